@@ -1,0 +1,186 @@
+#include "app/LumenfoldApplication.h"
+
+#include "app/CaptureComponent.h"
+#include "app/MainWindow.h"
+#include "model/Tr.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+std::vector<std::string> commandLineArguments()
+{
+    std::vector<std::string> arguments;
+    for (const auto& parameter : juce::JUCEApplicationBase::getCommandLineParameterArray())
+        arguments.push_back (parameter.toStdString());
+    return arguments;
+}
+
+bool endsWithCabpack (const std::string& path)
+{
+    const auto slash = path.find_last_of ("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr (slash + 1);
+    constexpr std::string_view ending = ".cabpack";
+    if (name.size() <= ending.size())
+        return false;
+    for (std::size_t i = 0; i < ending.size(); ++i)
+    {
+        const char c = name[name.size() - ending.size() + i];
+        if (std::tolower (static_cast<unsigned char> (c)) != ending[i])
+            return false;
+    }
+    return true;
+}
+}
+
+LumenfoldApplication::LumenfoldApplication() = default;
+LumenfoldApplication::~LumenfoldApplication() = default;
+
+const juce::String LumenfoldApplication::getApplicationName()
+{
+    return "Halcyra";
+}
+
+const juce::String LumenfoldApplication::getApplicationVersion()
+{
+    return "0.1.0";
+}
+
+bool LumenfoldApplication::moreThanOneInstanceAllowed()
+{
+    return vesk::appdata::moreThanOneInstanceAllowed();
+}
+
+void LumenfoldApplication::initialise (const juce::String&)
+{
+    using Kind = vesk::appdata::EnvFolder::Kind;
+    const auto arguments = commandLineArguments();
+    const auto env = vesk::appdata::fromEnvironment();
+
+    switch (env.kind)
+    {
+        case Kind::relative: refuseDataFolder (vesk::appdata::Start::relativePath); return;
+        case Kind::notUtf8:  refuseDataFolder (vesk::appdata::Start::notUtf8); return;
+        case Kind::absolute:
+        {
+            std::error_code error;
+            std::filesystem::create_directories (env.folder, error);
+            if (! std::filesystem::is_directory (env.folder, error))
+            {
+                refuseDataFolder (vesk::appdata::Start::cannotMake);
+                return;
+            }
+            break;
+        }
+        case Kind::unset: break;
+    }
+
+    const auto settled = vesk::datadir::current();
+    const auto applicationData = vesk::appdata::applicationDataFolder();
+    juce::ignoreUnused (settled, applicationData);
+
+    mainWindow = std::make_unique<MainWindow> (std::filesystem::path (vesk::appdata::libraryPath()));
+    openPackIn (arguments);
+}
+
+void LumenfoldApplication::shutdown()
+{
+    mainWindow.reset();
+}
+
+void LumenfoldApplication::refuseDataFolder (vesk::appdata::Start why)
+{
+    const auto message = vesk::appdata::refusalMessage (why, std::getenv ("HALCYRA_DATA_DIR"));
+    std::cerr << message << std::endl;
+
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle ("Halcyra")
+                       .withMessage (message)
+                       .withButton (vesk::tr ("Quit"));
+    juce::AlertWindow::showAsync (options, [] (int) { juce::JUCEApplicationBase::quit(); });
+}
+
+const std::string* LumenfoldApplication::packArgument (const std::vector<std::string>& arguments)
+{
+    for (const auto& argument : arguments)
+        if (endsWithCabpack (argument))
+            return &argument;
+    return nullptr;
+}
+
+void LumenfoldApplication::openPackIn (const std::vector<std::string>& arguments)
+{
+    CaptureComponent* main = mainWindow != nullptr ? mainWindow->captureComponent() : nullptr;
+    const std::string* pack = packArgument (arguments);
+    if (main == nullptr || pack == nullptr)
+        return;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (pack->c_str()));
+    juce::WeakReference<CaptureComponent> weak (main);
+    juce::MessageManager::callAsync ([weak, file]
+    {
+        if (auto* component = weak.get())
+            component->openPackFile (file);
+    });
+}
+
+std::vector<std::string> LumenfoldApplication::forwardArguments (const std::string& text)
+{
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        if (text[i] == ' ')
+        {
+            ++i;
+            continue;
+        }
+
+        std::string argument;
+        bool quoted = false;
+        while (i < text.size())
+        {
+            const char c = text[i];
+            if (c == '"')
+            {
+                quoted = ! quoted;
+                ++i;
+            }
+            else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"')
+            {
+                argument += '"';
+                i += 2;
+            }
+            else if (c == ' ' && ! quoted)
+            {
+                break;
+            }
+            else
+            {
+                argument += c;
+                ++i;
+            }
+        }
+        arguments.push_back (std::move (argument));
+    }
+    return arguments;
+}
+
+void LumenfoldApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto arguments = forwardArguments (commandLine.toStdString());
+    if (mainWindow != nullptr)
+    {
+        if (mainWindow->isMinimised())
+            mainWindow->setMinimised (false);
+        mainWindow->toFront (true);
+    }
+    openPackIn (arguments);
+}
+
+void LumenfoldApplication::systemRequestedQuit()
+{
+    quit();
+}

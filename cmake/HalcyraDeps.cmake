@@ -1,0 +1,96 @@
+# Third-party pieces shared by every target: JUCE compiled once as a static library, the pinned
+# SQLite amalgamation, and the project-wide warning and definition set.
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# Debian strips JUCE's bundled codecs and curl: the system libraries stand in.
+pkg_check_modules(HALCYRA_SYSLIBS REQUIRED IMPORTED_TARGET
+  libcurl flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+
+add_library(halcyra_options INTERFACE)
+target_compile_options(halcyra_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_include_directories(halcyra_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# JUCE modules are header-plus-unity-source INTERFACE targets; compiling them into one static
+# library keeps every test binary from rebuilding the framework.
+add_library(halcyra_juce STATIC)
+target_link_libraries(halcyra_juce
+  PRIVATE
+    juce::juce_core juce::juce_events juce::juce_data_structures
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
+    juce::juce_cryptography
+  PUBLIC
+    juce::juce_recommended_config_flags
+    PkgConfig::HALCYRA_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS})
+target_compile_definitions(halcyra_juce PUBLIC
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=1
+  JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+  JUCE_ALSA=1
+  JUCE_JACK=1
+  JUCE_INCLUDE_FLAC_CODE=0
+  JUCE_INCLUDE_OGGVORBIS_CODE=0
+  JUCE_INCLUDE_ZLIB_CODE=0
+  JUCE_INCLUDE_PNGLIB_CODE=0
+  JUCE_INCLUDE_JPEGLIB_CODE=0
+  JUCE_USE_FLAC=1
+  JUCE_USE_OGGVORBIS=1
+  JUCE_USE_MP3AUDIOFORMAT=1
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  JUCE_DONT_DECLARE_PROJECTINFO=1
+  JUCE_STANDALONE_APPLICATION=1
+  JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+target_include_directories(halcyra_juce INTERFACE $<TARGET_PROPERTY:halcyra_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(halcyra_juce INTERFACE $<TARGET_PROPERTY:halcyra_juce,COMPILE_DEFINITIONS>)
+set_target_properties(halcyra_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# SQLite 3.52.0 from the official amalgamation, fetched and verified by scripts/setup.
+set(HALCYRA_SQLITE_DIR "$ENV{HOME}/.cache/halcyra/sqlite-3520000" CACHE PATH "Folder holding sqlite3.c and sqlite3.h")
+if(NOT EXISTS "${HALCYRA_SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "SQLite amalgamation not found in ${HALCYRA_SQLITE_DIR}: run scripts/setup first")
+endif()
+add_library(halcyra_sqlite STATIC "${HALCYRA_SQLITE_DIR}/sqlite3.c")
+target_include_directories(halcyra_sqlite SYSTEM PUBLIC "${HALCYRA_SQLITE_DIR}")
+target_compile_definitions(halcyra_sqlite PRIVATE
+  SQLITE_THREADSAFE=1
+  SQLITE_OMIT_JSON
+  SQLITE_OMIT_LOAD_EXTENSION
+  SQLITE_DQS=0
+  SQLITE_DEFAULT_FOREIGN_KEYS=1
+  SQLITE_DEFAULT_RECURSIVE_TRIGGERS=0)
+target_compile_options(halcyra_sqlite PRIVATE -w)
+target_link_libraries(halcyra_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
+
+# Embeds text files (SQL scripts, fonts as Base64) as constexpr strings in a generated header.
+# halcyra_embed(TARGET name NAMESPACE ns OUTPUT header.h FILES a.sql b.sql)
+function(halcyra_embed)
+  cmake_parse_arguments(E "" "TARGET;NAMESPACE;OUTPUT" "FILES" ${ARGN})
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/${E_OUTPUT}")
+  set(inputs)
+  foreach(f IN LISTS E_FILES)
+    list(APPEND inputs "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DNS=${E_NAMESPACE} "-DINPUTS=${inputs}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/Embed.cmake"
+    DEPENDS ${inputs} "${PROJECT_SOURCE_DIR}/cmake/Embed.cmake"
+    VERBATIM)
+  target_sources(${E_TARGET} PRIVATE "${out}")
+  target_include_directories(${E_TARGET} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
+endfunction()
+
+# A GoogleTest binary registered with CTest. halcyra_test(name SOURCES ... LIBS ...)
+function(halcyra_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} halcyra_options GTest::gtest GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}")
+endfunction()
