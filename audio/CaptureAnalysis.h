@@ -1,0 +1,69 @@
+#pragma once
+
+#include "audio/RecordingGate.h"
+#include "audio/Sweep.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vesk
+{
+// One analysed capture. irs is empty unless ok.
+struct CaptureResult
+{
+    bool ok = false;
+    // One per recording, in recording order, also when ok is false.
+    std::vector<qz::GateReport> reports;
+    // Trimmed to the common onset, all of one length, scaled together.
+    std::vector<std::vector<double>> irs;
+    // Per recording: its onset minus the common onset, in samples.
+    std::vector<std::uint64_t> delays;
+    // Per recording: its onset minus the sweep's zero point, in samples.
+    std::vector<std::uint64_t> latencies;
+    // The earliest onset, as an index into the deconvolved responses.
+    std::uint64_t commonOnset = 0;
+    // The factor every IR was multiplied by.
+    double gain = 1.0;
+};
+}
+
+namespace qz
+{
+// One recording during the analysis.
+struct ChannelResponse
+{
+    std::vector<double> response;
+    std::uint64_t onset = 0;
+    std::uint64_t latency = 0;
+    double sampleRate = 0.0;
+};
+
+struct TrimResult
+{
+    std::vector<std::vector<double>> irs;
+    std::vector<std::uint64_t> delays;
+    std::uint64_t commonOnset = 0;
+};
+
+// Empty when the recordings fit the sweep (same rate as the device now, one recording at least,
+// each exactly as long as the sweep with its tail), else the reason in lower-case English.
+// Message thread; any thread would do.
+std::string recordingMismatch (const Sweep& sweep, const std::vector<std::vector<double>>& recordings,
+                               double deviceRate);
+
+// Checks every recording, deconvolves each, cuts all from the earliest onset to
+// lround(rate * irSeconds) samples and scales them together so the loudest peaks at 0.98.
+// Message thread; allocates one deconvolution per recording.
+vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
+                                double irSeconds);
+
+// Where a deconvolved response begins: 8 samples before the run of at least 1% of the peak that
+// ends at the peak, never before zeroPoint (the index of a wire's impulse). Any thread: wait-free.
+std::uint64_t responseOnset (const std::vector<double>& response, std::uint64_t zeroPoint) noexcept;
+
+// Every channel's response from the smallest onset on, irLength values each (zeros past the end).
+// Message thread; allocates.
+TrimResult trimToCommonOnset (const ChannelResponse* channels, std::size_t count, std::size_t irLength);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/blend/BlendParams.h"
+
+#include <cstddef>
+#include <vector>
+
+// The mixer kernel: whole IRs in, one mixed IR out. Arithmetic in double, samples stored as float.
+namespace korvell::blend
+{
+enum class ApplyMaster
+{
+    no,
+    yes
+};
+
+enum class Pass
+{
+    low,
+    high
+};
+
+// The mix of irCount IRs with their strips (matched by position): solo and mute, each heard strip's
+// phase, filters, shift and gain, the sum at the first IR's length, then (ApplyMaster::yes) the
+// master's gain and filters. Empty when irCount is 0 or differs from stripCount. Message thread
+// (any thread but the audio thread); allocates.
+std::vector<float> renderMix (const std::vector<float>* irs, std::size_t irCount, const StripParams* strips,
+                              std::size_t stripCount, const MasterParams& master, double rate,
+                              ApplyMaster applyMaster);
+std::vector<float> renderMix (const std::vector<std::vector<float>>& irs, const std::vector<StripParams>& strips,
+                              const MasterParams& master, double rate, ApplyMaster applyMaster);
+
+// Whether the solo and mute rule lets a strip into the mix: with any strip soloed only the soloed
+// ones are heard (muted or not), otherwise every strip that is not muted. Any thread: wait-free.
+bool isHeard (const StripParams& strip, bool anySolo) noexcept;
+bool anySoloed (const StripParams* strips, std::size_t count) noexcept;
+
+// One IR through its strip's phase, filters and shift (not its gain). Message thread; allocates.
+std::vector<float> applyStrip (const std::vector<float>& ir, const StripParams& strip, double rate);
+
+// A constant phase shift of every frequency by the Hilbert transform (circular over the
+// power-of-two length); below 0.5 degree nothing happens. Message thread; allocates one transform.
+void rotatePhase (std::vector<float>& samples, double degrees);
+
+// The samples moved later by shiftSamples (fractional, linear interpolation, zeros outside), same
+// length. Any thread but the audio thread; allocates the result only.
+std::vector<float> shiftFractional (const std::vector<float>& samples, double shiftSamples);
+
+// In place: 6 dB per octave is a one-pole RC filter; an even multiple N of 6 dB gives N/2 Butterworth
+// biquads; anything else, a cut-off at or above Nyquist or at or below 0 leaves the samples as they
+// are. Any thread: wait-free, no allocation.
+void filter (std::vector<float>& samples, Pass pass, int slopeDb, double rate, double hz) noexcept;
+
+// Full linear convolution of two float lists, computed in double. Message thread; allocates.
+std::vector<float> convolveFloat (const std::vector<float>& a, const std::vector<float>& b);
+}
