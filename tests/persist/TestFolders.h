@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vesk::library::testing
+{
+// A private temporary root holding a home folder and a data folder; HOME and HALCYRA_DATA_DIR
+// point into it for the test's length, so no test touches the real ~/.config.
+class TempFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path root, home, data;
+
+    // A file of the given bytes at a path inside the root.
+    std::string writeFile (const std::filesystem::path& path, const std::string& bytes) const;
+
+private:
+    std::string savedHome, savedData;
+    bool hadHome = false, hadData = false;
+};
+
+// Runs this test binary again as a child with "--child" and the arguments, and returns what the
+// child wrote on its standard output (a real second process, not a thread).
+std::string runChild (const std::vector<std::string>& arguments);
+
+// The child side: runs the named action and returns the process exit code.
+int childMain (const std::vector<std::string>& arguments);
+}
