@@ -46,7 +46,9 @@ target_compile_definitions(halcyra_juce PUBLIC
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   JUCE_DONT_DECLARE_PROJECTINFO=1
   JUCE_STANDALONE_APPLICATION=1
-  JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+  # Tests pump the message loop with runDispatchLoopUntil; the application itself opens every box,
+  # menu and chooser asynchronously and never runs a modal loop.
+  JUCE_MODAL_LOOPS_PERMITTED=1)
 target_include_directories(halcyra_juce INTERFACE $<TARGET_PROPERTY:halcyra_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(halcyra_juce INTERFACE $<TARGET_PROPERTY:halcyra_juce,COMPILE_DEFINITIONS>)
 set_target_properties(halcyra_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
