@@ -1,0 +1,102 @@
+#include "tests/audio/JackServer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace juce
+{
+// The Linux message loop's single step (the modal loop helpers are compiled out).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+pid_t spawn (const std::vector<std::string>& args, bool quiet, bool dieWithParent)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (dieWithParent)
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+    if (quiet)
+    {
+        freopen ("/dev/null", "w", stdout);
+        freopen ("/dev/null", "w", stderr);
+    }
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+    execvp (argv[0], argv.data());
+    _exit (127);
+}
+
+bool runToSuccess (const std::vector<std::string>& args)
+{
+    const pid_t child = spawn (args, true, true);
+    int status = 0;
+    return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+}
+
+JackServer::JackServer() : serverName ("halcyra-test-" + std::to_string (getpid()))
+{
+    setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+    setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    pid = spawn ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "4" },
+                 true, true);
+    for (int attempt = 0; attempt < 100 && pid > 0 && ! ready; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        ready = runToSuccess ({ "jack_lsp", "-s", serverName });
+    }
+}
+
+JackServer::~JackServer()
+{
+    if (pid <= 0)
+        return;
+    kill (pid, SIGTERM);
+    for (int i = 0; i < 100; ++i)
+    {
+        int status = 0;
+        if (waitpid (pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    kill (pid, SIGKILL);
+    waitpid (pid, nullptr, 0);
+}
+
+bool JackServer::connect (const std::string& from, const std::string& to) const
+{
+    return runToSuccess ({ "jack_connect", "-s", serverName, from, to });
+}
+
+void pumpMessages (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// A private JACK server on the dummy backend (48 kHz, 256-sample periods, 4 in, 4 out): a real
+// audio device with a real audio thread on a machine without a sound card. The name is unique to
+// the test process, so tests can run in parallel; JACK_DEFAULT_SERVER points every client of this
+// process at it. The server is stopped by the destructor, and dies with the test process if that
+// ends early.
+class JackServer
+{
+public:
+    JackServer();
+    ~JackServer();
+    JackServer (const JackServer&) = delete;
+    JackServer& operator= (const JackServer&) = delete;
+
+    bool running() const noexcept { return ready; }
+    const std::string& name() const noexcept { return serverName; }
+    // Connects two ports of this server (jack_connect); true on success.
+    bool connect (const std::string& from, const std::string& to) const;
+
+private:
+    std::string serverName;
+    pid_t pid = -1;
+    bool ready = false;
+};
+
+// Runs the JUCE message loop of this thread for about the given time.
+void pumpMessages (int milliseconds);
+// Runs the message loop until the condition holds or the time is up; returns the condition.
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
