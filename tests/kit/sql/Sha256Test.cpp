@@ -35,3 +35,42 @@ TEST (Sha256, MatchesStandardDigests)
     for (const auto& c : cases)
         EXPECT_EQ (hexOf (c.input), c.digest) << c.input.size() << " bytes";
 }
+
+namespace
+{
+// 1 MiB whose bytes differ from block to block, so a misplaced block changes the digest.
+std::vector<std::uint8_t> mebibyte()
+{
+    std::vector<std::uint8_t> bytes (1 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t (i * 7 + 3);
+    return bytes;
+}
+constexpr const char* kMebibyteDigest = "172c15dc2e12b50e523d8e657cbe7fbb11c1053252bbf1e1431077d57d8128fd";
+} // namespace
+
+TEST (Sha256, AnyCutOfTheInputGivesTheSameDigest)
+{
+    const auto bytes = mebibyte();
+    // Piece sizes that cross block edges in every way: single bytes, odd sizes, exact blocks.
+    for (const std::size_t piece : { std::size_t (1), std::size_t (3), std::size_t (55), std::size_t (63), std::size_t (64),
+                                     std::size_t (65), std::size_t (1000), std::size_t (4096), bytes.size() })
+    {
+        Sha256 hash;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            hash.update (std::span<const std::uint8_t> (bytes).subspan (at, std::min (piece, bytes.size() - at)));
+        EXPECT_EQ (hexDigest (hash.finish()), kMebibyteDigest) << "pieces of " << piece;
+        EXPECT_EQ (hash.total, bytes.size());
+    }
+}
+
+TEST (Sha256, FinishLeavesTheHashToBeFedFurther)
+{
+    Sha256 hash;
+    hash.update (std::string_view ("ab"));
+    const auto first = hash.finish();
+    EXPECT_EQ (hash.finish(), first);
+    hash.update (std::as_bytes (std::span ("c", 1)));
+    EXPECT_EQ (hexDigest (hash.finish()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ (hexDigest (hash.finish(), 12), "ba7816bf8f01");
+}
