@@ -1,0 +1,112 @@
+#pragma once
+
+#include "kit/sql/Db.h"
+#include "persist/ConnectionState.h"
+#include "persist/Lookup.h"
+#include "persist/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <pthread.h>
+
+namespace vesk::library
+{
+// Receives one line per failure; when empty, lines go to the standard error stream.
+using FailureLog = std::function<void (const std::string& line)>;
+
+// One open library: its connection and what every operation on it needs. It belongs to the thread
+// that opened it (the message thread); every operation runs through guard on that thread.
+class Library
+{
+public:
+    struct LookupCache
+    {
+        std::map<std::string, std::int64_t> ids;
+        std::map<std::int64_t, std::string> codes;
+    };
+
+    Library (korvell::sql::sqlite::Db connection, std::string filePath, FailureLog log);
+    Library (Library&&) noexcept = default;
+    Library& operator= (Library&&) noexcept = default;
+    ~Library();
+
+    korvell::sql::sqlite::Db db;
+    std::string path;
+    FailureLog failureLog;
+    pthread_t owner;
+    std::vector<LookupCache> lookups;
+
+    // Runs one operation on this library: refuses a caller on another thread without touching the
+    // connection, turns whatever the operation throws into the Result's failure and logs it once.
+    template <typename Op>
+    auto guard (std::string_view what, Op&& op) -> Result<std::invoke_result_t<Op&>>;
+
+    void logFailure (const Failure& failure) const;
+    static void logFailure (const FailureLog& log, const Failure& failure);
+
+    // Makes the file (existing false, with its folders) or opens it (existing true); a descriptor
+    // of 0 or more is held on the file by the caller and every connection must reach that file.
+    // Never throws; every failure is logged before it is returned.
+    static Result<Library> open (const std::string& path, FailureLog log, bool existing, int descriptor);
+
+    // The store connection of an existing file; none when a connection does not reach the file
+    // behind the descriptor (state says why). Throws the store kit's exceptions.
+    static std::optional<korvell::sql::sqlite::Db> openExisting (const std::string& path, int descriptor,
+                                                                  transfer::ConnectionState& state);
+
+    // Fills the id-to-code maps of the ten lookups and insists on float32 samples; throws.
+    void loadLookups();
+
+    // Throw a Refusal: damaged for an id no row has, invalid for an unknown code.
+    const std::string& lookupCode (Lookup lookup, std::int64_t id) const;
+    std::int64_t lookupId (Lookup lookup, std::string_view code) const;
+
+    bool onOwnerThread() const noexcept;
+
+private:
+    Failure wrongThread (std::string_view what) const;
+};
+
+// Message thread. Proves an exclusive lock can be had and the header written, leaving the file as
+// it was; runs through the guard with the opening's action text.
+Result<void> probeWritable (Library& library);
+
+template <typename Op>
+auto Library::guard (std::string_view what, Op&& op) -> Result<std::invoke_result_t<Op&>>
+{
+    using T = std::invoke_result_t<Op&>;
+
+    if (! onOwnerThread())
+    {
+        auto failure = wrongThread (what);
+        logFailure (failure);
+        return failure;
+    }
+
+    try
+    {
+        if constexpr (std::is_void_v<T>)
+        {
+            op();
+            return Result<void> {};
+        }
+        else
+        {
+            return Result<T> (op());
+        }
+    }
+    catch (...)
+    {
+        auto failure = detail::failureFromException (what);
+        logFailure (failure);
+        return failure;
+    }
+}
+}

@@ -1,0 +1,280 @@
+#include "persist/Opened.h"
+
+#include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
+#include "kit/sql/StoreError.h"
+#include "persist/ConnectionState.h"
+#include "persist/FileFailures.h"
+#include "persist/ForeignFile.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace vesk::library::transfer
+{
+namespace
+{
+namespace fs = std::filesystem;
+namespace sqlite = korvell::sql::sqlite;
+
+// The opening itself and the write probe speak of "could not be opened"; the check, the journal
+// recovery and the last steps of a checked file of "was not opened".
+constexpr std::string_view kOpenAction = "The library could not be opened";
+constexpr std::string_view kCheckedAction = "The library was not opened";
+
+constexpr std::string_view kInUse = "it is the library in use";
+constexpr std::string_view kMoved = "it was moved or replaced while it was opened";
+constexpr std::string_view kNotRolledBack = "the write cut short could not be rolled back";
+constexpr const char* kPageCount = "PRAGMA page_count";
+
+Failure volumeCannotTell (std::string_view action, const std::string& path)
+{
+    Failure f = failureOf (FailureKind::io, action, "the volume cannot tell its files apart", path);
+    f.placeCode = PlaceProblem::cannotTellFilesApart;
+    return f;
+}
+
+std::string canonicalOrGiven (const std::string& path)
+{
+    std::error_code error;
+    auto canonical = fs::canonical (path, error);
+    return error ? path : canonical.string();
+}
+
+Opened assemble (const FileId& id, LockFile lock, Library library, std::string path)
+{
+    Opened opened;
+    opened.held = HeldHere (id);
+    opened.lock = std::move (lock);
+    opened.store = std::make_unique<AppStore> (std::move (library));
+    opened.path = std::move (path);
+    return opened;
+}
+
+// Way A: the default library does not exist yet.
+Result<Opened> makeDefault (const std::string& path, FailureLog log)
+{
+    auto library = Library::open (path, std::move (log), false, -1);
+    if (! library)
+        return library.failure();
+
+    const auto canonical = canonicalOrGiven (path);
+    const auto id = fileIdentity (canonical);
+    if (! id)
+        return failureOf (FailureKind::io, kOpenAction, "the library file could not be read", canonical);
+
+    LockFile lock;
+    if (auto locked = lockLibrary (kOpenAction, path, lock, *id); ! locked)
+        return locked.failure();
+    if (auto probed = probeWritable (library.value()); ! probed)
+        return probed.failure();
+    return assemble (*id, std::move (lock), std::move (library).value(), canonical);
+}
+
+// Way B: the default library is an empty file; it is filled in place.
+Result<Opened> fillDefault (const std::string& path, FailureLog log)
+{
+    if (isHeldHere (path))
+        return failureOf (FailureKind::inUse, kOpenAction, kInUse, path);
+
+    const auto named = fileIdentity (path);
+    int error = 0;
+    FileHandle handle = openFileHandle (path, error, readOnlyFlags(), 0);
+    const auto held = handle.isOpen() ? handle.identity() : std::nullopt;
+    if (! held)
+        return errnoFailure (kOpenAction, error != 0 ? error : EIO, path);
+
+    if (named && named->trusted && held->trusted && (named->device != held->device || named->inode != held->inode))
+        return failureOf (FailureKind::gone, kOpenAction, kMoved, path);
+
+    LockFile lock;
+    if (auto locked = lockLibrary (kOpenAction, path, lock, *held); ! locked)
+        return locked.failure();
+
+    auto library = Library::open (path, std::move (log), true, handle.descriptor());
+    if (! library)
+        return library.failure();
+
+    const auto filled = handle.identity();
+    handle.close();
+
+    if (auto probed = probeWritable (library.value()); ! probed)
+        return probed.failure();
+    return assemble (filled ? *filled : *held, std::move (lock), std::move (library).value(), canonicalOrGiven (path));
+}
+
+bool journalBeside (const std::string& path)
+{
+    std::error_code error;
+    const auto type = fs::symlink_status (path + "-journal", error).type();
+    return ! error && type != fs::file_type::not_found && type != fs::file_type::none;
+}
+}
+
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log)
+{
+    std::error_code error;
+    auto type = fs::symlink_status (path, error).type();
+    if (error)
+        type = fs::file_type::none;
+
+    if (mode != OpenMode::chosen && type == fs::file_type::regular && journalBeside (path))
+        if (auto recovered = recoverJournal (path, mode == OpenMode::defaultPath); ! recovered)
+            return recovered.failure();
+
+    const bool exists = type != fs::file_type::none && type != fs::file_type::not_found;
+    error.clear();
+    const bool empty = type == fs::file_type::regular && fs::file_size (path, error) == 0 && ! error;
+
+    if (mode == OpenMode::defaultPath && ! exists)
+        return makeDefault (path, std::move (log));
+    if (mode == OpenMode::defaultPath && empty)
+        return fillDefault (path, std::move (log));
+
+    auto checked = check (path);
+    if (! checked)
+        return checked.failure();
+    return openChecked (std::move (checked).value(), mode, std::move (log));
+}
+
+Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
+{
+    if (checked.lock.state() != LockState::taken)
+        return failureOf (FailureKind::locked, kCheckedAction, "it is open in another window of the app", checked.path);
+
+    if (checked.hotJournal)
+    {
+        if (mode == OpenMode::chosen)
+        {
+            Failure f = failureOf (FailureKind::busy, kCheckedAction,
+                                   "a journal lies beside it: a write there is under way, or was cut short", checked.path);
+            f.placeCode = PlaceProblem::journalBeside;
+            return f;
+        }
+        if (auto rolled = rollBackJournal (checked.path, checked.handle, mode == OpenMode::defaultPath); ! rolled)
+            return rolled.failure();
+    }
+
+    auto library = Library::open (checked.path, std::move (log), true, checked.handle.descriptor());
+    if (! library)
+    {
+        if (! sameFile (checked.handle, checked.path))
+            return failureOf (FailureKind::gone, kCheckedAction, kMoved, checked.path);
+        return library.failure();
+    }
+
+    const auto held = checked.handle.identity();
+    checked.handle.close();
+
+    if (auto probed = probeWritable (library.value()); ! probed)
+        return probed.failure();
+    return assemble (held ? *held : checked.id, std::move (checked.lock), std::move (library).value(), checked.path);
+}
+
+Result<void> recoverJournal (const std::string& path, bool isDefault)
+{
+    std::error_code error;
+    const auto canonicalPath = fs::canonical (path, error);
+    if (error)
+        return errnoFailure (kCheckedAction, error, path);
+    const std::string canonical = canonicalPath.string();
+
+    if (isHeldHere (canonical))
+        return failureOf (FailureKind::inUse, kCheckedAction, kInUse, canonical);
+
+    const auto named = fileIdentity (canonical);
+    int openError = 0;
+    FileHandle handle = openFileHandle (canonical, openError, readOnlyFlags(), 0);
+    const auto held = handle.isOpen() ? handle.identity() : std::nullopt;
+    if (! held)
+        return errnoFailure (kCheckedAction, openError != 0 ? openError : EIO, canonical);
+
+    if (! named || ! named->trusted || ! held->trusted)
+        return volumeCannotTell (kCheckedAction, canonical);
+    if (! sameIdentity (*named, *held))
+        return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonical);
+    if (HeldHere::contains (*held))
+        return failureOf (FailureKind::inUse, kCheckedAction, kInUse, canonical);
+
+    LockFile lock (*held, canonical);
+    if (lock.state() != LockState::taken)
+        return withAction (kCheckedAction, lockFailure (lock, canonical));
+
+    auto rolled = rollBackJournal (canonical, handle, isDefault);
+    lock.release();
+    handle.close();
+    return rolled;
+}
+
+Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, bool isDefault)
+{
+    const auto notRolledBack = [&] (const sqlite::StoreError& e) {
+        Failure f = failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                               canonicalPath + ": " + library::detail::sqliteMessage (e.what()));
+        f.sqliteCode = e.code();
+        return f;
+    };
+
+    try
+    {
+        std::optional<sqlite::Db> db;
+        try
+        {
+            db.emplace (openForeignFile (canonicalPath, sqlite::OpenMode::readWrite));
+        }
+        catch (const sqlite::StoreError& e)
+        {
+            if (e.kind() == sqlite::StoreError::Kind::noStore)
+                return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonicalPath);
+            return notRolledBack (e);
+        }
+
+        switch (connectionState (*db, handle.descriptor()))
+        {
+            case ConnectionState::cannotTell: return volumeCannotTell (kCheckedAction, canonicalPath);
+            case ConnectionState::moved:      return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonicalPath);
+            case ConnectionState::same:       break;
+        }
+
+        setBusyTimeout (*db, sqlite::kLibraryProfile.busyTimeoutMs);
+
+        // The first read on a read-write connection makes SQLite roll the cut-short write back
+        // from its hot journal.
+        std::int64_t pages = -1;
+        try
+        {
+            sqlite::Statement count (*db, kPageCount);
+            if (count.step())
+                pages = count.getInt64 ("page_count");
+        }
+        catch (const sqlite::StoreError& e)
+        {
+            return notRolledBack (e);
+        }
+        if (pages < 0)
+            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
+
+        if (pages == 0 && ! isDefault)
+            return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back",
+                                    Mismatch::notALibrary);
+        return {};
+    }
+    catch (...)
+    {
+        return library::detail::failureFromException (kCheckedAction);
+    }
+}
+
+Result<void> lockLibrary (std::string_view action, const std::string& path, LockFile& holder, const FileId& id)
+{
+    if (! id.trusted)
+        return volumeCannotTell (action, path);
+    if (HeldHere::contains (id))
+        return failureOf (FailureKind::inUse, action, kInUse, path);
+
+    holder = LockFile (id, path);
+    if (holder.state() != LockState::taken)
+        return withAction (action, lockFailure (holder, path));
+    return {};
+}
+}
