@@ -84,6 +84,9 @@ TEST_F (ChannelQueries, UpdateChannelRefusalsLeaveTheChannelAsItWas)
     auto badUnit = grille;
     badUnit.distanceMm = 10.0;
     badUnit.distanceUnit = "ft";
+    ChannelPlacement rear;
+    rear.distanceMm = 300.0;
+    rear.distanceUnit = "cm";
     auto tooFar = grille;
     tooFar.aimDeg = 91.0;
 
@@ -104,7 +107,7 @@ TEST_F (ChannelQueries, UpdateChannelRefusalsLeaveTheChannelAsItWas)
         { a, {}, nanRadius, FailureKind::invalid, "the radius is not a finite number" },
         { a, {}, infiniteDistance, FailureKind::invalid, "the distance is not a finite number" },
         { a, {}, badUnit, FailureKind::invalid, "unknown length_unit 'ft'" },
-        { a, Slot ("room"), grille, FailureKind::rule, "a grille slot has a radius, any other placement has none" },
+        { a, Slot ("rear"), rear, FailureKind::rule, "a rear mic needs an open back, and the take's rig does not say it is open" },
         { a, {}, tooFar, FailureKind::rule, "a value is outside what the library accepts" },
     };
 

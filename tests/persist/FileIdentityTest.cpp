@@ -17,19 +17,8 @@ namespace
 namespace fs = std::filesystem;
 using testing::TempFolders;
 
-constexpr std::int64_t kExfat = 0x2011BAB0;
-
-// Pretends every volume is exFAT for the scope's length.
-struct OnExfat
-{
-    static std::optional<std::int64_t> byPath (const char*) { return kExfat; }
-    static std::optional<std::int64_t> byDescriptor (int) { return kExfat; }
-
-    OnExfat() : saved (detail::replaceVolumeProbe ({ &byPath, &byDescriptor })) {}
-    ~OnExfat() { detail::replaceVolumeProbe (saved); }
-
-    detail::VolumeProbe saved;
-};
+using testing::OnExfat;
+constexpr std::int64_t kExfat = testing::OnExfat::kExfat;
 
 class FileIdentity : public TempFolders {};
 

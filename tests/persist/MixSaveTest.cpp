@@ -128,7 +128,7 @@ TEST_F (MixSave, ARefusedSaveRollsTheWholeMixBack)
         { "Main", { strip (a, 7.0) }, {}, FailureKind::rule, "a value is outside what the library accepts" },
         { "Main", { tooLow }, {}, FailureKind::rule, "a value is outside what the library accepts" },
         { "Main", { strip (a) }, loudMaster, FailureKind::rule, "a value is outside what the library accepts" },
-        { "Other", { strip (a), strip (a, 7.0) }, {}, FailureKind::rule, "a value is outside what the library accepts" },
+        { "Other", { strip (a), strip (b, 7.0) }, {}, FailureKind::rule, "a value is outside what the library accepts" },
     };
     for (const auto& c : cases)
     {

@@ -139,7 +139,7 @@ Id<ChannelTag> QueryLibrary::addImported (Id<TakeTag> take, std::int32_t ordinal
                               "ir-" + std::to_string (ordinal) + ".wav", ChannelPlacement {});
 }
 
-Rig QueryLibrary::completeRig()
+Rig completeRig()
 {
     Rig rig;
     rig.instrument = "guitar";

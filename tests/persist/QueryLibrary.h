@@ -42,11 +42,11 @@ protected:
     Id<ChannelTag> addGrille (Id<TakeTag> take, std::int32_t ordinal, const std::string& slot);
     Id<ChannelTag> addImported (Id<TakeTag> take, std::int32_t ordinal);
 
-    // guitar, cabinet, closed back, 4 x 12", no tweeter, cab model 1, tube.
-    static Rig completeRig();
-
     std::optional<Library> library;
 };
+
+// guitar, cabinet, closed back, 4 x 12", no tweeter, cab model 1, tube.
+Rig completeRig();
 
 // The failure of a Result that must have failed; fails the test when it holds a value.
 template <typename R>

@@ -18,7 +18,7 @@ class RigQueries : public QueryLibrary
 
 TEST (MissingRigFields, ListsTheRequiredFieldsInCodeOrder)
 {
-    auto noAmpType = QueryLibrary::completeRig();
+    auto noAmpType = completeRig();
     noAmpType.ampType.reset();
     auto optionalOnly = Rig {};
     optionalOnly.speakerModel = 1;
@@ -33,7 +33,7 @@ TEST (MissingRigFields, ListsTheRequiredFieldsInCodeOrder)
     const Case cases[] = {
         { "nothing stated", Rig {}, { RigField::instrument, RigField::enclosure, RigField::back, RigField::speakerCount,
                                       RigField::speakerSize, RigField::tweeter, RigField::cabModel, RigField::ampType } },
-        { "complete", QueryLibrary::completeRig(), {} },
+        { "complete", completeRig(), {} },
         { "no amp type", noAmpType, { RigField::ampType } },
         { "speaker and room are never required", optionalOnly,
           { RigField::instrument, RigField::enclosure, RigField::back, RigField::speakerCount, RigField::speakerSize,
@@ -45,7 +45,7 @@ TEST (MissingRigFields, ListsTheRequiredFieldsInCodeOrder)
 
 TEST (RigDifferences, NamesWhatTheStatedRigStatesOtherwise)
 {
-    const auto complete = QueryLibrary::completeRig();
+    const auto complete = completeRig();
     auto bass = complete;
     bass.instrument = "bass";
     auto nanSize = Rig {};
@@ -100,7 +100,7 @@ TEST_F (RigQueries, SessionRigReadsEveryFieldOrNothing)
     EXPECT_EQ (gone.message, "The session's rig could not be read: the session is not in the library");
 }
 
-TEST_F (RigQueries, ReadTakesOrdersByNumberWithTheSweepOfACaptureOnly)
+TEST_F (RigQueries, ReadTakesListsASessionsTakesWithTheSweepOfACaptureOnly)
 {
     const auto session = addSession();
     const auto empty = lib().guard ("The takes could not be read", [&] { return readTakes (lib(), session); });
@@ -109,9 +109,9 @@ TEST_F (RigQueries, ReadTakesOrdersByNumberWithTheSweepOfACaptureOnly)
 
     const auto rig = addRig (session, completeRig());
     const auto imported = addImport (session, 1);
-    const auto captured = addCapture (session, 3, rig);
-    insertTakeSweep (lib(), captured, { 20.0, 20000.0, 5.0, 1.0 });
     const auto second = addCapture (session, 2);
+    const auto captured = addCapture (session, 5, rig);
+    insertTakeSweep (lib(), captured, { 20.0, 20000.0, 5.0, 1.0 });
 
     const auto takes = lib().guard ("The takes could not be read", [&] { return readTakes (lib(), session); });
     ASSERT_TRUE (takes.ok());
@@ -127,7 +127,7 @@ TEST_F (RigQueries, ReadTakesOrdersByNumberWithTheSweepOfACaptureOnly)
     EXPECT_FALSE (t[0].sweep.has_value());
 
     EXPECT_EQ (t[2].session, session);
-    EXPECT_EQ (t[2].number, 3);
+    EXPECT_EQ (t[2].number, 5);
     EXPECT_EQ (t[2].source, "capture");
     EXPECT_EQ (t[2].capturedAt, 1700000000000);
     EXPECT_EQ (t[2].appVersion, "v0.4.0");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persist/FileId.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +26,19 @@ protected:
 private:
     std::string savedHome, savedData;
     bool hadHome = false, hadData = false;
+};
+
+// Pretends every volume is exFAT (whose empty files cannot be told apart) for the scope's length.
+struct OnExfat
+{
+    static constexpr std::int64_t kExfat = 0x2011BAB0;
+    static std::optional<std::int64_t> byPath (const char*) { return kExfat; }
+    static std::optional<std::int64_t> byDescriptor (int) { return kExfat; }
+
+    OnExfat() : saved (transfer::detail::replaceVolumeProbe ({ &byPath, &byDescriptor })) {}
+    ~OnExfat() { transfer::detail::replaceVolumeProbe (saved); }
+
+    transfer::detail::VolumeProbe saved;
 };
 
 // Runs this test binary again as a child with "--child" and the arguments, and returns what the
