@@ -7,6 +7,7 @@
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "kit/sql/Transaction.h"
+#include "kit/sql/Versions.h"
 
 #include <sqlite3.h>
 
@@ -52,15 +53,6 @@ struct ForeignKeysOnAtExit
     Db& db;
     ~ForeignKeysOnAtExit() { foreignKeysOnNoThrow (db); }
 };
-
-std::vector<std::int32_t> versionsOf (std::span<const Migration> chain)
-{
-    std::vector<std::int32_t> versions;
-    versions.reserve (chain.size());
-    for (const auto& migration : chain)
-        versions.push_back (migration.version);
-    return versions;
-}
 } // namespace
 
 void checkNumbering (std::span<const std::int32_t> versions, std::string_view label)
@@ -99,8 +91,8 @@ AppliedMigrations readApplied (Db& db, std::string_view pathText)
     while (select.step())
     {
         const auto version = select.getInt64 ("version");
-        const auto digest = select.getBlob ("sha256");
         auto name = select.getText ("name");
+        const auto digest = select.getBlob ("sha256");
         if (version < 1 || version > std::numeric_limits<std::int32_t>::max() || digest.size() != Digest().size())
             throw StoreError (StoreError::Kind::columnType, 0,
                               std::string (pathText) + ": schema_migrations holds a damaged record (version " + std::to_string (version)
@@ -118,7 +110,7 @@ MigrationPlan compareMigrations (std::span<const Migration> chain, std::span<con
     {
         if (chain[p].version == std::int32_t (p + 1))
             continue;
-        auto sorted = versionsOf (chain);
+        auto sorted = detail::versionsOf (chain);
         std::sort (sorted.begin(), sorted.end());
         checkNumbering (sorted, "the program's migrations");
         throw MigrationError (MigrationError::Kind::versionMissing, std::int32_t (p + 1),
@@ -134,11 +126,7 @@ MigrationPlan compareMigrations (std::span<const Migration> chain, std::span<con
                                   + ", which this program does not know (it knows 1 to " + std::to_string (newest)
                                   + "): the database is newer than the program");
 
-    std::vector<std::int32_t> recorded;
-    recorded.reserve (sorted.size());
-    for (const auto& record : sorted)
-        recorded.push_back (record.version);
-    checkNumbering (recorded, "the database's applied migrations");
+    checkNumbering (detail::versionsOf (sorted), "the database's applied migrations");
 
     for (const auto& record : sorted)
     {

@@ -2,6 +2,7 @@
 
 #include "kit/sql/Migrate.h"
 #include "kit/sql/MigrationError.h"
+#include "kit/sql/Versions.h"
 
 #include <algorithm>
 #include <limits>
@@ -53,11 +54,7 @@ std::vector<Migration> buildChain (std::span<const MigrationFile> files)
     }
     std::stable_sort (chain.begin(), chain.end(), [] (const Migration& a, const Migration& b) { return a.version < b.version; });
 
-    std::vector<std::int32_t> versions;
-    versions.reserve (chain.size());
-    for (const auto& migration : chain)
-        versions.push_back (migration.version);
-    checkNumbering (versions, "the program's migrations");
+    checkNumbering (detail::versionsOf (chain), "the program's migrations");
     return chain;
 }
 

@@ -5,6 +5,7 @@
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "TempDir.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,6 @@ namespace
 const std::string kFirst = "CREATE TABLE parent (id INTEGER PRIMARY KEY, label TEXT NOT NULL);"
                            "INSERT INTO parent (id, label) VALUES (1, 'seed');";
 const std::string kSecond = "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER NOT NULL REFERENCES parent (id));";
-
-template <typename Error>
-Error thrownBy (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Error& error)
-    {
-        return error;
-    }
-    catch (const std::exception& other)
-    {
-        ADD_FAILURE() << "another exception: " << other.what();
-        throw;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    throw std::logic_error ("nothing thrown");
-}
 
 class MigrateFixture : public ::testing::Test
 {

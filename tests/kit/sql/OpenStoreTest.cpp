@@ -5,6 +5,7 @@
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "TempDir.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +21,6 @@ using Kind = StoreError::Kind;
 
 namespace
 {
-template <typename Error>
-Error thrownBy (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Error& error)
-    {
-        return error;
-    }
-    catch (const std::exception& other)
-    {
-        ADD_FAILURE() << "another exception: " << other.what();
-        throw;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    throw std::logic_error ("nothing thrown");
-}
-
 // A store made by hand with a header other than the library's.
 void makeStore (const std::filesystem::path& path, int pageSize, int autoVacuum, std::uint32_t applicationId, const char* journal = "delete")
 {

@@ -4,6 +4,7 @@
 #include "kit/sql/StoreError.h"
 #include "kit/sql/Transaction.h"
 #include "TempDir.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,6 @@ using Kind = StoreError::Kind;
 
 namespace
 {
-// Runs the action and returns the StoreError it must throw.
-StoreError thrown (const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const StoreError& error)
-    {
-        return error;
-    }
-    ADD_FAILURE() << "no StoreError";
-    return StoreError (Kind::open, -1, "");
-}
-
 struct Refusal
 {
     const char* what;
@@ -54,7 +40,7 @@ protected:
     {
         for (const auto& c : cases)
         {
-            const auto error = thrown ([&] { c.action (db); });
+            const auto error = thrownBy<StoreError> ([&] { c.action (db); });
             EXPECT_EQ (error.kind(), c.kind) << c.what;
             EXPECT_EQ (error.code(), 0) << c.what;
             EXPECT_EQ (std::string (error.what()), c.message) << c.what;
@@ -136,24 +122,24 @@ TEST_F (StatementFixture, RefusesWhatItWouldOtherwiseRunSilently)
 TEST_F (StatementFixture, ANulByteEndsTheStatementAndIsRefused)
 {
     // SQLite stops reading at the NUL; what follows would silently never run.
-    const auto error = thrown ([&] { prepare (std::string ("SELECT 1\0 DROP TABLE t", 22)) (db); });
+    const auto error = thrownBy<StoreError> ([&] { prepare (std::string ("SELECT 1\0 DROP TABLE t", 22)) (db); });
     EXPECT_EQ (error.kind(), Kind::prepare);
     EXPECT_EQ (error.code(), 0);
 }
 
 TEST_F (StatementFixture, PreparingAndSteppingFailuresCarrySqliteText)
 {
-    const auto bad = thrown ([&] { Statement s (db, "SELEC 1"); });
+    const auto bad = thrownBy<StoreError> ([&] { Statement s (db, "SELEC 1"); });
     EXPECT_EQ (bad.kind(), Kind::prepare);
     EXPECT_EQ (bad.code(), 1); // SQLITE_ERROR
     EXPECT_EQ (std::string (bad.what()), "cannot prepare \"SELEC 1\": near \"SELEC\": syntax error");
 
-    const auto duplicate = thrown ([&] { Statement (db, "INSERT INTO t (id) VALUES (1)").stepDone(); });
+    const auto duplicate = thrownBy<StoreError> ([&] { Statement (db, "INSERT INTO t (id) VALUES (1)").stepDone(); });
     EXPECT_EQ (duplicate.kind(), Kind::step);
     EXPECT_EQ (duplicate.code(), 1555); // SQLITE_CONSTRAINT_PRIMARYKEY: codes are extended
     EXPECT_EQ (std::string (duplicate.what()), "statement failed (INSERT INTO t (id) VALUES (1)): UNIQUE constraint failed: t.id");
 
-    const auto exec = thrown ([&] { db.exec ("CREATE TABLE t (x)"); });
+    const auto exec = thrownBy<StoreError> ([&] { db.exec ("CREATE TABLE t (x)"); });
     EXPECT_EQ (exec.kind(), Kind::exec);
     EXPECT_EQ (std::string (exec.what()), "SQL failed (CREATE TABLE t (x)): table t already exists");
 }
@@ -224,7 +210,7 @@ TEST_F (StatementFixture, ResetRequiresEveryParameterAgainAndANameUsedTwiceIsOne
     EXPECT_EQ (s.getInt64 ("twice"), 4);
     s.reset();
     s.bind (":a", 5);
-    const auto error = thrown ([&] { s.step(); });
+    const auto error = thrownBy<StoreError> ([&] { s.step(); });
     EXPECT_EQ (std::string (error.what()), "parameter :b is not bound in SELECT :a + :a AS twice, :b AS b");
     s.bind (":b", 1);
     ASSERT_TRUE (s.step());
@@ -291,7 +277,7 @@ TEST_F (StatementFixture, AFailedCommitRollsBackWhenTheGuardEnds)
     {
         Transaction transaction (db);
         db.exec ("INSERT INTO child (id, p) VALUES (1, 99)");
-        const auto error = thrown ([&] { transaction.commit(); });
+        const auto error = thrownBy<StoreError> ([&] { transaction.commit(); });
         EXPECT_EQ (error.kind(), Kind::exec);
         EXPECT_EQ (error.code(), 787); // SQLITE_CONSTRAINT_FOREIGNKEY
     }
