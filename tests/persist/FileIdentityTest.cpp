@@ -1,5 +1,6 @@
 #include "TestFolders.h"
 
+#include "persist/ExclusiveRename.h"
 #include "persist/FileFailures.h"
 #include "persist/FileHandle.h"
 #include "persist/HeldHere.h"
@@ -196,6 +197,24 @@ TEST (LockFailure, ALockNeverTakenCannotBeTakenThere)
     EXPECT_EQ (f.message, "the lock cannot be taken there");
     EXPECT_EQ (f.detail, "/x/library.db");
     EXPECT_EQ (f.placeCode, PlaceProblem::cannotLock);
+}
+
+TEST_F (FileIdentity, AFinishedFileNeverReplacesAnotherUnderItsName)
+{
+    const auto partial = writeFile (root / "copy.partial", "new");
+    const auto taken = writeFile (root / "taken.cablibrary", "old");
+
+    EXPECT_EQ (renameExclusive (partial, taken).error, EEXIST);
+    EXPECT_TRUE (fs::exists (partial));
+
+    const auto free = (root / "free.cablibrary").string();
+    const auto placed = renameExclusive (partial, free);
+    EXPECT_EQ (placed.error, 0);
+    EXPECT_FALSE (placed.sourceLeft);
+    EXPECT_FALSE (fs::exists (partial));
+    EXPECT_EQ (fs::file_size (free), 3u);
+    EXPECT_EQ (syncFolder (root.string()), 0);
+    EXPECT_EQ (syncFolder ((root / "missing").string()), ENOENT);
 }
 
 TEST (ErrnoFailure, KindFollowsTheErrorCondition)
