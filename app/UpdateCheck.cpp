@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 
 #include "model/DataFolder.h"
+#include "model/ProductCard.h"
 
 namespace vesk
 {
@@ -11,6 +12,11 @@ juce::File preparedSettingsFile()
     auto file = appdata::settingsFile();
     file.getParentDirectory().createDirectory();
     return file;
+}
+
+juce::String fromCard (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 }
 
@@ -24,9 +30,22 @@ juce::PropertiesFile::Options settingsOptions()
     return options;
 }
 
+korvell::appkit::UpdateChecker::Config checkerConfig (const juce::String& shownVersion,
+                                                      std::function<juce::PropertiesFile*()> settings)
+{
+    korvell::appkit::UpdateChecker::Config config;
+    config.codeName = fromCard (card::kCard.codeName);
+    config.version = shownVersion;
+    config.productId = fromCard (card::kCard.updateProductId);
+    config.productPage = fromCard (card::kCard.productPage);
+    config.settings = std::move (settings);
+    return config;
+}
+
 UpdateCheck::UpdateCheck (const juce::String& shownVersion)
     : settings (preparedSettingsFile(), settingsOptions()),
-      version (shownVersion)
+      version (shownVersion),
+      checker (checkerConfig (shownVersion, [this] { return static_cast<juce::PropertiesFile*> (&settings); }))
 {
 }
 }

@@ -24,4 +24,9 @@ std::string windowTitle (const ProductCard& card)
     appendTypographic (title, card.displayName);
     return title;
 }
+
+korvell::appkit::Card kitCard (const ProductCard& card)
+{
+    return { card.maker, card.displayName, card.productPage, card.formerNames };
+}
 }
