@@ -1,61 +1,542 @@
 #include "app/CaptureComponent.h"
 
+#include "app/CaptureUi.h"
 #include "app/MicrophonePermission.h"
+#include "app/PackName.h"
+#include "app/PrivateTemp.h"
+#include "kit/appkit/Brand.h"
+#include "model/Settings.h"
+#include "model/Tr.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+// The distance units in chooser order; the chooser's item ids are 1 and 2.
+constexpr std::array<const char*, 2> kDistanceUnits { "cm", "in" };
+
+constexpr double kStalePackFolderSeconds = 3600.0; // a pack build or opening never takes an hour
+constexpr int kUpkeepHz = 20;
+constexpr int kMaxInputs = 64; // the engine meters at most 64 inputs
+
+// The product header's bar; below it, the header lets clicks through to what floats there.
+constexpr int kHeaderBarHeight = 34;
+
+struct ChainText
+{
+    const char* label;
+    const char* tooltip;
+    const char* reason;
+};
+
+constexpr std::array<ChainText, vesk::ui::NavChain::kSteps> kChainTexts { {
+    { "Session", "The Session page: its name, the cabinet and amp, a new session, a pack, IR files", "" },
+    { "Capture", "The Capture page", "Describe the cabinet on the Session page first" },
+    { "Mix", "The Mixer", "Capture a take first" },
+    { "Export", "The Export page", "Capture a take first" },
+} };
+
+constexpr int kNavRigBit = 1 << 0;  // the session comes from a pack or its rig is complete
+constexpr int kNavTakesBit = 1 << 8; // the session has takes
+}
 
 CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
-      update ("v0.4.0")
+      update ("v0.4.0"),
+      sessionTab (captureui::kBg),
+      captureTab (captureui::kBg),
+      reviewTab (captureui::kBg),
+      exportTab (captureui::kBg),
+      header (captureui::kPanel)
 {
     setSize (1280, 880);
-    startTimerHz (20);
+
+    auto& settings = update.settings;
+    radiusScanOn = vesk::settings::featureOn (settings, vesk::settings::kRadiusScan);
+    irImportOn = vesk::settings::featureOn (settings, vesk::settings::kIrImport);
+    packsOn = vesk::settings::featureOn (settings, vesk::settings::kPacks);
+
+    openStartLibrary();
+    if (hasLibrary())
+        rememberLibrary();
+    checkRecents();
+
+    batchOpen = true;
+    setUpMicPlaces();
+
+    wordmark = korvell::appkit::brand::wordmarkTypeface();
+
+    for (std::size_t i = 0; i < kDistanceUnits.size(); ++i)
+        distanceUnit.addItem (kDistanceUnits[i], static_cast<int> (i) + 1);
+    distanceUnit.setSelectedId (1, juce::dontSendNotification);
+    sessionTab.addAndMakeVisible (distanceUnit);
+
+    addAndMakeVisible (header);
+
+    formats.registerBasicFormats();
+
+    wirePageFrame();
+
+    if (! hasLibrary())
+    {
+        header.setEnabled (false);
+        pages.setEnabled (false);
+        navChain.setEnabled (false);
+    }
+
+    if (const auto root = vesk::tmp::userRoot())
+        sweepStalePackFolders (*root, kStalePackFolderSeconds, packLog);
+
+    flushStatus();
+
+    startTimerHz (kUpkeepHz);
+    setWantsKeyboardFocus (true);
 }
 
 CaptureComponent::~CaptureComponent()
 {
     stopTimer();
+
+    if (packJob != nullptr)
+    {
+        packJob->cancel.exchange (true);
+        if (packJob->worker.joinable())
+            packJob->worker.join();
+    }
+}
+
+bool CaptureComponent::hasLibrary() const noexcept
+{
+    return libraryHold.store() != nullptr;
+}
+
+void CaptureComponent::openStartLibrary()
+{
+    const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
+    libraryHold.openLibraryAt (start.path, start.mode);
+}
+
+void CaptureComponent::rememberLibrary()
+{
+    auto& settings = update.settings;
+    libraryHold.rememberPath (settings, defaultLibraryPath.string());
+
+    auto recent = vesk::settings::readRecent (settings);
+    std::erase (recent, libraryHold.path());
+    recent.insert (recent.begin(), libraryHold.path());
+    if (recent.size() > static_cast<std::size_t> (vesk::settings::kRecentCount))
+        recent.resize (static_cast<std::size_t> (vesk::settings::kRecentCount));
+    vesk::settings::writeRecent (settings, recent);
+    settings.saveIfNeeded();
+}
+
+void CaptureComponent::checkRecents()
+{
+    if (recentCheckRunning)
+    {
+        recentCheckAgain = true;
+        return;
+    }
+    recentCheckRunning = true;
+
+    juce::WeakReference<CaptureComponent> weak (this);
+    auto remembered = vesk::settings::readRecent (update.settings);
+    juce::Thread::launch ([weak, remembered = std::move (remembered)]
+    {
+        std::vector<std::string> existing;
+        for (const auto& path : remembered)
+        {
+            std::error_code error;
+            if (std::filesystem::exists (std::filesystem::symlink_status (path, error)))
+                existing.push_back (path);
+        }
+        juce::MessageManager::callAsync ([weak, remembered, existing = std::move (existing)]
+        {
+            auto* self = weak.get();
+            if (self == nullptr)
+                return;
+            self->recentPaths = remembered;
+            self->recentExisting = existing;
+            self->recentCheckRunning = false;
+            if (std::exchange (self->recentCheckAgain, false))
+                self->checkRecents();
+        });
+    });
+}
+
+void CaptureComponent::setUpMicPlaces()
+{
+    std::array<vesk::settings::PlaceInput, 6> stored;
+    for (std::size_t place = 0; place < stored.size(); ++place)
+        stored[place] = vesk::settings::readPlaceInput (update.settings, vesk::kSlotIds[place]);
+    const auto read = vesk::upkeep::placeInputsFrom (stored);
+    placeInput = read.inputs;
+    noInputChosen = read.noInputChosen;
+}
+
+void CaptureComponent::wirePageFrame()
+{
+    for (auto* page : { &sessionTab, &captureTab, &reviewTab, &exportTab })
+        pages.add (page);
+    pages.onPageChanged = [this]
+    {
+        resized();
+        refreshNavChain();
+        layoutCaptureTab();
+    };
+    addAndMakeVisible (pages);
+
+    for (std::size_t i = 0; i < kChainTexts.size(); ++i)
+    {
+        navChain.labels[i] = vesk::tr (kChainTexts[i].label);
+        navChain.tooltips[i] = vesk::tr (kChainTexts[i].tooltip);
+        navChain.reasons[i] = vesk::tr (kChainTexts[i].reason);
+    }
+    navChain.repaint();
+    navChain.onStep = [this] (int step)
+    {
+        const auto& chosen = navChain.steps[static_cast<std::size_t> (step)];
+        if (chosen.enabled)
+            pages.show (chosen.page);
+    };
+
+    addAndMakeVisible (navChain);
+    pages.show (capturePage);
+}
+
+int CaptureComponent::navState() const
+{
+    int state = 0;
+    if (packSession || sessionFacts.rigComplete)
+        state |= kNavRigBit;
+    if (sessionFacts.hasTakes)
+        state |= kNavTakesBit;
+    return state;
+}
+
+void CaptureComponent::refreshNavChain()
+{
+    const int state = navState();
+    const int shown = pages.shownIndex();
+    std::array<vesk::ui::NavChain::Step, vesk::ui::NavChain::kSteps> wanted;
+    for (int i = 0; i < vesk::ui::NavChain::kSteps; ++i)
+    {
+        auto& step = wanted[static_cast<std::size_t> (i)];
+        step.page = i;
+        step.current = i == (shown < 0 ? 0 : shown);
+        step.enabled = i == 0 || (i == 1 ? (state & kNavRigBit) != 0 : (state & kNavTakesBit) != 0);
+    }
+    if (wanted == navChain.steps)
+        return;
+    navChain.steps = wanted;
+    navChain.repaint();
+}
+
+void CaptureComponent::layoutCaptureTab()
+{
+    // The chain floats in the header's band below its bar, centred, as wide as its labels need.
+    const auto widths = navChain.stepWidth();
+    const auto fullWidth = vesk::ui::NavChain::metricsFor (1.0e9, widths).width;
+    const int top = std::min (kHeaderBarHeight, getHeight());
+    const int height = std::max (0, std::min (kHeaderHeight, getHeight()) - top);
+    const int width = std::min (getWidth(), static_cast<int> (std::ceil (fullWidth)));
+    navChain.setBounds ((getWidth() - width) / 2, top, width, height);
+}
+
+void CaptureComponent::showStatus (const juce::String& text)
+{
+    if (pages.shownIndex() == capturePage)
+    {
+        captureStatus = text;
+        captureWarning = false;
+        previousCaptureNote = captureNote;
+        captureNote = {};
+    }
+}
+
+void CaptureComponent::flushStatus()
+{
+    batchOpen = false;
+    const auto text = std::exchange (batchText, {});
+    if (text.isNotEmpty())
+        showStatus (text);
 }
 
 void CaptureComponent::afterFirstShow()
 {
+    if (! hasLibrary())
+        return;
     openAudioDevice();
 }
 
 void CaptureComponent::openAudioDevice()
 {
-    juce::Component::SafePointer<CaptureComponent> self (this);
-    qz::askForTheMicrophone ([self]
+    juce::WeakReference<CaptureComponent> weak (this);
+    qz::askForTheMicrophone ([weak]
     {
-        if (self == nullptr)
-            return;
+        if (auto* self = weak.get())
+            self->deviceRule.start();
     });
 }
 
-bool CaptureComponent::isInterestedInFileDrag (const juce::StringArray&)
+void CaptureComponent::askBeforeQuit (std::function<void()> onQuit)
 {
-    return false;
+    if (keptCapture == nullptr && offeredCapture == nullptr)
+    {
+        onQuit();
+        return;
+    }
+
+    auto box = vesk::ui::makeAlert (vesk::tr ("Quit"),
+                                    vesk::tr ("The last capture is not saved. Save it before quitting, or discard its audio?"),
+                                    { { vesk::tr ("Save and quit"), 1 },
+                                      { vesk::tr ("Discard and quit"), 2 },
+                                      { vesk::tr ("Cancel"), 0 } },
+                                    this);
+
+    // The box is a member: destroying this component closes it, and its answer never arrives.
+    quitBox.show (std::move (box), [this, onQuit = std::move (onQuit)] (int answer)
+    {
+        if (answer == 0)
+            return;
+
+        // Read again now: the captures may have changed while the question was up.
+        auto capture = keptCapture != nullptr ? keptCapture : offeredCapture;
+        if (capture == offeredCapture)
+        {
+            offeredCapture.reset();
+            replaceBox.close();
+        }
+
+        if (answer == 1 && capture != nullptr)
+        {
+            if (savePendingCapture (capture))
+                onQuit();
+            else
+                pages.show (capturePage);
+            return;
+        }
+        onQuit();
+    }, this);
 }
 
-void CaptureComponent::filesDropped (const juce::StringArray&, int, int)
+bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> capture)
 {
+    // Until takes can be written the capture cannot be saved: it is kept for Retry saving.
+    keptCapture = std::move (capture);
+    return false;
 }
 
 void CaptureComponent::openPackFile (const juce::File&)
 {
 }
 
+bool CaptureComponent::isPackFolderName (std::string_view name)
+{
+    constexpr std::string_view prefix = "cabpack-";
+    if (! name.starts_with (prefix))
+        return false;
+    const auto rest = name.substr (prefix.size());
+
+    const auto all = [rest] (auto test)
+    {
+        for (const char c : rest)
+            if (! test (c))
+                return false;
+        return true;
+    };
+    const auto isAsciiAlnum = [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isLowerHex = [] (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+
+    return (rest.size() == 6 && all (isAsciiAlnum)) || (rest.size() == 16 && all (isLowerHex));
+}
+
+int CaptureComponent::sweepStalePackFolders (const std::filesystem::path& folder, double maxAgeSeconds,
+                                             const std::function<void (const std::string&)>& log)
+{
+    namespace fs = std::filesystem;
+    if (folder.empty())
+        return 0;
+
+    int removed = 0;
+    try
+    {
+        const auto now = fs::file_time_type::clock::now();
+        const auto maxAge = std::chrono::duration_cast<fs::file_time_type::duration> (std::chrono::duration<double> (maxAgeSeconds));
+
+        std::error_code error;
+        for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        {
+            const auto& path = it->path();
+            if (! isPackFolderName (path.filename().string()))
+                continue;
+
+            std::error_code statusError;
+            if (! fs::is_directory (fs::symlink_status (path, statusError)) || statusError)
+                continue;
+            const auto written = fs::last_write_time (path, statusError);
+            if (statusError || now - written < maxAge)
+                continue;
+
+            std::error_code removeError;
+            fs::remove_all (path, removeError);
+            if (! removeError)
+                ++removed;
+            else if (log)
+                log ("pack: a stale temporary folder was not removed: " + path.string() + ": " + removeError.message());
+        }
+    }
+    catch (...)
+    {
+    }
+    return removed;
+}
+
+void CaptureComponent::packLog (const std::string& line)
+{
+    if (juce::Logger::getCurrentLogger() != nullptr)
+        juce::Logger::writeToLog (juce::String::fromUTF8 (line.c_str()));
+    else
+        std::cerr << line << '\n';
+}
+
+std::vector<std::string> CaptureComponent::dropPaths (const juce::StringArray& files)
+{
+    std::vector<std::string> paths;
+    paths.reserve (static_cast<std::size_t> (files.size()));
+    for (const auto& file : files)
+        paths.push_back (file.toStdString());
+    return paths;
+}
+
+bool CaptureComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (! hasLibrary() || packJob != nullptr)
+        return false;
+    const auto paths = dropPaths (files);
+    return paths.size() == 1 && vesk::packopen::isPackName (paths.front()) != 2;
+}
+
+void CaptureComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    const auto paths = dropPaths (files);
+    if (paths.size() != 1 || vesk::packopen::isPackName (paths.front()) == 2)
+        return;
+    const juce::File file (juce::String::fromUTF8 (paths.front().c_str()));
+    later ([this, file] { openPackFile (file); });
+}
+
 void CaptureComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1c20));
+    g.fillAll (juce::Colour (0xff0e1014u));
+}
+
+bool CaptureComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    const int code = key.getKeyCode();
+
+    for (auto* child : getChildren())
+    {
+        if (! child->isVisible() || child == &tooltipWindow || child == &navChain || child == &pages || child == &header)
+            continue;
+        // An overlay is up: only it hears Escape, and page keys never act behind it.
+        if (key.isKeyCode (juce::KeyPress::escapeKey))
+        {
+            child->keyPressed (key);
+            return true;
+        }
+        return code >= '0' && code <= '9' && ! modifiers.isAnyModifierKeyDown();
+    }
+
+    if (code < 1 || code > 127 || ! navChain.isEnabled() || modifiers.isCommandDown() || code < '1' || code > '4')
+        return false;
+
+    const int state = navState();
+    switch (code)
+    {
+        case '1': pages.show (sessionPage); break;
+        case '2': if ((state & kNavRigBit) != 0) pages.show (capturePage); break;
+        case '3': if ((state & kNavTakesBit) != 0) pages.show (mixPage); break;
+        case '4': if ((state & kNavTakesBit) != 0) pages.show (exportPage); break;
+        default: break;
+    }
+    return true;
 }
 
 void CaptureComponent::resized()
 {
+    const int headerHeight = std::min (getHeight(), kHeaderHeight);
+    header.setBounds (0, 0, getWidth(), headerHeight);
+    pages.setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
+    layoutCaptureTab();
 }
 
 void CaptureComponent::timerCallback()
 {
+    deviceRule.retry (juce::Time::getMillisecondCounter());
+    followDeviceInputs();
+
+    if (pages.shownIndex() == capturePage)
+    {
+        const double level = vesk::upkeep::pulseLevel (juce::Time::getMillisecondCounterHiRes());
+        if (std::abs (level - pulse) > 1e-9)
+            pulse = level;
+    }
+}
+
+void CaptureComponent::followDeviceInputs()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+    {
+        if (usableInputs != 0 || deviceName.isNotEmpty() || ! inputNames.isEmpty())
+        {
+            usableInputs = 0;
+            deviceName = {};
+            deviceSignature = {};
+            inputNames.clear();
+        }
+        return;
+    }
+
+    const auto names = device->getInputChannelNames();
+    const auto activeBits = device->getActiveInputChannels();
+    std::array<bool, kMaxInputs> active {};
+    for (int i = 0; i < kMaxInputs; ++i)
+        active[static_cast<std::size_t> (i)] = activeBits[i];
+    const int count = vesk::upkeep::usableInputCount (active, names.size());
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    const auto signature = deviceManager.getCurrentAudioDeviceType() + "\n" + setup.inputDeviceName + "\n" + setup.outputDeviceName;
+    if (count == usableInputs && signature == deviceSignature)
+        return;
+
+    usableInputs = count;
+    deviceName = device->getName();
+    deviceSignature = signature;
+    inputNames.clear();
+    for (int i = 0; i < count; ++i)
+        inputNames.add (names[i]);
+
+    vesk::upkeep::assignFreeInputs (placeInput, noInputChosen, count);
+    meters = {};
+    placeLevel = {};
+}
+
+void CaptureComponent::stepMeters (const float* peaks, int count)
+{
+    for (std::size_t place = 0; place < meters.size(); ++place)
+    {
+        const int input = placeInput[place];
+        const float level = input >= 0 && input < count ? vesk::upkeep::peakDb (peaks[input]) : vesk::upkeep::kSilentDb;
+        vesk::upkeep::stepMeter (meters[place], level);
+    }
 }
 
 void CaptureComponent::handleAsyncUpdate()
 {
+    captureRunning = false;
 }

@@ -1,7 +1,9 @@
 #include "app/LumenfoldApplication.h"
 
 #include "app/CaptureComponent.h"
+#include "app/InstanceChannel.h"
 #include "app/MainWindow.h"
+#include "app/PackName.h"
 #include "model/Tr.h"
 
 #include <cstdlib>
@@ -17,21 +19,6 @@ std::vector<std::string> commandLineArguments()
     return arguments;
 }
 
-bool endsWithCabpack (const std::string& path)
-{
-    const auto slash = path.find_last_of ("/\\");
-    const std::string name = slash == std::string::npos ? path : path.substr (slash + 1);
-    constexpr std::string_view ending = ".cabpack";
-    if (name.size() <= ending.size())
-        return false;
-    for (std::size_t i = 0; i < ending.size(); ++i)
-    {
-        const char c = name[name.size() - ending.size() + i];
-        if (std::tolower (static_cast<unsigned char> (c)) != ending[i])
-            return false;
-    }
-    return true;
-}
 }
 
 LumenfoldApplication::LumenfoldApplication() = default;
@@ -81,12 +68,35 @@ void LumenfoldApplication::initialise (const juce::String&)
     juce::ignoreUnused (settled, applicationData);
 
     mainWindow = std::make_unique<MainWindow> (std::filesystem::path (vesk::appdata::libraryPath()));
+    if (! moreThanOneInstanceAllowed())
+        listenForSecondLaunches();
     openPackIn (arguments);
 }
 
 void LumenfoldApplication::shutdown()
 {
+    secondLaunches.reset();
     mainWindow.reset();
+}
+
+void LumenfoldApplication::listenForSecondLaunches()
+{
+    const std::filesystem::path folder (vesk::appdata::pathString (vesk::appdata::currentDataFolder()));
+    std::error_code error;
+    std::filesystem::create_directories (folder, error);
+    secondLaunches = std::make_unique<vesk::instance::Listener> (folder, [this] (const std::string& commandLine)
+    {
+        anotherInstanceStarted (juce::String::fromUTF8 (commandLine.c_str()));
+    });
+}
+
+bool LumenfoldApplication::handOverToRunningInstance (int argc, const char* const* argv)
+{
+    if (vesk::appdata::moreThanOneInstanceAllowed())
+        return false;
+    std::vector<std::string> arguments (argv + std::min (argc, 1), argv + argc);
+    const std::filesystem::path folder (vesk::appdata::pathString (vesk::appdata::currentDataFolder()));
+    return vesk::instance::handOver (folder, vesk::instance::joinArguments (arguments));
 }
 
 void LumenfoldApplication::refuseDataFolder (vesk::appdata::Start why)
@@ -105,7 +115,7 @@ void LumenfoldApplication::refuseDataFolder (vesk::appdata::Start why)
 const std::string* LumenfoldApplication::packArgument (const std::vector<std::string>& arguments)
 {
     for (const auto& argument : arguments)
-        if (endsWithCabpack (argument))
+        if (vesk::packopen::isPackName (argument) == 0)
             return &argument;
     return nullptr;
 }
@@ -182,5 +192,8 @@ void LumenfoldApplication::anotherInstanceStarted (const juce::String& commandLi
 
 void LumenfoldApplication::systemRequestedQuit()
 {
-    quit();
+    if (auto* main = mainWindow != nullptr ? mainWindow->captureComponent() : nullptr)
+        main->askBeforeQuit ([] { juce::JUCEApplicationBase::quit(); });
+    else
+        quit();
 }

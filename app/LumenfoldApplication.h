@@ -10,6 +10,11 @@
 
 class MainWindow;
 
+namespace vesk::instance
+{
+class Listener;
+}
+
 class LumenfoldApplication final : public juce::JUCEApplication
 {
 public:
@@ -34,8 +39,15 @@ public:
     // The first argument whose file name ends in ".cabpack" (any case, one character before it).
     static const std::string* packArgument (const std::vector<std::string>& arguments);
 
+    // Before the framework starts: while only one instance may run, hands the process's arguments
+    // to the instance already running; true when it took them and this process should end.
+    static bool handOverToRunningInstance (int argc, const char* const* argv);
+
 private:
     void refuseDataFolder (vesk::appdata::Start why);
+    void listenForSecondLaunches();
 
     std::unique_ptr<MainWindow> mainWindow;
+    // The running instance's end of the hand-over (Linux: the framework's does nothing here).
+    std::unique_ptr<vesk::instance::Listener> secondLaunches;
 };
