@@ -1,0 +1,154 @@
+#include "tests/app/migrations/SchemaStore.h"
+
+#include "kit/sql/Migrate.h"
+#include "kit/sql/OpenStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vesk::schematest
+{
+
+Expect passes() { return { SQLITE_OK, {} }; }
+Expect refused (std::string_view sentence) { return { SQLITE_CONSTRAINT_TRIGGER, sentence }; }
+Expect checkFails() { return { SQLITE_CONSTRAINT_CHECK, {} }; }
+Expect notNullFails() { return { SQLITE_CONSTRAINT_NOTNULL, {} }; }
+Expect uniqueFails() { return { SQLITE_CONSTRAINT_UNIQUE, {} }; }
+Expect foreignKeyFails() { return { SQLITE_CONSTRAINT_FOREIGNKEY, {} }; }
+Expect restrictFails() { return { SQLITE_CONSTRAINT_TRIGGER, "FOREIGN KEY constraint failed" }; }
+
+MigratedStore::MigratedStore (const korvell::sql::sqlite::StoreProfile& profile, std::span<const korvell::sql::Migration> chain)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-schema-XXXXXX").string();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot make a temporary folder");
+    folder_ = pattern;
+    path_ = folder_ / "store.db";
+    db_ = korvell::sql::sqlite::openStore (path_, profile, korvell::sql::sqlite::OpenMode::create);
+    korvell::sql::migrate (db_, profile, chain);
+}
+
+MigratedStore::~MigratedStore()
+{
+    close();
+    std::error_code ignored;
+    std::filesystem::remove_all (folder_, ignored);
+}
+
+void MigratedStore::close()
+{
+    db_ = korvell::sql::sqlite::Db();
+}
+
+Outcome MigratedStore::run (std::string_view sql)
+{
+    const std::string text (sql);
+    char* error = nullptr;
+    const int result = ::sqlite3_exec (db_.handle(), text.c_str(), nullptr, nullptr, &error);
+    Outcome outcome;
+    if (result != SQLITE_OK)
+    {
+        outcome.code = ::sqlite3_extended_errcode (db_.handle());
+        outcome.message = error != nullptr ? error : ::sqlite3_errstr (result);
+    }
+    ::sqlite3_free (error);
+    return outcome;
+}
+
+void MigratedStore::mustRun (std::string_view sql)
+{
+    const auto outcome = run (sql);
+    EXPECT_EQ (outcome.code, SQLITE_OK) << outcome.message << "\n  in: " << sql;
+}
+
+std::string MigratedStore::scalar (std::string_view sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (::sqlite3_prepare_v2 (db_.handle(), sql.data(), int (sql.size()), &statement, nullptr) != SQLITE_OK)
+    {
+        ADD_FAILURE() << ::sqlite3_errmsg (db_.handle()) << "\n  in: " << sql;
+        return {};
+    }
+    std::string value;
+    const int result = ::sqlite3_step (statement);
+    if (result == SQLITE_ROW)
+    {
+        const auto* text = ::sqlite3_column_text (statement, 0);
+        value = text != nullptr ? reinterpret_cast<const char*> (text) : "NULL";
+    }
+    else
+    {
+        ADD_FAILURE() << (result == SQLITE_DONE ? "no row" : ::sqlite3_errmsg (db_.handle())) << "\n  in: " << sql;
+    }
+    ::sqlite3_finalize (statement);
+    return value;
+}
+
+std::int64_t MigratedStore::number (std::string_view sql)
+{
+    return std::strtoll (scalar (sql).c_str(), nullptr, 10);
+}
+
+void MigratedStore::expectCases (std::span<const Case> cases)
+{
+    // One outer transaction, rolled back at the end, so no case waits for the disk.
+    mustRun ("BEGIN");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mustRun ("SAVEPOINT schema_case");
+        for (const auto setup : c.setup)
+            mustRun (setup);
+        const auto outcome = run (c.statement);
+        EXPECT_EQ (outcome.code, c.expect.code) << outcome.message;
+        if (! c.expect.sentence.empty())
+        {
+            EXPECT_EQ (outcome.message, c.expect.sentence);
+        }
+        mustRun ("ROLLBACK TO schema_case; RELEASE schema_case");
+    }
+    mustRun ("ROLLBACK");
+}
+
+ProgramResult runProgram (const std::vector<std::string>& argv)
+{
+    ProgramResult result;
+    int pipeEnds[2];
+    if (::pipe (pipeEnds) != 0)
+        return result;
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init (&actions);
+    ::posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back (const_cast<char*> (a.c_str()));
+    args.push_back (nullptr);
+
+    pid_t child = 0;
+    const int spawned = ::posix_spawn (&child, args[0], &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+    if (spawned == 0)
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read (pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            result.output.append (buffer, std::size_t (n));
+        int status = 0;
+        if (::waitpid (child, &status, 0) == child && WIFEXITED (status))
+            result.status = WEXITSTATUS (status);
+    }
+    ::close (pipeEnds[0]);
+    return result;
+}
+
+} // namespace vesk::schematest
