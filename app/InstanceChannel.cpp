@@ -68,38 +68,33 @@ bool waitFor (int fd, short events, int timeoutMs)
     return ready > 0 && (p.revents & events) != 0;
 }
 
-bool sendAll (int fd, const char* data, std::size_t size)
+// Moves all of `size` bytes with `step` (send or receive) while the peer keeps up.
+template <typename Step>
+bool moveAll (int fd, short events, std::size_t size, Step step)
 {
-    while (size > 0)
+    std::size_t done = 0;
+    while (done < size)
     {
-        if (! waitFor (fd, POLLOUT, kPeerTimeoutMs))
+        if (! waitFor (fd, events, kPeerTimeoutMs))
             return false;
-        const auto sent = ::send (fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        const auto moved = step (done);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (sent <= 0)
+        if (moved <= 0)
             return false;
-        data += sent;
-        size -= static_cast<std::size_t> (sent);
+        done += static_cast<std::size_t> (moved);
     }
     return true;
 }
 
+bool sendAll (int fd, const char* data, std::size_t size)
+{
+    return moveAll (fd, POLLOUT, size, [&] (std::size_t done) { return ::send (fd, data + done, size - done, MSG_NOSIGNAL); });
+}
+
 bool receiveAll (int fd, char* data, std::size_t size)
 {
-    while (size > 0)
-    {
-        if (! waitFor (fd, POLLIN, kPeerTimeoutMs))
-            return false;
-        const auto got = ::recv (fd, data, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t> (got);
-    }
-    return true;
+    return moveAll (fd, POLLIN, size, [&] (std::size_t done) { return ::recv (fd, data + done, size - done, 0); });
 }
 
 struct Fd
