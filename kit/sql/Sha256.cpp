@@ -44,18 +44,24 @@ void compressBlock (std::array<std::uint32_t, 8>& state, const std::uint8_t* blo
 
     auto a = state[0], b = state[1], c = state[2], d = state[3];
     auto e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int i = 0; i < 64; ++i)
+    // Eight rounds per pass with the working variables renamed instead of shifted.
+    const auto round = [&w] (std::uint32_t x, std::uint32_t y, std::uint32_t z, std::uint32_t& dd, std::uint32_t ee,
+                             std::uint32_t ff, std::uint32_t gg, std::uint32_t& hh, int i) noexcept {
+        const auto t1 = hh + (rotr (ee, 6) ^ rotr (ee, 11) ^ rotr (ee, 25)) + ((ee & ff) ^ (~ee & gg)) + kRound[i] + w[i];
+        const auto t2 = (rotr (x, 2) ^ rotr (x, 13) ^ rotr (x, 22)) + ((x & y) ^ (x & z) ^ (y & z));
+        dd += t1;
+        hh = t1 + t2;
+    };
+    for (int i = 0; i < 64; i += 8)
     {
-        const auto t1 = h + (rotr (e, 6) ^ rotr (e, 11) ^ rotr (e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-        const auto t2 = (rotr (a, 2) ^ rotr (a, 13) ^ rotr (a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+        round (a, b, c, d, e, f, g, h, i);
+        round (h, a, b, c, d, e, f, g, i + 1);
+        round (g, h, a, b, c, d, e, f, i + 2);
+        round (f, g, h, a, b, c, d, e, i + 3);
+        round (e, f, g, h, a, b, c, d, i + 4);
+        round (d, e, f, g, h, a, b, c, i + 5);
+        round (c, d, e, f, g, h, a, b, i + 6);
+        round (b, c, d, e, f, g, h, a, i + 7);
     }
     state[0] += a;
     state[1] += b;
