@@ -157,8 +157,9 @@ TEST (Shell, StartsWithTheMainWindowAndLeavesItsSettingsBehind)
     AppProcess app (data.string(), folder / "stderr.txt");
     ASSERT_GT (app.pid, 0);
 
+    // The native window exists before the main component has sized it: wait for its final size.
     std::string window;
-    for (int i = 0; i < 150 && window.empty(); ++i)
+    for (int i = 0; i < 150 && window.find ("1280x880") == std::string::npos; ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
         window = windowOf (app.pid, "Korvell Audio Halcyra");
