@@ -1,4 +1,5 @@
 #include "app/Upkeep.h"
+#include "audio/DeviceRule.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,13 @@ TEST (PlaceMarks, PulseTakesOnlyThreeLevelsInACycleOfTwoThirdsOfASecond)
     EXPECT_DOUBLE_EQ (pulseLevel (0), 1.0);
     EXPECT_DOUBLE_EQ (pulseLevel (1000.0 / 3.0), 0.0);
     EXPECT_DOUBLE_EQ (pulseLevel (INFINITY), 1.0);
+}
+
+TEST (DeviceRetry, WaitsOneSecondDoublingToThirtySeconds)
+{
+    const std::pair<int, std::uint32_t> cases[] = {
+        { 1, 1000 }, { 2, 2000 }, { 3, 4000 }, { 4, 8000 }, { 5, 16000 }, { 6, 30000 }, { 16, 30000 }, { 1000, 30000 },
+    };
+    for (const auto& [failures, waitMs] : cases)
+        EXPECT_EQ (vesk::DeviceRule::retryDelayMs (failures), waitMs) << failures;
 }
