@@ -20,9 +20,7 @@ protected:
     void SetUp() override
     {
         store = std::make_unique<MigratedStore> (korvell::sql::sqlite::kLibraryProfile, vesk::migrations::migrations());
-        store->mustRun ("BEGIN");
-        store->mustRun (kLibraryRows);
-        store->mustRun ("COMMIT");
+        store->load (kLibraryRows);
     }
 
     std::unique_ptr<MigratedStore> store;

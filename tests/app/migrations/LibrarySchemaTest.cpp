@@ -22,23 +22,10 @@ MigratedStore makeLibrary()
     return MigratedStore (sql::sqlite::kLibraryProfile, vesk::migrations::migrations());
 }
 
-TEST (LibrarySchema, ChainIsOneScriptBuiltOnce)
-{
-    const auto chain = vesk::migrations::migrations();
-    ASSERT_EQ (chain.size(), 1u);
-    EXPECT_EQ (chain[0].version, 1);
-    EXPECT_EQ (chain[0].name, "library");
-    EXPECT_EQ (vesk::migrations::migrations().data(), chain.data());
-}
-
 TEST (LibrarySchema, EmptyFileMigratesToEveryTableIndexAndTrigger)
 {
     MigratedStore store = makeLibrary();
-
-    // sqlite_sequence, the autoindexes and the runner's record table are not the script's objects.
-    EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> 'schema_migrations'"), 36);
-    EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"), 35);
-    EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"), 142);
+    EXPECT_EQ (store.objectCounts(), "36 35 142");
     EXPECT_EQ (store.number ("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND strict = 0 AND name NOT LIKE 'sqlite_%'"), 0);
     EXPECT_EQ (store.number ("SELECT count(*) FROM pragma_foreign_key_check"), 0);
 
@@ -150,7 +137,7 @@ TEST (LibrarySchema, EveryStampedTableHasItsTouchTrigger)
 TEST (LibrarySchema, TouchMovesUpdatedAtOnEveryKindOfKey)
 {
     MigratedStore store = makeLibrary();
-    store.mustRun (vesk::schematest::kLibraryRows);
+    store.load (vesk::schematest::kLibraryRows);
     // Each update writes 1 into updated_at; the touch trigger then writes the time of the update.
     struct Touch
     {

@@ -45,21 +45,28 @@ INSERT INTO mix_master (mix_id, gain_db, hpf_on, hpf_hz, hpf_slope_db, lpf_on, l
 INSERT INTO pack_seal (content_sha256) VALUES (zeroblob(32));
 )SQL";
 
-TEST (PackSchema, ChainIsOneScriptBuiltOnce)
+TEST (SchemaChains, EachIsOneScriptBuiltOnce)
 {
-    const auto chain = vesk::packmigrations::migrations();
-    ASSERT_EQ (chain.size(), 1u);
-    EXPECT_EQ (chain[0].version, 1);
-    EXPECT_EQ (chain[0].name, "pack");
-    EXPECT_EQ (vesk::packmigrations::migrations().data(), chain.data());
+    struct Chain
+    {
+        std::span<const sql::Migration> (*migrations)();
+        std::string_view name;
+    };
+    for (const Chain chain : { Chain { vesk::migrations::migrations, "library" }, Chain { vesk::packmigrations::migrations, "pack" } })
+    {
+        const auto first = chain.migrations();
+        ASSERT_EQ (first.size(), 1u);
+        EXPECT_EQ (first[0].version, 1);
+        EXPECT_EQ (first[0].name, chain.name);
+        EXPECT_FALSE (first[0].sql.empty());
+        EXPECT_EQ (chain.migrations().data(), first.data());
+    }
 }
 
 TEST (PackSchema, EmptyFileMigratesToEveryTableIndexAndTrigger)
 {
     MigratedStore store = makePack();
-    EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name <> 'schema_migrations'"), 22);
-    EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%'"), 20);
-    EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"), 34);
+    EXPECT_EQ (store.objectCounts(), "22 20 34");
     EXPECT_EQ (store.number ("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_sequence'"), 0);
     EXPECT_EQ (store.number ("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND strict = 0 AND name NOT LIKE 'sqlite_%'"), 0);
     // The pack reader refuses longer SQL texts.
@@ -115,9 +122,7 @@ protected:
     void SetUp() override
     {
         store = std::make_unique<MigratedStore> (sql::sqlite::kPackProfile, vesk::packmigrations::migrations());
-        store->mustRun ("BEGIN");
-        store->mustRun (kPackRows);
-        store->mustRun ("COMMIT");
+        store->load (kPackRows);
     }
 
     std::unique_ptr<MigratedStore> store;

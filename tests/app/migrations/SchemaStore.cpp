@@ -47,6 +47,20 @@ void MigratedStore::close()
     db_ = korvell::sql::sqlite::Db();
 }
 
+void MigratedStore::load (std::string_view rows)
+{
+    mustRun ("BEGIN");
+    mustRun (rows);
+    mustRun ("COMMIT");
+}
+
+std::string MigratedStore::objectCounts()
+{
+    return scalar ("SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> 'schema_migrations')"
+                   " || ' ' || (SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%')"
+                   " || ' ' || (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger')");
+}
+
 Outcome MigratedStore::run (std::string_view sql)
 {
     const std::string text (sql);

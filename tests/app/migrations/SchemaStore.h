@@ -63,6 +63,12 @@ public:
     // Closes the connection (the file stays until the object goes).
     void close();
 
+    // Runs rows that must all be written, in one transaction.
+    void load (std::string_view rows);
+    // "tables indexes triggers" of the schema's own: without sqlite_sequence, the automatic
+    // indexes of UNIQUE and PRIMARY KEY, and the migration runner's record table.
+    std::string objectCounts();
+
     Outcome run (std::string_view sql);
     // Runs SQL that must pass; a failure fails the current test with the message.
     void mustRun (std::string_view sql);
