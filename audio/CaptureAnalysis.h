@@ -34,7 +34,11 @@ namespace qz
 // One recording during the analysis.
 struct ChannelResponse
 {
+    // The deconvolved response from index responseStart on: the part before the zero point is
+    // never read and the part past onset + IR length never used, so neither is kept.
     std::vector<double> response;
+    std::uint64_t responseStart = 0;
+    // Indices into the whole deconvolved response.
     std::uint64_t onset = 0;
     std::uint64_t latency = 0;
     double sampleRate = 0.0;
@@ -58,10 +62,6 @@ std::string recordingMismatch (const Sweep& sweep, const std::vector<std::vector
 // Message thread; allocates one deconvolution per recording.
 vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
                                 double irSeconds);
-
-// Where a deconvolved response begins: 8 samples before the run of at least 1% of the peak that
-// ends at the peak, never before zeroPoint (the index of a wire's impulse). Any thread: wait-free.
-std::uint64_t responseOnset (const std::vector<double>& response, std::uint64_t zeroPoint) noexcept;
 
 // Every channel's response from the smallest onset on, irLength values each (zeros past the end).
 // Message thread; allocates.

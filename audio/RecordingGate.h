@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/Sweep.h"
+#include "kit/convolution/Convolve.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,10 +74,16 @@ GateReport gateRecording (const std::vector<double>& recording, const Sweep& swe
 RecordingAnalysis analyseRecording (const double* samples, std::size_t count, const Sweep& sweep,
                                     const GateParams& params);
 
-// As analyseRecording, and hands back the deconvolved response (empty when the checks stopped
-// before the deconvolution), so the analysis of a capture deconvolves each recording once.
+namespace detail
+{
+// As analyseRecording, with the sweep's inverse already transformed for recordings of count
+// samples, handing back the deconvolved response (left empty when the checks stop before it), so
+// a capture transforms the inverse once and deconvolves each recording once. Message thread.
 RecordingAnalysis analyseRecording (const double* samples, std::size_t count, const Sweep& sweep,
-                                    const GateParams& params, std::vector<double>& response);
+                                    const GateParams& params,
+                                    const korvell::convolution::detail::KernelSpectrum& inverse,
+                                    std::vector<double>& response);
+}
 
 // The report of an analysis. Any thread.
 GateReport toReport (const RecordingAnalysis& analysis);
