@@ -111,10 +111,8 @@ void updateChannel (Library& library, Id<ChannelTag> channel, const std::optiona
     }
 
     Statement update (library.db, kUpdateChannel);
-    if (slot)
-        update.bind (":slot_id", library.lookupId (Lookup::mic_slot, *slot));
-    else
-        update.bind (":slot_id", nullptr);
+    // NULL keeps the stored slot.
+    detail::bindOptionalCode (update, ":slot_id", library, Lookup::mic_slot, slot);
     detail::bindPlacement (update, library, placement);
     update.bind (":id", channel.value);
     detail::stepUnique (FailureKind::invalid, "another channel of the take stands in that slot", update);
@@ -169,9 +167,6 @@ void bindPlacement (korvell::sql::sqlite::Statement& statement, Library& library
     bindFinite (statement, ":aim_deg", placement.aimDeg, "the aim");
     bindFinite (statement, ":angle_deg", placement.angleDeg, "the position angle");
     bindFinite (statement, ":distance_mm", placement.distanceMm, "the distance");
-    if (placement.distanceUnit)
-        statement.bind (":distance_unit_id", library.lookupId (Lookup::length_unit, *placement.distanceUnit));
-    else
-        statement.bind (":distance_unit_id", nullptr);
+    bindOptionalCode (statement, ":distance_unit_id", library, Lookup::length_unit, placement.distanceUnit);
 }
 }

@@ -61,6 +61,15 @@ void bindOptionalText (Statement& statement, std::string_view name, const std::o
         statement.bind (name, nullptr);
 }
 
+void bindOptionalCode (Statement& statement, std::string_view name, Library& library, Lookup lookup,
+                       const std::optional<std::string>& code)
+{
+    if (code)
+        statement.bind (name, library.lookupId (lookup, *code));
+    else
+        statement.bind (name, nullptr);
+}
+
 void bindFlag (Statement& statement, std::string_view name, bool value)
 {
     statement.bind (name, std::int64_t { value ? 1 : 0 });

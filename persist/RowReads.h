@@ -38,6 +38,9 @@ std::optional<Id<Tag>> optionalId (const Statement& statement, std::string_view 
 std::optional<std::string> optionalCode (Library& library, const Statement& statement, std::string_view column, Lookup lookup);
 
 void bindOptionalText (Statement& statement, std::string_view name, const std::optional<std::string>& text);
+// A lookup code as its row id, NULL when absent; an unknown code is refused as invalid.
+void bindOptionalCode (Statement& statement, std::string_view name, Library& library, Lookup lookup,
+                       const std::optional<std::string>& code);
 void bindFlag (Statement& statement, std::string_view name, bool value);
 
 // A digest or uid column of exactly N bytes; a NULL or another length is refused as damaged

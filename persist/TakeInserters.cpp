@@ -64,14 +64,6 @@ void bindOptionalInt (Statement& statement, std::string_view name, std::optional
         statement.bind (name, nullptr);
 }
 
-void bindOptionalCode (Statement& statement, std::string_view name, Library& library, Lookup lookup,
-                       const std::optional<std::string>& code)
-{
-    if (code)
-        statement.bind (name, library.lookupId (lookup, *code));
-    else
-        statement.bind (name, nullptr);
-}
 }
 
 Id<TakeTag> insertTake (Library& library, Id<SessionTag> session, std::int32_t number,
@@ -110,7 +102,7 @@ Id<ChannelTag> insertTakeChannel (Library& library, Id<TakeTag> take, std::int32
     Statement statement (library.db, kInsertChannel);
     statement.bind (":take_id", take.value);
     statement.bind (":ordinal", std::int64_t { ordinal });
-    bindOptionalCode (statement, ":slot_id", library, Lookup::mic_slot, slot);
+    detail::bindOptionalCode (statement, ":slot_id", library, Lookup::mic_slot, slot);
     bindOptionalInt (statement, ":input_channel", input);
     detail::bindOptionalText (statement, ":source_file_name", sourceFileName);
     detail::bindPlacement (statement, library, placement);

@@ -2,6 +2,7 @@
 
 #include "kit/sql/Statement.h"
 #include "persist/ChannelQueries.h"
+#include "persist/RowReads.h"
 #include "persist/TakeInserters.h"
 
 namespace vesk::library::testing
@@ -68,10 +69,7 @@ Id<RigTag> QueryLibrary::addRig (Id<SessionTag> session, const Rig& rig)
                       ":count, :size, :tweeter)");
     const auto code = [&] (std::string_view name, Lookup lookup, const std::optional<std::string>& value)
     {
-        if (value)
-            insert.bind (name, lib().lookupId (lookup, *value));
-        else
-            insert.bind (name, nullptr);
+        detail::bindOptionalCode (insert, name, lib(), lookup, value);
     };
     const auto integer = [&] (std::string_view name, std::optional<std::int64_t> value)
     {
