@@ -1,14 +1,8 @@
 #include "TestFolders.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace vesk::library::testing
 {
@@ -63,58 +57,4 @@ std::string TempFolders::writeFile (const std::filesystem::path& path, const std
     out << bytes;
     return path.string();
 }
-
-std::string runChild (const std::vector<std::string>& arguments)
-{
-    int pipeEnds[2];
-    if (::pipe (pipeEnds) != 0)
-        return "pipe failed";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
-
-    std::vector<std::string> words { "/proc/self/exe", "--child" };
-    words.insert (words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back (w.data());
-    argv.push_back (nullptr);
-
-    pid_t child = -1;
-    const int spawned = ::posix_spawn (&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (pipeEnds[1]);
-    if (spawned != 0)
-    {
-        ::close (pipeEnds[0]);
-        return "spawn failed";
-    }
-
-    std::string output;
-    char buffer[512];
-    for (;;)
-    {
-        const auto n = ::read (pipeEnds[0], buffer, sizeof (buffer));
-        if (n > 0)
-            output.append (buffer, static_cast<std::size_t> (n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close (pipeEnds[0]);
-
-    int status = 0;
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
-    return output;
-}
-}
-
-int main (int argc, char** argv)
-{
-    if (argc >= 2 && std::string (argv[1]) == "--child")
-        return vesk::library::testing::childMain ({ argv + 2, argv + argc });
-
-    ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
 }
