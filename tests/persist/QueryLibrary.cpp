@@ -9,12 +9,6 @@ namespace vesk::library::testing
 {
 using korvell::sql::sqlite::Statement;
 
-// This binary spawns no second process.
-int childMain (const std::vector<std::string>&)
-{
-    return 2;
-}
-
 void QueryLibrary::SetUp()
 {
     TempFolders::SetUp();
