@@ -2,7 +2,6 @@
 
 #include "app/migrations/Migrations.h"
 #include "kit/sql/Db.h"
-#include "kit/sql/MigrationError.h"
 #include "kit/sql/Migrate.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"

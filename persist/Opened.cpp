@@ -41,6 +41,25 @@ std::string canonicalOrGiven (const std::string& path)
     return error ? path : canonical.string();
 }
 
+// A read-only descriptor held on the file, with the identity it names; the failure of the
+// file-system call when there is none.
+struct Held
+{
+    FileHandle handle;
+    FileId id;
+};
+
+Result<Held> holdFile (std::string_view action, const std::string& path)
+{
+    int error = 0;
+    Held held { openFileHandle (path, error, readOnlyFlags(), 0), {} };
+    const auto id = held.handle.isOpen() ? held.handle.identity() : std::nullopt;
+    if (! id)
+        return errnoFailure (action, error != 0 ? error : EIO, path);
+    held.id = *id;
+    return held;
+}
+
 Opened assemble (const FileId& id, LockFile lock, Library library, std::string path)
 {
     Opened opened;
@@ -78,17 +97,16 @@ Result<Opened> fillDefault (const std::string& path, FailureLog log)
         return failureOf (FailureKind::inUse, kOpenAction, kInUse, path);
 
     const auto named = fileIdentity (path);
-    int error = 0;
-    FileHandle handle = openFileHandle (path, error, readOnlyFlags(), 0);
-    const auto held = handle.isOpen() ? handle.identity() : std::nullopt;
-    if (! held)
-        return errnoFailure (kOpenAction, error != 0 ? error : EIO, path);
+    auto opened = holdFile (kOpenAction, path);
+    if (! opened)
+        return opened.failure();
+    auto& [handle, held] = opened.value();
 
-    if (named && named->trusted && held->trusted && (named->device != held->device || named->inode != held->inode))
+    if (named && named->trusted && held.trusted && (named->device != held.device || named->inode != held.inode))
         return failureOf (FailureKind::gone, kOpenAction, kMoved, path);
 
     LockFile lock;
-    if (auto locked = lockLibrary (kOpenAction, path, lock, *held); ! locked)
+    if (auto locked = lockLibrary (kOpenAction, path, lock, held); ! locked)
         return locked.failure();
 
     auto library = Library::open (path, std::move (log), true, handle.descriptor());
@@ -100,7 +118,7 @@ Result<Opened> fillDefault (const std::string& path, FailureLog log)
 
     if (auto probed = probeWritable (library.value()); ! probed)
         return probed.failure();
-    return assemble (filled ? *filled : *held, std::move (lock), std::move (library).value(), canonicalOrGiven (path));
+    return assemble (filled ? *filled : held, std::move (lock), std::move (library).value(), canonicalOrGiven (path));
 }
 
 bool journalBeside (const std::string& path)
@@ -183,20 +201,19 @@ Result<void> recoverJournal (const std::string& path, bool isDefault)
         return failureOf (FailureKind::inUse, kCheckedAction, kInUse, canonical);
 
     const auto named = fileIdentity (canonical);
-    int openError = 0;
-    FileHandle handle = openFileHandle (canonical, openError, readOnlyFlags(), 0);
-    const auto held = handle.isOpen() ? handle.identity() : std::nullopt;
-    if (! held)
-        return errnoFailure (kCheckedAction, openError != 0 ? openError : EIO, canonical);
+    auto opened = holdFile (kCheckedAction, canonical);
+    if (! opened)
+        return opened.failure();
+    auto& [handle, held] = opened.value();
 
-    if (! named || ! named->trusted || ! held->trusted)
+    if (! named || ! named->trusted || ! held.trusted)
         return volumeCannotTell (kCheckedAction, canonical);
-    if (! sameIdentity (*named, *held))
+    if (! sameIdentity (*named, held))
         return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonical);
-    if (HeldHere::contains (*held))
+    if (HeldHere::contains (held))
         return failureOf (FailureKind::inUse, kCheckedAction, kInUse, canonical);
 
-    LockFile lock (*held, canonical);
+    LockFile lock (held, canonical);
     if (lock.state() != LockState::taken)
         return withAction (kCheckedAction, lockFailure (lock, canonical));
 

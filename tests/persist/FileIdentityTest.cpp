@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace vesk::library::transfer
@@ -132,6 +133,19 @@ TEST_F (Lock, FolderFollowsTheDataFolderOnlyForLibrariesInsideIt)
 
     ::unsetenv ("HALCYRA_DATA_DIR");
     EXPECT_EQ (lockFolder ((data / "library.db").string()), defaultFolder);
+
+    // Without a usable HOME the password database names the home folder, never a shared
+    // temporary folder (nothing is created here: only the path is asked).
+    const fs::path passwdHome = ::getpwuid (::geteuid())->pw_dir;
+    for (const char* value : { static_cast<const char*> (nullptr), "", "relative/home" })
+    {
+        if (value == nullptr)
+            ::unsetenv ("HOME");
+        else
+            ::setenv ("HOME", value, 1);
+        EXPECT_EQ (defaultLockFolder(), passwdHome / ".config" / "Halcyra" / "locks") << (value ? value : "unset");
+    }
+    ::setenv ("HOME", home.c_str(), 1);
 
     ::setenv ("HALCYRA_DATA_DIR", "relative/data", 1);
     EXPECT_TRUE (lockFolder ((data / "library.db").string()).empty());
