@@ -53,7 +53,7 @@ struct TrimResult
 
 // Empty when the recordings fit the sweep (same rate as the device now, one recording at least,
 // each exactly as long as the sweep with its tail), else the reason in lower-case English.
-// Message thread; any thread would do.
+// Message thread (any thread but the audio thread); allocates the text.
 std::string recordingMismatch (const Sweep& sweep, const std::vector<std::vector<double>>& recordings,
                                double deviceRate);
 

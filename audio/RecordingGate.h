@@ -85,7 +85,7 @@ RecordingAnalysis analyseRecording (const double* samples, std::size_t count, co
                                     std::vector<double>& response);
 }
 
-// The report of an analysis. Any thread.
+// The report of an analysis. Any thread but the audio thread (allocates the reason text).
 GateReport toReport (const RecordingAnalysis& analysis);
 }
 

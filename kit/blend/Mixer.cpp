@@ -22,6 +22,7 @@ constexpr double kHighPassOffAtOrBelowHz = 20.5;
 constexpr double kLowPassOffAtOrAboveHz = 19999.5;
 // A gain this close to unity is skipped, so 0 dB leaves the samples bit-identical.
 constexpr double kUnityTolerance = 1e-9;
+// Each order of a filter steepens its slope by 6 dB per octave.
 constexpr int kDbPerOrder = 6;
 
 double gainFactor (double gainDb) noexcept

@@ -66,9 +66,19 @@ Reduced reduce (double x) noexcept
     return { r + (z * r) * ps, 1.0 + z * pc, n & 3 };
 }
 
-bool outOfRange (double x) noexcept
+// The cosine of x read from the quadrant n + shift: c, -s, -c, s for quadrants 0 to 3.
+double quadrantValue (double x, std::int64_t shift) noexcept
 {
-    return std::isnan (x) || std::fabs (x) >= kLargestArgument;
+    if (std::isnan (x) || std::fabs (x) >= kLargestArgument)
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto v = reduce (x);
+    switch ((v.quadrant + shift) & 3)
+    {
+        case 0: return v.c;
+        case 1: return -v.s;
+        case 2: return -v.c;
+        default: return v.s;
+    }
 }
 
 // The first stages run block by block, each block small enough to stay in the L1 cache with the
@@ -262,30 +272,13 @@ void wideStagePair (double* x, std::size_t count, std::size_t len, int sign) noe
 
 double cosine (double x) noexcept
 {
-    if (outOfRange (x))
-        return std::numeric_limits<double>::quiet_NaN();
-    const auto v = reduce (x);
-    switch (v.quadrant)
-    {
-        case 0: return v.c;
-        case 1: return -v.s;
-        case 2: return -v.c;
-        default: return v.s;
-    }
+    return quadrantValue (x, 0);
 }
 
 double sine (double x) noexcept
 {
-    if (outOfRange (x))
-        return std::numeric_limits<double>::quiet_NaN();
-    const auto v = reduce (x);
-    switch (v.quadrant)
-    {
-        case 0: return v.s;
-        case 1: return v.c;
-        case 2: return -v.s;
-        default: return -v.c;
-    }
+    // sin x = cos (x - pi/2): the cosine's pick three quadrants on.
+    return quadrantValue (x, 3);
 }
 
 void fft (std::complex<double>* values, std::size_t count, int sign) noexcept

@@ -33,12 +33,15 @@ struct PhaseMemo
     bool enabled = true;
 
     // rowLength doubles per row (the taps and their sum); at most rowLimit rows and never more
-    // than 1048576 doubles in all.
+    // than 1048576 doubles in all. The conversion's thread; allocates the table.
     PhaseMemo (std::int32_t rowLength, std::int32_t rowLimit);
 
+    // The stored row of a phase, or where it would go and whether there is room for it. The
+    // conversion's thread: no allocation.
     Lookup find (double phase);
 
-    // Stores rowLength doubles for the key that lookup missed.
+    // Stores rowLength doubles for the key that lookup missed. The conversion's thread; appends
+    // to the reserved rows without reallocating.
     void insert (const Lookup& lookup, const double* row);
 };
 }

@@ -17,7 +17,7 @@ constexpr double kLargestCount = 2147483647.0;
 // The output is bounded at 2^24 samples (about 3 minutes at 96 kHz), far beyond any IR.
 constexpr long long kMostOutputs = 16777216;
 constexpr std::int32_t kMostHalfWidth = 4096;
-// Above this beta the window's I0 overflows the series' precision.
+// Above this beta the 64 terms of the I0 series no longer reach its sum.
 constexpr double kMostBeta = 53.0;
 constexpr double kDefaultBeta = 8.0;
 constexpr double kDefaultCutoff = 0.95;

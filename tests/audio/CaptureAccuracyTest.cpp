@@ -1,5 +1,6 @@
 #include "audio/CaptureAnalysis.h"
 #include "audio/Sweep.h"
+#include "kit/blend/Mixer.h"
 #include "kit/convolution/Convolve.h"
 
 #include <gtest/gtest.h>
@@ -31,33 +32,6 @@ constexpr std::size_t kSecondMicLater = 37;
 constexpr double kSecondMicGain = 0.5;
 constexpr double kNoiseDbfs = -90.0;
 
-// An order-N Butterworth high-pass or low-pass in double, as cookbook biquads.
-void butterworth (std::vector<double>& x, bool highPass, int order, double rate, double hz)
-{
-    const double w0 = 2.0 * M_PI * hz / rate;
-    const double c = std::cos (w0);
-    const double s = std::sin (w0);
-    for (int k = 0; k < order / 2; ++k)
-    {
-        const double q = 1.0 / (2.0 * std::cos ((2 * k + 1) * M_PI / (2.0 * order)));
-        const double alpha = s / (2.0 * q);
-        const double a0 = 1.0 + alpha;
-        const double b0 = (highPass ? (1.0 + c) / 2.0 : (1.0 - c) / 2.0) / a0;
-        const double b1 = (highPass ? -(1.0 + c) : 1.0 - c) / a0;
-        const double a1 = -2.0 * c / a0;
-        const double a2 = (1.0 - alpha) / a0;
-        double s1 = 0.0;
-        double s2 = 0.0;
-        for (auto& v : x)
-        {
-            const double y = b0 * v + s1;
-            s1 = b1 * v - a1 * y + s2;
-            s2 = b0 * v - a2 * y;
-            v = y;
-        }
-    }
-}
-
 // Direct sound, three reflections and a decaying diffuse tail, band-limited like a guitar cabinet
 // (70 Hz to 6 kHz, 48 dB per octave), 200 ms long.
 std::vector<double> cabinetIr (double rate)
@@ -71,9 +45,10 @@ std::vector<double> cabinetIr (double rate)
     ir[static_cast<std::size_t> (0.0047 * rate)] += -0.2;
     for (std::size_t i = static_cast<std::size_t> (0.0005 * rate); i < ir.size(); ++i)
         ir[i] += 0.08 * g (rng) * std::exp (-(static_cast<double> (i) / rate) / 0.012);
-    butterworth (ir, true, 8, rate, 70.0);
-    butterworth (ir, false, 8, rate, 6000.0);
-    return ir;
+    std::vector<float> banded (ir.begin(), ir.end());
+    korvell::blend::filter (banded, korvell::blend::Pass::high, 48, rate, 70.0);
+    korvell::blend::filter (banded, korvell::blend::Pass::low, 48, rate, 6000.0);
+    return std::vector<double> (banded.begin(), banded.end());
 }
 
 std::size_t peakIndex (const std::vector<double>& x)

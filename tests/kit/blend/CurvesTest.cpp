@@ -1,5 +1,7 @@
 #include "kit/blend/Curves.h"
 
+#include "tests/kit/blend/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,15 +21,6 @@ std::vector<float> impulse (std::size_t n)
     return x;
 }
 
-std::vector<float> decayingNoise (std::size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::normal_distribution<float> g;
-    std::vector<float> x (n);
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = 0.3f * g (rng) * std::exp (-static_cast<float> (i) / 500.0f);
-    return x;
-}
 }
 
 TEST (MagnitudeSpectrum, GivesHalfThePowerOfTwoBins)
@@ -78,7 +71,7 @@ TEST (LogResponse, IsAFlatCurveForAnImpulseAndRefusesWhatItCannotDraw)
 
 TEST (LogResponse, EndsItsGridAtNyquistAndNormalisesToItsTop)
 {
-    const auto ir = decayingNoise (3000, 3);
+    const auto ir = blendtest::decayingNoise (3000, 3, 0.3f, 500.0f);
     blend::CurveOptions wide;
     blend::CurveOptions atNyquist;
     atNyquist.fHighHz = 16000.0;
@@ -103,7 +96,7 @@ TEST (LogResponse, EndsItsGridAtNyquistAndNormalisesToItsTop)
 
 TEST (MixCurves, ShowsWhereStripsAddUpAndCancel)
 {
-    const auto ir = decayingNoise (4000, 4);
+    const auto ir = blendtest::decayingNoise (4000, 4, 0.3f, 500.0f);
     const blend::CurveOptions options;
 
     // Two equal strips in phase sum 3 dB above their powers; against each other they cancel.
@@ -136,7 +129,7 @@ TEST (MixCurves, ShowsWhereStripsAddUpAndCancel)
 
 TEST (MixCurves, FadesTheInterferenceWhereTheMasterCutsAndIgnoresNonFiniteSettings)
 {
-    const auto ir = decayingNoise (4000, 5);
+    const auto ir = blendtest::decayingNoise (4000, 5, 0.3f, 500.0f);
     const blend::CurveOptions options;
     blend::MasterParams master;
     master.hpf = { true, 1000.0, 48 };

@@ -1,5 +1,7 @@
 #include "kit/blend/Mixer.h"
 
+#include "tests/kit/blend/TestSignals.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,16 +16,6 @@ namespace blend = korvell::blend;
 namespace
 {
 constexpr double kRate = 48000.0;
-
-std::vector<float> decayingNoise (std::size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::normal_distribution<float> g;
-    std::vector<float> x (n);
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = 0.5f * g (rng) * std::exp (-static_cast<float> (i) / 300.0f);
-    return x;
-}
 
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -98,7 +90,7 @@ TEST (RenderMix, TakesTheFirstIrsLengthAndTheMaster)
 
 TEST (ApplyStrip, SettingsAtTheirSilentValuesLeaveTheIrBitIdentical)
 {
-    const auto ir = decayingNoise (2000, 1);
+    const auto ir = blendtest::decayingNoise (2000, 1, 0.5f, 300.0f);
     struct Case
     {
         const char* what;
@@ -154,7 +146,7 @@ TEST (RotatePhase, TurnsEveryFrequencyByTheSameAngle)
     }
 
     // 180 degrees negates, the zero-frequency and Nyquist parts included.
-    const auto ir = decayingNoise (1000, 2);
+    const auto ir = blendtest::decayingNoise (1000, 2, 0.5f, 300.0f);
     auto negated = ir;
     blend::rotatePhase (negated, 180.0);
     for (std::size_t n = 0; n < ir.size(); ++n)
