@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <unistd.h>
 
@@ -30,6 +31,12 @@ struct Framework final : ::testing::Environment
 {
     void SetUp() override
     {
+        // The framework opens the X11 libraries itself and unloads them at shutdown; kept loaded,
+        // their process-long allocations stay attributed to them for the leak checker.
+        for (const char* library : { "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
+                                     "libXcursor.so.1", "libXrender.so.1" })
+            ::dlopen (library, RTLD_NOW | RTLD_NODELETE);
+
         // Run as the application does, so the X11 layer sets up its thread support and its error
         // handlers (without them a server with no window manager ends the process on the first
         // window property the framework asks for).
