@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 
 #include "model/DataFolder.h"
+#include "kit/appkit/Utf8Text.h"
 #include "model/ProductCard.h"
 
 namespace vesk
@@ -12,11 +13,6 @@ juce::File preparedSettingsFile()
     auto file = appdata::settingsFile();
     file.getParentDirectory().createDirectory();
     return file;
-}
-
-juce::String fromCard (std::string_view text)
-{
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 }
 
@@ -34,10 +30,10 @@ korvell::appkit::UpdateChecker::Config checkerConfig (const juce::String& shownV
                                                       std::function<juce::PropertiesFile*()> settings)
 {
     korvell::appkit::UpdateChecker::Config config;
-    config.codeName = fromCard (card::kCard.codeName);
+    config.codeName = korvell::appkit::fromUtf8 (card::kCard.codeName);
     config.version = shownVersion;
-    config.productId = fromCard (card::kCard.updateProductId);
-    config.productPage = fromCard (card::kCard.productPage);
+    config.productId = korvell::appkit::fromUtf8 (card::kCard.updateProductId);
+    config.productPage = korvell::appkit::fromUtf8 (card::kCard.productPage);
     config.settings = std::move (settings);
     return config;
 }

@@ -1,5 +1,7 @@
 #include "kit/appkit/Brand.h"
 
+#include "kit/appkit/Utf8Text.h"
+
 #include "WordmarkFont.h"
 
 namespace korvell::appkit::brand
@@ -8,7 +10,7 @@ namespace detail
 {
 juce::Typeface::Ptr typefaceFromBase64 (std::string_view base64)
 {
-    const auto text = juce::String::fromUTF8 (base64.data(), static_cast<int> (base64.size())).trim();
+    const auto text = fromUtf8 (base64).trim();
     juce::MemoryOutputStream font;
     if (text.isEmpty() || ! juce::Base64::convertFromBase64 (font, text))
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/QuibMark.h"
+#include "kit/appkit/Utf8Text.h"
 
 #include <cmath>
 
@@ -22,8 +23,7 @@ constexpr float kLargeInput = 1.0e30f;
 
 juce::String typographic (std::string_view text)
 {
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()))
-        .replace ("'", juce::String::charToString (0x2019));
+    return fromUtf8 (text).replace ("'", juce::String::charToString (0x2019));
 }
 
 juce::Path wordPath (const juce::String& word, float size)
@@ -66,7 +66,7 @@ juce::Font wordmarkFont (float height)
 BrandMark::BrandMark (const Card& card, Painter painterToUse)
     : firstWord (typographic (card.maker)),
       secondWord (typographic (card.displayName)),
-      page (juce::String::fromUTF8 (card.productPage.data(), static_cast<int> (card.productPage.size()))),
+      page (fromUtf8 (card.productPage)),
       painter (std::move (painterToUse))
 {
     openPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };

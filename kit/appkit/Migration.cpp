@@ -1,6 +1,7 @@
 #include "kit/appkit/Migration.h"
 
 #include "kit/appkit/NoReplaceRename.h"
+#include "kit/appkit/Utf8Text.h"
 
 #include <cerrno>
 #include <ctime>
@@ -452,11 +453,11 @@ Outcome carry (const Card& card, const PlacesProvider& places)
     if (! places)
         return outcome;
 
-    const auto currentName = juce::String::fromUTF8 (card.displayName.data(), static_cast<int> (card.displayName.size()));
+    const auto currentName = fromUtf8 (card.displayName);
     Formers formers;
     for (const auto& former : card.formerNames)
     {
-        const auto name = juce::String::fromUTF8 (former.data(), static_cast<int> (former.size()));
+        const auto name = fromUtf8 (former);
         if (name.isNotEmpty() && name != currentName)
             formers.emplace_back (name, places (name));
     }

@@ -1,6 +1,7 @@
 #include "kit/appkit/PresetSlotCell.h"
 
 #include "kit/appkit/TrackedText.h"
+#include "kit/appkit/Utf8Text.h"
 
 namespace korvell::appkit::chrome
 {
@@ -14,11 +15,6 @@ constexpr int kNameInsetY = 4;
 constexpr int kNamePad = 4;
 constexpr float kPrefixGap = 0.45f;
 constexpr float kDotPx = 4.0f;
-
-juce::String fromUtf8 (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
-}
 
 bool sameEntries (const SlotModel& a, const SlotModel& b)
 {

@@ -1,6 +1,7 @@
 #include "kit/appkit/UpdateChecker.h"
 
 #include "kit/appkit/UpdateReply.h"
+#include "kit/appkit/Utf8Text.h"
 #include "kit/appkit/VersionText.h"
 
 #include <algorithm>
@@ -305,7 +306,7 @@ UpdateChecker::Result UpdateChecker::fetch (std::unique_ptr<Request> request, bo
     else if (detail::isUtf8UpToNul (text))
     {
         const auto length = std::min (text.find ('\0'), text.size());
-        release = detail::readGitHubReply (juce::String::fromUTF8 (text.data(), static_cast<int> (length)),
+        release = detail::readGitHubReply (fromUtf8 (text.substr (0, length)),
                                            settingsConfig.tagPrefix, settingsConfig.repository);
     }
 

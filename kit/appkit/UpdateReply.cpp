@@ -1,5 +1,6 @@
 #include "kit/appkit/UpdateReply.h"
 
+#include "kit/appkit/Utf8Text.h"
 #include "kit/appkit/VersionText.h"
 
 #include <set>
@@ -313,11 +314,6 @@ const JsonValue* member (const std::vector<JsonMember>& members, std::string_vie
         if (m.key == key)
             return &m.value;
     return nullptr;
-}
-
-juce::String fromUtf8 (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 bool isDropped (std::uint32_t cp)

@@ -50,7 +50,8 @@ VersionParts parseVersion (const juce::String& text)
     VersionParts parts { 0, 0, 0 };
     std::size_t part = 0;
     int digits = 0;
-    for (auto p = withoutLeadingV (text).getCharPointer(); ! p.isEmpty(); ++p)
+    const auto digitsAndDots = withoutLeadingV (text);
+    for (auto p = digitsAndDots.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (isDigit (c))
