@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct Capture
     double sweepSeconds;
     double tailSeconds;
 };
+
+void PrintTo (const Capture& c, std::ostream* out)
+{
+    *out << c.rate << " Hz, " << c.sweepSeconds << " s sweep";
+}
 
 // The engine's sweep tail for a sweep of that length.
 const Capture kCaptures[] = { { 48000.0, 5.0, 1.0 }, { 96000.0, 5.0, 1.0 }, { 48000.0, 20.0, 2.7 },
