@@ -268,6 +268,7 @@ void CaptureComponent::afterFirstShow()
 {
     if (! hasLibrary())
         return;
+    update.checker.autoCheck ({});
     openAudioDevice();
 }
 

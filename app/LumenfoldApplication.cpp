@@ -3,6 +3,7 @@
 #include "app/CaptureComponent.h"
 #include "app/InstanceChannel.h"
 #include "app/MainWindow.h"
+#include "model/Carry.h"
 #include "app/PackName.h"
 #include "model/Tr.h"
 
@@ -63,9 +64,20 @@ void LumenfoldApplication::initialise (const juce::String&)
         case Kind::unset: break;
     }
 
-    const auto settled = vesk::datadir::current();
-    const auto applicationData = vesk::appdata::applicationDataFolder();
-    juce::ignoreUnused (settled, applicationData);
+    // Resolving after the folder exists caches its canonical form, so the library, the settings
+    // file and the lock folder all see the same folder from here on.
+    vesk::datadir::current();
+    if (env.kind == Kind::unset)
+        vesk::appdata::carryFormerName (vesk::appdata::applicationDataFolder());
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        // Without a screen the window cannot be placed; say so rather than crash.
+        std::cerr << "Halcyra needs a display to show its window (DISPLAY is not set or cannot be reached)." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     mainWindow = std::make_unique<MainWindow> (std::filesystem::path (vesk::appdata::libraryPath()));
     if (! moreThanOneInstanceAllowed())

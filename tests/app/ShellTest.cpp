@@ -147,13 +147,17 @@ fs::path freshFolder (const char* name)
 }
 }
 
-TEST (Shell, StartsWithTheMainWindowAndLeavesItsSettingsBehind)
+TEST (Shell, StartsWithTheMainWindowAndTheDefaultLibrary)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
 
     const auto folder = freshFolder ("halcyra-shell");
     const auto data = folder / "data";
+    // A user who switched the daily check off: the test reaches no network.
+    fs::create_directories (data);
+    std::ofstream (data / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                             "<PROPERTIES><VALUE name=\"updateAutoCheck\" val=\"0\"/></PROPERTIES>\n";
     AppProcess app (data.string(), folder / "stderr.txt");
     ASSERT_GT (app.pid, 0);
 
@@ -168,7 +172,8 @@ TEST (Shell, StartsWithTheMainWindowAndLeavesItsSettingsBehind)
     EXPECT_NE (window.find ("1280x880"), std::string::npos) << window;
 
     EXPECT_EQ (app.stop(), 0);
-    EXPECT_TRUE (fs::is_regular_file (data / "settings.xml"));
+    EXPECT_TRUE (fs::is_regular_file (data / "library.db"));
+    EXPECT_NE (readAll (data / "settings.xml").find ("updateAutoCheck"), std::string::npos);
     fs::remove_all (folder);
 }
 
