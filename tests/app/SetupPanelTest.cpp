@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
@@ -79,6 +81,11 @@ class Framework : public ::testing::Environment
 {
     void SetUp() override
     {
+        // The framework loads the X libraries at run time and unloads them at shutdown; kept
+        // loaded, the allocations they hold for the life of the process stay attributable to them.
+        for (const char* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2",
+                                     "libXrender.so.1" })
+            dlopen (library, RTLD_NOW | RTLD_NODELETE);
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }

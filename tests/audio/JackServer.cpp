@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -49,6 +51,12 @@ bool runToSuccess (const std::vector<std::string>& args)
 
 JackServer::JackServer() : serverName ("halcyra-test-" + std::to_string (getpid()))
 {
+    // Servers started and stopped side by side share JACK's one shared-memory registry, and a
+    // client of one then fails to attach now and then: one server at a time per user.
+    const std::string lockPath = std::string ("/tmp/halcyra-jack-") + std::to_string (getuid()) + ".lock";
+    lockFd = open (lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd >= 0)
+        flock (lockFd, LOCK_EX);
     setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     pid = spawn ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "4" },
@@ -61,6 +69,13 @@ JackServer::JackServer() : serverName ("halcyra-test-" + std::to_string (getpid(
 }
 
 JackServer::~JackServer()
+{
+    stop();
+    if (lockFd >= 0)
+        close (lockFd);
+}
+
+void JackServer::stop()
 {
     if (pid <= 0)
         return;

@@ -23,7 +23,10 @@ public:
     bool connect (const std::string& from, const std::string& to) const;
 
 private:
+    void stop();
+
     std::string serverName;
+    int lockFd = -1;
     pid_t pid = -1;
     bool ready = false;
 };
