@@ -1,3 +1,4 @@
+#include "tests/support/Signals.h"
 #include "QueryLibrary.h"
 
 #include "kit/sql/Statement.h"
@@ -67,11 +68,7 @@ protected:
 // Noise with the awkward values a float can hold: denormals, signed zeros, extremes.
 std::vector<float> noise (std::size_t frames, unsigned seed)
 {
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> level (-1.0f, 1.0f);
-    std::vector<float> samples (frames);
-    for (auto& s : samples)
-        s = level (generator);
+    auto samples = testsignals::noise (frames, seed);
     samples[0] = -0.0f;
     samples[1] = std::numeric_limits<float>::denorm_min();
     samples[2] = std::numeric_limits<float>::max();

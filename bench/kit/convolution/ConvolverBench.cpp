@@ -1,3 +1,4 @@
+#include "tests/support/Signals.h"
 #include "kit/convolution/Convolver.h"
 
 #include <benchmark/benchmark.h>
@@ -19,12 +20,7 @@ constexpr double kBlockSeconds = kBlock / kRate;
 
 std::vector<float> noise (std::size_t n, unsigned seed)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-    std::vector<float> v (n);
-    for (auto& s : v)
-        s = d (rng);
-    return v;
+    return testsignals::noise (n, seed, 0.5f);
 }
 
 void budget (benchmark::State& state)

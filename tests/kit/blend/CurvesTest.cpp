@@ -1,6 +1,6 @@
 #include "kit/blend/Curves.h"
 
-#include "tests/kit/blend/TestSignals.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST (LogResponse, IsAFlatCurveForAnImpulseAndRefusesWhatItCannotDraw)
 
 TEST (LogResponse, EndsItsGridAtNyquistAndNormalisesToItsTop)
 {
-    const auto ir = blendtest::decayingNoise (3000, 3, 0.3f, 500.0f);
+    const auto ir = testsignals::decayingNoise (3000, 3, 0.3f, 500.0f);
     blend::CurveOptions wide;
     blend::CurveOptions atNyquist;
     atNyquist.fHighHz = 16000.0;
@@ -96,7 +96,7 @@ TEST (LogResponse, EndsItsGridAtNyquistAndNormalisesToItsTop)
 
 TEST (MixCurves, ShowsWhereStripsAddUpAndCancel)
 {
-    const auto ir = blendtest::decayingNoise (4000, 4, 0.3f, 500.0f);
+    const auto ir = testsignals::decayingNoise (4000, 4, 0.3f, 500.0f);
     const blend::CurveOptions options;
 
     // Two equal strips in phase sum 3 dB above their powers; against each other they cancel.
@@ -129,7 +129,7 @@ TEST (MixCurves, ShowsWhereStripsAddUpAndCancel)
 
 TEST (MixCurves, FadesTheInterferenceWhereTheMasterCutsAndIgnoresNonFiniteSettings)
 {
-    const auto ir = blendtest::decayingNoise (4000, 5, 0.3f, 500.0f);
+    const auto ir = testsignals::decayingNoise (4000, 5, 0.3f, 500.0f);
     const blend::CurveOptions options;
     blend::MasterParams master;
     master.hpf = { true, 1000.0, 48 };

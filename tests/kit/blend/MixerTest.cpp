@@ -1,6 +1,6 @@
 #include "kit/blend/Mixer.h"
 
-#include "tests/kit/blend/TestSignals.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST (RenderMix, TakesTheFirstIrsLengthAndTheMaster)
 
 TEST (ApplyStrip, SettingsAtTheirSilentValuesLeaveTheIrBitIdentical)
 {
-    const auto ir = blendtest::decayingNoise (2000, 1, 0.5f, 300.0f);
+    const auto ir = testsignals::decayingNoise (2000, 1, 0.5f, 300.0f);
     struct Case
     {
         const char* what;
@@ -146,7 +146,7 @@ TEST (RotatePhase, TurnsEveryFrequencyByTheSameAngle)
     }
 
     // 180 degrees negates, the zero-frequency and Nyquist parts included.
-    const auto ir = blendtest::decayingNoise (1000, 2, 0.5f, 300.0f);
+    const auto ir = testsignals::decayingNoise (1000, 2, 0.5f, 300.0f);
     auto negated = ir;
     blend::rotatePhase (negated, 180.0);
     for (std::size_t n = 0; n < ir.size(); ++n)

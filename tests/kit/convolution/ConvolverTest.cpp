@@ -1,3 +1,4 @@
+#include "tests/support/Signals.h"
 #include "kit/convolution/Convolver.h"
 
 #include "tests/kit/convolution/AllocationCounter.h"
@@ -14,15 +15,7 @@ using korvell::convolution::Convolver;
 
 namespace
 {
-std::vector<float> noise (std::size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (count);
-    for (auto& s : v)
-        s = dist (rng);
-    return v;
-}
+using testsignals::noise;
 
 // The oracle: y[t] = sum h[k] x[t - k], the first output sample already carrying h[0].
 std::vector<double> direct (const std::vector<float>& x, const std::vector<float>& h)

@@ -1,3 +1,4 @@
+#include "tests/support/Signals.h"
 #include "kit/convolution/PhaseMemo.h"
 #include "kit/convolution/Resample.h"
 
@@ -14,15 +15,7 @@ namespace conv = korvell::convolution;
 
 namespace
 {
-std::vector<float> noise (std::size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> u (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = u (rng);
-    return x;
-}
+using testsignals::noise;
 
 double i0 (double x)
 {
