@@ -4,8 +4,11 @@
 #include "app/NavChain.h"
 #include "app/OwnedAlert.h"
 #include "app/Pages.h"
+#include "app/SetupPanel.h"
 #include "app/UpdateCheck.h"
 #include "app/Upkeep.h"
+#include "audio/AudioEngine.h"
+#include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
 #include "persist/LibraryInUse.h"
 
@@ -47,9 +50,23 @@ public:
         exportPage = 3,
     };
 
-    // A finished capture waiting to be saved; what it carries comes with the saving of takes.
+    // What one capture was prepared from: the armed places in channel order and the sweep that
+    // played. It stays unchanged from the preparation until the capture is saved or dropped.
+    struct CaptureRun
+    {
+        std::vector<int> places;
+        std::int64_t startedAtMs = 0;
+        qz::Sweep sweep;
+    };
+
+    // A finished capture waiting to be saved.
     struct PendingCapture
     {
+        std::vector<std::vector<double>> recordings;
+        std::vector<int> inputs; // the device input of each recording, counted from 0
+        vesk::CaptureResult result;
+        CaptureRun run;
+        juce::String summary;
     };
 
     // The pack-opening job while a pack opens: the cancel flag first, then the worker.
@@ -62,6 +79,8 @@ public:
     // The message-thread side of the engine's hand-off slots, serviced by the 20 Hz timer.
     struct EngineLink
     {
+        vesk::AudioEngine::BufferSlot* mixFeed = nullptr;
+        vesk::AudioEngine::RecordSlot* recorder = nullptr;
         std::vector<float> pendingBuffer;
         bool bufferPending = false;
         int pendingKind = 0; // 1 play a clip, 2 play the live input, 0 or less stop
@@ -73,6 +92,18 @@ public:
     // Runs once the window shows, and again after a start-up library fault is resolved.
     void afterFirstShow();
     void openAudioDevice();
+
+    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
+    // with an input of their own and sets the engine's sweep flag.
+    void tryCapture();
+
+    // Stops everything that sounds, then opens the "Setup" window with the Setup panel.
+    void openSetupWindow();
+
+    // The Setup panel's record of the device manager and the device rule, with the worded status.
+    vesk::ui::SetupPanel::View deviceView (const std::string& status, bool warning);
+    // Words the device status and shows it in the Setup panel and on the Capture page.
+    void showDeviceStatus();
 
     // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
     // not at all when the user stays.
@@ -122,6 +153,30 @@ private:
     void handleAsyncUpdate() override;
 
     bool hasLibrary() const noexcept;
+    void showLibraryFault();
+    void chooseAnotherLibrary();
+    void libraryOpenedAfterFault();
+    void wireSetupPanel();
+    void useThisDevice();
+    void askDeviceAgain();
+    void showDriverSettings();
+    void setupClosed();
+    void setRadiusScanEnabled (bool on);
+    void setIrImportEnabled (bool on);
+    void setPacksEnabled (bool on);
+    void storeFeature (const char* key, bool on);
+    void stopAllSound();
+    bool captureBusy() const;
+    void prepareCapture();
+    void refreshCapturePage();
+    void showLevels (const std::vector<qz::GateReport>& reports);
+    void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
+                    const juce::String& summary);
+    void setCaptureStatus (const juce::String& text, bool warning);
+    void serviceEngineLink();
+    void finishSampleRecording();
+    void giveBackFreeSpace();
+    void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
     void openStartLibrary();
     void rememberLibrary();
     void checkRecents();
@@ -154,6 +209,7 @@ private:
     std::optional<std::string> libraryBeingChecked;
 
     vesk::ui::OwnedAlert libraryBox;
+    std::unique_ptr<juce::FileChooser> libraryChooser;
 
     double takeSpeakerInches = 12.0;
     int takeIndex = -1;
@@ -184,14 +240,20 @@ private:
     juce::ComboBox distanceUnit;
 
     bool radiusScanOn = false, irImportOn = false, packsOn = false;
+    vesk::ui::SetupPanel setupPanel;
 
     juce::StringArray inputNames;
+    CaptureRun captureRun;
     bool captureRunning = false;
 
-    EngineLink link;
+    vesk::AudioEngine engine;
+    EngineLink link { &engine.mixFeed, &engine.recorder };
 
     juce::Typeface::Ptr wordmark;
     std::vector<float> pendingMixIr;
+    std::array<float, vesk::AudioEngine::kTapSize> spectrumBlock {};
+    std::vector<qz::GateReport> levelReports;
+    juce::String mixStatus;
     bool liveAnalyserOn = true, channelLegendOn = true;
 
     vesk::UpdateCheck update;
@@ -210,7 +272,16 @@ private:
     double takeRate = 48000.0;
     juce::StringArray takeChannelNames;
 
-    Placeholder header;
+    // The header's place until its own content lands: its bar with the one way to the Setup window.
+    struct HeaderStandIn final : juce::Component
+    {
+        HeaderStandIn();
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+        juce::TextButton setup;
+    };
+
+    HeaderStandIn header;
     juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
     vesk::ui::Pages pages;
     vesk::ui::NavChain navChain;
