@@ -1,4 +1,4 @@
-#include "app/CaptureComponent.h"
+#include "tests/app/MainFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-// Reaches the main component's state the way its own operations would set it.
-struct CaptureComponentProbe
-{
-    static auto& kept (CaptureComponent& c) { return c.keptCapture; }
-    static auto& offered (CaptureComponent& c) { return c.offeredCapture; }
-    static auto& replaceBox (CaptureComponent& c) { return c.replaceBox; }
-    static auto* quitWindow (CaptureComponent& c) { return c.quitBox.window(); }
-    static auto& pages (CaptureComponent& c) { return c.pages; }
-    static auto& header (CaptureComponent& c) { return c.header; }
-    static auto& chain (CaptureComponent& c) { return c.navChain; }
-    static auto& facts (CaptureComponent& c) { return c.sessionFacts; }
-    static auto& packJob (CaptureComponent& c) { return c.packJob; }
-    static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
-};
 
 namespace
 {
@@ -48,44 +33,6 @@ struct Framework final : ::testing::Environment
 };
 [[maybe_unused]] auto* const framework = ::testing::AddGlobalTestEnvironment (new Framework);
 
-class MainComponent : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        data = fs::temp_directory_path() / ("halcyra-main-" + std::to_string (::getpid()));
-        fs::remove_all (data);
-        fs::create_directories (data);
-        ::setenv ("HALCYRA_DATA_DIR", data.c_str(), 1);
-        main = std::make_unique<CaptureComponent> (libraryPath());
-    }
-
-    virtual fs::path libraryPath() const { return data / "library.db"; }
-
-    void TearDown() override
-    {
-        main.reset();
-        if (! data.empty())
-            fs::remove_all (data);
-    }
-
-    // Lets the framework deliver a box's answer.
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
-
-    void answerQuit (int result)
-    {
-        auto* box = CaptureComponentProbe::quitWindow (*main);
-        ASSERT_NE (box, nullptr);
-        EXPECT_EQ (box->getParentComponent(), main.get()); // shown inside the main window
-        box->exitModalState (result);
-        pump();
-    }
-
-    fs::path data;
-    std::unique_ptr<CaptureComponent> main;
-};
 }
 
 TEST_F (MainComponent, QuitsAtOnceWhenNothingIsUnsaved)
