@@ -48,6 +48,17 @@ void pump (int ms)
     }
 }
 
+// Dispatches messages until the condition holds or five seconds pass, so a loaded machine only
+// makes the test slower, never wrong.
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000u;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        pump (5);
+    return condition();
+}
+
 std::vector<std::string> channels (int n)
 {
     std::vector<std::string> names;
@@ -261,18 +272,19 @@ TEST_F (SetupPanelTest, APickFromAMenuOfAnOlderListIsIgnored)
     picker->onPick = [&] (const std::string& s) { picks.push_back (s); };
     picker->setChoices ({ "first", "second" }, 0);
 
+    auto& desktop = juce::Desktop::getInstance();
+    const auto topWindow = [&desktop] { return desktop.getComponent (desktop.getNumComponents() - 1); };
     auto pickSecond = [&] (bool listReplacedMeanwhile) {
         picker->showPopup();
-        pump (100);
+        ASSERT_TRUE (pumpUntil ([&] { return topWindow() != &window; }));
         if (listReplacedMeanwhile)
             picker->generation += 1; // as a refresh does, here without closing the menu
-        auto& desktop = juce::Desktop::getInstance();
-        auto* menu = desktop.getComponent (desktop.getNumComponents() - 1);
-        ASSERT_NE (menu, &window);
+        auto* menu = topWindow();
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pump (100);
+        ASSERT_TRUE (pumpUntil ([&] { return ! picker->popupOpen && topWindow() == &window; }));
+        pump (20);
     };
 
     pickSecond (false);
