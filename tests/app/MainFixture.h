@@ -37,6 +37,9 @@ struct CaptureComponentProbe
     static bool running (CaptureComponent& c) { return c.captureRunning; }
     static auto& settings (CaptureComponent& c) { return c.update.settings; }
     static auto& run (CaptureComponent& c) { return c.captureRun; }
+    static auto& mixStatus (CaptureComponent& c) { return c.mixStatus; }
+    static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
+    static bool mayGiveBack (CaptureComponent& c) { return c.mayGiveBack; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
     static void handBack (CaptureComponent& c) { c.handleAsyncUpdate(); }
 };
