@@ -10,6 +10,7 @@
 #include "kit/appkit/Brand.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
+#include "persist/SessionOps.h"
 
 #include <chrono>
 #include <cmath>
@@ -110,6 +111,9 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
         distanceUnit.addItem (kDistanceUnits[i], static_cast<int> (i) + 1);
     distanceUnit.setSelectedId (1, juce::dontSendNotification);
     sessionTab.addAndMakeVisible (distanceUnit);
+
+    if (hasLibrary())
+        openFirstSession();
 
     for (auto& peak : engine.peaks)
         peak.exchange (0.0f);
@@ -622,6 +626,7 @@ void CaptureComponent::chooseAnotherLibrary()
 void CaptureComponent::libraryOpenedAfterFault()
 {
     rememberLibrary();
+    openFirstSession();
     checkRecents();
     header.setEnabled (true);
     pages.setEnabled (true);
@@ -975,6 +980,66 @@ void CaptureComponent::giveBackFreeSpace()
         mayGiveBack = false;
         reportFailure (vesk::tr ("The library's free space was not given back"), result.failure());
     }
+}
+
+void CaptureComponent::openFirstSession()
+{
+    // The most recently opened session, or a first one for an empty library.
+    currentSession.reset();
+    loadSessions();
+    if (sessions.empty() || ! openSession (sessions.front().id))
+        createSession ({}, false);
+}
+
+void CaptureComponent::loadSessions()
+{
+    auto& library = libraryHold.store()->library;
+    auto read = library.guard ("The sessions could not be read", [&library] { return vesk::library::readLiveSessions (library); });
+    if (read)
+        sessions = std::move (read.value());
+    else
+        reportFailure (vesk::tr ("The sessions could not be read"), read.failure());
+}
+
+bool CaptureComponent::openSession (vesk::library::Id<vesk::library::SessionTag> session)
+{
+    auto& library = libraryHold.store()->library;
+    auto opened = library.guard ("The session was not opened",
+                                 [&library, session] { return vesk::library::markSessionOpened (library, session); });
+    if (! opened)
+    {
+        reportFailure (vesk::tr ("The session was not opened"), opened.failure());
+        return false;
+    }
+    currentSession = std::move (opened.value());
+    for (int i = 0; i < distanceUnit.getNumItems(); ++i)
+        if (distanceUnit.getItemText (i).toStdString() == currentSession->distanceUnit)
+            distanceUnit.setSelectedItemIndex (i, juce::dontSendNotification);
+    return true;
+}
+
+bool CaptureComponent::createSession (const juce::String& name, bool withRig)
+{
+    // A new session takes over the cabinet form's rig only once the Session page exists.
+    juce::ignoreUnused (withRig);
+    const auto trimmed = name.trim();
+    const auto sessionName = trimmed.isEmpty() ? vesk::tr ("Untitled session") : trimmed;
+    const std::string unit = distanceUnit.getText() == "in" ? "in" : "cm";
+
+    auto& library = libraryHold.store()->library;
+    auto made = library.guard ("The session was not created", [&library, &sessionName, &unit]
+    {
+        return vesk::library::insertSession (library, sessionName.toStdString(), "Marrowfen", unit);
+    });
+    if (! made)
+    {
+        reportFailure (vesk::tr ("The session was not created"), made.failure());
+        return false;
+    }
+    if (! openSession (made.value()))
+        return false;
+    loadSessions();
+    return true;
 }
 
 void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)

@@ -11,6 +11,7 @@
 #include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
 #include "persist/LibraryInUse.h"
+#include "persist/Records.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -179,6 +180,11 @@ private:
     void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
     void openStartLibrary();
     void rememberLibrary();
+    // The least of the session operations start-up needs; the Session page brings the rest.
+    void openFirstSession();
+    void loadSessions();
+    bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
+    bool createSession (const juce::String& name, bool withRig);
     void checkRecents();
     void setUpMicPlaces();
     void wirePageFrame();
@@ -198,6 +204,8 @@ private:
     juce::AudioDeviceManager deviceManager;
 
     vesk::library::LibraryInUse libraryHold;
+    std::optional<vesk::library::Session> currentSession;
+    std::vector<vesk::library::Session> sessions;
 
     bool batchOpen = false;
     juce::String batchText;

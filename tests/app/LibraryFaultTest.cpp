@@ -63,6 +63,9 @@ TEST_F (LibraryFault, TheBoxOffersTheDefaultLibraryAndUsingItRunsTheStartAgain)
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
     // The default library is remembered by the absence of "library.path".
     EXPECT_FALSE (Probe::settings (*main).containsKey (vesk::settings::kLibraryPath));
+    // The library the user now works in has a session open, as a start-up would give.
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    EXPECT_EQ (Probe::currentSession (*main)->name, "Untitled session");
     // The start went on: the rule was asked to open audio.
     pump();
     EXPECT_TRUE (Probe::rule (*main).armed);

@@ -39,6 +39,8 @@ struct CaptureComponentProbe
     static auto& run (CaptureComponent& c) { return c.captureRun; }
     static auto& mixStatus (CaptureComponent& c) { return c.mixStatus; }
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
+    static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
+    static auto& sessions (CaptureComponent& c) { return c.sessions; }
     static bool mayGiveBack (CaptureComponent& c) { return c.mayGiveBack; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
     static void handBack (CaptureComponent& c) { c.handleAsyncUpdate(); }
