@@ -1,6 +1,7 @@
 #include "app/SetupPanel.h"
 
 #include "app/CaptureUi.h"
+#include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr int kScrollBarThickness = 10;
 constexpr int kHeightBudget = 9900;
 constexpr float kStatusFontHeight = 14.0f;
 
-juce::String text (const std::string& s) { return juce::String::fromUTF8 (s.c_str()); }
+using korvell::appkit::fromUtf8;
 
 void placeIf (juce::Component& c, bool place, int x, int y, int w, int h)
 {
@@ -55,7 +56,7 @@ void DevicePicker::setChoices (const std::vector<std::string>& items, int index)
     hidePopup();
     clear (juce::dontSendNotification);
     for (std::size_t i = 0; i < items.size(); ++i)
-        addItem (text (items[i]), static_cast<int> (i) + 1);
+        addItem (fromUtf8 (items[i]), static_cast<int> (i) + 1);
     if (index >= 0)
         setSelectedId (index + 1, juce::dontSendNotification);
 }
@@ -185,14 +186,14 @@ void SetupPanel::rebuildOutputToggles()
 {
     bool same = outputToggles.size() == view.outputNames.size();
     for (std::size_t i = 0; same && i < outputToggles.size(); ++i)
-        same = outputToggles[i]->getButtonText() == text (view.outputNames[i]);
+        same = outputToggles[i]->getButtonText() == fromUtf8 (view.outputNames[i]);
     if (same)
         return;
 
     outputToggles.clear();
     for (std::size_t i = 0; i < view.outputNames.size(); ++i)
     {
-        auto toggle = std::make_unique<juce::ToggleButton> (text (view.outputNames[i]));
+        auto toggle = std::make_unique<juce::ToggleButton> (fromUtf8 (view.outputNames[i]));
         const bool on = std::find (view.chosenOutputs.begin(), view.chosenOutputs.end(), static_cast<std::int32_t> (i))
                         != view.chosenOutputs.end();
         toggle->setToggleState (on, juce::dontSendNotification);
@@ -216,7 +217,7 @@ void SetupPanel::show (const View& v)
 
     rebuildOutputToggles();
 
-    status.setText (text (view.status), juce::dontSendNotification);
+    status.setText (fromUtf8 (view.status), juce::dontSendNotification);
     status.setColour (juce::Label::textColourId, view.warning ? captureui::kAmber : juce::Colours::white.withAlpha (0.75f));
 
     const bool toggles = ! outputToggles.empty();

@@ -1,5 +1,6 @@
 #include "audio/DeviceRule.h"
 
+#include "kit/appkit/Utf8Text.h"
 #include "model/Settings.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr double kRateToleranceHz = 0.5;
 // The framework needs some channel count when it picks a device's defaults.
 constexpr int kChannelsNeeded = 2;
 
-juce::String text (const std::string& s) { return juce::String::fromUTF8 (s.c_str()); }
+using korvell::appkit::fromUtf8;
 
 std::string utf8 (const juce::String& s) { return s.toStdString(); }
 
@@ -41,7 +42,7 @@ std::unique_ptr<juce::XmlElement> description (const std::string& type, const ju
                                                const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate)
 {
     auto xml = std::make_unique<juce::XmlElement> ("DEVICESETUP");
-    xml->setAttribute ("deviceType", text (type));
+    xml->setAttribute ("deviceType", fromUtf8 (type));
     xml->setAttribute ("audioInputDeviceName", input);
     xml->setAttribute ("audioOutputDeviceName", output);
     if (rate > 0)
@@ -150,8 +151,8 @@ bool DeviceRule::isPresent (const Device& d) const
     {
         if (utf8 (type->getTypeName()) != d.type)
             continue;
-        const bool inputOk = d.input.empty() || type->getDeviceNames (true).contains (text (d.input));
-        const bool outputOk = d.output.empty() || type->getDeviceNames (false).contains (text (d.output));
+        const bool inputOk = d.input.empty() || type->getDeviceNames (true).contains (fromUtf8 (d.input));
+        const bool outputOk = d.output.empty() || type->getDeviceNames (false).contains (fromUtf8 (d.output));
         return inputOk && outputOk;
     }
     return false;
@@ -232,7 +233,7 @@ bool DeviceRule::apply (const Device& d, const std::string& outputs)
 
     juce::BigInteger inputs;
     inputs.setRange (0, kMaxInputs, true);
-    const auto wanted = description (d.type, text (d.input), text (d.output), inputs,
+    const auto wanted = description (d.type, fromUtf8 (d.input), fromUtf8 (d.output), inputs,
                                      mask (parseOutputs (outputs, kOutputLimit)), 0);
     auto error = utf8 (manager.initialise (kChannelsNeeded, kChannelsNeeded, wanted.get(), false, {}, nullptr));
 
@@ -401,10 +402,10 @@ void DeviceRule::store (const std::string& type, const std::string& input, const
     {
         rule = d;
         outputsText = activeOutputs();
-        settings.setValue (settings::kAudioType, text (rule.type));
-        settings.setValue (settings::kAudioInput, text (rule.input));
-        settings.setValue (settings::kAudioOutput, text (rule.output));
-        settings.setValue (settings::kAudioOutputs, text (outputsText));
+        settings.setValue (settings::kAudioType, fromUtf8 (rule.type));
+        settings.setValue (settings::kAudioInput, fromUtf8 (rule.input));
+        settings.setValue (settings::kAudioOutput, fromUtf8 (rule.output));
+        settings.setValue (settings::kAudioOutputs, fromUtf8 (outputsText));
         settings.saveIfNeeded();
         succeeded();
     }
