@@ -8,6 +8,11 @@
 
 namespace vesk::library::transfer
 {
+// The action text of every failure while a library file is being opened.
+inline constexpr std::string_view kOpenAction = "The library could not be opened";
+// Why a file that changed identity between two looks at it is not opened.
+inline constexpr std::string_view kMovedWhileOpening = "it was moved or replaced while it was opened";
+
 // A failed file-system call: gone for a missing file, permission for a refused one, else io.
 // The detail is the path, ": " and the system's text for the error.
 Failure errnoFailure (std::string_view action, std::error_code error, const std::string& path);

@@ -6,6 +6,7 @@
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/ProfileMismatch.h"
 #include "kit/sql/Statement.h"
+#include "persist/FileFailures.h"
 #include "persist/ForeignFile.h"
 
 #include <cstdio>
@@ -17,7 +18,6 @@ namespace
 {
 namespace sqlite = korvell::sql::sqlite;
 
-constexpr std::string_view kOpenAction = "The library could not be opened";
 
 constexpr std::string_view kSelectLookupRows = "SELECT id, code FROM ";
 constexpr std::string_view kSelectSampleBytes = "SELECT bytes_per_sample FROM sample_format WHERE code = :code";
@@ -59,11 +59,11 @@ Failure notReached (transfer::ConnectionState state, const std::string& path)
 {
     if (state == transfer::ConnectionState::cannotTell)
     {
-        Failure f = failureOf (FailureKind::io, kOpenAction, "the volume cannot tell its files apart", path);
+        Failure f = failureOf (FailureKind::io, transfer::kOpenAction, "the volume cannot tell its files apart", path);
         f.placeCode = PlaceProblem::cannotTellFilesApart;
         return f;
     }
-    return failureOf (FailureKind::gone, kOpenAction, "it was moved or replaced while it was opened", path);
+    return failureOf (FailureKind::gone, transfer::kOpenAction, transfer::kMovedWhileOpening, path);
 }
 }
 
@@ -135,7 +135,7 @@ Result<Library> Library::open (const std::string& path, FailureLog log, bool exi
     }
     catch (...)
     {
-        auto failure = detail::failureFromException (kOpenAction);
+        auto failure = detail::failureFromException (transfer::kOpenAction);
         library.reset();
         logFailure (log, failure);
         return failure;
@@ -213,7 +213,7 @@ std::int64_t Library::lookupId (Lookup lookup, std::string_view code) const
 
 Result<void> probeWritable (Library& library)
 {
-    return library.guard (kOpenAction, [&library] {
+    return library.guard (transfer::kOpenAction, [&library] {
         auto& db = library.db;
         db.exec ("BEGIN EXCLUSIVE");
         try

@@ -19,11 +19,9 @@ namespace sqlite = korvell::sql::sqlite;
 
 // The opening itself and the write probe speak of "could not be opened"; the check, the journal
 // recovery and the last steps of a checked file of "was not opened".
-constexpr std::string_view kOpenAction = "The library could not be opened";
 constexpr std::string_view kCheckedAction = "The library was not opened";
 
 constexpr std::string_view kInUse = "it is the library in use";
-constexpr std::string_view kMoved = "it was moved or replaced while it was opened";
 constexpr std::string_view kNotRolledBack = "the write cut short could not be rolled back";
 constexpr const char* kPageCount = "PRAGMA page_count";
 
@@ -103,7 +101,7 @@ Result<Opened> fillDefault (const std::string& path, FailureLog log)
     auto& [handle, held] = opened.value();
 
     if (named && named->trusted && held.trusted && (named->device != held.device || named->inode != held.inode))
-        return failureOf (FailureKind::gone, kOpenAction, kMoved, path);
+        return failureOf (FailureKind::gone, kOpenAction, kMovedWhileOpening, path);
 
     LockFile lock;
     if (auto locked = lockLibrary (kOpenAction, path, lock, held); ! locked)
@@ -177,7 +175,7 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
     if (! library)
     {
         if (! sameFile (checked.handle, checked.path))
-            return failureOf (FailureKind::gone, kCheckedAction, kMoved, checked.path);
+            return failureOf (FailureKind::gone, kCheckedAction, kMovedWhileOpening, checked.path);
         return library.failure();
     }
 
@@ -209,7 +207,7 @@ Result<void> recoverJournal (const std::string& path, bool isDefault)
     if (! named || ! named->trusted || ! held.trusted)
         return volumeCannotTell (kCheckedAction, canonical);
     if (! sameIdentity (*named, held))
-        return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonical);
+        return failureOf (FailureKind::gone, kCheckedAction, kMovedWhileOpening, canonical);
     if (HeldHere::contains (held))
         return failureOf (FailureKind::inUse, kCheckedAction, kInUse, canonical);
 
@@ -242,14 +240,14 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         catch (const sqlite::StoreError& e)
         {
             if (e.kind() == sqlite::StoreError::Kind::noStore)
-                return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonicalPath);
+                return failureOf (FailureKind::gone, kCheckedAction, kMovedWhileOpening, canonicalPath);
             return notRolledBack (e);
         }
 
         switch (connectionState (*db, handle.descriptor()))
         {
             case ConnectionState::cannotTell: return volumeCannotTell (kCheckedAction, canonicalPath);
-            case ConnectionState::moved:      return failureOf (FailureKind::gone, kCheckedAction, kMoved, canonicalPath);
+            case ConnectionState::moved:      return failureOf (FailureKind::gone, kCheckedAction, kMovedWhileOpening, canonicalPath);
             case ConnectionState::same:       break;
         }
 
