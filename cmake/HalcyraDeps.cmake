@@ -13,6 +13,9 @@ pkg_check_modules(HALCYRA_SYSLIBS REQUIRED IMPORTED_TARGET
 
 add_library(halcyra_options INTERFACE)
 target_compile_options(halcyra_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(HALCYRA_WERROR)
+  target_compile_options(halcyra_options INTERFACE -Werror)
+endif()
 target_include_directories(halcyra_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 # JUCE modules are header-plus-unity-source INTERFACE targets; compiling them into one static
@@ -53,8 +56,16 @@ target_include_directories(halcyra_juce INTERFACE $<TARGET_PROPERTY:halcyra_juce
 target_compile_definitions(halcyra_juce INTERFACE $<TARGET_PROPERTY:halcyra_juce,COMPILE_DEFINITIONS>)
 set_target_properties(halcyra_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# SQLite 3.52.0 from the official amalgamation, fetched and verified by scripts/setup.
-set(HALCYRA_SQLITE_DIR "$ENV{HOME}/.cache/halcyra/sqlite-3520000" CACHE PATH "Folder holding sqlite3.c and sqlite3.h")
+# SQLite 3.52.0 from the official amalgamation, fetched and verified by scripts/setup into the same
+# cache folder it chooses here: HALCYRA_CACHE, else XDG_CACHE_HOME/halcyra, else ~/.cache/halcyra.
+if(DEFINED ENV{HALCYRA_CACHE} AND NOT "$ENV{HALCYRA_CACHE}" STREQUAL "")
+  set(halcyra_cache "$ENV{HALCYRA_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(halcyra_cache "$ENV{XDG_CACHE_HOME}/halcyra")
+else()
+  set(halcyra_cache "$ENV{HOME}/.cache/halcyra")
+endif()
+set(HALCYRA_SQLITE_DIR "${halcyra_cache}/sqlite-3520000" CACHE PATH "Folder holding sqlite3.c and sqlite3.h")
 if(NOT EXISTS "${HALCYRA_SQLITE_DIR}/sqlite3.c")
   message(FATAL_ERROR "SQLite amalgamation not found in ${HALCYRA_SQLITE_DIR}: run scripts/setup first")
 endif()
@@ -94,5 +105,8 @@ function(halcyra_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} halcyra_options GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}")
+  # In a debug build the framework reports a failed assertion or a leaked object on stderr and goes
+  # on; either one fails the test.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}"
+    FAIL_REGULAR_EXPRESSION "JUCE Assertion failure|Leaked objects detected")
 endfunction()

@@ -42,7 +42,9 @@ TEST (Shell, OpensOnlyTheFirstCabpackArgument)
         else
             ASSERT_NE (found, nullptr) << c.expected;
         if (found != nullptr && c.expected != nullptr)
+        {
             EXPECT_EQ (*found, c.expected);
+        }
     }
 }
 

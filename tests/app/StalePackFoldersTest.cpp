@@ -84,7 +84,7 @@ TEST (StalePackFolders, RemovesOnlyPackFoldersAnHourOldOrMore)
         EXPECT_TRUE (fs::exists (fs::symlink_status (t / kept))) << kept;
 }
 
-TEST (StalePackFolders, AFolderThatCannotGoIsLoggedAndTheWalkGoesOn)
+TEST (StalePackFoldersAsOrdinaryUser, AFolderThatCannotGoIsLoggedAndTheWalkGoesOn)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root removes anything";

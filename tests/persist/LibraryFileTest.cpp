@@ -171,7 +171,9 @@ TEST_F (LibraryFile, TheCheckRefusesWhatIsNotALibraryOfThisApp)
         EXPECT_EQ (f.subCode, c.sub) << c.name;
         EXPECT_EQ (f.message, "The library was not opened: " + c.reason) << c.name;
         if (! c.detail.empty())
+        {
             EXPECT_EQ (f.detail, c.detail) << c.name;
+        }
         EXPECT_EQ (failureSentence ("The library was not opened", f).toStdString(),
                    "The library was not opened: the file does not match this version of the app.") << c.name;
         EXPECT_FALSE (lockedHere (c.path == (root / "home").string() ? wal : c.path)) << c.name << ": the lock is given up";

@@ -136,7 +136,9 @@ TEST (Convolver, EqualsDirectConvolutionWithZeroLatency)
         want.erase (want.begin());
         EXPECT_LT (worstError (y, want), 2e-5 * std::sqrt (static_cast<double> (k.irLength))) << "IR " << k.irLength;
         if (k.irLength == 16)
+        {
             EXPECT_EQ (c.partitionsInSet (c.activeSetIndex()), 0);
+        }
     }
 }
 
@@ -208,7 +210,9 @@ TEST (Convolver, CrossfadeSplitOverCallsEqualsOneCall)
             ASSERT_NEAR (whole[i], want[i], 2e-4) << i;
         }
         if (fromSilence)
+        {
             EXPECT_EQ (whole[0], 0.0f);
+        }
     }
 }
 

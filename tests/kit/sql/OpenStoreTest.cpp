@@ -214,7 +214,7 @@ TEST (OpenStore, AReadOnlyOpenAcceptsAnyRollbackJournal)
     EXPECT_EQ (pragmaText (db, "journal_mode", "journal_mode"), "delete");
 }
 
-TEST (OpenStore, AWriteProtectedFileIsNotAStore)
+TEST (OpenStoreAsOrdinaryUser, AWriteProtectedFileIsNotAStore)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes through file permissions";
