@@ -23,7 +23,9 @@ void OwnedAlert::show (std::unique_ptr<juce::AlertWindow> window, std::function<
     }
 
     auto* box = window.release();
-    box->enterModalState (true,
+    // The framework refuses keyboard focus to a box that is not on screen yet (a window manager may
+    // map it later); the box is modal either way.
+    box->enterModalState (box->isShowing(),
                           juce::ModalCallbackFunction::create ([flag = alive, onResult = std::move (onResult)] (int result)
                           {
                               if (*flag && onResult)

@@ -25,9 +25,25 @@ juce::Typeface::Ptr makeWordmarkTypeface()
     return detail::typefaceFromBase64 (fonts::kWordmark_ttf_b64);
 }
 
+namespace
+{
+// The typeface fills its glyph cache as text is drawn, so it must go when the framework shuts down,
+// before the framework's leak checks run, rather than with the process's statics.
+class SharedWordmark : public juce::DeletedAtShutdown
+{
+public:
+    ~SharedWordmark() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr typeface = makeWordmarkTypeface();
+
+    JUCE_DECLARE_SINGLETON (SharedWordmark, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedWordmark)
+}
+
 juce::Typeface::Ptr wordmarkTypeface()
 {
-    static const juce::Typeface::Ptr shared = makeWordmarkTypeface();
-    return shared;
+    return SharedWordmark::getInstance()->typeface;
 }
 }

@@ -27,8 +27,8 @@ inline const std::array<juce::Colour, 8> slotColours {
 // decoded or loaded.
 juce::Typeface::Ptr makeWordmarkTypeface();
 
-// The shared wordmark typeface, made on the first call (thread-safe) and kept for the process;
-// may be null, in which case users draw in the framework's default font.
+// The shared wordmark typeface, made on the first call (thread-safe) and kept until the framework
+// shuts down; may be null, in which case users draw in the framework's default font.
 juce::Typeface::Ptr wordmarkTypeface();
 
 namespace detail

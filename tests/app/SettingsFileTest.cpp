@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
+// The settings file saves on a framework timer, which needs the message loop's machinery.
+class SettingsFile : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI framework;
+};
+
 juce::File freshFolder()
 {
     auto folder = juce::File::createTempFile ("halcyra-settings");
@@ -14,7 +20,7 @@ juce::File freshFolder()
 }
 }
 
-TEST (SettingsFile, AFirstRunLeavesTheFileBehindEvenWithoutChanges)
+TEST_F (SettingsFile, AFirstRunLeavesTheFileBehindEvenWithoutChanges)
 {
     const auto folder = freshFolder();
     const auto file = folder.getChildFile ("settings.xml");
@@ -35,7 +41,7 @@ TEST (SettingsFile, AFirstRunLeavesTheFileBehindEvenWithoutChanges)
     folder.deleteRecursively();
 }
 
-TEST (SettingsFile, AFailedSaveIsReportedNotHidden)
+TEST_F (SettingsFile, AFailedSaveIsReportedNotHidden)
 {
     // A folder standing where the file should be: no user, root included, can save there.
     const auto folder = freshFolder();
