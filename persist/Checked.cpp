@@ -202,7 +202,7 @@ Result<Checked> checkOpen (const std::string& path)
         case ConnectionState::same:       break;
     }
 
-    setBusyTimeout (*db, kCheckBusyTimeoutMs);
+    db->setBusyTimeout (kCheckBusyTimeoutMs);
 
     try
     {

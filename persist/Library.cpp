@@ -33,7 +33,7 @@ constexpr std::int64_t kFloat32Bytes = 4;
 void writeHeader (sqlite::Db& db)
 {
     const auto& profile = sqlite::kLibraryProfile;
-    transfer::setBusyTimeout (db, profile.busyTimeoutMs);
+    db.setBusyTimeout (profile.busyTimeoutMs);
     db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
     db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
     db.exec ("PRAGMA application_id = " + std::to_string (static_cast<std::int32_t> (profile.applicationId)));

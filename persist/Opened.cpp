@@ -251,7 +251,7 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
             case ConnectionState::same:       break;
         }
 
-        setBusyTimeout (*db, sqlite::kLibraryProfile.busyTimeoutMs);
+        db->setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
 
         // The first read on a read-write connection makes SQLite roll the cut-short write back
         // from its hot journal.

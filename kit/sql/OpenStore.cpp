@@ -136,9 +136,8 @@ Db openConfigured (const std::filesystem::path& path, const StoreProfile& profil
     if (mode != OpenMode::create && fileSize (db, pathText) == 0)
         throw StoreError (StoreError::Kind::noStore, 0, emptyStoreMessage (pathText));
 
-    sqlite3_busy_timeout (db.handle(), profile.busyTimeoutMs);
-    if (const int rc = sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); rc != SQLITE_OK)
-        throw StoreError (StoreError::Kind::open, rc, "cannot make " + pathText + " defensive: " + sqliteText (db.handle(), rc));
+    db.setBusyTimeout (profile.busyTimeoutMs);
+    db.setDefensive (true, pathText);
     db.exec ("PRAGMA trusted_schema = OFF");
 
     std::int64_t pages = 0;
@@ -225,9 +224,7 @@ void checkProfile (Db& db, const StoreProfile& profile, ForeignKeys foreignKeys,
             std::to_string (pragmaInt (db, "busy_timeout", "timeout")));
     expect (pathText, ProfileMismatch::trustedSchema, "0", std::to_string (pragmaInt (db, "trusted_schema", "trusted_schema")));
 
-    int defensive = -1;
-    sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
-    expect (pathText, ProfileMismatch::defensive, "1", std::to_string (defensive));
+    expect (pathText, ProfileMismatch::defensive, "1", onOff (db.defensive()));
 }
 
 } // namespace korvell::sql::sqlite

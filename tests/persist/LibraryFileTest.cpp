@@ -10,8 +10,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <sqlite3.h>
-
 namespace vesk::library::transfer
 {
 namespace
@@ -171,7 +169,9 @@ TEST_F (LibraryFile, TheCheckRefusesWhatIsNotALibraryOfThisApp)
         EXPECT_EQ (f.subCode, c.sub) << c.name;
         EXPECT_EQ (f.message, "The library was not opened: " + c.reason) << c.name;
         if (! c.detail.empty())
+        {
             EXPECT_EQ (f.detail, c.detail) << c.name;
+        }
         EXPECT_EQ (failureSentence ("The library was not opened", f).toStdString(),
                    "The library was not opened: the file does not match this version of the app.") << c.name;
         EXPECT_FALSE (lockedHere (c.path == (root / "home").string() ? wal : c.path)) << c.name << ": the lock is given up";
@@ -297,11 +297,8 @@ TEST_F (LibraryFile, PickedFilesAreOpenedDefensivelyBeforeTheirFirstRead)
 {
     const auto path = makeLibrary (root / "picked.db");
     auto db = openForeignFile (path, sqlite::OpenMode::readOnly);
-    int defensive = -1, trustedSchema = -1;
-    ::sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
-    ::sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trustedSchema);
-    EXPECT_EQ (defensive, 1);
-    EXPECT_EQ (trustedSchema, 0);
+    EXPECT_TRUE (db.defensive());
+    EXPECT_FALSE (db.trustedSchema());
 }
 
 TEST_F (LibraryFile, AConnectionIsComparedWithTheHeldDescriptor)
