@@ -28,17 +28,6 @@ constexpr std::string_view kWriteUserVersion = "PRAGMA user_version = ";
 constexpr std::string_view kFloat32Code = "f32le";
 constexpr std::int64_t kFloat32Bytes = 4;
 
-// Gives a new, empty file the library's header settings (the application id last: writing it
-// makes the first page).
-void writeHeader (sqlite::Db& db)
-{
-    const auto& profile = sqlite::kLibraryProfile;
-    db.setBusyTimeout (profile.busyTimeoutMs);
-    db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
-    db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
-    db.exec ("PRAGMA application_id = " + std::to_string (static_cast<std::int32_t> (profile.applicationId)));
-}
-
 // The library's configured connection; a file of another program is told as such.
 sqlite::Db openConfiguredLibrary (const std::string& path)
 {
@@ -155,7 +144,10 @@ std::optional<korvell::sql::sqlite::Db> Library::openExisting (const std::string
                 return std::nullopt;
         }
         if (sqlite::fileSize (first, path) == 0)
-            writeHeader (first);
+        {
+            first.setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
+            sqlite::writeNewHeader (first, sqlite::kLibraryProfile);
+        }
     }
 
     auto store = openConfiguredLibrary (path);

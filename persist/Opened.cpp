@@ -230,6 +230,9 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         return f;
     };
 
+    if (auto journal = detail::journalFailure (kCheckedAction, canonicalPath))
+        return std::move (*journal);
+
     try
     {
         std::optional<sqlite::Db> db;
@@ -269,9 +272,22 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         if (pages < 0)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
 
-        if (pages == 0 && ! isDefault)
-            return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back",
-                                    Mismatch::notALibrary);
+        if (pages == 0)
+        {
+            if (! isDefault)
+                return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back",
+                                        Mismatch::notALibrary);
+            return {};
+        }
+
+        // A journal proves only that it is whole, not that it belongs to this file: one left by an
+        // older copy rolls old pages onto newer ones. Every page is read before anything is written.
+        bool hotJournal = false;
+        if (auto refused = detail::contentFailure (kCheckedAction, *db, handle.descriptor(), canonicalPath,
+                                                   detail::Scan::integrity, hotJournal))
+            return std::move (*refused);
+        if (hotJournal)
+            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
         return {};
     }
     catch (...)

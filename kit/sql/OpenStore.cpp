@@ -5,6 +5,7 @@
 #include "kit/sql/SqliteText.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
+#include "kit/sql/Transaction.h"
 
 #include <sqlite3.h>
 
@@ -164,11 +165,7 @@ Db openConfigured (const std::filesystem::path& path, const StoreProfile& profil
     }
     else
     {
-        // The application id goes last: it is what writes the first page, after which page size
-        // and auto-vacuum can no longer change.
-        db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
-        db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
-        db.exec ("PRAGMA application_id = " + std::to_string (std::int32_t (profile.applicationId)));
+        writeNewHeader (db, profile);
     }
 
     if (mode != OpenMode::readOnly)
@@ -194,6 +191,17 @@ Db openStore (const std::filesystem::path& path, const StoreProfile& profile, Op
         throw MigrationError (MigrationError::Kind::notOurStore, 0,
                               std::string (mismatch.what()) + ": the file belongs to another program");
     }
+}
+
+void writeNewHeader (Db& db, const StoreProfile& profile)
+{
+    // A deferred BEGIN: an immediate one would fix the page size before it is set.
+    db.exec ("BEGIN");
+    Transaction transaction (db, TransactionMode::begun);
+    db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
+    db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
+    db.exec ("PRAGMA application_id = " + std::to_string (std::int32_t (profile.applicationId)));
+    transaction.commit();
 }
 
 void checkForeignKeys (Db& db, ForeignKeys foreignKeys, std::string_view pathText)
