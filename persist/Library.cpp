@@ -23,6 +23,11 @@ constexpr std::string_view kSelectLookupRows = "SELECT id, code FROM ";
 constexpr std::string_view kSelectSampleBytes = "SELECT bytes_per_sample FROM sample_format WHERE code = :code";
 constexpr std::string_view kReadUserVersion = "PRAGMA user_version";
 constexpr std::string_view kWriteUserVersion = "PRAGMA user_version = ";
+constexpr std::string_view kQueryOnly = "PRAGMA query_only = ON";
+constexpr std::string_view kWritable = "PRAGMA query_only = OFF";
+
+// SQLITE_READONLY: what SQLite answers a write on a query-only connection.
+constexpr int kReadOnlyPrimary = 8;
 
 // Every sample the library stores is a 32-bit float.
 constexpr std::string_view kFloat32Code = "f32le";
@@ -72,6 +77,31 @@ Failure Library::wrongThread (std::string_view what) const
 {
     return failureOf (FailureKind::wrongThread, what, "the library is used from the message thread only",
                       "a call from a thread that does not own the library");
+}
+
+Result<void> Library::holdWrites (Failure why)
+{
+    auto held = guard ("The library's writes were not held back", [this] { db.exec (kQueryOnly); });
+    if (held)
+        heldWrites = std::move (why);
+    return held;
+}
+
+Result<void> Library::releaseWrites()
+{
+    auto released = guard ("The library's writes were not let through", [this] { db.exec (kWritable); });
+    if (released)
+        heldWrites.reset();
+    return released;
+}
+
+Failure Library::heldBack (std::string_view what, Failure failure) const
+{
+    if (! heldWrites || (failure.sqliteCode & 0xff) != kReadOnlyPrimary)
+        return failure;
+    Failure held = withAction (what, *heldWrites);
+    held.sqliteCode = failure.sqliteCode;
+    return held;
 }
 
 void Library::logFailure (const Failure& failure) const

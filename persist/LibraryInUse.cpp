@@ -16,7 +16,50 @@ bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mo
         return false;
     }
     opened = std::move (result).value();
+    ++openings;
+    checkOwed = mode != transfer::OpenMode::chosen;
     return true;
+}
+
+std::optional<LibraryInUse::ContentCheck> LibraryInUse::startContentCheck()
+{
+    const auto id = opened.held.id();
+    if (! checkOwed || opened.store == nullptr || ! id)
+        return std::nullopt;
+    checkOwed = false;
+
+    // Writes would wait on the check's read lock anyway; refused, they can be tried again at once.
+    auto why = failureOf (FailureKind::busy, {}, {});
+    why.message = "the library is still being checked; try again";
+    if (! opened.store->library.holdWrites (std::move (why)))
+        return std::nullopt;
+    return ContentCheck { opened.path, *id, openings };
+}
+
+Result<void> LibraryInUse::runContentCheck (const ContentCheck& check)
+{
+    return transfer::quickCheck (check.path, check.id);
+}
+
+bool LibraryInUse::finishContentCheck (const ContentCheck& check, const Result<void>& verdict)
+{
+    if (check.opening != openings || opened.store == nullptr)
+        return true;
+    auto& library = opened.store->library;
+    if (verdict)
+    {
+        library.releaseWrites();
+        return true;
+    }
+
+    // The hold speaks the verdict's reason without the check's own action text.
+    auto why = verdict.failure();
+    if (const auto colon = why.message.find (": "); colon != std::string::npos)
+        why.message.erase (0, colon + 2);
+    library.holdWrites (std::move (why));
+    lastFault = verdict.failure();
+    lastFaultPath = check.path;
+    return false;
 }
 
 std::optional<std::string> LibraryInUse::storedLibraryPath (const juce::PropertySet& settings)

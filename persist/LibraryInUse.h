@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,29 @@ public:
         transfer::OpenMode mode = transfer::OpenMode::defaultPath;
     };
 
+    // What the content check of the open library needs, copied for a worker thread.
+    struct ContentCheck
+    {
+        std::string path; // canonical
+        transfer::FileId id;
+        std::uint64_t opening = 0; // which installed library it is for
+    };
+
+    // The content check the open library still owes, once per opening: one opened at start-up or
+    // as the default library, not one the user picked (that one was read before it was used).
+    // From now until its verdict the library refuses every write ("the library is still being
+    // checked"). None when nothing is owed.
+    std::optional<ContentCheck> startContentCheck();
+
+    // Any thread: SQLite's quick check of every page, with a read-only connection of its own.
+    static Result<void> runContentCheck (const ContentCheck& check);
+
+    // The verdict of a check. A pass lets writes through again; a failure keeps every write
+    // refused in the verdict's words and becomes fault() and faultPath(), for the start-up fault
+    // box. A verdict for a library since replaced changes nothing. False only when the open
+    // library failed its check.
+    bool finishContentCheck (const ContentCheck& check, const Result<void>& verdict);
+
     // "library.path" when the key is present (its text may be empty); none when it is absent.
     static std::optional<std::string> storedLibraryPath (const juce::PropertySet& settings);
 
@@ -46,6 +70,8 @@ public:
 
 private:
     transfer::Opened opened;
+    std::uint64_t openings = 0;
+    bool checkOwed = false;
     Failure lastFault;
     std::string lastFaultPath;
 };

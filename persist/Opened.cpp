@@ -147,7 +147,9 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log)
     if (mode == OpenMode::defaultPath && empty)
         return fillDefault (path, std::move (log));
 
-    auto checked = check (path);
+    // A file the user picks is read page by page before it is used; the one opened at start-up
+    // is read once the window shows (Opened carries no verdict of its own).
+    auto checked = check (path, mode == OpenMode::chosen ? QuickCheck::yes : QuickCheck::no);
     if (! checked)
         return checked.failure();
     return openChecked (std::move (checked).value(), mode, std::move (log));
