@@ -21,15 +21,15 @@ struct Checked
     bool hotJournal = false; // a cut-short write must be rolled back before the file is used
 };
 
-// Whether the check also reads every page through SQLite's quick check: for a file the user picks,
-// which is never written before it passed.
+// Whether the check also reads every page through SQLite's quick check, so a damaged file is never
+// written: every check but the start-up's, whose pages are read once the window shows.
 enum class QuickCheck { no, yes };
 
 // Any thread. Looks at an existing library file without changing it: a regular SQLite file with
 // the library's application id and storage settings, not WAL, recording only known migrations,
 // holding exactly the schema objects those migrations make, as long as its header says, with no
 // journal beside it that is not a regular file.
-Result<Checked> check (const std::string& path, QuickCheck quick = QuickCheck::no);
+Result<Checked> check (const std::string& path, QuickCheck quick = QuickCheck::yes);
 
 // Any thread, with a read-only connection of its own: SQLite's quick check of every page of the
 // library file at the canonical path, which must still be the file with the identity id. For the

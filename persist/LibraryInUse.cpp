@@ -8,7 +8,17 @@ namespace vesk::library
 {
 bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
 {
-    auto result = transfer::open (path, mode, {});
+    return install (path, mode, transfer::QuickCheck::yes);
+}
+
+bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mode)
+{
+    return install (path, mode, transfer::QuickCheck::no);
+}
+
+bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick)
+{
+    auto result = transfer::open (path, mode, {}, quick);
     if (! result)
     {
         lastFault = result.failure();
@@ -17,7 +27,7 @@ bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mo
     }
     opened = std::move (result).value();
     ++openings;
-    checkOwed = mode != transfer::OpenMode::chosen;
+    checkOwed = quick == transfer::QuickCheck::no;
     return true;
 }
 
@@ -29,7 +39,8 @@ std::optional<LibraryInUse::ContentCheck> LibraryInUse::startContentCheck()
     checkOwed = false;
 
     // Writes would wait on the check's read lock anyway; refused, they can be tried again at once.
-    auto why = failureOf (FailureKind::busy, {}, {});
+    Failure why;
+    why.kind = FailureKind::busy;
     why.message = "the library is still being checked; try again";
     if (! opened.store->library.holdWrites (std::move (why)))
         return std::nullopt;

@@ -17,8 +17,13 @@ class LibraryInUse
 public:
     // Opens through transfer::open and installs the result, releasing the previous library's
     // registration, lock and store in that order; on failure keeps the fault and its path and
-    // leaves the open library as it was.
+    // leaves the open library as it was. An existing file is read page by page before it is used.
     bool openLibraryAt (const std::string& path, transfer::OpenMode mode);
+
+    // The same for the library opened at start-up, before the window shows: its pages are read
+    // afterwards, on a thread of its own (startContentCheck), so a large library does not hold
+    // the window back.
+    bool openAtStartUp (const std::string& path, transfer::OpenMode mode);
 
     // Null while no library is open.
     AppStore* store() const noexcept { return opened.store.get(); }
@@ -42,10 +47,9 @@ public:
         std::uint64_t opening = 0; // which installed library it is for
     };
 
-    // The content check the open library still owes, once per opening: one opened at start-up or
-    // as the default library, not one the user picked (that one was read before it was used).
-    // From now until its verdict the library refuses every write ("the library is still being
-    // checked"). None when nothing is owed.
+    // The content check the library opened at start-up still owes, once per opening. From now
+    // until its verdict the library refuses every write ("the library is still being checked").
+    // None when nothing is owed.
     std::optional<ContentCheck> startContentCheck();
 
     // Any thread: SQLite's quick check of every page, with a read-only connection of its own.
@@ -69,6 +73,8 @@ public:
     void rememberPath (juce::PropertySet& settings, const std::string& defaultLibrary) const;
 
 private:
+    bool install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick);
+
     transfer::Opened opened;
     std::uint64_t openings = 0;
     bool checkOwed = false;

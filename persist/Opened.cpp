@@ -127,7 +127,7 @@ bool journalBeside (const std::string& path)
 }
 }
 
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log)
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, QuickCheck quick)
 {
     std::error_code error;
     auto type = fs::symlink_status (path, error).type();
@@ -147,9 +147,7 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log)
     if (mode == OpenMode::defaultPath && empty)
         return fillDefault (path, std::move (log));
 
-    // A file the user picks is read page by page before it is used; the one opened at start-up
-    // is read once the window shows (Opened carries no verdict of its own).
-    auto checked = check (path, mode == OpenMode::chosen ? QuickCheck::yes : QuickCheck::no);
+    auto checked = check (path, quick);
     if (! checked)
         return checked.failure();
     return openChecked (std::move (checked).value(), mode, std::move (log));

@@ -533,10 +533,14 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     const auto picked = open (path, OpenMode::chosen, {});
     ASSERT_FALSE (picked.ok());
     EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
+    EXPECT_NE (picked.failure().detail.find ("quick_check: "), std::string::npos) << picked.failure().detail;
     EXPECT_FALSE (lockedHere (path));
+    LibraryInUse fromTheFaultBox;
+    EXPECT_FALSE (fromTheFaultBox.openLibraryAt (path, OpenMode::remembered));
+    EXPECT_EQ (fromTheFaultBox.fault().kind, FailureKind::damaged);
 
     LibraryInUse inUse;
-    ASSERT_TRUE (inUse.openLibraryAt (path, OpenMode::remembered));
+    ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered));
     auto& library = inUse.store()->library;
     const auto write = [&] { return library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); }); };
 
@@ -567,7 +571,7 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
 TEST_F (MisleadingFile, ASoundRememberedLibraryTakesWritesOnceChecked)
 {
     LibraryInUse inUse;
-    ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "sound.db"), OpenMode::remembered));
+    ASSERT_TRUE (inUse.openAtStartUp (makeLibrary (data / "sound.db"), OpenMode::remembered));
     const auto due = inUse.startContentCheck();
     ASSERT_TRUE (due.has_value());
 
@@ -580,9 +584,9 @@ TEST_F (MisleadingFile, ASoundRememberedLibraryTakesWritesOnceChecked)
     auto& library = inUse.store()->library;
     EXPECT_TRUE (library.guard ("insert", [&] { return insertSession (library, "New", "Me", "cm"); }).ok());
 
-    // A picked library was read before it was used and owes nothing; a late verdict for a library
-    // since replaced changes nothing.
-    ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "picked.db"), OpenMode::chosen));
+    // Any other opening reads the file before it is used and owes nothing; a late verdict for a
+    // library since replaced changes nothing.
+    ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "picked.db"), OpenMode::remembered));
     EXPECT_FALSE (inUse.startContentCheck().has_value());
     EXPECT_TRUE (inUse.finishContentCheck (*due, Result<void> (failureOf (FailureKind::damaged, "x", "y"))));
     EXPECT_FALSE (inUse.store()->library.writesHeld().has_value());
