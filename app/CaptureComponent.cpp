@@ -185,7 +185,7 @@ bool CaptureComponent::hasLibrary() const noexcept
 void CaptureComponent::openStartLibrary()
 {
     const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
-    libraryHold.openLibraryAt (start.path, start.mode);
+    libraryHold.openAtStartUp (start.path, start.mode);
 }
 
 void CaptureComponent::rememberLibrary()
@@ -641,6 +641,23 @@ void CaptureComponent::afterFirstShow()
         showLibraryFault();
         return;
     }
+
+    // The start-up library's pages are read on a thread of their own; it takes no write meanwhile,
+    // and none at all when the check fails.
+    if (auto due = libraryHold.startContentCheck())
+    {
+        juce::WeakReference<CaptureComponent> weak (this);
+        juce::Thread::launch ([weak, due = *due]
+        {
+            auto verdict = vesk::library::LibraryInUse::runContentCheck (due);
+            juce::MessageManager::callAsync ([weak, due, verdict = std::move (verdict)]
+            {
+                if (auto* self = weak.get(); self != nullptr && ! self->libraryHold.finishContentCheck (due, verdict))
+                    self->showLibraryFault();
+            });
+        });
+    }
+
     update.checker.autoCheck ({});
     openAudioDevice();
 }

@@ -3,6 +3,7 @@
 #include "app/migrations/Migrations.h"
 #include "kit/sql/Db.h"
 #include "kit/sql/Migrate.h"
+#include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "persist/ConnectionState.h"
@@ -25,6 +26,7 @@ namespace
 constexpr std::string_view kAction = "The library was not opened";
 constexpr std::string_view kNotALibrary = "the file is not a Halcyra library";
 constexpr std::string_view kOtherSettings = "the file was made with other storage settings";
+constexpr std::string_view kDamaged = "the library file is damaged";
 
 // SQLITE_READONLY_ROLLBACK: the read-only connection met a hot journal.
 constexpr int kReadOnlyRollback = 776;
@@ -39,6 +41,11 @@ constexpr const char* kCountObjects = "SELECT count(*) AS n FROM main.sqlite_sch
 constexpr const char* kCountMigrationTable =
     "SELECT count(*) AS n FROM main.sqlite_schema WHERE type = 'table' AND name = 'schema_migrations'";
 constexpr const char* kReadMigrations = "SELECT version, name, sha256 FROM main.schema_migrations";
+// The first problem is enough to refuse the file; the rest would only cost time.
+constexpr const char* kQuickCheck = "PRAGMA main.quick_check(1)";
+constexpr const char* kIntegrityCheck = "PRAGMA main.integrity_check(1)";
+// What either check answers for a sound file.
+constexpr std::string_view kSound = "ok";
 
 // A failed SQLite call inside the check; it never leaves it.
 struct Failed
@@ -52,7 +59,7 @@ std::uint32_t bigEndian32 (const unsigned char* p)
     return (std::uint32_t { p[0] } << 24) | (std::uint32_t { p[1] } << 16) | (std::uint32_t { p[2] } << 8) | p[3];
 }
 
-Failure unreadable (const std::string& path, int code, const std::string& message)
+Failure unreadable (std::string_view action, const std::string& path, int code, const std::string& message)
 {
     FailureKind kind = FailureKind::io;
     switch (code & 0xff)
@@ -61,7 +68,7 @@ Failure unreadable (const std::string& path, int code, const std::string& messag
         case 11: case 26: kind = FailureKind::damaged; break; // SQLITE_CORRUPT, SQLITE_NOTADB
         default: break;
     }
-    Failure f = failureOf (kind, kAction, "the file could not be read as a library", path + ": " + message);
+    Failure f = failureOf (kind, action, "the file could not be read as a library", path + ": " + message);
     f.sqliteCode = code;
     return f;
 }
@@ -78,12 +85,13 @@ Failure movedWhileChecked (const std::string& path)
     return failureOf (FailureKind::gone, kAction, "it was moved or replaced while it was checked", path);
 }
 
+// Reads from the start of the file whatever the descriptor's position.
 std::size_t readHeader (int descriptor, unsigned char* into)
 {
     std::size_t got = 0;
     while (got < detail::kHeaderBytes)
     {
-        const auto n = ::read (descriptor, into + got, detail::kHeaderBytes - got);
+        const auto n = ::pread (descriptor, into + got, detail::kHeaderBytes - got, static_cast<off_t> (got));
         if (n > 0)
             got += static_cast<std::size_t> (n);
         else if (n < 0 && errno == EINTR)
@@ -135,7 +143,42 @@ std::vector<korvell::sql::MigrationRecord> readRecords (korvell::sql::sqlite::Db
     return records;
 }
 
-Result<Checked> checkOpen (const std::string& path)
+// The first answer of SQLite's quick or integrity check ("ok" for a sound file).
+std::string scanAnswer (korvell::sql::sqlite::Db& db, const char* pragma, std::string_view column)
+{
+    std::string answer = "no answer";
+    bool first = true;
+    eachRow (db, pragma, [&] (korvell::sql::sqlite::Statement& s) {
+        if (std::exchange (first, false))
+            answer = s.getText (column);
+    });
+    return answer;
+}
+
+std::optional<Failure> scanFailure (std::string_view action, korvell::sql::sqlite::Db& db, detail::Scan scan, const std::string& path)
+{
+    if (scan == detail::Scan::none)
+        return std::nullopt;
+    const bool quick = scan == detail::Scan::quick;
+    const auto answer = scanAnswer (db, quick ? kQuickCheck : kIntegrityCheck, quick ? "quick_check" : "integrity_check");
+    if (answer == kSound)
+        return std::nullopt;
+    return failureOf (FailureKind::damaged, action, kDamaged, path + ": " + (quick ? "quick_check: " : "integrity_check: ") + answer);
+}
+
+std::vector<korvell::sql::SchemaObject> readSchemaRows (korvell::sql::sqlite::Db& db, std::int64_t limit)
+{
+    try
+    {
+        return korvell::sql::readSchema (db, limit);
+    }
+    catch (const korvell::sql::sqlite::StoreError& e)
+    {
+        throw Failed { static_cast<int> (e.code()), e.what() };
+    }
+}
+
+Result<Checked> checkOpen (const std::string& path, QuickCheck quick)
 {
     std::error_code error;
     const auto canonicalPath = std::filesystem::canonical (path, error);
@@ -183,6 +226,9 @@ Result<Checked> checkOpen (const std::string& path)
     if (checked.lock.state() != LockState::taken)
         return withAction (kAction, lockFailure (checked.lock, canonical));
 
+    if (auto journal = detail::journalFailure (kAction, canonical))
+        return std::move (*journal);
+
     std::optional<korvell::sql::sqlite::Db> db;
     try
     {
@@ -192,7 +238,7 @@ Result<Checked> checkOpen (const std::string& path)
     {
         if (e.kind() == korvell::sql::sqlite::StoreError::Kind::noStore)
             return movedWhileChecked (canonical);
-        return unreadable (canonical, static_cast<int> (e.code()), e.what());
+        return unreadable (kAction, canonical, static_cast<int> (e.code()), e.what());
     }
 
     switch (connectionState (*db, checked.handle.descriptor()))
@@ -202,37 +248,60 @@ Result<Checked> checkOpen (const std::string& path)
         case ConnectionState::same:       break;
     }
 
-    setBusyTimeout (*db, kCheckBusyTimeoutMs);
+    db->setBusyTimeout (kCheckBusyTimeoutMs);
 
-    try
-    {
-        const auto objects = count (*db, kCountObjects);
-        const bool hasRecords = count (*db, kCountMigrationTable) > 0;
-        if (objects > 0 && ! hasRecords)
-            return mismatchFailure (kAction, kNotALibrary, "tables but no schema_migrations", Mismatch::notALibrary);
-
-        const auto records = hasRecords ? readRecords (*db) : std::vector<korvell::sql::MigrationRecord> {};
-        korvell::sql::compareMigrations (vesk::migrations::migrations(), records);
-    }
-    catch (const Failed& failed)
-    {
-        if (failed.code == kReadOnlyRollback)
-        {
-            checked.hotJournal = true;
-            return checked;
-        }
-        return unreadable (canonical, failed.code, failed.message);
-    }
-
+    const auto scan = quick == QuickCheck::yes ? detail::Scan::quick : detail::Scan::none;
+    if (auto refused = detail::contentFailure (kAction, *db, checked.handle.descriptor(), canonical, scan, checked.hotJournal))
+        return std::move (*refused);
     return checked;
 }
 }
 
-Result<Checked> check (const std::string& path)
+Result<Checked> check (const std::string& path, QuickCheck quick)
 {
     try
     {
-        return checkOpen (path);
+        return checkOpen (path, quick);
+    }
+    catch (...)
+    {
+        return library::detail::failureFromException (kAction);
+    }
+}
+
+Result<void> quickCheck (const std::string& canonicalPath, const FileId& id)
+{
+    try
+    {
+        std::optional<korvell::sql::sqlite::Db> db;
+        try
+        {
+            db.emplace (openForeignFile (canonicalPath, korvell::sql::sqlite::OpenMode::readOnly));
+        }
+        catch (const korvell::sql::sqlite::StoreError& e)
+        {
+            if (e.kind() == korvell::sql::sqlite::StoreError::Kind::noStore)
+                return movedWhileChecked (canonicalPath);
+            return unreadable (kAction, canonicalPath, static_cast<int> (e.code()), e.what());
+        }
+
+        // No descriptor of its own: closing one would drop the locks SQLite holds on the same
+        // file for the library's own connection. The name and SQLite's moved-file test suffice.
+        const auto named = fileIdentity (korvell::sql::sqlite::mainFileName (*db));
+        if (db->mainFileMoved() || ! named || ! sameIdentity (*named, id))
+            return movedWhileChecked (canonicalPath);
+
+        db->setBusyTimeout (korvell::sql::sqlite::kLibraryProfile.busyTimeoutMs);
+        try
+        {
+            if (auto refused = scanFailure (kAction, *db, detail::Scan::quick, canonicalPath))
+                return std::move (*refused);
+        }
+        catch (const Failed& failed)
+        {
+            return unreadable (kAction, canonicalPath, failed.code, failed.message);
+        }
+        return {};
     }
     catch (...)
     {
@@ -262,5 +331,86 @@ std::optional<Failure> headerFailure (std::string_view action, const unsigned ch
     if (header[18] != 1 || header[19] != 1)
         return mismatchFailure (action, kOtherSettings, "a WAL database (header bytes 18-19)", Mismatch::storageSettings);
     return std::nullopt;
+}
+
+std::optional<Failure> journalFailure (std::string_view action, const std::string& libraryPath)
+{
+    const auto journal = libraryPath + "-journal";
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status (journal, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular)
+        return std::nullopt;
+    if (error && type == std::filesystem::file_type::none)
+        return errnoFailure (action, error, journal);
+    Failure f = failureOf (FailureKind::io, action, "the journal beside it is not a regular file", journal);
+    f.placeCode = PlaceProblem::journalBeside;
+    return f;
+}
+
+std::optional<Failure> sizeFailure (std::string_view action, const unsigned char* header, std::size_t length,
+                                    std::int64_t fileBytes, const std::string& path)
+{
+    if (length < kHeaderBytes)
+        return failureOf (FailureKind::damaged, action, kDamaged, path + ": the header is cut short");
+
+    // The header's page count is valid only while the change counter (bytes 24-27) equals the
+    // "version valid for" number (bytes 92-95); an older SQLite may leave it stale.
+    const auto pages = bigEndian32 (header + 28);
+    if (pages == 0 || bigEndian32 (header + 24) != bigEndian32 (header + 92))
+        return std::nullopt;
+
+    // A page size of 1 stands for 65536.
+    const auto sizeField = (std::uint32_t { header[16] } << 8) | header[17];
+    const std::int64_t pageBytes = sizeField == 1 ? 65536 : sizeField;
+    const auto expected = static_cast<std::int64_t> (pages) * pageBytes;
+    if (fileBytes == expected)
+        return std::nullopt;
+    return failureOf (FailureKind::damaged, action, kDamaged,
+                      path + ": the file holds " + std::to_string (fileBytes) + " bytes, its header counts "
+                          + std::to_string (pages) + " pages of " + std::to_string (pageBytes));
+}
+
+std::optional<Failure> contentFailure (std::string_view action, korvell::sql::sqlite::Db& db, int descriptor,
+                                       const std::string& path, Scan scan, bool& hotJournal)
+{
+    hotJournal = false;
+    try
+    {
+        const auto objects = count (db, kCountObjects);
+        const bool hasRecords = count (db, kCountMigrationTable) > 0;
+        if (objects > 0 && ! hasRecords)
+            return mismatchFailure (action, kNotALibrary, "tables but no schema_migrations", Mismatch::notALibrary);
+
+        const auto records = hasRecords ? readRecords (db) : std::vector<korvell::sql::MigrationRecord> {};
+        const auto chain = vesk::migrations::migrations();
+        const auto plan = korvell::sql::compareMigrations (chain, records);
+
+        // The schema the recorded migrations make, object by object: a trigger, view or index
+        // added or changed by hand would run inside the program's own statements.
+        const auto wanted = korvell::sql::pristineSchema (std::span (chain).first (static_cast<std::size_t> (plan.current)));
+        const auto found = readSchemaRows (db, static_cast<std::int64_t> (wanted.size()) + 1);
+        if (const auto difference = korvell::sql::firstSchemaDifference (wanted, found))
+            return mismatchFailure (action, kNotALibrary, "the schema differs from a new library's: " + *difference,
+                                    Mismatch::notALibrary);
+
+        unsigned char header[kHeaderBytes] {};
+        const auto got = readHeader (descriptor, header);
+        struct stat status {};
+        if (::fstat (descriptor, &status) != 0)
+            return errnoFailure (action, errno, path);
+        if (auto refused = sizeFailure (action, header, got, static_cast<std::int64_t> (status.st_size), path))
+            return refused;
+
+        return scanFailure (action, db, scan, path);
+    }
+    catch (const Failed& failed)
+    {
+        if (failed.code == kReadOnlyRollback)
+        {
+            hotJournal = true;
+            return std::nullopt;
+        }
+        return unreadable (action, path, failed.code, failed.message);
+    }
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/sql/Db.h"
 #include "persist/FileHandle.h"
 #include "persist/LockFile.h"
 #include "persist/Result.h"
@@ -20,9 +21,20 @@ struct Checked
     bool hotJournal = false; // a cut-short write must be rolled back before the file is used
 };
 
+// Whether the check also reads every page through SQLite's quick check, so a damaged file is never
+// written: every check but the start-up's, whose pages are read once the window shows.
+enum class QuickCheck { no, yes };
+
 // Any thread. Looks at an existing library file without changing it: a regular SQLite file with
-// the library's application id and storage settings, not WAL, recording only known migrations.
-Result<Checked> check (const std::string& path);
+// the library's application id and storage settings, not WAL, recording only known migrations,
+// holding exactly the schema objects those migrations make, as long as its header says, with no
+// journal beside it that is not a regular file.
+Result<Checked> check (const std::string& path, QuickCheck quick = QuickCheck::yes);
+
+// Any thread, with a read-only connection of its own: SQLite's quick check of every page of the
+// library file at the canonical path, which must still be the file with the identity id. For the
+// library opened at start-up, which is checked once the window shows.
+Result<void> quickCheck (const std::string& canonicalPath, const FileId& id);
 }
 
 namespace vesk::library::transfer::detail
@@ -32,4 +44,24 @@ constexpr std::size_t kHeaderBytes = 100;
 
 // The refusal of a file whose header does not suit a library, none when the header passes.
 std::optional<Failure> headerFailure (std::string_view action, const unsigned char* header, std::size_t length);
+
+// The refusal of a journal beside the library that is not a regular file: SQLite would open a
+// FIFO or a device there and wait on it for ever. None when there is no journal or it is a file.
+std::optional<Failure> journalFailure (std::string_view action, const std::string& libraryPath);
+
+// The refusal of a file whose size is not its header's page count times its page size, when the
+// header's count is valid; none when it agrees.
+std::optional<Failure> sizeFailure (std::string_view action, const unsigned char* header, std::size_t length,
+                                    std::int64_t fileBytes, const std::string& path);
+
+// How much of the file SQLite's own check reads after the content is compared.
+enum class Scan { none, quick, integrity };
+
+// Through a connection already proven to reach the file behind the descriptor: the migration
+// records, the schema objects against a new library's, the file's size against its header and,
+// when asked, SQLite's own check. A refusal with the action text, or none; hotJournal is set (and
+// nothing more looked at) when the connection met a journal to roll back. Throws the migration
+// comparison's MigrationError.
+std::optional<Failure> contentFailure (std::string_view action, korvell::sql::sqlite::Db& db, int descriptor,
+                                       const std::string& path, Scan scan, bool& hotJournal);
 }

@@ -11,7 +11,4 @@ namespace vesk::library::transfer
 // off, so a crafted schema cannot run functions or write to the schema behind the program's back.
 // Throws the store kit's StoreError.
 korvell::sql::sqlite::Db openForeignFile (const std::string& path, korvell::sql::sqlite::OpenMode mode);
-
-// Sets the connection's busy timeout; throws StoreError when SQLite refuses.
-void setBusyTimeout (korvell::sql::sqlite::Db& connection, int milliseconds);
 }

@@ -25,6 +25,9 @@ public:
 
     void release() noexcept;
 
+    // The registered file; none once released.
+    const std::optional<FileId>& id() const noexcept { return held; }
+
     static bool contains (const FileId& id);
 
     static std::vector<FileId>& ids();

@@ -23,21 +23,15 @@ constexpr std::string_view kSelectLookupRows = "SELECT id, code FROM ";
 constexpr std::string_view kSelectSampleBytes = "SELECT bytes_per_sample FROM sample_format WHERE code = :code";
 constexpr std::string_view kReadUserVersion = "PRAGMA user_version";
 constexpr std::string_view kWriteUserVersion = "PRAGMA user_version = ";
+constexpr std::string_view kQueryOnly = "PRAGMA query_only = ON";
+constexpr std::string_view kWritable = "PRAGMA query_only = OFF";
+
+// SQLITE_READONLY: what SQLite answers a write on a query-only connection.
+constexpr int kReadOnlyPrimary = 8;
 
 // Every sample the library stores is a 32-bit float.
 constexpr std::string_view kFloat32Code = "f32le";
 constexpr std::int64_t kFloat32Bytes = 4;
-
-// Gives a new, empty file the library's header settings (the application id last: writing it
-// makes the first page).
-void writeHeader (sqlite::Db& db)
-{
-    const auto& profile = sqlite::kLibraryProfile;
-    transfer::setBusyTimeout (db, profile.busyTimeoutMs);
-    db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
-    db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
-    db.exec ("PRAGMA application_id = " + std::to_string (static_cast<std::int32_t> (profile.applicationId)));
-}
 
 // The library's configured connection; a file of another program is told as such.
 sqlite::Db openConfiguredLibrary (const std::string& path)
@@ -83,6 +77,31 @@ Failure Library::wrongThread (std::string_view what) const
 {
     return failureOf (FailureKind::wrongThread, what, "the library is used from the message thread only",
                       "a call from a thread that does not own the library");
+}
+
+Result<void> Library::holdWrites (Failure why)
+{
+    auto held = guard ("The library's writes were not held back", [this] { db.exec (kQueryOnly); });
+    if (held)
+        heldWrites = std::move (why);
+    return held;
+}
+
+Result<void> Library::releaseWrites()
+{
+    auto released = guard ("The library's writes were not let through", [this] { db.exec (kWritable); });
+    if (released)
+        heldWrites.reset();
+    return released;
+}
+
+Failure Library::heldBack (std::string_view what, Failure failure) const
+{
+    if (! heldWrites || (failure.sqliteCode & 0xff) != kReadOnlyPrimary)
+        return failure;
+    Failure held = withAction (what, *heldWrites);
+    held.sqliteCode = failure.sqliteCode;
+    return held;
 }
 
 void Library::logFailure (const Failure& failure) const
@@ -155,7 +174,10 @@ std::optional<korvell::sql::sqlite::Db> Library::openExisting (const std::string
                 return std::nullopt;
         }
         if (sqlite::fileSize (first, path) == 0)
-            writeHeader (first);
+        {
+            first.setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
+            sqlite::writeNewHeader (first, sqlite::kLibraryProfile);
+        }
     }
 
     auto store = openConfiguredLibrary (path);

@@ -70,8 +70,20 @@ public:
 
     bool onOwnerThread() const noexcept;
 
+    // Owner thread. Holds every write back: the connection turns query-only, so whatever an
+    // operation writes fails before anything reaches the file, and the guard reports it with the
+    // kind and reason given (a failure whose message is the reason alone). Reads go on.
+    Result<void> holdWrites (Failure why);
+    Result<void> releaseWrites();
+    // The reason writes are held; none while they are not.
+    const std::optional<Failure>& writesHeld() const noexcept { return heldWrites; }
+
 private:
     Failure wrongThread (std::string_view what) const;
+    // The failure a write met while writes are held, in the words of the hold.
+    Failure heldBack (std::string_view what, Failure failure) const;
+
+    std::optional<Failure> heldWrites;
 };
 
 // Message thread. Proves an exclusive lock can be had and the header written, leaving the file as
@@ -104,7 +116,7 @@ auto Library::guard (std::string_view what, Op&& op) -> Result<std::invoke_resul
     }
     catch (...)
     {
-        auto failure = detail::failureFromException (what);
+        auto failure = heldBack (what, detail::failureFromException (what));
         logFailure (failure);
         return failure;
     }

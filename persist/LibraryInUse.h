@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,13 @@ class LibraryInUse
 public:
     // Opens through transfer::open and installs the result, releasing the previous library's
     // registration, lock and store in that order; on failure keeps the fault and its path and
-    // leaves the open library as it was.
+    // leaves the open library as it was. An existing file is read page by page before it is used.
     bool openLibraryAt (const std::string& path, transfer::OpenMode mode);
+
+    // The same for the library opened at start-up, before the window shows: its pages are read
+    // afterwards, on a thread of its own (startContentCheck), so a large library does not hold
+    // the window back.
+    bool openAtStartUp (const std::string& path, transfer::OpenMode mode);
 
     // Null while no library is open.
     AppStore* store() const noexcept { return opened.store.get(); }
@@ -33,6 +39,28 @@ public:
         transfer::OpenMode mode = transfer::OpenMode::defaultPath;
     };
 
+    // What the content check of the open library needs, copied for a worker thread.
+    struct ContentCheck
+    {
+        std::string path; // canonical
+        transfer::FileId id;
+        std::uint64_t opening = 0; // which installed library it is for
+    };
+
+    // The content check the library opened at start-up still owes, once per opening. From now
+    // until its verdict the library refuses every write ("the library is still being checked").
+    // None when nothing is owed.
+    std::optional<ContentCheck> startContentCheck();
+
+    // Any thread: SQLite's quick check of every page, with a read-only connection of its own.
+    static Result<void> runContentCheck (const ContentCheck& check);
+
+    // The verdict of a check. A pass lets writes through again; a failure keeps every write
+    // refused in the verdict's words and becomes fault() and faultPath(), for the start-up fault
+    // box. A verdict for a library since replaced changes nothing. False only when the open
+    // library failed its check.
+    bool finishContentCheck (const ContentCheck& check, const Result<void>& verdict);
+
     // "library.path" when the key is present (its text may be empty); none when it is absent.
     static std::optional<std::string> storedLibraryPath (const juce::PropertySet& settings);
 
@@ -45,7 +73,11 @@ public:
     void rememberPath (juce::PropertySet& settings, const std::string& defaultLibrary) const;
 
 private:
+    bool install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick);
+
     transfer::Opened opened;
+    std::uint64_t openings = 0;
+    bool checkOwed = false;
     Failure lastFault;
     std::string lastFaultPath;
 };

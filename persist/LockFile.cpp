@@ -52,11 +52,17 @@ LockFile::LockFile (const FileId& id, const std::string& libraryPath)
         return;
     }
     lockState = takeLock (*this, lockFolderPath / lockFileName (id));
+    if (lockState != LockState::taken)
+        return;
+    libraryFd = lockLibraryFile (id, libraryPath, lockState);
+    if (libraryFd < 0)
+        release();
 }
 
 LockFile::LockFile (LockFile&& other) noexcept
     : lockFolderPath (std::move (other.lockFolderPath)),
       fd (std::exchange (other.fd, -1)),
+      libraryFd (std::exchange (other.libraryFd, -1)),
       lockState (std::exchange (other.lockState, LockState::cannotLock))
 {
 }
@@ -68,6 +74,7 @@ LockFile& LockFile::operator= (LockFile&& other) noexcept
         release();
         lockFolderPath = std::move (other.lockFolderPath);
         fd = std::exchange (other.fd, -1);
+        libraryFd = std::exchange (other.libraryFd, -1);
         lockState = std::exchange (other.lockState, LockState::cannotLock);
     }
     return *this;
@@ -80,6 +87,10 @@ LockFile::~LockFile()
 
 void LockFile::release() noexcept
 {
+    // Only ever while the library's connection is idle: closing a descriptor on the library file
+    // drops every fcntl lock this process holds on it, SQLite's included.
+    if (libraryFd >= 0)
+        ::close (std::exchange (libraryFd, -1));
     if (fd >= 0)
         ::close (std::exchange (fd, -1));
 }
@@ -161,6 +172,35 @@ LockState takeLock (LockFile& lock, const std::filesystem::path& lockFilePath)
     const int error = errno;
     ::close (fd);
     return error == EWOULDBLOCK ? LockState::heldElsewhere : LockState::cannotLock;
+}
+
+int lockLibraryFile (const FileId& id, const std::string& libraryPath, LockState& state)
+{
+    // Non-blocking, so a FIFO put in the file's place cannot hold the opening up.
+    const int fd = openRetrying (libraryPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+    {
+        state = LockState::cannotLock;
+        return -1;
+    }
+
+    const auto held = descriptorIdentity (fd);
+    if (! held || held->device != id.device || held->inode != id.inode)
+    {
+        ::close (fd);
+        state = LockState::cannotLock;
+        return -1;
+    }
+
+    if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+    {
+        state = LockState::taken;
+        return fd;
+    }
+    const int error = errno;
+    ::close (fd);
+    state = error == EWOULDBLOCK ? LockState::heldElsewhere : LockState::cannotLock;
+    return -1;
 }
 
 Failure lockFailure (const LockFile& lock, const std::string& libraryPath)

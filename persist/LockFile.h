@@ -21,6 +21,10 @@ enum class LockState : int
 // file description closes, so the descriptor is kept for exactly as long as the lock must hold.
 // The lock file itself is never deleted: deleting it would let a second process lock a new file
 // of the same name while the first still holds the old one.
+// The lock folder follows the path, HALCYRA_DATA_DIR and HOME, so one file reached through a hard
+// link, another data folder or another home would name another lock file; an exclusive flock on
+// the library file itself is therefore held beside it, which every path to the file meets.
+// (SQLite's own locks are fcntl record locks, which flock neither sees nor disturbs.)
 class LockFile
 {
 public:
@@ -44,6 +48,7 @@ private:
 
     std::filesystem::path lockFolderPath;
     int fd = -1;
+    int libraryFd = -1; // read-only on the library file, flocked while the lock is taken
     LockState lockState = LockState::cannotLock;
 };
 
@@ -61,6 +66,10 @@ std::filesystem::path defaultLockFolder();
 std::string lockFileName (const FileId& id);
 
 LockState takeLock (LockFile& lock, const std::filesystem::path& lockFilePath);
+
+// The exclusive flock on the library file itself, which must still be the file with the identity;
+// the descriptor when it is taken, else -1 with the state that says why.
+int lockLibraryFile (const FileId& id, const std::string& libraryPath, LockState& state);
 
 // Why a lock could not be taken (callers put their action text in front).
 Failure lockFailure (const LockFile& lock, const std::string& libraryPath);

@@ -127,7 +127,7 @@ bool journalBeside (const std::string& path)
 }
 }
 
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log)
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, QuickCheck quick)
 {
     std::error_code error;
     auto type = fs::symlink_status (path, error).type();
@@ -147,7 +147,7 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log)
     if (mode == OpenMode::defaultPath && empty)
         return fillDefault (path, std::move (log));
 
-    auto checked = check (path);
+    auto checked = check (path, quick);
     if (! checked)
         return checked.failure();
     return openChecked (std::move (checked).value(), mode, std::move (log));
@@ -230,6 +230,9 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         return f;
     };
 
+    if (auto journal = detail::journalFailure (kCheckedAction, canonicalPath))
+        return std::move (*journal);
+
     try
     {
         std::optional<sqlite::Db> db;
@@ -251,7 +254,7 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
             case ConnectionState::same:       break;
         }
 
-        setBusyTimeout (*db, sqlite::kLibraryProfile.busyTimeoutMs);
+        db->setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
 
         // The first read on a read-write connection makes SQLite roll the cut-short write back
         // from its hot journal.
@@ -269,9 +272,22 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         if (pages < 0)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
 
-        if (pages == 0 && ! isDefault)
-            return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back",
-                                    Mismatch::notALibrary);
+        if (pages == 0)
+        {
+            if (! isDefault)
+                return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back",
+                                        Mismatch::notALibrary);
+            return {};
+        }
+
+        // A journal proves only that it is whole, not that it belongs to this file: one left by an
+        // older copy rolls old pages onto newer ones. Every page is read before anything is written.
+        bool hotJournal = false;
+        if (auto refused = detail::contentFailure (kCheckedAction, *db, handle.descriptor(), canonicalPath,
+                                                   detail::Scan::integrity, hotJournal))
+            return std::move (*refused);
+        if (hotJournal)
+            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
         return {};
     }
     catch (...)

@@ -1,5 +1,6 @@
 #include "kit/sql/Db.h"
 
+#include "kit/sql/SqliteText.h"
 #include "kit/sql/StoreError.h"
 
 #include <sqlite3.h>
@@ -40,6 +41,58 @@ void Db::exec (std::string_view script)
     std::string why = error != nullptr ? std::string (error) : std::string (sqlite3_errstr (rc));
     sqlite3_free (error);
     throw StoreError (StoreError::Kind::exec, rc, "SQL failed (" + text + "): " + why);
+}
+
+namespace
+{
+void configure (::sqlite3* connection, int option, bool on, std::string_view pathText, const char* what)
+{
+    const int rc = sqlite3_db_config (connection, option, on ? 1 : 0, static_cast<int*> (nullptr));
+    if (rc != SQLITE_OK)
+        throw StoreError (StoreError::Kind::open, rc,
+                          "cannot make " + std::string (pathText) + " " + what + ": " + detail::sqliteText (connection, rc));
+}
+
+bool configured (::sqlite3* connection, int option) noexcept
+{
+    int value = 0;
+    return sqlite3_db_config (connection, option, -1, &value) == SQLITE_OK && value == 1;
+}
+} // namespace
+
+void Db::setDefensive (bool on, std::string_view pathText)
+{
+    configure (connection_, SQLITE_DBCONFIG_DEFENSIVE, on, pathText, on ? "defensive" : "not defensive");
+}
+
+void Db::setTrustedSchema (bool on, std::string_view pathText)
+{
+    configure (connection_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, on, pathText, on ? "trust its schema" : "distrust its schema");
+}
+
+bool Db::defensive() const noexcept
+{
+    return configured (connection_, SQLITE_DBCONFIG_DEFENSIVE);
+}
+
+bool Db::trustedSchema() const noexcept
+{
+    return configured (connection_, SQLITE_DBCONFIG_TRUSTED_SCHEMA);
+}
+
+void Db::setBusyTimeout (int milliseconds)
+{
+    const int rc = sqlite3_busy_timeout (connection_, milliseconds);
+    if (rc != SQLITE_OK)
+        throw StoreError (StoreError::Kind::open, rc, "cannot set the busy timeout: " + std::string (sqlite3_errstr (rc)));
+}
+
+bool Db::mainFileMoved() const noexcept
+{
+    int moved = 0;
+    if (connection_ == nullptr || sqlite3_file_control (connection_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return true;
+    return moved != 0;
 }
 
 } // namespace korvell::sql::sqlite

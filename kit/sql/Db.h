@@ -29,6 +29,23 @@ public:
     // Throws StoreError of kind exec.
     void exec (std::string_view script);
 
+    // Defensive mode and trusted_schema, set through the C interface rather than a pragma: a
+    // pragma is prepared, and preparing may already read the file's schema. Throw StoreError of
+    // kind open with SQLite's code; pathText names the file in the message.
+    void setDefensive (bool on, std::string_view pathText);
+    void setTrustedSchema (bool on, std::string_view pathText);
+    // Whether each is on, read back from the connection.
+    bool defensive() const noexcept;
+    bool trustedSchema() const noexcept;
+
+    // How long the connection waits for another connection's lock; throws StoreError when SQLite
+    // refuses.
+    void setBusyTimeout (int milliseconds);
+
+    // SQLite's own test of whether the main file it has open was moved, renamed or deleted since
+    // it was opened; true when the test itself fails.
+    bool mainFileMoved() const noexcept;
+
 private:
     ::sqlite3* connection_ = nullptr;
 };

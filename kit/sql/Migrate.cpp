@@ -238,6 +238,20 @@ void checkForeignKeysAfter (Db& db, const MigrationPlan& plan)
                           {}, {}, table);
 }
 
+std::vector<SchemaObject> pristineSchema (std::span<const Migration> chain)
+{
+    if (chain.empty())
+        return {};
+    Db db = sqlite::openFile (":memory:", sqlite::OpenMode::create);
+    db.exec ("BEGIN");
+    sqlite::Transaction transaction (db, sqlite::TransactionMode::begun);
+    db.exec (kCreateRecords);
+    for (const auto& migration : chain)
+        applyMigration (db, migration);
+    transaction.commit();
+    return readSchema (db);
+}
+
 MigrationPlan migrate (Db& db, const sqlite::StoreProfile& profile, std::span<const Migration> chain)
 {
     ForeignKeysOnAtExit guard { db };

@@ -3,6 +3,7 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/Migration.h"
 #include "kit/sql/MigrationError.h"
+#include "kit/sql/Schema.h"
 #include "kit/sql/Sha256.h"
 #include "kit/sql/StoreProfile.h"
 
@@ -53,6 +54,11 @@ MigrationPlan checkCurrent (sqlite::Db& db, std::span<const Migration> chain);
 // Brings the store up to the chain (any prefix of a program chain) in one exclusive transaction
 // with foreign keys off, all or nothing; foreign keys are on again when it returns or throws.
 MigrationPlan migrate (sqlite::Db& db, const sqlite::StoreProfile& profile, std::span<const Migration> chain);
+
+// The schema objects a new store holds once the chain (any prefix of a program chain) is applied,
+// built in memory: the runner's record table and what the scripts make. None for an empty chain,
+// as a store that has applied nothing holds nothing.
+std::vector<SchemaObject> pristineSchema (std::span<const Migration> chain);
 
 // Runs one script under the script authorizer and records it; only inside migrate's transaction.
 void applyMigration (sqlite::Db& db, const Migration& migration);

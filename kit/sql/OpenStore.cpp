@@ -5,6 +5,7 @@
 #include "kit/sql/SqliteText.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
+#include "kit/sql/Transaction.h"
 
 #include <sqlite3.h>
 
@@ -136,9 +137,8 @@ Db openConfigured (const std::filesystem::path& path, const StoreProfile& profil
     if (mode != OpenMode::create && fileSize (db, pathText) == 0)
         throw StoreError (StoreError::Kind::noStore, 0, emptyStoreMessage (pathText));
 
-    sqlite3_busy_timeout (db.handle(), profile.busyTimeoutMs);
-    if (const int rc = sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); rc != SQLITE_OK)
-        throw StoreError (StoreError::Kind::open, rc, "cannot make " + pathText + " defensive: " + sqliteText (db.handle(), rc));
+    db.setBusyTimeout (profile.busyTimeoutMs);
+    db.setDefensive (true, pathText);
     db.exec ("PRAGMA trusted_schema = OFF");
 
     std::int64_t pages = 0;
@@ -165,11 +165,7 @@ Db openConfigured (const std::filesystem::path& path, const StoreProfile& profil
     }
     else
     {
-        // The application id goes last: it is what writes the first page, after which page size
-        // and auto-vacuum can no longer change.
-        db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
-        db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
-        db.exec ("PRAGMA application_id = " + std::to_string (std::int32_t (profile.applicationId)));
+        writeNewHeader (db, profile);
     }
 
     if (mode != OpenMode::readOnly)
@@ -195,6 +191,17 @@ Db openStore (const std::filesystem::path& path, const StoreProfile& profile, Op
         throw MigrationError (MigrationError::Kind::notOurStore, 0,
                               std::string (mismatch.what()) + ": the file belongs to another program");
     }
+}
+
+void writeNewHeader (Db& db, const StoreProfile& profile)
+{
+    // A deferred BEGIN: an immediate one would fix the page size before it is set.
+    db.exec ("BEGIN");
+    Transaction transaction (db, TransactionMode::begun);
+    db.exec ("PRAGMA page_size = " + std::to_string (profile.pageSize));
+    db.exec ("PRAGMA auto_vacuum = " + std::to_string (profile.autoVacuum));
+    db.exec ("PRAGMA application_id = " + std::to_string (std::int32_t (profile.applicationId)));
+    transaction.commit();
 }
 
 void checkForeignKeys (Db& db, ForeignKeys foreignKeys, std::string_view pathText)
@@ -225,9 +232,7 @@ void checkProfile (Db& db, const StoreProfile& profile, ForeignKeys foreignKeys,
             std::to_string (pragmaInt (db, "busy_timeout", "timeout")));
     expect (pathText, ProfileMismatch::trustedSchema, "0", std::to_string (pragmaInt (db, "trusted_schema", "trusted_schema")));
 
-    int defensive = -1;
-    sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
-    expect (pathText, ProfileMismatch::defensive, "1", std::to_string (defensive));
+    expect (pathText, ProfileMismatch::defensive, "1", onOff (db.defensive()));
 }
 
 } // namespace korvell::sql::sqlite

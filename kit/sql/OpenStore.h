@@ -36,6 +36,11 @@ Db openConfigured (const std::filesystem::path& path, const StoreProfile& profil
 // checkCurrent (checking only) or migrate with its chain.
 Db openStore (const std::filesystem::path& path, const StoreProfile& profile, OpenMode mode, CheckOnly checkOnly = CheckOnly::no);
 
+// Gives a store without pages its header settings in one transaction: page size, auto-vacuum, then
+// the application id. Setting auto-vacuum alone would already write the first page, and a write
+// cut short there would leave a page without the application id, which no later open accepts.
+void writeNewHeader (Db& db, const StoreProfile& profile);
+
 // Reads every setting back and throws ProfileMismatch at the first that differs.
 void checkProfile (Db& db, const StoreProfile& profile, ForeignKeys foreignKeys, ReadOnly readOnly, std::string_view pathText);
 // Reads foreign_keys back.

@@ -27,6 +27,15 @@ int childMain (const std::vector<std::string>& arguments)
         return 0;
     }
 
+    // Says "go" and then makes the default library, for a parent that kills it on the way.
+    if (arguments.size() == 2 && arguments[0] == "first-start")
+    {
+        std::cout << "go" << std::endl;
+        const auto opened = transfer::open (arguments[1], transfer::OpenMode::defaultPath, [] (const std::string&) {});
+        std::cout << (opened.ok() ? "opened" : opened.failure().message) << std::endl;
+        return 0;
+    }
+
     if (arguments.size() == 3 && arguments[0] == "open")
     {
         const auto mode = static_cast<transfer::OpenMode> (std::stoi (arguments[2]));
@@ -44,11 +53,11 @@ int childMain (const std::vector<std::string>& arguments)
     return 2;
 }
 
-std::string runChild (const std::vector<std::string>& arguments)
+int startChild (const std::vector<std::string>& arguments, int& output)
 {
     int pipeEnds[2];
     if (::pipe (pipeEnds) != 0)
-        return "pipe failed";
+        return -1;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -69,20 +78,29 @@ std::string runChild (const std::vector<std::string>& arguments)
     if (spawned != 0)
     {
         ::close (pipeEnds[0]);
-        return "spawn failed";
+        return -1;
     }
+    output = pipeEnds[0];
+    return child;
+}
 
+std::string runChild (const std::vector<std::string>& arguments)
+{
+    int out = -1;
+    const int child = startChild (arguments, out);
+    if (child < 0)
+        return "spawn failed";
     std::string output;
     char buffer[512];
     for (;;)
     {
-        const auto n = ::read (pipeEnds[0], buffer, sizeof (buffer));
+        const auto n = ::read (out, buffer, sizeof (buffer));
         if (n > 0)
             output.append (buffer, static_cast<std::size_t> (n));
         else if (n == 0 || errno != EINTR)
             break;
     }
-    ::close (pipeEnds[0]);
+    ::close (out);
 
     int status = 0;
     while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}

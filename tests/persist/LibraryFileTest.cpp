@@ -7,10 +7,19 @@
 #include "persist/ForeignFile.h"
 #include "persist/LibraryInUse.h"
 #include "persist/Opened.h"
+#include "persist/SessionOps.h"
 
 #include <juce_core/juce_core.h>
 
-#include <sqlite3.h>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vesk::library::transfer
 {
@@ -75,6 +84,31 @@ protected:
     {
         const LockFile probe (*fileIdentity (path), path);
         return probe.state() == LockState::heldElsewhere;
+    }
+
+    // Sessions with long names, written through the program's own insert.
+    void addSessions (const std::string& path, int count) const
+    {
+        auto opened = open (path, OpenMode::remembered, {});
+        ASSERT_TRUE (opened.ok()) << opened.failure().message;
+        auto& library = opened.value().store->library;
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE (library.guard ("insert", [&] { return insertSession (library, "Session " + std::to_string (i) + std::string (150, 'x'), "Me", "cm"); }));
+    }
+
+    static std::string bytesOf (const std::string& path)
+    {
+        std::ifstream in (path, std::ios::binary);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    // Overwrites the first byte of a table's root page (its b-tree page type) with one no page has.
+    static void damageRootPage (const std::string& path, const std::string& table)
+    {
+        const auto root = scalar (path, "SELECT rootpage AS v FROM sqlite_schema WHERE type = 'table' AND name = '" + table + "'");
+        std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp ((root - 1) * 16384);
+        file.put ('\x7f');
     }
 };
 
@@ -299,11 +333,8 @@ TEST_F (LibraryFile, PickedFilesAreOpenedDefensivelyBeforeTheirFirstRead)
 {
     const auto path = makeLibrary (root / "picked.db");
     auto db = openForeignFile (path, sqlite::OpenMode::readOnly);
-    int defensive = -1, trustedSchema = -1;
-    ::sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
-    ::sqlite3_db_config (db.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trustedSchema);
-    EXPECT_EQ (defensive, 1);
-    EXPECT_EQ (trustedSchema, 0);
+    EXPECT_TRUE (db.defensive());
+    EXPECT_FALSE (db.trustedSchema());
 }
 
 TEST_F (LibraryFile, AConnectionIsComparedWithTheHeldDescriptor)
@@ -387,6 +418,237 @@ TEST_F (InUse, TheSettingIsRemovedWhileTheDefaultFileIsInUseByAnyName)
     ASSERT_TRUE (inUse.openLibraryAt (other, OpenMode::chosen));
     inUse.rememberPath (settings, defaultLibrary());
     EXPECT_EQ (settings.getValue ("library.path").toStdString(), fs::canonical (other).string());
+}
+
+class MisleadingFile : public LibraryFile {};
+
+TEST_F (MisleadingFile, ASchemaOtherThanTheMigrationsMakeIsRefusedUntouched)
+{
+    const auto trigger = [&] {
+        const auto probe = makeLibrary (root / "probe.db");
+        auto db = sqlite::openFile (probe, sqlite::OpenMode::readOnly);
+        sqlite::Statement s (db, "SELECT name, tbl_name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'audio_data' ORDER BY name LIMIT 1");
+        EXPECT_TRUE (s.step());
+        return std::pair { s.getText ("name"), s.getText ("tbl_name") };
+    }();
+
+    struct Case { std::string name; std::string script; std::string difference; };
+    const Case cases[] = {
+        { "extra trigger", "CREATE TRIGGER wipe AFTER INSERT ON session BEGIN DELETE FROM take; END",
+          "an extra trigger \"wipe\" on session" },
+        { "changed trigger", "DROP TRIGGER " + trigger.first + "; CREATE TRIGGER " + trigger.first + " BEFORE INSERT ON "
+                                 + trigger.second + " BEGIN SELECT 1; END",
+          "other SQL for trigger \"" + trigger.first + "\" on " + trigger.second },
+        { "extra view", "CREATE VIEW endless AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n",
+          "an extra view \"endless\" on endless" },
+        { "extra index", "CREATE INDEX by_name ON session (name)", "an extra index \"by_name\" on session" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = makeLibrary (data / (c.name + ".db"));
+        exec (path, c.script);
+        const auto before = bytesOf (path);
+
+        for (const auto mode : { OpenMode::chosen, OpenMode::remembered })
+        {
+            const auto opened = open (path, mode, {});
+            ASSERT_FALSE (opened.ok()) << c.name;
+            const auto& f = opened.failure();
+            EXPECT_EQ (f.kind, FailureKind::mismatch) << c.name;
+            EXPECT_EQ (f.subCode, Mismatch::notALibrary) << c.name;
+            EXPECT_EQ (f.message, "The library was not opened: the file is not a Halcyra library") << c.name;
+            EXPECT_EQ (f.detail, "the schema differs from a new library's: " + c.difference) << c.name;
+        }
+        EXPECT_EQ (bytesOf (path), before) << c.name << ": nothing is written into a refused file";
+        EXPECT_FALSE (lockedHere (path)) << c.name;
+    }
+}
+
+TEST_F (MisleadingFile, AJournalThatIsNotAFileIsRefusedAtOnce)
+{
+    const auto path = makeLibrary (data / "fifo.db");
+    const auto journal = path + "-journal";
+    ASSERT_EQ (::mkfifo (journal.c_str(), 0600), 0);
+
+    for (const auto mode : { OpenMode::chosen, OpenMode::remembered })
+    {
+        auto attempt = std::async (std::launch::async, [&] { return open (path, mode, {}); });
+        if (attempt.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
+        {
+            // Lets a hung reader go, so the test fails instead of hanging.
+            const int writer = ::open (journal.c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << "the opening waits on the journal";
+            attempt.wait();
+            ::close (writer);
+            continue;
+        }
+        const auto opened = attempt.get();
+        ASSERT_FALSE (opened.ok());
+        const auto& f = opened.failure();
+        EXPECT_EQ (f.kind, FailureKind::io);
+        EXPECT_EQ (f.placeCode, PlaceProblem::journalBeside);
+        EXPECT_EQ (f.message, "The library was not opened: the journal beside it is not a regular file");
+        EXPECT_EQ (f.detail, journal);
+    }
+}
+
+TEST_F (MisleadingFile, AStaleJournalRolledBackOntoANewerFileIsRefusedAsDamaged)
+{
+    const auto path = makeLibrary (data / "lib.db");
+    const auto old = cutShortCopy (path, data / "old.db");
+    addSessions (path, 400);
+    fs::copy_file (old + "-journal", path + "-journal");
+
+    const auto opened = open (path, OpenMode::remembered, {});
+    ASSERT_FALSE (opened.ok());
+    EXPECT_EQ (opened.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (opened.failure().message, "The library was not opened: the library file is damaged");
+    EXPECT_NE (opened.failure().detail.find ("integrity_check: "), std::string::npos) << opened.failure().detail;
+    EXPECT_FALSE (lockedHere (path));
+}
+
+TEST_F (MisleadingFile, AFileShorterOrLongerThanItsPagesIsRefusedAsDamaged)
+{
+    for (const int change : { -1, +1 })
+    {
+        // Sessions enough for pages of their own at the end of the file, where a cut goes unseen.
+        const auto path = makeLibrary (data / ("cut" + std::to_string (change) + ".db"));
+        addSessions (path, 400);
+        fs::resize_file (path, static_cast<std::uintmax_t> (static_cast<std::int64_t> (fs::file_size (path)) + change));
+
+        const auto checked = check (path);
+        ASSERT_FALSE (checked.ok()) << change;
+        EXPECT_EQ (checked.failure().kind, FailureKind::damaged) << change;
+        EXPECT_EQ (checked.failure().message, "The library was not opened: the library file is damaged") << change;
+        EXPECT_NE (checked.failure().detail.find ("its header counts"), std::string::npos) << checked.failure().detail;
+    }
+}
+
+TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRemembered)
+{
+    const auto path = makeLibrary (data / "damaged.db");
+    damageRootPage (path, "audio_data");
+    const auto before = bytesOf (path);
+
+    const auto picked = open (path, OpenMode::chosen, {});
+    ASSERT_FALSE (picked.ok());
+    EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
+    EXPECT_NE (picked.failure().detail.find ("quick_check: "), std::string::npos) << picked.failure().detail;
+    EXPECT_FALSE (lockedHere (path));
+    LibraryInUse fromTheFaultBox;
+    EXPECT_FALSE (fromTheFaultBox.openLibraryAt (path, OpenMode::remembered));
+    EXPECT_EQ (fromTheFaultBox.fault().kind, FailureKind::damaged);
+
+    LibraryInUse inUse;
+    ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered));
+    auto& library = inUse.store()->library;
+    const auto write = [&] { return library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); }); };
+
+    const auto due = inUse.startContentCheck();
+    ASSERT_TRUE (due.has_value());
+    EXPECT_FALSE (inUse.startContentCheck().has_value()) << "one check per opening";
+    const auto meanwhile = write();
+    ASSERT_FALSE (meanwhile.ok());
+    EXPECT_EQ (meanwhile.failure().kind, FailureKind::busy);
+    EXPECT_EQ (meanwhile.failure().message, "The session was not created: the library is still being checked; try again");
+
+    Result<void> verdict;
+    std::thread worker ([&] { verdict = LibraryInUse::runContentCheck (*due); });
+    worker.join();
+    ASSERT_FALSE (verdict.ok());
+    EXPECT_FALSE (inUse.finishContentCheck (*due, verdict));
+    EXPECT_EQ (inUse.fault().kind, FailureKind::damaged);
+    EXPECT_EQ (inUse.faultPath(), fs::canonical (path).string());
+
+    const auto after = write();
+    ASSERT_FALSE (after.ok());
+    EXPECT_EQ (after.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (after.failure().message, "The session was not created: the library file is damaged");
+    EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "reads go on";
+    EXPECT_EQ (bytesOf (path), before) << "nothing was written";
+}
+
+TEST_F (MisleadingFile, ASoundRememberedLibraryTakesWritesOnceChecked)
+{
+    LibraryInUse inUse;
+    ASSERT_TRUE (inUse.openAtStartUp (makeLibrary (data / "sound.db"), OpenMode::remembered));
+    const auto due = inUse.startContentCheck();
+    ASSERT_TRUE (due.has_value());
+
+    Result<void> verdict;
+    std::thread worker ([&] { verdict = LibraryInUse::runContentCheck (*due); });
+    worker.join();
+    EXPECT_TRUE (verdict.ok()) << verdict.failure().detail;
+    EXPECT_TRUE (inUse.finishContentCheck (*due, verdict));
+
+    auto& library = inUse.store()->library;
+    EXPECT_TRUE (library.guard ("insert", [&] { return insertSession (library, "New", "Me", "cm"); }).ok());
+
+    // Any other opening reads the file before it is used and owes nothing; a late verdict for a
+    // library since replaced changes nothing.
+    ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "picked.db"), OpenMode::remembered));
+    EXPECT_FALSE (inUse.startContentCheck().has_value());
+    EXPECT_TRUE (inUse.finishContentCheck (*due, Result<void> (failureOf (FailureKind::damaged, "x", "y"))));
+    EXPECT_FALSE (inUse.store()->library.writesHeld().has_value());
+}
+
+TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOpens)
+{
+    // How long one first start takes here, so the kills fall across the whole of it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE (open ((data / "timing" / "library.db").string(), OpenMode::defaultPath, {}).ok());
+    const auto length = std::chrono::steady_clock::now() - started;
+    constexpr int kMoments = 50;
+
+    for (int moment = 0; moment < kMoments; ++moment)
+    {
+        const auto path = (data / ("start-" + std::to_string (moment)) / "library.db").string();
+        int output = -1;
+        const int child = testing::startChild ({ "first-start", path }, output);
+        ASSERT_GT (child, 0);
+        char go[3] {};
+        ASSERT_EQ (::read (output, go, sizeof (go)), 3) << "the child says go before it starts";
+        std::this_thread::sleep_for (length * moment / (kMoments - 10));
+        ::kill (child, SIGKILL);
+        int status = 0;
+        while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+        ::close (output);
+
+        auto next = open (path, OpenMode::defaultPath, {});
+        ASSERT_TRUE (next.ok()) << "moment " << moment << ": " << next.failure().message << " [" << next.failure().detail << "]";
+        EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0) << moment;
+    }
+}
+
+TEST_F (MisleadingFile, OneFileReachedByAnotherPathOrFolderMeetsTheSameLock)
+{
+    auto first = open (defaultLibrary(), OpenMode::defaultPath, {});
+    ASSERT_TRUE (first.ok());
+    const auto link = (root / "elsewhere" / "link.db").string();
+    fs::create_directories (root / "elsewhere");
+    fs::create_hard_link (defaultLibrary(), link);
+
+    struct Case { std::string name; std::string path; std::optional<std::string> dataDir; std::string home; };
+    const Case cases[] = {
+        { "hard link outside the data folder", link, data.string(), home.string() },
+        { "another data folder", defaultLibrary(), (root / "other-data").string(), home.string() },
+        { "another home", link, std::nullopt, (root / "other-home").string() },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.dataDir)
+            ::setenv ("HALCYRA_DATA_DIR", c.dataDir->c_str(), 1);
+        else
+            ::unsetenv ("HALCYRA_DATA_DIR");
+        ::setenv ("HOME", c.home.c_str(), 1);
+        fs::create_directories (c.home);
+        const auto answer = testing::runChild ({ "open", c.path, "0" });
+        ::setenv ("HALCYRA_DATA_DIR", data.c_str(), 1);
+        ::setenv ("HOME", home.c_str(), 1);
+
+        EXPECT_EQ (answer.substr (0, answer.find ('\n')), "9") << c.name << ": " << answer;
+        EXPECT_NE (answer.find ("it is open in another window of the app"), std::string::npos) << c.name;
+    }
 }
 }
 }

@@ -151,7 +151,7 @@ TEST_F (LibraryGuard, RealSqliteFailuresAreToldByTheirCodes)
     // Another connection holds the write lock: BEGIN IMMEDIATE fails before anything is read.
     auto other = sqlite::openFile (data / "library.db", sqlite::OpenMode::readWrite);
     other.exec ("BEGIN IMMEDIATE");
-    transfer::setBusyTimeout (library->db, 0);
+    library->db.setBusyTimeout (0);
     const auto busy = library->guard ("The mix was not saved", [&] { library->db.exec ("BEGIN IMMEDIATE"); });
     ASSERT_FALSE (busy.ok());
     EXPECT_EQ (busy.failure().kind, FailureKind::busy);

@@ -42,8 +42,13 @@ struct OnExfat
 };
 
 // Runs this test binary again as a child with "--child" and the arguments, and returns what the
-// child wrote on its standard output (a real second process, not a thread).
+// child wrote on its standard output (a real second process, not a thread). The child inherits
+// the environment as it is at the call.
 std::string runChild (const std::vector<std::string>& arguments);
+
+// A child started the same way and left running; its standard output is the descriptor returned
+// in output (the caller closes it). The pid, or -1 when it could not be started.
+int startChild (const std::vector<std::string>& arguments, int& output);
 
 // The child side: runs the named action and returns the process exit code.
 int childMain (const std::vector<std::string>& arguments);

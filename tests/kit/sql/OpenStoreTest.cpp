@@ -235,3 +235,25 @@ TEST (OpenStore, APragmaWithoutARowIsRefused)
     EXPECT_EQ (error.kind(), Kind::step);
     EXPECT_STREQ (error.what(), "PRAGMA foreign_key_check returned no row");
 }
+
+TEST (Db, HardensTheConnectionAndTellsWhenItsFileMoved)
+{
+    TempDir dir;
+    Db db = openFile (dir.file ("a.db"), OpenMode::create);
+    db.exec ("CREATE TABLE t (x INTEGER)");
+    EXPECT_FALSE (db.mainFileMoved());
+
+    db.setDefensive (true, "a.db");
+    db.setTrustedSchema (false, "a.db");
+    EXPECT_TRUE (db.defensive());
+    EXPECT_FALSE (db.trustedSchema());
+    db.setDefensive (false, "a.db");
+    EXPECT_FALSE (db.defensive());
+
+    db.setBusyTimeout (1234);
+    EXPECT_EQ (pragmaInt (db, "busy_timeout", "timeout"), 1234);
+
+    std::filesystem::rename (dir.file ("a.db"), dir.file ("b.db"));
+    EXPECT_TRUE (db.mainFileMoved());
+    EXPECT_TRUE (Db().mainFileMoved()) << "no connection, no file to vouch for";
+}

@@ -1,0 +1,107 @@
+#include "BenchLibrary.h"
+
+#include "kit/sql/Statement.h"
+#include "kit/sql/Transaction.h"
+#include "persist/TakeInserters.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace vesk::bench
+{
+using namespace vesk::library;
+using korvell::sql::sqlite::Statement;
+using korvell::sql::sqlite::Transaction;
+
+std::filesystem::path benchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-bench-XXXXXX").string();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("no temporary folder");
+    const std::filesystem::path root (pattern);
+    std::filesystem::create_directories (root / "home");
+    ::setenv ("HOME", (root / "home").c_str(), 1);
+    ::setenv ("HALCYRA_DATA_DIR", root.c_str(), 1);
+    return root;
+}
+
+library::Library openLibrary (const std::filesystem::path& path)
+{
+    auto opened = Library::open (path.string(), [] (const std::string&) {}, false, -1);
+    if (! opened.ok())
+        throw std::runtime_error (opened.failure().message);
+    return std::move (opened).value();
+}
+
+std::vector<float> signal (std::size_t frames, float scale)
+{
+    std::vector<float> samples (frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        samples[i] = scale * static_cast<float> ((i * 2654435761u) % 2001u) / 1000.0f - scale;
+    return samples;
+}
+
+namespace
+{
+constexpr const char* kSlots[kChannels] = { "grille_a", "grille_b", "grille_c", "grille_d", "room", "rear" };
+
+std::int64_t lastId (library::Library& library)
+{
+    Statement last (library.db, "SELECT last_insert_rowid() AS id");
+    last.step();
+    return last.getInt64 ("id");
+}
+
+}
+
+library::Id<library::SessionTag> addSession (Library& library)
+{
+    library.db.exec ("INSERT INTO session (name, author, distance_unit_id) "
+                     "SELECT 'Bench', 'Bench', id FROM length_unit WHERE code = 'cm'");
+    return library::Id<library::SessionTag> { lastId (library) };
+}
+
+library::Id<library::RigTag> addOpenRig (library::Library& library, library::Id<library::SessionTag> session)
+{
+    Statement insert (library.db, "INSERT INTO rig (session_id, cab_back_id) SELECT :session, id FROM cab_back WHERE code = 'open'");
+    insert.bind (":session", session.value);
+    insert.stepDone();
+    return library::Id<library::RigTag> { lastId (library) };
+}
+
+void saveTake (library::Library& library, library::Id<library::SessionTag> session, library::Id<library::RigTag> rig, std::int32_t number,
+               const std::vector<std::vector<float>>& raws, const std::vector<std::vector<float>>& irs)
+{
+    Transaction transaction (library.db);
+    const auto take = insertTake (library, session, number, std::nullopt, "capture", 1700000000000, "v0.4.0",
+                                  std::string ("Bench Interface"), rig);
+    insertTakeSweep (library, take, { 20.0, 20000.0, 20.0, 1.0 });
+    for (std::size_t i = 0; i < kChannels; ++i)
+    {
+        ChannelPlacement placement;
+        if (i < 4)
+        {
+            placement.radiusMm = 25.0;
+            placement.aimDeg = 0.0;
+            placement.angleDeg = 90.0;
+        }
+        else
+        {
+            placement.distanceMm = 300.0;
+            placement.distanceUnit = "cm";
+        }
+        const auto ordinal = static_cast<std::int32_t> (i + 1);
+        const auto channel = insertTakeChannel (library, take, ordinal, std::string (kSlots[i]), ordinal, std::nullopt, placement);
+        insertChannelMeasurement (library, channel, { -3.0, 50.0, 60.0, 256, 10, 0, static_cast<std::int64_t> (kIrFrames) });
+        insertChannelAudio (library, channel, "raw", kRate, raws[i]);
+        insertChannelAudio (library, channel, "ir", kRate, irs[i]);
+    }
+    transaction.commit();
+}
+
+double seconds (Clock::duration d)
+{
+    return std::chrono::duration<double> (d).count();
+}
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the library benchmarks share: a private folder, a library made the program's way, and
+// takes saved through the library's row inserters.
+
+#include "persist/Id.h"
+#include "persist/Library.h"
+#include "persist/Records.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace vesk::bench
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int32_t kRate = 96000;
+constexpr std::size_t kChannels = 6;
+constexpr std::size_t kRawFrames = 20 * kRate;
+constexpr std::size_t kIrFrames = kRate / 2;
+
+// A private folder on the build's disk; HOME and the data folder point into it, so a benchmark
+// never touches the user's own.
+std::filesystem::path benchFolder();
+
+library::Library openLibrary (const std::filesystem::path& path);
+
+// A deterministic signal of the given length and scale.
+std::vector<float> signal (std::size_t frames, float scale);
+
+library::Id<library::SessionTag> addSession (library::Library& library);
+library::Id<library::RigTag> addOpenRig (library::Library& library, library::Id<library::SessionTag> session);
+
+// One capture of six microphones (raw recording and IR each) in one transaction.
+void saveTake (library::Library& library, library::Id<library::SessionTag> session, library::Id<library::RigTag> rig,
+               std::int32_t number, const std::vector<std::vector<float>>& raws, const std::vector<std::vector<float>>& irs);
+
+double seconds (Clock::duration d);
+}
