@@ -32,7 +32,7 @@ TEST (LibrarySchema, EmptyFileMigratesToEveryTableIndexAndTrigger)
     EXPECT_EQ (store.scalar ("SELECT version || ' ' || name FROM schema_migrations"), "1 library");
     EXPECT_EQ (store.scalar ("SELECT lower(hex(sha256)) FROM schema_migrations"),
                sql::hexDigest (sql::Sha256::of (vesk::migrations::migrations()[0].sql)));
-    EXPECT_EQ (store.number ("PRAGMA application_id"), std::int64_t (sql::sqlite::kLibraryProfile.applicationId));
+    EXPECT_EQ (store.number ("SELECT * FROM pragma_application_id"), std::int64_t (sql::sqlite::kLibraryProfile.applicationId));
 }
 
 TEST (LibrarySchema, MigratingAgainAppliesNothing)

@@ -2,11 +2,11 @@
 #include "app/migrations/PackMigrations.h"
 #include "kit/sql/Migrate.h"
 #include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
 #include "kit/sql/StoreProfile.h"
 #include "tests/app/migrations/SchemaStore.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -72,34 +72,29 @@ TEST (PackSchema, EmptyFileMigratesToEveryTableIndexAndTrigger)
     // The pack reader refuses longer SQL texts.
     EXPECT_EQ (store.scalar ("SELECT coalesce(group_concat(name, ','), '') FROM sqlite_schema WHERE length(CAST(sql AS BLOB)) > 4096"), "");
     EXPECT_EQ (store.scalar ("SELECT version || ' ' || name FROM schema_migrations"), "1 pack");
-    EXPECT_EQ (store.number ("PRAGMA auto_vacuum"), 0);
+    EXPECT_EQ (store.number ("SELECT * FROM pragma_auto_vacuum"), 0);
 
     store.close();
     auto db = sql::sqlite::openStore (store.path(), sql::sqlite::kPackProfile, sql::sqlite::OpenMode::readWrite);
     EXPECT_TRUE (sql::migrate (db, sql::sqlite::kPackProfile, vesk::packmigrations::migrations()).pending.empty());
 }
 
-// Every row of a table in id order, every column but the stamps, as SQLite quotes the values.
+// Every row of a table in id order, every column but the stamps, as SQLite gives the values as text.
 std::string rowsOf (MigratedStore& store, const std::string& table)
 {
-    const std::string query = "SELECT * FROM " + table + " ORDER BY id";
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ (sqlite3_prepare_v2 (store.db().handle(), query.c_str(), -1, &statement, nullptr), SQLITE_OK);
-    std::string rows;
-    while (sqlite3_step (statement) == SQLITE_ROW)
+    std::string columns;
+    korvell::sql::sqlite::Statement names (store.db(), "SELECT name FROM pragma_table_info(:table) ORDER BY cid");
+    names.bind (":table", table);
+    while (names.step())
     {
-        for (int column = 0; column < sqlite3_column_count (statement); ++column)
-        {
-            const std::string_view name = sqlite3_column_name (statement, column);
-            if (name == "created_at" || name == "updated_at")
-                continue;
-            const auto* text = sqlite3_column_text (statement, column);
-            rows += std::string (name) + "=" + (text != nullptr ? reinterpret_cast<const char*> (text) : "NULL") + " ";
-        }
-        rows += "\n";
+        const auto name = names.getText ("name");
+        if (name == "created_at" || name == "updated_at")
+            continue;
+        columns += (columns.empty() ? "" : " || ") + std::string ("'") + name + "=' || coalesce(CAST(\"" + name
+                   + "\" AS TEXT), 'NULL') || ' '";
     }
-    sqlite3_finalize (statement);
-    return rows;
+    return store.scalar ("SELECT group_concat(line, '') FROM (SELECT " + columns + " || char(10) AS line FROM \"" + table
+                         + "\" ORDER BY id)");
 }
 
 TEST (PackSchema, LookupsAreTheLibrarysTablesAndRows)

@@ -2,9 +2,10 @@
 
 #include "kit/sql/Migrate.h"
 #include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
+#include "kit/sql/StoreError.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <spawn.h>
@@ -16,13 +17,23 @@ extern char** environ;
 namespace vesk::schematest
 {
 
-Expect passes() { return { SQLITE_OK, {} }; }
-Expect refused (std::string_view sentence) { return { SQLITE_CONSTRAINT_TRIGGER, sentence }; }
-Expect checkFails() { return { SQLITE_CONSTRAINT_CHECK, {} }; }
-Expect notNullFails() { return { SQLITE_CONSTRAINT_NOTNULL, {} }; }
-Expect uniqueFails() { return { SQLITE_CONSTRAINT_UNIQUE, {} }; }
-Expect foreignKeyFails() { return { SQLITE_CONSTRAINT_FOREIGNKEY, {} }; }
-Expect restrictFails() { return { SQLITE_CONSTRAINT_TRIGGER, "FOREIGN KEY constraint failed" }; }
+namespace
+{
+// SQLite's extended result codes for the constraint failures the schema's rules give.
+constexpr int kConstraintCheck = 275;      // SQLITE_CONSTRAINT_CHECK
+constexpr int kConstraintForeignKey = 787; // SQLITE_CONSTRAINT_FOREIGNKEY
+constexpr int kConstraintNotNull = 1299;   // SQLITE_CONSTRAINT_NOTNULL
+constexpr int kConstraintTrigger = 1811;   // SQLITE_CONSTRAINT_TRIGGER
+constexpr int kConstraintUnique = 2067;    // SQLITE_CONSTRAINT_UNIQUE
+}
+
+Expect passes() { return { 0, {} }; }
+Expect refused (std::string_view sentence) { return { kConstraintTrigger, sentence }; }
+Expect checkFails() { return { kConstraintCheck, {} }; }
+Expect notNullFails() { return { kConstraintNotNull, {} }; }
+Expect uniqueFails() { return { kConstraintUnique, {} }; }
+Expect foreignKeyFails() { return { kConstraintForeignKey, {} }; }
+Expect restrictFails() { return { kConstraintTrigger, "FOREIGN KEY constraint failed" }; }
 
 MigratedStore::MigratedStore (const korvell::sql::sqlite::StoreProfile& profile, std::span<const korvell::sql::Migration> chain)
 {
@@ -63,46 +74,48 @@ std::string MigratedStore::objectCounts()
 
 Outcome MigratedStore::run (std::string_view sql)
 {
-    const std::string text (sql);
-    char* error = nullptr;
-    const int result = ::sqlite3_exec (db_.handle(), text.c_str(), nullptr, nullptr, &error);
     Outcome outcome;
-    if (result != SQLITE_OK)
+    try
     {
-        outcome.code = ::sqlite3_extended_errcode (db_.handle());
-        outcome.message = error != nullptr ? error : ::sqlite3_errstr (result);
+        db_.exec (sql);
     }
-    ::sqlite3_free (error);
+    catch (const korvell::sql::sqlite::StoreError& error)
+    {
+        // The kit quotes the statement before SQLite's own message; the cases compare the latter.
+        const std::string prefix = "SQL failed (" + std::string (sql) + "): ";
+        const std::string message = error.what();
+        outcome.code = error.code();
+        outcome.message = message.rfind (prefix, 0) == 0 ? message.substr (prefix.size()) : message;
+    }
     return outcome;
 }
 
 void MigratedStore::mustRun (std::string_view sql)
 {
     const auto outcome = run (sql);
-    EXPECT_EQ (outcome.code, SQLITE_OK) << outcome.message << "\n  in: " << sql;
+    EXPECT_EQ (outcome.code, 0) << outcome.message << "\n  in: " << sql;
 }
 
 std::string MigratedStore::scalar (std::string_view sql)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (::sqlite3_prepare_v2 (db_.handle(), sql.data(), int (sql.size()), &statement, nullptr) != SQLITE_OK)
+    try
     {
-        ADD_FAILURE() << ::sqlite3_errmsg (db_.handle()) << "\n  in: " << sql;
+        // The kit reads columns by name, so the query becomes one named column of its first row.
+        const std::string query (sql);
+        korvell::sql::sqlite::Statement statement (db_, "SELECT CAST ((" + query + ") AS TEXT) AS value, EXISTS (" + query + ") AS found");
+        statement.step();
+        if (statement.getInt64 ("found") == 0)
+        {
+            ADD_FAILURE() << "no row\n  in: " << sql;
+            return {};
+        }
+        return statement.isNull ("value") ? "NULL" : statement.getText ("value");
+    }
+    catch (const std::exception& error)
+    {
+        ADD_FAILURE() << error.what() << "\n  in: " << sql;
         return {};
     }
-    std::string value;
-    const int result = ::sqlite3_step (statement);
-    if (result == SQLITE_ROW)
-    {
-        const auto* text = ::sqlite3_column_text (statement, 0);
-        value = text != nullptr ? reinterpret_cast<const char*> (text) : "NULL";
-    }
-    else
-    {
-        ADD_FAILURE() << (result == SQLITE_DONE ? "no row" : ::sqlite3_errmsg (db_.handle())) << "\n  in: " << sql;
-    }
-    ::sqlite3_finalize (statement);
-    return value;
 }
 
 std::int64_t MigratedStore::number (std::string_view sql)
