@@ -2,6 +2,7 @@
 
 #include "export/CabFormRig.h"
 #include "export/ExportCab.h"
+#include "export/NameInputs.h"
 #include "export/TakeRig.h"
 
 namespace vesk::library::testing
@@ -150,6 +151,30 @@ TEST_F (RigWords, SetExportCabStoresCleansOrRefuses)
     const auto gone = failed (setExportCab (lib(), Id<SessionTag> { session.value + 50 }, "Cab", action));
     EXPECT_EQ (gone.kind, FailureKind::gone);
     EXPECT_EQ (gone.message, std::string (action) + ": the session is not in the library");
+}
+
+TEST (NameInputs, TheTakesCabWordWinsOverTheFormsAndTheMixNameFallsBackToMain)
+{
+    CabFormRig form;
+    form.lists = lists();
+    RigForm now;
+    now.cabModel = 0;
+    Rig takeRig;
+    takeRig.cabModel = 9;
+    EXPECT_EQ (exportplan::cabNameForFiles (form, takeRig, now), "Brit 4x12");
+    takeRig.cabModel = 77; // deleted since: the form's choice
+    EXPECT_EQ (exportplan::cabNameForFiles (form, takeRig, now), "Open Back 2x12");
+    EXPECT_EQ (exportplan::cabNameForFiles (form, std::nullopt, RigForm {}), "");
+
+    // A rig placed on the form and read back is the same rig.
+    Rig full;
+    full.instrument = "guitar", full.cabBack = "open", full.ampType = "tube", full.cabModel = 3, full.speakerSizeIn = 12.0;
+    full.speakerCount = 2, full.hasTweeter = true;
+    EXPECT_EQ (vesk::rigFromForm (form.lists, CabFormRig::formOf (form.lists, full)), full);
+
+    EXPECT_EQ (exportplan::currentMixName ({ "Main", "Bright" }, 1, false), "Bright");
+    EXPECT_EQ (exportplan::currentMixName ({ "Main" }, 1, false), "Main");
+    EXPECT_EQ (exportplan::currentMixName ({}, -1, true), "Main (mine)");
 }
 }
 }
