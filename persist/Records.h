@@ -112,6 +112,16 @@ struct Channel
     bool operator== (const Channel&) const = default;
 };
 
+// One row of a coded lookup list as the cabinet form shows it.
+struct LookupEntry
+{
+    std::string code;
+    std::string label;
+    std::int32_t sort = 0;
+
+    bool operator== (const LookupEntry&) const = default;
+};
+
 // One row of a gear catalogue.
 struct CatalogEntry
 {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "persist/Records.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vesk
+{
+// The microphone places of the library's mic_slot lookup in their fixed order.
+inline constexpr std::array<std::string_view, 6> kPlaceCodes { "grille_a", "grille_b", "grille_c", "grille_d", "room", "rear" };
+
+// One microphone's position as channel names, file names and reports describe it. Lengths in
+// millimetres, angles in degrees; -1 where the channel states nothing.
+struct MicPlacement
+{
+    std::string model;
+    std::string kind;     // "grille", "room", "rear"; empty without a known place
+    std::string axisText; // "on-axis" or "off-axis"; empty when the aim is not stated
+    std::string zone;     // grille places only: "Center Cap", "Cap Edge", "Center Cone", "Cone Edge"
+    std::string distanceText;
+    std::string unitText; // "in" or "cm"
+    int input = -1;       // from 1; -1 for an imported IR
+    int placeIndex = -1;  // into kPlaceCodes
+    double radiusMm = -1;
+    std::string slot;
+    double angleDeg = -1;
+    double aimDeg = -1;
+
+    // Never fails. A distance stored without a unit is shown in inches when asked; the zone is
+    // judged on a 12-inch speaker, so the radius is scaled by the speaker's own size.
+    static MicPlacement fromChannel (const library::Channel& channel, const std::string& modelName,
+                                     bool inchesWhenNoUnit, double speakerSizeIn);
+};
+
+// The zone of a radius on a speaker of the given size (clamped to 6 to 18 inches, 12 when unknown).
+std::string zoneOf (double radiusMm, double speakerSizeIn);
+
+// The distance in inches or centimetres, one decimal, halves away from zero, a whole value bare.
+std::string distanceText (bool inches, double millimetres);
+}

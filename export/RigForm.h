@@ -1,0 +1,33 @@
+#pragma once
+
+#include "persist/Records.h"
+
+#include <string>
+#include <vector>
+
+// One speaker size the cabinet form offers.
+struct SpeakerSizeEntry
+{
+    double inches = 0;
+    std::string label;
+};
+
+// The cabinet form's choice lists as last read from the library, in the form's order.
+struct RigLists
+{
+    std::vector<vesk::library::LookupEntry> instruments, enclosures, cabBacks, ampTypes, roomKinds;
+    std::vector<SpeakerSizeEntry> speakerSizes;
+    std::vector<vesk::library::CatalogEntry> cabModels, speakerModels, ampModels;
+};
+
+// A rig as positions in the form's lists: -1 where nothing is chosen.
+struct RigForm
+{
+    int instrument = -1, enclosure = -1, cabBack = -1, ampType = -1, roomKind = -1;
+    int speakerSize = -1;
+    int cabModel = -1, speakerModel = -1, ampModel = -1;
+    int speakerCount = 0; // 0 none, else 1 to 9
+    int tweeter = -1;     // -1 not stated, 0 none, 1 present
+
+    bool operator== (const RigForm&) const = default;
+};
