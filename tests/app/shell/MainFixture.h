@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/shell/CaptureComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+// Reaches the main component's state the way its own operations would set it.
+struct CaptureComponentProbe
+{
+    static auto& kept (CaptureComponent& c) { return c.keptCapture; }
+    static auto& offered (CaptureComponent& c) { return c.offeredCapture; }
+    static auto& replaceBox (CaptureComponent& c) { return c.replaceBox; }
+    static auto* quitWindow (CaptureComponent& c) { return c.quitBox.window(); }
+    static auto* libraryWindow (CaptureComponent& c) { return c.libraryBox.window(); }
+    static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
+    static auto& pages (CaptureComponent& c) { return c.pages; }
+    static auto& header (CaptureComponent& c) { return c.header; }
+    static auto& chain (CaptureComponent& c) { return c.navChain; }
+    static auto& facts (CaptureComponent& c) { return c.sessionFacts; }
+    static auto& packJob (CaptureComponent& c) { return c.packJob; }
+    static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
+    static auto& devices (CaptureComponent& c) { return c.deviceManager; }
+    static auto& rule (CaptureComponent& c) { return c.deviceRule; }
+    static auto& engine (CaptureComponent& c) { return c.engine; }
+    static auto& link (CaptureComponent& c) { return c.link; }
+    static auto& setup (CaptureComponent& c) { return c.setupPanel; }
+    static auto& places (CaptureComponent& c) { return c.places; }
+    static auto& inputs (CaptureComponent& c) { return c.placeInput; }
+    static auto& status (CaptureComponent& c) { return c.captureStatus; }
+    static bool warning (CaptureComponent& c) { return c.captureWarning; }
+    static bool running (CaptureComponent& c) { return c.captureRunning; }
+    static auto& settings (CaptureComponent& c) { return c.update.settings; }
+    static auto& run (CaptureComponent& c) { return c.captureRun; }
+    static auto& mixStatus (CaptureComponent& c) { return c.mixStatus; }
+    static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
+    static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
+    static auto& sessions (CaptureComponent& c) { return c.sessions; }
+    static bool mayGiveBack (CaptureComponent& c) { return c.mayGiveBack; }
+    static void tick (CaptureComponent& c) { c.timerCallback(); }
+    static void handBack (CaptureComponent& c) { c.handleAsyncUpdate(); }
+};
+
+// A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
+// switch the automatic update check off so no test reaches the network.
+class MainComponent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        data = std::filesystem::temp_directory_path() / ("halcyra-main-" + std::to_string (::getpid()));
+        std::filesystem::remove_all (data);
+        std::filesystem::create_directories (data / "home");
+        ::setenv ("HALCYRA_DATA_DIR", data.c_str(), 1);
+        ::setenv ("HOME", (data / "home").c_str(), 1);
+        std::ofstream (data / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                              << "  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n" << extraSettings()
+                                              << "</PROPERTIES>\n";
+        beforeComponent();
+        main = std::make_unique<CaptureComponent> (libraryPath());
+    }
+
+    virtual std::filesystem::path libraryPath() const { return data / "library.db"; }
+    // Further <VALUE> lines for settings.xml.
+    virtual std::string extraSettings() const { return {}; }
+    // Runs after the data folder is made and before the component is.
+    virtual void beforeComponent() {}
+
+    void TearDown() override
+    {
+        main.reset();
+        if (! data.empty())
+            std::filesystem::remove_all (data);
+    }
+
+    // Lets the framework deliver a box's answer.
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+
+    void answerQuit (int result)
+    {
+        auto* box = CaptureComponentProbe::quitWindow (*main);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getParentComponent(), main.get()); // shown inside the main window
+        box->exitModalState (result);
+        pump();
+    }
+
+    std::filesystem::path data;
+    std::unique_ptr<CaptureComponent> main;
+};
