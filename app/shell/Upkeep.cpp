@@ -86,7 +86,7 @@ double pulseLevel (double milliseconds)
     return std::round ((0.5 * c + 0.5) * 2.0) * 0.5;
 }
 
-int usableInputCount (const std::array<bool, 64>& active, int names)
+int usableInputCount (const std::array<bool, kMaxInputs>& active, int names)
 {
     const int limit = std::min (names, static_cast<int> (active.size()));
     int count = 0;

@@ -10,6 +10,7 @@ namespace vesk::upkeep
 {
 inline constexpr int kPlaces = 6;
 inline constexpr float kSilentDb = -120.0f;
+inline constexpr int kMaxInputs = 64; // the engine meters at most 64 inputs
 
 // One place's level meter, in dB.
 struct MeterState
@@ -43,6 +44,6 @@ PlaceInputs placeInputsFrom (const std::array<settings::PlaceInput, kPlaces>& st
 // The place marks' pulse at the given high-resolution time: 0, 0.5 or 1, a cycle of 2/3 s.
 double pulseLevel (double milliseconds);
 
-// The number of leading active input channels (0, 1, ... while active), at most `names` and 64.
-int usableInputCount (const std::array<bool, 64>& active, int names);
+// The number of leading active input channels (0, 1, ... while active), at most `names` and kMaxInputs.
+int usableInputCount (const std::array<bool, kMaxInputs>& active, int names);
 }

@@ -32,13 +32,7 @@ protected:
         return texts;
     }
 
-    void answer (int result)
-    {
-        auto* box = Probe::libraryWindow (*main);
-        ASSERT_NE (box, nullptr);
-        box->exitModalState (result);
-        pump();
-    }
+    void answerFault (int result) { answer (Probe::libraryWindow (*main), result); }
 
     bool frameEnabled()
     {
@@ -57,7 +51,7 @@ TEST_F (LibraryFault, TheBoxOffersTheDefaultLibraryAndUsingItRunsTheStartAgain)
     EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Choose another...", "Use the default library", "Quit" }));
     EXPECT_FALSE (frameEnabled());
 
-    answer (2);
+    answerFault (2);
     EXPECT_TRUE (Probe::hasLibrary (*main));
     EXPECT_TRUE (frameEnabled());
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
@@ -67,25 +61,27 @@ TEST_F (LibraryFault, TheBoxOffersTheDefaultLibraryAndUsingItRunsTheStartAgain)
     ASSERT_TRUE (Probe::currentSession (*main).has_value());
     EXPECT_EQ (Probe::currentSession (*main)->name, "Untitled session");
     // The start went on: the rule was asked to open audio.
-    pump();
-    EXPECT_TRUE (Probe::rule (*main).armed);
+    EXPECT_TRUE (testwait::until ([this] { return Probe::rule (*main).armed; }));
 }
 
 TEST_F (LibraryFault, QuitAndChooseAnotherLeaveTheWindowWithoutALibrary)
 {
     ASSERT_NE (showFault(), nullptr);
-    answer (0); // no application object here: quitting is the framework's, nothing else happens
+    answerFault (0); // no application object here: quitting is the framework's, nothing else happens
+    // The microphone's answer, which would open audio, comes through the queue.
+    ASSERT_TRUE (testwait::throughQueue());
     EXPECT_FALSE (Probe::hasLibrary (*main));
     EXPECT_EQ (Probe::libraryChooser (*main), nullptr);
     EXPECT_FALSE (Probe::rule (*main).armed);
 
     ASSERT_NE (showFault(), nullptr);
-    answer (1);
+    answerFault (1);
+    ASSERT_TRUE (testwait::throughQueue());
     EXPECT_NE (Probe::libraryChooser (*main), nullptr);
     EXPECT_FALSE (Probe::hasLibrary (*main));
     EXPECT_FALSE (Probe::rule (*main).armed);
     main.reset(); // closes the open chooser with the window
-    pump();
+    ASSERT_TRUE (testwait::throughQueue());
 }
 
 namespace

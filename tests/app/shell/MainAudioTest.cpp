@@ -21,8 +21,13 @@ protected:
         Probe::rule (*main).start();
         auto& devices = Probe::devices (*main);
         devices.setCurrentAudioDeviceType ("JACK", true);
-        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
-        pumpMessages (300); // the rule switches every input on
+        auto* device = devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        // The rule switches every input on once the manager's change message arrives.
+        ASSERT_TRUE (testwait::until ([device]
+        {
+            return device->getActiveInputChannels().countNumberOfSetBits() == device->getInputChannelNames().size();
+        }));
     }
 
     // Patches the first two outputs back to the first two inputs.
@@ -30,7 +35,10 @@ protected:
     {
         ASSERT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
         ASSERT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
-        pumpMessages (300); // the device restarts once it sees the new connections
+        // Every port already meets the system's, so the patch switches no port on or off and the
+        // device runs on; the client's notice of it comes through the queue.
+        ASSERT_TRUE (testwait::throughQueue());
+        ASSERT_TRUE (Probe::devices (*main).getCurrentAudioDevice()->isPlaying());
     }
 
     void armPlaces (std::initializer_list<std::pair<int, int>> placeAndInput)
@@ -116,7 +124,7 @@ TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
     main->tryCapture();
     EXPECT_TRUE (Probe::running (*main));
     EXPECT_EQ (Probe::status (*main), "Capturing 2 mic(s), one 5 s sweep...");
-    ASSERT_TRUE (pumpUntil ([&] { return Probe::kept (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    ASSERT_TRUE (testwait::until ([&] { return Probe::kept (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
 
     const auto& capture = *Probe::kept (*main);
     EXPECT_FALSE (Probe::running (*main));
@@ -142,13 +150,16 @@ TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
 TEST_F (OnJack, TheComponentGoesWhileTheAudioThreadPlaysASweep)
 {
     openJack();
+    loopBack();
     armPlaces ({ { 0, 0 } });
     main->tryCapture();
-    ASSERT_TRUE (Probe::engine (*main).sweepRunning.load());
-    pumpMessages (200);
-    ASSERT_TRUE (Probe::engine (*main).sweepRunning.load());
+    auto& engine = Probe::engine (*main);
+    ASSERT_TRUE (engine.sweepRunning.load());
+    // The sweep comes back on the first input: the audio thread is inside it.
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.peaks[0].load() > 0.0f; }));
+    ASSERT_TRUE (engine.sweepRunning.load());
 
     // The engine is cut off before anything it uses goes; no callback or hand-back arrives later.
     main.reset();
-    pumpMessages (300);
+    ASSERT_TRUE (testwait::throughQueue());
 }

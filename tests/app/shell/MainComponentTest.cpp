@@ -2,38 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace
-{
-// One framework for the whole binary: its X11 layer cannot be set up a second time in a process.
-struct Framework final : ::testing::Environment
-{
-    void SetUp() override
-    {
-        // The framework opens the X11 libraries itself and unloads them at shutdown; kept loaded,
-        // their process-long allocations stay attributed to them for the leak checker.
-        for (const char* library : { "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
-                                     "libXcursor.so.1", "libXrender.so.1" })
-            ::dlopen (library, RTLD_NOW | RTLD_NODELETE);
-
-        // Run as the application does, so the X11 layer sets up its thread support and its error
-        // handlers (without them a server with no window manager ends the process on the first
-        // window property the framework asks for).
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { gui.reset(); }
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-[[maybe_unused]] auto* const framework = ::testing::AddGlobalTestEnvironment (new Framework);
-
-}
 
 TEST_F (MainComponent, QuitsAtOnceWhenNothingIsUnsaved)
 {
@@ -90,7 +62,7 @@ TEST_F (MainComponent, AQuitAnswerTakesThePlaceOfTheOpenReplaceQuestion)
     EXPECT_EQ (quits, 1);
     EXPECT_EQ (CaptureComponentProbe::offered (*main), nullptr);
     EXPECT_EQ (CaptureComponentProbe::replaceBox (*main).window(), nullptr);
-    pump();
+    ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (replaceAnswers, 0);
 }
 
@@ -102,8 +74,8 @@ TEST_F (MainComponent, ClosingTheComponentTakesItsQuestionAlongUnanswered)
     juce::Component::SafePointer<juce::AlertWindow> box (CaptureComponentProbe::quitWindow (*main));
     ASSERT_NE (box, nullptr);
     main.reset();
-    pump();
     EXPECT_EQ (box, nullptr);
+    ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (quits, 0);
 }
 
@@ -248,7 +220,7 @@ TEST_F (MainComponent, ADropIsTakenOnlyAsOnePackFile)
     main->filesDropped ({ "/home/me/a.cabpack", "/home/me/b.cabpack" }, 0, 0);
     main->filesDropped ({ "/home/me/rig.cabpack" }, 0, 0);
     main.reset(); // the deferred opening finds the component gone and does nothing
-    pump();
+    ASSERT_TRUE (testwait::throughQueue());
 }
 
 namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/shell/CaptureComponent.h"
+#include "tests/support/Gui.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +55,7 @@ class MainComponent : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        ASSERT_TRUE (displayPresent());
         data = std::filesystem::temp_directory_path() / ("halcyra-main-" + std::to_string (::getpid()));
         std::filesystem::remove_all (data);
         std::filesystem::create_directories (data / "home");
@@ -80,16 +81,22 @@ protected:
             std::filesystem::remove_all (data);
     }
 
-    // Lets the framework deliver a box's answer.
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+    // Answers the box as its button would; the framework deletes a box once its answer has been
+    // delivered, so its going proves the answer arrived.
+    static void answer (juce::AlertWindow* box, int result)
+    {
+        ASSERT_NE (box, nullptr);
+        juce::Component::SafePointer<juce::AlertWindow> answered (box);
+        box->exitModalState (result);
+        ASSERT_TRUE (testwait::until ([&answered] { return answered == nullptr; })) << "the answer was not delivered";
+    }
 
     void answerQuit (int result)
     {
         auto* box = CaptureComponentProbe::quitWindow (*main);
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getParentComponent(), main.get()); // shown inside the main window
-        box->exitModalState (result);
-        pump();
+        answer (box, result);
     }
 
     std::filesystem::path data;

@@ -1,4 +1,5 @@
 #include "app/shell/MicrophonePermission.h"
+#include "tests/support/Wait.h"
 
 #include <juce_events/juce_events.h>
 
@@ -51,7 +52,8 @@ TEST (MicrophonePermission, AnAnswerOnAnotherThreadContinuesOnTheMessageThreadOn
     EXPECT_EQ (calls, 0); // the question is still open when the call returns
 
     answering.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (testwait::until ([&] { return calls > 0; }));
+    ASSERT_TRUE (testwait::throughQueue()); // a second continuation would have come by now
     EXPECT_EQ (calls, 1);
     EXPECT_TRUE (onMessageThread);
 }

@@ -1,5 +1,6 @@
 #include "app/shell/InstanceChannel.h"
 #include "app/shell/LumenfoldApplication.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,6 @@ struct TempFolder
     ~TempFolder() { fs::remove_all (path); }
     fs::path path;
 };
-
-// Runs the message loop until `done` or about five seconds have passed.
-template <typename Done>
-bool pumpUntil (Done done)
-{
-    for (int i = 0; i < 100 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    return done();
-}
 }
 
 TEST (ForwardArguments, SplitsAtSpacesAndUndoesTheQuoting)
@@ -99,7 +91,7 @@ TEST (SecondLaunch, TheSocketIsPrivateAndOnlyOneInstanceListens)
         EXPECT_FALSE (second.isListening());
 
         EXPECT_TRUE (vesk::instance::handOver (folder.path, "\"a b.cabpack\""));
-        EXPECT_TRUE (pumpUntil ([&] { return ! received.empty(); }));
+        EXPECT_TRUE (testwait::until ([&] { return ! received.empty(); }));
         ASSERT_EQ (received.size(), 1u);
         EXPECT_EQ (received[0], "\"a b.cabpack\"");
     }
@@ -165,9 +157,8 @@ TEST (SecondLaunch, ASecondLaunchOfTheApplicationHandsItsPackToTheFirstAndEnds)
     ASSERT_EQ (::posix_spawn (&pid, HALCYRA_APP_PATH, nullptr, nullptr, argv, envp.data()), 0);
 
     int status = -1;
-    for (int i = 0; i < 200 && ::waitpid (pid, &status, WNOHANG) != pid; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    if (! WIFEXITED (status))
+    const bool ended = testwait::until ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; });
+    if (! ended || ! WIFEXITED (status))
     {
         ::kill (pid, SIGKILL);
         ::waitpid (pid, &status, 0);
@@ -175,7 +166,7 @@ TEST (SecondLaunch, ASecondLaunchOfTheApplicationHandsItsPackToTheFirstAndEnds)
     }
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! received.empty(); }));
+    ASSERT_TRUE (testwait::until ([&] { return ! received.empty(); }));
     EXPECT_EQ (LumenfoldApplication::forwardArguments (received[0]), (Args { pack, other }));
     EXPECT_EQ (*LumenfoldApplication::packArgument (LumenfoldApplication::forwardArguments (received[0])), pack);
 }

@@ -1,15 +1,11 @@
 #include "app/shell/SetupPanel.h"
 
+#include "tests/support/Gui.h"
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <juce_gui_basics/juce_gui_basics.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace vesk::ui
 {
@@ -36,29 +32,6 @@ using Probe = vesk::ui::SetupPanelProbe;
 
 namespace
 {
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (2);
-    }
-}
-
-// Dispatches messages until the condition holds or five seconds pass, so a loaded machine only
-// makes the test slower, never wrong.
-template <typename Condition>
-bool pumpUntil (Condition condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 5000u;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        pump (5);
-    return condition();
-}
-
 std::vector<std::string> channels (int n)
 {
     std::vector<std::string> names;
@@ -86,33 +59,10 @@ SetupPanel::View jackView()
     return v;
 }
 
-// Run as the application does, so the X11 layer installs its error handlers: without them a
-// server with no window manager ends the process on the first window property asked for.
-class Framework : public ::testing::Environment
-{
-    void SetUp() override
-    {
-        // The framework loads the X libraries at run time and unloads them at shutdown; kept
-        // loaded, the allocations they hold for the life of the process stay attributable to them.
-        for (const char* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2",
-                                     "libXrender.so.1" })
-            dlopen (library, RTLD_NOW | RTLD_NODELETE);
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { gui.reset(); }
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-[[maybe_unused]] auto* const framework = ::testing::AddGlobalTestEnvironment (new Framework);
-
 class SetupPanelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    }
+    void SetUp() override { ASSERT_TRUE (displayPresent()); }
 };
 }
 
@@ -126,7 +76,7 @@ TEST_F (SetupPanelTest, OpensInAWindowWithItsTextsAndLaysOutTheJackDevice)
     panel->show (jackView());
     window.setContentNonOwned (panel, true);
     window.setVisible (true);
-    pump (200);
+    ASSERT_TRUE (testwait::throughQueue()); // what showing the window posted has run
 
     EXPECT_EQ (panel->getWidth(), 560);
     EXPECT_EQ (Probe::inputLabel (*panel).getText(), "Input");
@@ -228,8 +178,7 @@ TEST_F (SetupPanelTest, PicksAndTogglesReportTheDeviceChoice)
     // A toggle passes exactly the toggles now on; a new type passes empty names and outputs.
     panel.show (jackView());
     Probe::toggles (panel)[3]->triggerClick();
-    pump (50);
-    ASSERT_EQ (chosen.size(), 2u);
+    ASSERT_TRUE (testwait::until ([&] { return chosen.size() == 2u; }));
     EXPECT_EQ (std::get<3> (chosen[1]), (std::vector<std::int32_t> { 0, 1, 3 }));
     Probe::type (panel).onPick ("ALSA");
     EXPECT_EQ (chosen.back(), std::make_tuple (std::string ("ALSA"), std::string(), std::string(), std::vector<std::int32_t> {}));
@@ -276,15 +225,15 @@ TEST_F (SetupPanelTest, APickFromAMenuOfAnOlderListIsIgnored)
     const auto topWindow = [&desktop] { return desktop.getComponent (desktop.getNumComponents() - 1); };
     auto pickSecond = [&] (bool listReplacedMeanwhile) {
         picker->showPopup();
-        ASSERT_TRUE (pumpUntil ([&] { return topWindow() != &window; }));
+        ASSERT_TRUE (testwait::until ([&] { return topWindow() != &window; }));
         if (listReplacedMeanwhile)
             picker->generation += 1; // as a refresh does, here without closing the menu
         auto* menu = topWindow();
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (pumpUntil ([&] { return ! picker->popupOpen && topWindow() == &window; }));
-        pump (20);
+        ASSERT_TRUE (testwait::until ([&] { return ! picker->popupOpen && topWindow() == &window; }));
+        ASSERT_TRUE (testwait::throughQueue()); // a pick the menu posted has arrived by now
     };
 
     pickSecond (false);
@@ -293,11 +242,10 @@ TEST_F (SetupPanelTest, APickFromAMenuOfAnOlderListIsIgnored)
 
     // The list changed while the menu was open (as a refresh would): the answer is dropped.
     picker->showPopup();
-    pump (50);
-    EXPECT_TRUE (picker->popupOpen);
+    ASSERT_TRUE (testwait::until ([&] { return picker->popupOpen && topWindow() != &window; }));
     picker->setChoices ({ "other" }, 0);
     EXPECT_FALSE (picker->popupOpen);
-    pump (100);
+    ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (picks.size(), 1u);
 
     const auto before = picker->generation;

@@ -1,4 +1,5 @@
 #include "app/shell/LumenfoldApplication.h"
+#include "tests/support/Gui.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,7 @@ fs::path freshFolder (const char* name)
 
 TEST (Shell, StartsWithTheMainWindowAndTheDefaultLibrary)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_TRUE (displayPresent());
 
     const auto folder = freshFolder ("halcyra-shell");
     const auto data = folder / "data";
@@ -179,8 +179,7 @@ TEST (Shell, StartsWithTheMainWindowAndTheDefaultLibrary)
 
 TEST (Shell, RefusesARelativeDataFolderWithoutMakingIt)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    ASSERT_TRUE (displayPresent());
 
     const auto folder = freshFolder ("halcyra-refusal");
     const auto previous = fs::current_path();
