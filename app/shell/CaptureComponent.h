@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/shell/EngineLink.h"
+#include "app/shell/FreeSpace.h"
 #include "app/shell/MicSlot.h"
-#include "app/widgets/NavChain.h"
-#include "app/widgets/OwnedAlert.h"
-#include "app/widgets/Pages.h"
 #include "app/shell/SetupPanel.h"
 #include "app/shell/UpdateCheck.h"
 #include "app/shell/Upkeep.h"
+#include "app/widgets/NavChain.h"
+#include "app/widgets/OwnedAlert.h"
+#include "app/widgets/Pages.h"
 #include "audio/AudioEngine.h"
 #include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
@@ -78,41 +80,10 @@ public:
     };
 
     // The message-thread side of the engine's hand-off slots, serviced by the 20 Hz timer.
-    struct EngineLink
-    {
-        vesk::AudioEngine::BufferSlot* mixFeed = nullptr;
-        vesk::AudioEngine::RecordSlot* recorder = nullptr;
-        std::vector<float> pendingBuffer;
-        bool bufferPending = false;
-        int pendingKind = 0; // 1 play a clip, 2 play the live input, 0 or less stop
-        bool recorderWanted = false;
-        bool recordingMustEnd = false;
-        std::size_t recorderLengthWanted = 0;
-    };
+    using EngineLink = vesk::EngineLink;
 
-    // Runs once the window shows, and again after a start-up library fault is resolved.
-    void afterFirstShow();
-    void openAudioDevice();
-
-    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
-    // with an input of their own and sets the engine's sweep flag.
-    void tryCapture();
-
-    // Stops everything that sounds, then opens the "Setup" window with the Setup panel.
-    void openSetupWindow();
-
-    // The Setup panel's record of the device manager and the device rule, with the worded status.
-    vesk::ui::SetupPanel::View deviceView (const std::string& status, bool warning);
-    // Words the device status and shows it in the Setup panel and on the Capture page.
-    void showDeviceStatus();
-
-    // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
-    // not at all when the user stays.
-    void askBeforeQuit (std::function<void()> onQuit);
-
-    // Opens one pack at a time.
-    void openPackFile (const juce::File& file);
-
+    //==============================================================================
+    // Construction and teardown, the page frame, layout, keys and file drops (MainComponent.cpp).
     // Posts f to the message thread; it does not run when this component is gone by then.
     template <typename F>
     void later (F&& f)
@@ -124,6 +95,11 @@ public:
                 fn();
         });
     }
+
+    vesk::UpdateCheck& updateCheck() noexcept { return update; }
+
+    // Opens one pack at a time.
+    void openPackFile (const juce::File& file);
 
     // Removes the folders in `folder` named like the pack code's private temporary folders that
     // were last written at least maxAgeSeconds ago; returns how many went. A folder that cannot be
@@ -138,8 +114,6 @@ public:
     // The dropped files as UTF-8 paths, in order.
     static std::vector<std::string> dropPaths (const juce::StringArray& files);
 
-    vesk::UpdateCheck& updateCheck() noexcept { return update; }
-
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
@@ -147,16 +121,64 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
+    //==============================================================================
+    // The library and its fault box (MainLibrary.cpp).
+    // Runs once the window shows, and again after a start-up library fault is resolved.
+    void afterFirstShow();
+
+    //==============================================================================
+    // The device and the Setup window (MainDevice.cpp).
+    void openAudioDevice();
+    // Stops everything that sounds, then opens the "Setup" window with the Setup panel.
+    void openSetupWindow();
+    // The Setup panel's record of the device manager and the device rule, with the worded status.
+    vesk::ui::SetupPanel::View deviceView (const std::string& status, bool warning);
+    // Words the device status and shows it in the Setup panel and on the Capture page.
+    void showDeviceStatus();
+
+    //==============================================================================
+    // One capture's road and its hand-back (MainHandBack.cpp).
+    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
+    // with an input of their own and sets the engine's sweep flag.
+    void tryCapture();
+
+    //==============================================================================
+    // Quitting (MainQuit.cpp).
+    // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
+    // not at all when the user stays.
+    void askBeforeQuit (std::function<void()> onQuit);
+
 private:
     friend struct CaptureComponentProbe;
 
-    void timerCallback() override;
-    void handleAsyncUpdate() override;
+    //==============================================================================
+    // Construction and teardown, the page frame, layout, keys and file drops (MainComponent.cpp).
+    void setUpMicPlaces();
+    void wirePageFrame();
+    void refreshNavChain();
+    int navState() const;
+    void layoutCaptureTab();
 
+    //==============================================================================
+    // The library and its fault box, the first session, failure lines (MainLibrary.cpp).
     bool hasLibrary() const noexcept;
+    void openStartLibrary();
+    void rememberLibrary();
+    void checkRecents();
     void showLibraryFault();
     void chooseAnotherLibrary();
     void libraryOpenedAfterFault();
+    // The least of the session operations start-up needs; the Session page brings the rest.
+    void openFirstSession();
+    void loadSessions();
+    bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
+    bool createSession (const juce::String& name, bool withRig);
+    void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
+    void showStatus (const juce::String& text);
+    void flushStatus();
+
+    //==============================================================================
+    // The device, the Setup panel's wiring and its feature switches (MainDevice.cpp).
     void wireSetupPanel();
     void useThisDevice();
     void askDeviceAgain();
@@ -166,43 +188,45 @@ private:
     void setIrImportEnabled (bool on);
     void setPacksEnabled (bool on);
     void storeFeature (const char* key, bool on);
+    void followDeviceInputs();
+
+    //==============================================================================
+    // The 20 Hz upkeep and the engine link (MainUpkeep.cpp).
+    void timerCallback() override;
+    void stepMeters (const float* peaks, int count);
+    void serviceEngineLink();
+    void finishSampleRecording();
     void stopAllSound();
+    void giveBackFreeSpace();
+
+    //==============================================================================
+    // One capture's road and its hand-back (MainHandBack.cpp).
+    void handleAsyncUpdate() override;
     bool captureBusy() const;
     void prepareCapture();
-    void refreshCapturePage();
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
                     const juce::String& summary);
     void setCaptureStatus (const juce::String& text, bool warning);
-    void serviceEngineLink();
-    void finishSampleRecording();
-    void giveBackFreeSpace();
-    void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
-    void openStartLibrary();
-    void rememberLibrary();
-    // The least of the session operations start-up needs; the Session page brings the rest.
-    void openFirstSession();
-    void loadSessions();
-    bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
-    bool createSession (const juce::String& name, bool withRig);
-    void checkRecents();
-    void setUpMicPlaces();
-    void wirePageFrame();
-    void refreshNavChain();
-    int navState() const;
-    void layoutCaptureTab();
-    void showStatus (const juce::String& text);
-    void flushStatus();
+    void refreshCapturePage();
+
+    //==============================================================================
+    // Quitting (MainQuit.cpp).
     bool savePendingCapture (std::shared_ptr<PendingCapture> capture);
-    void followDeviceInputs();
-    void stepMeters (const float* peaks, int count);
 
     // The header's height in its metrics; the header itself comes with its own content.
     static constexpr int kHeaderHeight = 70;
     static constexpr int kTooltipDelayMs = 700;
 
+    //==============================================================================
+    // The data members, in the order they are built and the reverse of the order they go (the
+    // engine link reads the engine, the device rule the device manager and the settings, the pages
+    // their placeholders); each run is marked with the room that uses it.
+
+    // Device.
     juce::AudioDeviceManager deviceManager;
 
+    // Library: the open library, the sessions, the failure batch, the recent list, the fault box.
     vesk::library::LibraryInUse libraryHold;
     std::optional<vesk::library::Session> currentSession;
     std::vector<vesk::library::Session> sessions;
@@ -219,18 +243,21 @@ private:
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;
 
+    // The take in view (for the Mix page).
     double takeSpeakerInches = 12.0;
     int takeIndex = -1;
 
+    // Hand-back and quit: the capture kept after a failed save or offered for replacing.
     std::shared_ptr<PendingCapture> keptCapture;
     vesk::ui::OwnedAlert discardBox;
     std::shared_ptr<PendingCapture> offeredCapture;
     vesk::ui::OwnedAlert replaceBox, exportBox;
     vesk::ui::OwnedAlert quitBox;
 
-    bool mayGiveBack = true;
-    int giveBackWaitTicks = 0;
+    // Upkeep: giving the library's free pages back.
+    vesk::freespace::Stepper freeSpace;
 
+    // The Capture page's state: notes, places and their inputs and meters, the status line.
     juce::String captureNote, previousCaptureNote;
     bool captureWarning = false;
 
@@ -245,15 +272,19 @@ private:
     std::array<juce::String, 6> placeNotes;
     double pulse = 0.0;
 
+    // Library: the new session's distance unit.
     juce::ComboBox distanceUnit;
 
+    // Device: the feature switches the Setup panel holds, the panel, the device's input names.
     bool radiusScanOn = false, irImportOn = false, packsOn = false;
     vesk::ui::SetupPanel setupPanel;
 
     juce::StringArray inputNames;
+    // Hand-back: the capture being recorded.
     CaptureRun captureRun;
     bool captureRunning = false;
 
+    // Upkeep: the engine, its link and what the timer reads from it.
     vesk::AudioEngine engine;
     EngineLink link { &engine.mixFeed, &engine.recorder };
 
@@ -264,9 +295,11 @@ private:
     juce::String mixStatus;
     bool liveAnalyserOn = true, channelLegendOn = true;
 
+    // Construction: the settings file with the update checker; Device: the device rule.
     vesk::UpdateCheck update;
     vesk::DeviceRule deviceRule { deviceManager, update.settings };
 
+    // The page frame: pages, header, chain; the take in view's rate and channels between them.
     // A plain area in one colour: the four pages and the header until their own content lands.
     struct Placeholder final : juce::Component
     {
@@ -294,6 +327,7 @@ private:
     vesk::ui::Pages pages;
     vesk::ui::NavChain navChain;
 
+    // File drops and the pack opening.
     int readinessPlace = -1;
     std::unique_ptr<PackOpenJob> packJob;
 
@@ -305,8 +339,10 @@ private:
     } sessionFacts;
     bool packSession = false;
 
+    // Construction.
     juce::AudioFormatManager formats;
 
+    // Upkeep: the device fingerprint the timer compares.
     int usableInputs = -1;
     juce::String deviceName, deviceSignature;
 

@@ -40,4 +40,27 @@ library::Result<bool> giveBack (library::Library& library, int pages)
         return count.step() && count.getInt64 ("freelist_count") > 0;
     });
 }
+
+std::optional<library::Failure> Stepper::step (library::Library& library)
+{
+    if (! mayGiveBack)
+        return std::nullopt;
+    if (waitTicks >= 1)
+    {
+        --waitTicks;
+        return std::nullopt;
+    }
+
+    auto result = giveBack (library, kPagesPerStep);
+    if (result.ok())
+        mayGiveBack = result.value();
+    else if (result.failure().kind == library::FailureKind::busy)
+        waitTicks = kBusyWaitTicks;
+    else
+    {
+        mayGiveBack = false;
+        return result.failure();
+    }
+    return std::nullopt;
+}
 }

@@ -108,15 +108,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
 
     addAndMakeVisible (header);
 
-    // The mix feed's buffer is sized once here; later the link only copies into it.
-    link.bufferPending = false;
-    link.pendingBuffer = {};
-    link.pendingKind = 0;
-    if (link.mixFeed->state.takeBack() >= 0)
-    {
-        link.mixFeed->length = 0;
-        link.mixFeed->buffer.assign (static_cast<std::size_t> (vesk::AudioEngine::kMixFeedCapacity), 0.0f);
-    }
+    link.reset();
 
     formats.registerBasicFormats();
 

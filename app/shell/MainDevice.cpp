@@ -1,8 +1,8 @@
 #include "app/shell/CaptureComponent.h"
 
 #include "app/shell/MicrophonePermission.h"
+#include "app/shell/DeviceStatus.h"
 #include "app/shell/RateState.h"
-#include "kit/appkit/Fill.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
 
@@ -158,49 +158,17 @@ vesk::ui::SetupPanel::View CaptureComponent::deviceView (const std::string& stat
 void CaptureComponent::showDeviceStatus()
 {
     auto* device = deviceManager.getCurrentAudioDevice();
-    const double rate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
-    const auto khz = juce::String (khzText (rate));
-    const auto advice = vesk::rateAdvice (deviceRule);
+    vesk::DeviceFacts facts;
+    facts.rateHz = device != nullptr ? device->getCurrentSampleRate() : 0.0;
+    facts.open = device != nullptr && facts.rateHz > 0;
+    facts.state = vesk::rateState (deviceRule);
+    facts.advice = vesk::rateAdvice (deviceRule);
+    facts.sharedMode = vesk::isSharedModeType (deviceRule);
+    facts.failure = deviceRule.message;
+    facts.failedDevice = deviceRule.rule.output.empty() ? deviceRule.rule.input : deviceRule.rule.output;
 
-    juce::String status;
-    bool warning = advice.warning;
-    if (device == nullptr || ! (rate > 0))
-    {
-        status = vesk::tr ("No audio device is open: choose one above.");
-        warning = true;
-    }
-    else
-    {
-        if (vesk::rateState (deviceRule) == vesk::RateState::notRemembered)
-        {
-            status = korvell::appkit::i18n::fill (vesk::tr ("The system's default device, at its own {rate} kHz: pick your "
-                                                            "interface above, or use this one, to capture at 96 kHz."),
-                                                  { { "rate", khz } });
-            warning = true;
-        }
-        else if (advice.text.empty())
-        {
-            status = korvell::appkit::i18n::fill (vesk::tr ("The app gets the audio at {rate} kHz."), { { "rate", khz } });
-            warning = false;
-        }
-        else
-            status = juce::String::fromUTF8 (advice.text.c_str());
-
-        if (vesk::isSharedModeType (deviceRule))
-            status += " " + vesk::tr ("The system converts it: the hardware may run at another rate.");
-    }
-
-    if (! deviceRule.message.empty())
-    {
-        const auto& named = deviceRule.rule.output.empty() ? deviceRule.rule.input : deviceRule.rule.output;
-        status = korvell::appkit::i18n::fill (vesk::tr ("{device} could not be opened: {error}"),
-                                              { { "device", juce::String::fromUTF8 (named.c_str()) },
-                                                { "error", juce::String::fromUTF8 (deviceRule.message.c_str()) } })
-                 + "\n" + status;
-        warning = true;
-    }
-
-    setupPanel.show (deviceView (status.toStdString(), warning));
+    const auto status = vesk::deviceStatus (facts);
+    setupPanel.show (deviceView (status.text.toStdString(), status.warning));
     refreshCapturePage();
 }
 

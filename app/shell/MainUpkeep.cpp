@@ -47,16 +47,14 @@ void CaptureComponent::timerCallback()
 
     serviceEngineLink();
 
-    if ((link.recorder->state.word() & 0x7fffffffu) != 0)
+    switch (link.recording())
     {
-        const bool livePlays = link.pendingKind == 2 || (link.pendingKind == 0 && link.mixFeed->state.kind() == 2);
-        // The audio thread publishes the count; the buffer's size is the message thread's own.
-        const auto recorded = link.recorder->recorded.load();
-        if (livePlays && static_cast<std::size_t> (recorded) < link.recorder->buffer.size())
+        case EngineLink::Recording::goesOn:
             mixStatus = korvell::appkit::i18n::fill (vesk::tr ("REC {seconds} s - press Rec again to save."),
-                                                     { { "seconds", juce::String (recorded / std::max (engine.deviceRate, 1.0), 1) } });
-        else
-            finishSampleRecording();
+                                                     { { "seconds", juce::String (link.recorded() / std::max (engine.deviceRate, 1.0), 1) } });
+            break;
+        case EngineLink::Recording::mustEnd: finishSampleRecording(); break;
+        case EngineLink::Recording::none: break;
     }
 
     if (! pendingMixIr.empty() && engine.convolver.swapState() == 0 && engine.convolver.isReady()
@@ -76,87 +74,28 @@ void CaptureComponent::stepMeters (const float* peaks, int count)
 
 void CaptureComponent::serviceEngineLink()
 {
-    auto& feed = *link.mixFeed;
-    if (link.bufferPending)
-    {
-        if (feed.state.takeBack() < 0)
-            return;
-        const auto count = std::min (link.pendingBuffer.size(), feed.buffer.size());
-        std::copy_n (link.pendingBuffer.begin(), count, feed.buffer.begin());
-        feed.length = static_cast<std::int32_t> (count);
-        feed.position = 0;
-        link.bufferPending = false;
-        link.pendingBuffer = {};
-    }
-    else if (link.pendingKind != 0)
-    {
-        const bool held = feed.state.takeBack() < 0;
-        if (link.pendingKind < 0)
-            link.pendingKind = 0;
-        else if (! held && feed.state.arm (link.pendingKind))
-            link.pendingKind = 0;
-    }
-
-    if (link.recorderWanted && ! link.recordingMustEnd)
-    {
-        auto& recorder = *link.recorder;
-        // A buffer never holds more samples than a 32-bit position can count.
-        const auto wanted = std::min<std::size_t> (link.recorderLengthWanted, 2147483647u);
-        if (recorder.buffer.size() != wanted)
-        {
-            if (recorder.state.takeBack() < 0)
-                return;
-            recorder.recorded.store (0);
-            recorder.writePosition = 0;
-            recorder.buffer.assign (wanted, 0.0f);
-        }
-        if (recorder.state.takeBack() < 0)
-            return;
-        recorder.recorded.store (0);
-        recorder.writePosition = 0;
-        recorder.state.arm (1);
-        link.recorderWanted = false;
-    }
+    link.service();
 }
 
 void CaptureComponent::finishSampleRecording()
 {
     // Keeping the recorded clip as a DI sample comes with the Mix page; here the recording ends.
-    link.recordingMustEnd = false;
-    link.recorderWanted = false;
-    link.recorder->state.stop();
+    link.endRecording();
     mixStatus = {};
 }
 
 void CaptureComponent::stopAllSound()
 {
     engine.testNoise.exchange (false);
-    link.bufferPending = false;
-    link.pendingBuffer = {};
-    link.pendingKind = 0;
-    link.mixFeed->state.stop();
+    link.stopMix();
     pendingMixIr.clear();
 }
 
 void CaptureComponent::giveBackFreeSpace()
 {
     if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || isUpdatePending() || keptCapture != nullptr
-        || offeredCapture != nullptr || ! mayGiveBack)
+        || offeredCapture != nullptr || ! freeSpace.mayGiveBack)
         return;
-    if (giveBackWaitTicks >= 1)
-    {
-        --giveBackWaitTicks;
-        return;
-    }
-
-    auto result = vesk::freespace::giveBack (libraryHold.store()->library, vesk::freespace::kPagesPerStep);
-    if (result.ok())
-        mayGiveBack = result.value();
-    else if (result.failure().kind == vesk::library::FailureKind::busy)
-        giveBackWaitTicks = vesk::freespace::kBusyWaitTicks;
-    else
-    {
-        mayGiveBack = false;
-        reportFailure (vesk::tr ("The library's free space was not given back"), result.failure());
-    }
+    if (const auto failure = freeSpace.step (libraryHold.store()->library))
+        reportFailure (vesk::tr ("The library's free space was not given back"), *failure);
 }

@@ -249,3 +249,13 @@ TEST_F (WithoutLibrary, HeaderPagesAndChainAreOffAndNothingIsTaken)
     EXPECT_FALSE (main->keyPressed (key ('1')));
     EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
 }
+
+TEST_F (MainComponent, AnInterruptedSweepIsReportedByTheUpkeep)
+{
+    CaptureComponentProbe::engine (*main).interrupted = true;
+    CaptureComponentProbe::tick (*main);
+    EXPECT_FALSE (CaptureComponentProbe::engine (*main).interrupted.load());
+    EXPECT_EQ (CaptureComponentProbe::status (*main), "Capture interrupted: the audio device stopped or restarted during the sweep. "
+                                                      "Nothing was saved - capture again.");
+    EXPECT_TRUE (CaptureComponentProbe::warning (*main));
+}

@@ -12,7 +12,8 @@
 #include <memory>
 #include <unistd.h>
 
-// Reaches the main component's state the way its own operations would set it.
+// Reaches what only the main component holds: its boxes, its frame, its device and engine, and
+// the state its own operations would set. Rules that need no window are tested on their own.
 struct CaptureComponentProbe
 {
     static auto& kept (CaptureComponent& c) { return c.keptCapture; }
@@ -30,7 +31,6 @@ struct CaptureComponentProbe
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
     static auto& rule (CaptureComponent& c) { return c.deviceRule; }
     static auto& engine (CaptureComponent& c) { return c.engine; }
-    static auto& link (CaptureComponent& c) { return c.link; }
     static auto& setup (CaptureComponent& c) { return c.setupPanel; }
     static auto& places (CaptureComponent& c) { return c.places; }
     static auto& inputs (CaptureComponent& c) { return c.placeInput; }
@@ -38,14 +38,10 @@ struct CaptureComponentProbe
     static bool warning (CaptureComponent& c) { return c.captureWarning; }
     static bool running (CaptureComponent& c) { return c.captureRunning; }
     static auto& settings (CaptureComponent& c) { return c.update.settings; }
-    static auto& run (CaptureComponent& c) { return c.captureRun; }
-    static auto& mixStatus (CaptureComponent& c) { return c.mixStatus; }
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
     static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
     static auto& sessions (CaptureComponent& c) { return c.sessions; }
-    static bool mayGiveBack (CaptureComponent& c) { return c.mayGiveBack; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
-    static void handBack (CaptureComponent& c) { c.handleAsyncUpdate(); }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
