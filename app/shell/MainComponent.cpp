@@ -1,5 +1,6 @@
 #include "app/shell/CaptureComponent.h"
 
+#include "app/shell/Navigation.h"
 #include "app/shell/PackName.h"
 #include "app/shell/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
@@ -37,9 +38,6 @@ constexpr std::array<ChainText, vesk::ui::NavChain::kSteps> kChainTexts { {
     { "Mix", "The Mixer", "Capture a take first" },
     { "Export", "The Export page", "Capture a take first" },
 } };
-
-constexpr int kNavRigBit = 1 << 0;  // the session comes from a pack or its rig is complete
-constexpr int kNavTakesBit = 1 << 8; // the session has takes
 }
 
 CaptureComponent::HeaderStandIn::HeaderStandIn()
@@ -199,26 +197,12 @@ void CaptureComponent::wirePageFrame()
 
 int CaptureComponent::navState() const
 {
-    int state = 0;
-    if (packSession || sessionFacts.rigComplete)
-        state |= kNavRigBit;
-    if (sessionFacts.hasTakes)
-        state |= kNavTakesBit;
-    return state;
+    return vesk::nav::state (packSession || sessionFacts.rigComplete, sessionFacts.hasTakes);
 }
 
 void CaptureComponent::refreshNavChain()
 {
-    const int state = navState();
-    const int shown = pages.shownIndex();
-    std::array<vesk::ui::NavChain::Step, vesk::ui::NavChain::kSteps> wanted;
-    for (int i = 0; i < vesk::ui::NavChain::kSteps; ++i)
-    {
-        auto& step = wanted[static_cast<std::size_t> (i)];
-        step.page = i;
-        step.current = i == (shown < 0 ? 0 : shown);
-        step.enabled = i == 0 || (i == 1 ? (state & kNavRigBit) != 0 : (state & kNavTakesBit) != 0);
-    }
+    const auto wanted = vesk::nav::steps (navState(), pages.shownIndex());
     if (wanted == navChain.steps)
         return;
     navChain.steps = wanted;
@@ -361,15 +345,10 @@ bool CaptureComponent::keyPressed (const juce::KeyPress& key)
     if (code < 1 || code > 127 || ! navChain.isEnabled() || modifiers.isCommandDown() || code < '1' || code > '4')
         return false;
 
-    const int state = navState();
-    switch (code)
-    {
-        case '1': pages.show (sessionPage); break;
-        case '2': if ((state & kNavRigBit) != 0) pages.show (capturePage); break;
-        case '3': if ((state & kNavTakesBit) != 0) pages.show (mixPage); break;
-        case '4': if ((state & kNavTakesBit) != 0) pages.show (exportPage); break;
-        default: break;
-    }
+    // A page key is used even when its page is not allowed.
+    const int page = code - '1';
+    if (vesk::nav::allows (navState(), page))
+        pages.show (page);
     return true;
 }
 
