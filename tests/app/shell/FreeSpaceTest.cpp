@@ -1,36 +1,16 @@
 #include "app/shell/FreeSpace.h"
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
-#include "persist/LibraryInUse.h"
+#include "tests/app/shell/OwnLibrary.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <unistd.h>
 
 // Giving the library's free pages back in the upkeep's small steps.
 namespace
 {
-class FreeSpace : public ::testing::Test
+class FreeSpace : public OwnLibrary
 {
 protected:
-    void SetUp() override
-    {
-        data = std::filesystem::temp_directory_path() / ("halcyra-freespace-" + std::to_string (::getpid()));
-        std::filesystem::remove_all (data);
-        std::filesystem::create_directories (data / "home");
-        ::setenv ("HALCYRA_DATA_DIR", data.c_str(), 1);
-        ::setenv ("HOME", (data / "home").c_str(), 1);
-        ASSERT_TRUE (hold.openLibraryAt ((data / "library.db").string(), vesk::library::transfer::OpenMode::defaultPath))
-            << hold.fault().message;
-    }
-    void TearDown() override
-    {
-        hold = {};
-        std::filesystem::remove_all (data);
-    }
-
-    vesk::library::Library& library() { return hold.store()->library; }
     std::int64_t freePageCount()
     {
         korvell::sql::sqlite::Statement count (library().db, "PRAGMA freelist_count");
@@ -38,9 +18,6 @@ protected:
     }
     // Frees about a megabyte of pages, some 60 of them.
     void freePages() { library().db.exec ("CREATE TABLE scratch (b BLOB); INSERT INTO scratch VALUES (zeroblob(1000000)); DROP TABLE scratch;"); }
-
-    std::filesystem::path data;
-    vesk::library::LibraryInUse hold;
 };
 }
 

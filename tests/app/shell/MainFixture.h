@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/CaptureComponent.h"
+#include "tests/app/shell/DataFolder.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Wait.h"
 
@@ -38,7 +39,6 @@ struct CaptureComponentProbe
     static bool warning (CaptureComponent& c) { return c.captureWarning; }
     static bool running (CaptureComponent& c) { return c.captureRunning; }
     static auto& settings (CaptureComponent& c) { return c.update.settings; }
-    static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
     static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
     static auto& sessions (CaptureComponent& c) { return c.sessions; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
@@ -52,11 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (displayPresent());
-        data = std::filesystem::temp_directory_path() / ("halcyra-main-" + std::to_string (::getpid()));
-        std::filesystem::remove_all (data);
-        std::filesystem::create_directories (data / "home");
-        ::setenv ("HALCYRA_DATA_DIR", data.c_str(), 1);
-        ::setenv ("HOME", (data / "home").c_str(), 1);
+        data = makeDataFolder ("halcyra-main");
         std::ofstream (data / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                               << "  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n" << extraSettings()
                                               << "</PROPERTIES>\n";

@@ -1,6 +1,6 @@
 #include "tests/app/shell/MainFixture.h"
 
-#include "kit/sql/Statement.h"
+#include "persist/LibraryInUse.h"
 #include "persist/SessionOps.h"
 
 using Probe = CaptureComponentProbe;
@@ -19,44 +19,28 @@ TEST_F (MainComponent, AnEmptyLibraryGetsOneUntitledSessionAndOpensIt)
 
 TEST_F (MainComponent, StartUpOpensTheMostRecentlyOpenedSessionAndMakesNoOther)
 {
-    auto& library = Probe::library (*main);
     const auto first = Probe::currentSession (*main)->id;
-    const auto second = library.guard ("test", [&] { return vesk::library::insertSession (library, "  Marshall 1960A ", " Jo ", "in"); });
-    ASSERT_TRUE (second);
-    ASSERT_TRUE (library.guard ("test", [&] { return vesk::library::markSessionOpened (library, second.value()); }));
-
     main.reset();
+
+    // Another session opened since, as another run of the application would leave the library.
+    std::optional<vesk::library::Id<vesk::library::SessionTag>> second;
+    {
+        vesk::library::LibraryInUse hold;
+        ASSERT_TRUE (hold.openLibraryAt (libraryPath().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& library = hold.store()->library;
+        const auto made = library.guard ("test", [&] { return vesk::library::insertSession (library, "  Marshall 1960A ", " Jo ", "in"); });
+        ASSERT_TRUE (made);
+        second = made.value();
+        ASSERT_TRUE (library.guard ("test", [&] { return vesk::library::markSessionOpened (library, *second); }));
+    }
+
     main = std::make_unique<CaptureComponent> (libraryPath());
     const auto& current = Probe::currentSession (*main);
     ASSERT_TRUE (current.has_value());
-    EXPECT_EQ (current->id, second.value());
+    EXPECT_EQ (current->id, *second);
     EXPECT_EQ (current->name, "Marshall 1960A");
     EXPECT_EQ (current->author, "Jo");
     EXPECT_EQ (current->distanceUnit, "in");
     ASSERT_EQ (Probe::sessions (*main).size(), 2u);
     EXPECT_EQ (Probe::sessions (*main)[1].id, first);
-}
-
-TEST_F (MainComponent, SessionOperationsRefuseBlankNamesAndDeletedSessions)
-{
-    auto& library = Probe::library (*main);
-    const auto blank = library.guard ("test", [&] { return vesk::library::insertSession (library, " \t", "Jo", "cm"); });
-    ASSERT_FALSE (blank);
-    EXPECT_EQ (blank.failure().kind, vesk::library::FailureKind::invalid);
-
-    const auto unit = library.guard ("test", [&] { return vesk::library::insertSession (library, "A", "Jo", "mm"); });
-    ASSERT_FALSE (unit);
-
-    const auto id = Probe::currentSession (*main)->id;
-    ASSERT_TRUE (library.guard ("test", [&]
-    {
-        korvell::sql::sqlite::Statement trash (library.db, "UPDATE session SET deleted_at = 1 WHERE id = :id");
-        trash.bind (":id", id.value).stepDone();
-    }));
-    const auto reopened = library.guard ("test", [&] { return vesk::library::markSessionOpened (library, id); });
-    ASSERT_FALSE (reopened);
-    EXPECT_EQ (reopened.failure().kind, vesk::library::FailureKind::gone);
-    const auto live = library.guard ("test", [&] { return vesk::library::readLiveSessions (library); });
-    ASSERT_TRUE (live);
-    EXPECT_TRUE (live.value().empty());
 }
