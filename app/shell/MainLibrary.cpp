@@ -1,6 +1,6 @@
 #include "app/shell/CaptureComponent.h"
 
-#include "kit/appkit/Fill.h"
+#include "app/shell/LibraryFault.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/SessionOps.h"
@@ -80,20 +80,10 @@ void CaptureComponent::showLibraryFault()
     navChain.setEnabled (false);
 
     const auto& fault = libraryHold.fault();
-    // The failure's message leads with the opening's own action text; the box words that itself.
-    auto why = juce::String::fromUTF8 (fault.message.c_str());
-    if (why.contains (": "))
-        why = why.fromFirstOccurrenceOf (": ", false, false);
-    const auto file = juce::String::fromUTF8 (libraryHold.faultPath().c_str());
-    const auto text = korvell::appkit::i18n::fill (vesk::tr ("The library could not be opened: {why}.\n\n{file}"),
-                                                   { { "why", why }, { "file", file } });
-
-    std::error_code error;
-    const bool isDefault = std::filesystem::path (libraryHold.faultPath()) == defaultLibraryPath
-                           || std::filesystem::equivalent (libraryHold.faultPath(), defaultLibraryPath, error);
-    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", text, juce::MessageBoxIconType::WarningIcon, this);
+    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", vesk::libraryfault::text (fault, libraryHold.faultPath()),
+                                                    juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
-    if (! isDefault && fault.kind != vesk::library::FailureKind::locked)
+    if (vesk::libraryfault::offersDefault (fault, libraryHold.faultPath(), defaultLibraryPath))
         box->addButton (vesk::tr ("Use the default library"), kUseDefault);
     box->addButton (vesk::tr ("Quit"), kQuit);
 
