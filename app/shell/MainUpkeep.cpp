@@ -1,7 +1,6 @@
 #include "app/shell/CaptureComponent.h"
 
 #include "app/shell/FreeSpace.h"
-#include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 
 // The 20 Hz upkeep and the engine link: meters, the spectrum block, the interrupted sweep, the
@@ -49,10 +48,7 @@ void CaptureComponent::timerCallback()
 
     switch (link.recording())
     {
-        case EngineLink::Recording::goesOn:
-            mixStatus = korvell::appkit::i18n::fill (vesk::tr ("REC {seconds} s - press Rec again to save."),
-                                                     { { "seconds", juce::String (link.recorded() / std::max (engine.deviceRate, 1.0), 1) } });
-            break;
+        case EngineLink::Recording::goesOn: mixStatus = vesk::upkeep::recordingReadout (link.recorded(), engine.deviceRate); break;
         case EngineLink::Recording::mustEnd: finishSampleRecording(); break;
         case EngineLink::Recording::none: break;
     }

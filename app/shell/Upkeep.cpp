@@ -1,5 +1,8 @@
 #include "app/shell/Upkeep.h"
 
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -93,5 +96,11 @@ int usableInputCount (const std::array<bool, kMaxInputs>& active, int names)
     while (count < limit && active[static_cast<std::size_t> (count)])
         ++count;
     return count;
+}
+
+juce::String recordingReadout (std::int32_t recordedSamples, double deviceRateHz)
+{
+    return korvell::appkit::i18n::fill (vesk::tr ("REC {seconds} s - press Rec again to save."),
+                                        { { "seconds", juce::String (recordedSamples / std::max (deviceRateHz, 1.0), 1) } });
 }
 }

@@ -2,7 +2,10 @@
 
 #include "model/Settings.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
+#include <cstdint>
 
 // The rules of the main component's 20 Hz upkeep that need no window, no device and no library.
 // Message thread (they keep no state of their own).
@@ -43,6 +46,9 @@ PlaceInputs placeInputsFrom (const std::array<settings::PlaceInput, kPlaces>& st
 
 // The place marks' pulse at the given high-resolution time: 0, 0.5 or 1, a cycle of 2/3 s.
 double pulseLevel (double milliseconds);
+
+// The Mix page's line while a dry recording goes on: the recorded time, one decimal.
+juce::String recordingReadout (std::int32_t recordedSamples, double deviceRateHz);
 
 // The number of leading active input channels (0, 1, ... while active), at most `names` and kMaxInputs.
 int usableInputCount (const std::array<bool, kMaxInputs>& active, int names);

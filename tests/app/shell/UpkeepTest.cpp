@@ -146,6 +146,13 @@ TEST (PlaceMarks, PulseTakesOnlyThreeLevelsInACycleOfTwoThirdsOfASecond)
     EXPECT_DOUBLE_EQ (pulseLevel (INFINITY), 1.0);
 }
 
+TEST (DiRecording, TheReadoutShowsTheRecordedTimeWithOneDecimal)
+{
+    EXPECT_EQ (recordingReadout (24000, 48000.0), "REC 0.5 s - press Rec again to save.");
+    EXPECT_EQ (recordingReadout (0, 96000.0), "REC 0.0 s - press Rec again to save.");
+    EXPECT_EQ (recordingReadout (100, 0.0), "REC 100.0 s - press Rec again to save."); // no rate yet: counted as 1 Hz
+}
+
 TEST (DeviceRetry, WaitsOneSecondDoublingToThirtySeconds)
 {
     const std::pair<int, std::uint32_t> cases[] = {
