@@ -84,6 +84,8 @@ public:
 
     //==============================================================================
     // Construction and teardown, the page frame, layout, keys and file drops (MainComponent.cpp).
+    vesk::UpdateCheck& updateCheck() noexcept { return update; }
+
     // Posts f to the message thread; it does not run when this component is gone by then.
     template <typename F>
     void later (F&& f)
@@ -95,8 +97,6 @@ public:
                 fn();
         });
     }
-
-    vesk::UpdateCheck& updateCheck() noexcept { return update; }
 
     // Opens one pack at a time.
     void openPackFile (const juce::File& file);
@@ -121,38 +121,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
-    //==============================================================================
-    // The library and its fault box (MainLibrary.cpp).
-    // Runs once the window shows, and again after a start-up library fault is resolved.
-    void afterFirstShow();
-
-    //==============================================================================
-    // The device and the Setup window (MainDevice.cpp).
-    void openAudioDevice();
-    // Stops everything that sounds, then opens the "Setup" window with the Setup panel.
-    void openSetupWindow();
-    // The Setup panel's record of the device manager and the device rule, with the worded status.
-    vesk::ui::SetupPanel::View deviceView (const std::string& status, bool warning);
-    // Words the device status and shows it in the Setup panel and on the Capture page.
-    void showDeviceStatus();
-
-    //==============================================================================
-    // One capture's road and its hand-back (MainHandBack.cpp).
-    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
-    // with an input of their own and sets the engine's sweep flag.
-    void tryCapture();
-
-    //==============================================================================
-    // Quitting (MainQuit.cpp).
-    // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
-    // not at all when the user stays.
-    void askBeforeQuit (std::function<void()> onQuit);
-
 private:
-    friend struct CaptureComponentProbe;
-
-    //==============================================================================
-    // Construction and teardown, the page frame, layout, keys and file drops (MainComponent.cpp).
     void setUpMicPlaces();
     void wirePageFrame();
     void refreshNavChain();
@@ -161,6 +130,11 @@ private:
 
     //==============================================================================
     // The library and its fault box, the first session, failure lines (MainLibrary.cpp).
+public:
+    // Runs once the window shows, and again after a start-up library fault is resolved.
+    void afterFirstShow();
+
+private:
     bool hasLibrary() const noexcept;
     void openStartLibrary();
     void rememberLibrary();
@@ -178,7 +152,17 @@ private:
     void flushStatus();
 
     //==============================================================================
-    // The device, the Setup panel's wiring and its feature switches (MainDevice.cpp).
+    // The device, the Setup window and panel, and the feature switches it holds (MainDevice.cpp).
+public:
+    void openAudioDevice();
+    // Stops everything that sounds, then opens the "Setup" window with the Setup panel.
+    void openSetupWindow();
+    // The Setup panel's record of the device manager and the device rule, with the worded status.
+    vesk::ui::SetupPanel::View deviceView (const std::string& status, bool warning);
+    // Words the device status and shows it in the Setup panel and on the Capture page.
+    void showDeviceStatus();
+
+private:
     void wireSetupPanel();
     void useThisDevice();
     void askDeviceAgain();
@@ -201,6 +185,12 @@ private:
 
     //==============================================================================
     // One capture's road and its hand-back (MainHandBack.cpp).
+public:
+    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
+    // with an input of their own and sets the engine's sweep flag.
+    void tryCapture();
+
+private:
     void handleAsyncUpdate() override;
     bool captureBusy() const;
     void prepareCapture();
@@ -212,7 +202,15 @@ private:
 
     //==============================================================================
     // Quitting (MainQuit.cpp).
+public:
+    // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
+    // not at all when the user stays.
+    void askBeforeQuit (std::function<void()> onQuit);
+
+private:
     bool savePendingCapture (std::shared_ptr<PendingCapture> capture);
+
+    friend struct CaptureComponentProbe;
 
     // The header's height in its metrics; the header itself comes with its own content.
     static constexpr int kHeaderHeight = 70;
