@@ -39,11 +39,12 @@ TEST (Shell, OpensOnlyTheFirstCabpackArgument)
     {
         const auto* found = LumenfoldApplication::packArgument (c.arguments);
         if (c.expected == nullptr)
+        {
             EXPECT_EQ (found, nullptr);
-        else
-            ASSERT_NE (found, nullptr) << c.expected;
-        if (found != nullptr && c.expected != nullptr)
-            EXPECT_EQ (*found, c.expected);
+            continue;
+        }
+        ASSERT_NE (found, nullptr) << c.expected;
+        EXPECT_EQ (*found, c.expected);
     }
 }
 
