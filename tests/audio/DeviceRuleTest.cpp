@@ -2,6 +2,7 @@
 
 #include "model/Settings.h"
 #include "tests/audio/JackServer.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F (DeviceRuleOnJack, AppliesTheStoredOutputsWithinTheDevicesCount)
     for (const Case c : { Case { "1,3,9", "1,3" }, Case { "9", "0,1" }, Case { "2", "2" }, Case { "", "0,1" } })
     {
         EXPECT_TRUE (r.apply (jackSystem(), c.stored)) << c.stored << ": " << r.message;
-        pumpMessages (50);
+        ASSERT_TRUE (testwait::throughQueue());
         EXPECT_EQ (r.activeOutputs(), c.active) << c.stored;
         EXPECT_EQ (r.lastApplied, jackSystem());
     }
@@ -214,22 +215,22 @@ TEST_F (DeviceRuleOnJack, ChangeMessagesWaitForArmingThenSwitchOnEveryInput)
     manager.initialise (2, 2, nullptr, false);
     manager.setCurrentAudioDeviceType ("JACK", true);
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
-    pumpMessages (100);
+    ASSERT_TRUE (testwait::throughQueue()); // the manager's change messages are delivered by now
     EXPECT_EQ (changes, 0) << "change messages are ignored until armed";
     EXPECT_EQ (manager.getAudioDeviceSetup().inputChannels.countNumberOfSetBits(), 2);
 
     r.armed = true;
     manager.sendChangeMessage();
-    ASSERT_TRUE (pumpUntil ([&] { return changes > 0; }, 2000));
+    ASSERT_TRUE (testwait::until ([&] { return changes > 0; }));
     EXPECT_TRUE (r.inputsOpened);
     EXPECT_EQ (r.lastSeen, jackSystem());
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getAudioDeviceSetup().inputChannels.countNumberOfSetBits() == 4; }, 2000));
+    ASSERT_TRUE (testwait::until ([&] { return manager.getAudioDeviceSetup().inputChannels.countNumberOfSetBits() == 4; }));
     EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 4);
 
     // A remembered device that is open and present needs no retry.
     r.rule = jackSystem();
     manager.sendChangeMessage();
-    pumpMessages (100);
+    ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (r.retries, 0);
 }
 

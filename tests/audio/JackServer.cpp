@@ -1,7 +1,5 @@
 #include "tests/audio/JackServer.h"
 
-#include <juce_events/juce_events.h>
-
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -12,12 +10,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-namespace juce
-{
-// The Linux message loop's single step (the modal loop helpers are compiled out).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -94,24 +86,4 @@ void JackServer::stop()
 bool JackServer::connect (const std::string& from, const std::string& to) const
 {
     return runToSuccess ({ "jack_connect", "-s", serverName, from, to });
-}
-
-void pumpMessages (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
-}
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
 }

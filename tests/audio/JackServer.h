@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -30,8 +29,3 @@ private:
     pid_t pid = -1;
     bool ready = false;
 };
-
-// Runs the JUCE message loop of this thread for about the given time.
-void pumpMessages (int milliseconds);
-// Runs the message loop until the condition holds or the time is up; returns the condition.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds);

@@ -2,6 +2,7 @@
 #include "audio/CaptureAnalysis.h"
 #include "kit/convolution/Convolve.h"
 #include "tests/audio/JackServer.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,10 @@ protected:
         ASSERT_EQ (manager.getCurrentAudioDevice()->getCurrentSampleRate(), kRate);
         ASSERT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
         ASSERT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
-        pumpMessages (300); // the device restarts once it sees the new connections
+        // Every port already meets the system's, so the patch switches no port on or off and the
+        // device runs on; the client's notice of it comes through the queue.
+        ASSERT_TRUE (testwait::throughQueue());
+        ASSERT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
     }
 
     void TearDown() override { manager.closeAudioDevice(); }
@@ -72,13 +76,12 @@ TEST_F (Loopback, CaptureSweepComesBackAsOneCleanPeakPerInput)
     std::atomic<int> done { 0 };
     engine.onSweepDone = [&] { ++done; };
     manager.addAudioCallback (&engine);
-    pumpMessages (100);
-    ASSERT_EQ (engine.deviceRate, kRate);
+    ASSERT_EQ (engine.deviceRate, kRate); // told while the callback was added
 
     engine.sweepSeconds = 5.0;
     engine.prepareSweep();
     ASSERT_TRUE (engine.startCapture ({ 0, 1 }));
-    ASSERT_TRUE (pumpUntil ([&] { return done.load() > 0; }, 15000)) << "the sweep did not finish";
+    ASSERT_TRUE (testwait::until ([&] { return done.load() > 0; }, 15000)) << "the sweep did not finish";
     manager.removeAudioCallback (&engine);
     EXPECT_FALSE (engine.interrupted.load());
     EXPECT_EQ (done.load(), 1);
@@ -165,14 +168,15 @@ TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
     engine.loop = false;
     InputTap tap (engine, clip.size() + ir.size() + 4 * kPeriod);
     manager.addAudioCallback (&tap);
-    pumpMessages (100);
-    ASSERT_TRUE (engine.convolver.isReady());
+    ASSERT_TRUE (engine.convolver.isReady()); // prepared while the callback was added
     ASSERT_TRUE (engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())));
 
     tap.recording = true;
     ASSERT_TRUE (engine.mixFeed.state.arm (1));
-    ASSERT_TRUE (pumpUntil ([&] { return engine.mixFeed.state.word() == 0u; }, 10000)) << "the clip did not end";
-    pumpMessages (100);
+    ASSERT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 10000)) << "the clip did not end";
+    // The clip's last block comes back one period later: two more periods bring it in.
+    const auto ended = tap.filled.load();
+    ASSERT_TRUE (testwait::until ([&] { return tap.filled.load() >= ended + 2 * kPeriod; })) << "the device stopped";
     manager.removeAudioCallback (&tap);
 
     const std::vector<double> clipD (clip.begin(), clip.end()), irD (ir.begin(), ir.end());

@@ -9,6 +9,8 @@
 #include "kit/appkit/TrackedText.h"
 #include "kit/appkit/VersionStamp.h"
 
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -596,7 +598,8 @@ TEST_F (ChromeTest, PresetSlotMeasuresNamesAndShortensThem)
     slot.setHandler ({ [&] (juce::Component& c) { menuFor = &c; }, [&] (chrome::SlotRef r) { picks.push_back (r); } });
     slot.nameButton.triggerClick();
     slot.next.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testwait::until ([&] { return menuFor != nullptr && ! picks.empty(); }));
+    ASSERT_TRUE (testwait::throughQueue()); // a second pick would have come by now
     EXPECT_EQ (menuFor, &slot.nameButton);
     ASSERT_EQ (picks.size(), 1u);
     EXPECT_EQ (picks[0], (chrome::SlotRef { 1, -1 }));

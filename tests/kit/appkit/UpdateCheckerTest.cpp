@@ -3,6 +3,7 @@
 #include "kit/appkit/VersionText.h"
 
 #include "LocalServer.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -110,19 +111,12 @@ protected:
         return config;
     }
 
-    static bool waitFor (const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 1000 && ! done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return done();
-    }
-
     // One check to its delivery.
     std::optional<UpdateChecker::Result> checkOnce (UpdateChecker& checker)
     {
         std::optional<UpdateChecker::Result> answer;
         checker.check ([&] (UpdateChecker::Result r) { answer = r; });
-        waitFor ([&] { return answer.has_value(); });
+        testwait::until ([&] { return answer.has_value(); });
         return answer;
     }
 };
@@ -462,15 +456,17 @@ TEST_F (CheckerTest, AutomaticCheckContactsNothingWhenSwitchedOff)
     UpdateChecker checker (siteConfig());
     checker.setAutoCheck (false);
     EXPECT_FALSE (settings->getBoolValue ("updateAutoCheck", true));
-    bool called = false;
-    EXPECT_FALSE (checker.autoCheck ([&] (UpdateChecker::Result) { called = true; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    bool calledWhileOff = false, called = false;
+    EXPECT_FALSE (checker.autoCheck ([&] (UpdateChecker::Result) { calledWhileOff = true; }));
     EXPECT_EQ (exchange.made.load(), 0);
-    EXPECT_FALSE (called);
 
+    // A check that runs to its answer shows what the refused one would have done by then: the
+    // one request is its own, and only its own callback was called.
     checker.setAutoCheck (true);
     EXPECT_TRUE (checker.autoCheck ([&] (UpdateChecker::Result) { called = true; }));
-    EXPECT_TRUE (waitFor ([&] { return called; }));
+    EXPECT_TRUE (testwait::until ([&] { return called; }));
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_FALSE (calledWhileOff);
     EXPECT_EQ (exchange.made.load(), 1);
     EXPECT_FALSE (checker.autoCheck ({})); // no longer due
 }
@@ -497,14 +493,14 @@ TEST_F (CheckerTest, OnlyTheLatestCallerIsTold)
     int first = 0, second = 0;
     checker.check ([&] (UpdateChecker::Result) { ++first; });
     checker.check ([&] (UpdateChecker::Result) { ++second; });
-    ASSERT_TRUE (waitFor ([&] { return exchange.made.load() == 1; }));
+    ASSERT_TRUE (testwait::until ([&] { return exchange.made.load() == 1; }));
     {
         std::lock_guard<std::mutex> hold (exchange.mutex);
         exchange.blockInConnect = false;
         exchange.cancelled = true; // lets connect return; the check ends without an answer
         exchange.wake.notify_all();
     }
-    EXPECT_TRUE (waitFor ([&] { return second == 1; }));
+    EXPECT_TRUE (testwait::until ([&] { return second == 1; }));
     EXPECT_EQ (first, 0);
     EXPECT_EQ (exchange.made.load(), 1);
 }
@@ -516,10 +512,10 @@ TEST_F (CheckerTest, DestroyingCancelsTheRequestInFlight)
     {
         UpdateChecker checker (siteConfig());
         checker.check ([&] (UpdateChecker::Result) { called = true; });
-        ASSERT_TRUE (waitFor ([&] { return exchange.made.load() == 1; }));
+        ASSERT_TRUE (testwait::until ([&] { return exchange.made.load() == 1; }));
     }
     EXPECT_TRUE (exchange.cancelled.load());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (testwait::throughQueue()); // an answer posted before the checker went has come by now
     EXPECT_FALSE (called);
 }
 

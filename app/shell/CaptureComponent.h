@@ -1,0 +1,349 @@
+#pragma once
+
+#include "app/shell/EngineLink.h"
+#include "app/shell/FreeSpace.h"
+#include "app/shell/MicSlot.h"
+#include "app/shell/SetupPanel.h"
+#include "app/shell/UpdateCheck.h"
+#include "app/shell/Upkeep.h"
+#include "app/widgets/NavChain.h"
+#include "app/widgets/OwnedAlert.h"
+#include "app/widgets/Pages.h"
+#include "audio/AudioEngine.h"
+#include "audio/CaptureAnalysis.h"
+#include "audio/DeviceRule.h"
+#include "persist/LibraryInUse.h"
+#include "persist/Records.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The main component: owns every page, the audio engine, the open library, the settings file and
+// the update checker, and wires the controller callbacks once in its constructor. Message thread,
+// except where a member says otherwise.
+class CaptureComponent final : public juce::Component,
+                               public juce::FileDragAndDropTarget,
+                               public juce::Timer,
+                               public juce::AsyncUpdater
+{
+public:
+    // The default library file; kept, and opened when no other library is remembered.
+    explicit CaptureComponent (std::filesystem::path defaultLibrary);
+    ~CaptureComponent() override;
+
+    static inline const juce::Colour kClipRed { 0xffff5252u }; // clipping and overload warnings
+
+    // Page numbers of the page container.
+    enum Page
+    {
+        sessionPage = 0,
+        capturePage = 1,
+        mixPage = 2,
+        exportPage = 3,
+    };
+
+    // What one capture was prepared from: the armed places in channel order and the sweep that
+    // played. It stays unchanged from the preparation until the capture is saved or dropped.
+    struct CaptureRun
+    {
+        std::vector<int> places;
+        std::int64_t startedAtMs = 0;
+        qz::Sweep sweep;
+    };
+
+    // A finished capture waiting to be saved.
+    struct PendingCapture
+    {
+        std::vector<std::vector<double>> recordings;
+        std::vector<int> inputs; // the device input of each recording, counted from 0
+        vesk::CaptureResult result;
+        CaptureRun run;
+        juce::String summary;
+    };
+
+    // The pack-opening job while a pack opens: the cancel flag first, then the worker.
+    struct PackOpenJob
+    {
+        std::atomic<bool> cancel { false };
+        std::thread worker;
+    };
+
+    // The message-thread side of the engine's hand-off slots, serviced by the 20 Hz timer.
+    using EngineLink = vesk::EngineLink;
+
+    //==============================================================================
+    // Construction and teardown, the page frame, layout, keys and file drops (MainComponent.cpp).
+    vesk::UpdateCheck& updateCheck() noexcept { return update; }
+
+    // Posts f to the message thread; it does not run when this component is gone by then.
+    template <typename F>
+    void later (F&& f)
+    {
+        juce::WeakReference<CaptureComponent> weak (this);
+        juce::MessageManager::callAsync ([weak, fn = std::forward<F> (f)]() mutable
+        {
+            if (weak.get() != nullptr)
+                fn();
+        });
+    }
+
+    // Opens one pack at a time.
+    void openPackFile (const juce::File& file);
+
+    // Removes the folders in `folder` named like the pack code's private temporary folders that
+    // were last written at least maxAgeSeconds ago; returns how many went. A folder that cannot be
+    // removed is reported to log (when set) and left.
+    static int sweepStalePackFolders (const std::filesystem::path& folder, double maxAgeSeconds,
+                                      const std::function<void (const std::string&)>& log);
+    // "cabpack-" and 6 ASCII letters or digits, or "cabpack-" and 16 lower-case hex digits.
+    static bool isPackFolderName (std::string_view name);
+    // One line to the framework's log (the standard error stream without a logger).
+    static void packLog (const std::string& line);
+
+    // The dropped files as UTF-8 paths, in order.
+    static std::vector<std::string> dropPaths (const juce::StringArray& files);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+private:
+    void setUpMicPlaces();
+    void wirePageFrame();
+    void refreshNavChain();
+    int navState() const;
+    void layoutCaptureTab();
+
+    //==============================================================================
+    // The library and its fault box, the first session, failure lines (MainLibrary.cpp).
+public:
+    // Runs once the window shows, and again after a start-up library fault is resolved.
+    void afterFirstShow();
+
+private:
+    bool hasLibrary() const noexcept;
+    void openStartLibrary();
+    void rememberLibrary();
+    void checkRecents();
+    void showLibraryFault();
+    void chooseAnotherLibrary();
+    void libraryOpenedAfterFault();
+    // The least of the session operations start-up needs; the Session page brings the rest.
+    void openFirstSession();
+    void loadSessions();
+    bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
+    bool createSession (const juce::String& name, bool withRig);
+    void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
+    void showStatus (const juce::String& text);
+    void flushStatus();
+
+    //==============================================================================
+    // The device, the Setup window and panel, and the feature switches it holds (MainDevice.cpp).
+public:
+    void openAudioDevice();
+    // Stops everything that sounds, then opens the "Setup" window with the Setup panel.
+    void openSetupWindow();
+    // The Setup panel's record of the device manager and the device rule, with the worded status.
+    vesk::ui::SetupPanel::View deviceView (const std::string& status, bool warning);
+    // Words the device status and shows it in the Setup panel and on the Capture page.
+    void showDeviceStatus();
+
+private:
+    void wireSetupPanel();
+    void useThisDevice();
+    void askDeviceAgain();
+    void showDriverSettings();
+    void setupClosed();
+    void setRadiusScanEnabled (bool on);
+    void setIrImportEnabled (bool on);
+    void setPacksEnabled (bool on);
+    void storeFeature (const char* key, bool on);
+    void followDeviceInputs();
+
+    //==============================================================================
+    // The 20 Hz upkeep and the engine link (MainUpkeep.cpp).
+    void timerCallback() override;
+    void stepMeters (const float* peaks, int count);
+    void serviceEngineLink();
+    void finishSampleRecording();
+    void stopAllSound();
+    void giveBackFreeSpace();
+
+    //==============================================================================
+    // One capture's road and its hand-back (MainHandBack.cpp).
+public:
+    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
+    // with an input of their own and sets the engine's sweep flag.
+    void tryCapture();
+
+private:
+    void handleAsyncUpdate() override;
+    bool captureBusy() const;
+    void prepareCapture();
+    void showLevels (const std::vector<qz::GateReport>& reports);
+    void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
+                    const juce::String& summary);
+    void setCaptureStatus (const juce::String& text, bool warning);
+    void refreshCapturePage();
+
+    //==============================================================================
+    // Quitting (MainQuit.cpp).
+public:
+    // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
+    // not at all when the user stays.
+    void askBeforeQuit (std::function<void()> onQuit);
+
+private:
+    bool savePendingCapture (std::shared_ptr<PendingCapture> capture);
+
+    friend struct CaptureComponentProbe;
+
+    // The header's height in its metrics; the header itself comes with its own content.
+    static constexpr int kHeaderHeight = 70;
+    static constexpr int kTooltipDelayMs = 700;
+
+    //==============================================================================
+    // The data members, in the order they are built and the reverse of the order they go (the
+    // engine link reads the engine, the device rule the device manager and the settings, the pages
+    // their placeholders); each run is marked with the room that uses it.
+
+    // Device.
+    juce::AudioDeviceManager deviceManager;
+
+    // Library: the open library, the sessions, the failure batch, the recent list, the fault box.
+    vesk::library::LibraryInUse libraryHold;
+    std::optional<vesk::library::Session> currentSession;
+    std::vector<vesk::library::Session> sessions;
+
+    bool batchOpen = false;
+    juce::String batchText;
+
+    std::filesystem::path defaultLibraryPath;
+
+    std::vector<std::string> recentPaths, recentExisting;
+    bool recentCheckRunning = false, recentCheckAgain = false;
+    std::optional<std::string> libraryBeingChecked;
+
+    vesk::ui::OwnedAlert libraryBox;
+    std::unique_ptr<juce::FileChooser> libraryChooser;
+
+    // The take in view (for the Mix page).
+    double takeSpeakerInches = 12.0;
+    int takeIndex = -1;
+
+    // Hand-back and quit: the capture kept after a failed save or offered for replacing.
+    std::shared_ptr<PendingCapture> keptCapture;
+    vesk::ui::OwnedAlert discardBox;
+    std::shared_ptr<PendingCapture> offeredCapture;
+    vesk::ui::OwnedAlert replaceBox, exportBox;
+    vesk::ui::OwnedAlert quitBox;
+
+    // Upkeep: giving the library's free pages back.
+    vesk::freespace::Stepper freeSpace;
+
+    // The Capture page's state: notes, places and their inputs and meters, the status line.
+    juce::String captureNote, previousCaptureNote;
+    bool captureWarning = false;
+
+    std::array<vesk::MicSlot, 6> places = vesk::defaultMicSlots();
+    std::array<int, 6> placeInput { -1, -1, -1, -1, -1, -1 };
+    std::array<bool, 6> noInputChosen {};
+    std::array<vesk::upkeep::MeterState, 6> meters {};
+    std::array<float, 6> placeLevel {};
+
+    juce::String captureStatus;
+    int selectedPlace = -1, hoverPlace = -1, dragPlace = -1;
+    std::array<juce::String, 6> placeNotes;
+    double pulse = 0.0;
+
+    // Library: the new session's distance unit.
+    juce::ComboBox distanceUnit;
+
+    // Device: the feature switches the Setup panel holds, the panel, the device's input names.
+    bool radiusScanOn = false, irImportOn = false, packsOn = false;
+    vesk::ui::SetupPanel setupPanel;
+
+    juce::StringArray inputNames;
+    // Hand-back: the capture being recorded.
+    CaptureRun captureRun;
+    bool captureRunning = false;
+
+    // Upkeep: the engine, its link and what the timer reads from it.
+    vesk::AudioEngine engine;
+    EngineLink link { &engine.mixFeed, &engine.recorder };
+
+    juce::Typeface::Ptr wordmark;
+    std::vector<float> pendingMixIr;
+    std::array<float, vesk::AudioEngine::kTapSize> spectrumBlock {};
+    std::vector<qz::GateReport> levelReports;
+    juce::String mixStatus;
+    bool liveAnalyserOn = true, channelLegendOn = true;
+
+    // Construction: the settings file with the update checker; Device: the device rule.
+    vesk::UpdateCheck update;
+    vesk::DeviceRule deviceRule { deviceManager, update.settings };
+
+    // The page frame: pages, header, chain; the take in view's rate and channels between them.
+    // A plain area in one colour: the four pages and the header until their own content lands.
+    struct Placeholder final : juce::Component
+    {
+        explicit Placeholder (juce::Colour colour) : fill (colour) {}
+        void paint (juce::Graphics& g) override { g.fillAll (fill); }
+        juce::Colour fill;
+    };
+
+    Placeholder sessionTab, captureTab, reviewTab, exportTab;
+
+    double takeRate = 48000.0;
+    juce::StringArray takeChannelNames;
+
+    // The header's place until its own content lands: its bar with the one way to the Setup window.
+    struct HeaderStandIn final : juce::Component
+    {
+        HeaderStandIn();
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+        juce::TextButton setup;
+    };
+
+    HeaderStandIn header;
+    juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
+    vesk::ui::Pages pages;
+    vesk::ui::NavChain navChain;
+
+    // File drops and the pack opening.
+    int readinessPlace = -1;
+    std::unique_ptr<PackOpenJob> packJob;
+
+    // What the navigation needs of the session in view; filled by the session code.
+    struct SessionFacts
+    {
+        bool rigComplete = false;
+        bool hasTakes = false;
+    } sessionFacts;
+    bool packSession = false;
+
+    // Construction.
+    juce::AudioFormatManager formats;
+
+    // Upkeep: the device fingerprint the timer compares.
+    int usableInputs = -1;
+    juce::String deviceName, deviceSignature;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CaptureComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureComponent)
+};

@@ -1,0 +1,76 @@
+#include "app/shell/HandBack.h"
+
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
+#include <algorithm>
+
+namespace vesk::handback
+{
+namespace
+{
+juce::String inputNumber (const std::vector<int>& inputs, std::size_t k)
+{
+    return juce::String (k < inputs.size() ? inputs[k] + 1 : 0);
+}
+}
+
+Verdict judge (const std::vector<std::vector<double>>& recordings, const std::vector<int>& inputs, const qz::Sweep& sweep,
+               double deviceRate)
+{
+    Verdict verdict;
+    const auto why = qz::recordingMismatch (sweep, recordings, deviceRate);
+    if (! why.empty())
+    {
+        verdict.text = korvell::appkit::i18n::fill (vesk::tr ("REJECTED - the audio device changed during the capture ({why}). "
+                                                              "Nothing was saved - capture again."),
+                                                    { { "why", juce::String::fromUTF8 (why.c_str()) } });
+        return verdict;
+    }
+
+    verdict.result = qz::extractIrs (recordings, sweep, deviceRate, kIrSeconds);
+    verdict.kind = verdict.result.ok ? Verdict::Kind::passed : Verdict::Kind::rejected;
+    verdict.text = verdict.result.ok ? summary (verdict.result, inputs) : rejection (verdict.result, inputs);
+    return verdict;
+}
+
+juce::String summary (const CaptureResult& result, const std::vector<int>& inputs)
+{
+    juce::StringArray entries;
+    double smallestSnr = 1e9;
+    for (std::size_t k = 0; k < result.reports.size(); ++k)
+    {
+        const auto& report = result.reports[k];
+        const auto delay = k < result.delays.size() ? result.delays[k] : 0;
+        entries.add (korvell::appkit::i18n::fill (vesk::tr ("in{input} peak {peak} dB, SNR {snr} dB, dly +{delay}"),
+                                                  { { "input", inputNumber (inputs, k) },
+                                                    { "peak", juce::String (report.peakDbfs, 1) },
+                                                    { "snr", juce::String (report.snrDb, 1) },
+                                                    { "delay", juce::String (static_cast<juce::int64> (delay)) } }));
+        smallestSnr = std::min (smallestSnr, report.snrDb);
+    }
+    auto text = entries.joinIntoString (" | ");
+    if (smallestSnr < kNoisySnrDb)
+        text += "\n" + korvell::appkit::i18n::fill (vesk::tr ("NOISY (SNR {snr} dB) - capture louder for a cleaner IR tail."),
+                                                    { { "snr", juce::String (smallestSnr, 1) } });
+    return text;
+}
+
+juce::String rejection (const CaptureResult& result, const std::vector<int>& inputs)
+{
+    juce::String text = vesk::tr ("REJECTED - whole set (retake is cheap):");
+    for (std::size_t k = 0; k < result.reports.size(); ++k)
+    {
+        const auto& report = result.reports[k];
+        if (report.passed)
+            continue;
+        text += "\n  " + korvell::appkit::i18n::fill (vesk::tr ("mic{n} (in{input}): {reason} (peak {peak} dBFS, snr {snr})"),
+                                                      { { "n", juce::String (static_cast<int> (k) + 1) },
+                                                        { "input", inputNumber (inputs, k) },
+                                                        { "reason", juce::String::fromUTF8 (report.reason.c_str()) },
+                                                        { "peak", juce::String (report.peakDbfs, 1) },
+                                                        { "snr", juce::String (juce::roundToInt (report.snrDb)) } });
+    }
+    return text;
+}
+}

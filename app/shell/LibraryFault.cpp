@@ -1,0 +1,24 @@
+#include "app/shell/LibraryFault.h"
+
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
+namespace vesk::libraryfault
+{
+juce::String text (const library::Failure& fault, const std::string& faultPath)
+{
+    auto why = juce::String::fromUTF8 (fault.message.c_str());
+    if (why.contains (": "))
+        why = why.fromFirstOccurrenceOf (": ", false, false);
+    return korvell::appkit::i18n::fill (vesk::tr ("The library could not be opened: {why}.\n\n{file}"),
+                                        { { "why", why }, { "file", juce::String::fromUTF8 (faultPath.c_str()) } });
+}
+
+bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary)
+{
+    std::error_code error;
+    const bool isDefault = std::filesystem::path (faultPath) == defaultLibrary
+                           || std::filesystem::equivalent (faultPath, defaultLibrary, error);
+    return ! isDefault && fault.kind != library::FailureKind::locked;
+}
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "persist/Failure.h"
+
+#include <juce_core/juce_core.h>
+
+#include <filesystem>
+#include <string>
+
+// What the start-up library fault box says and offers. No window. Message thread.
+namespace vesk::libraryfault
+{
+// "The library could not be opened: {why}." and the file. The failure's message leads with the
+// opening's own action text, which the box words itself; only the reason after it is kept.
+juce::String text (const library::Failure& fault, const std::string& faultPath);
+
+// "Use the default library" is offered unless the file that failed is the default library (the
+// same file, whatever the spelling) or another instance holds the library's lock.
+bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary);
+}

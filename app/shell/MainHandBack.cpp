@@ -1,0 +1,118 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/shell/CaptureRoad.h"
+#include "app/shell/HandBack.h"
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
+#include <cmath>
+
+// One capture's road: the Capture button's refusals, the armed places and the sweep, and the
+// hand-back of the finished recordings with its verdicts.
+
+bool CaptureComponent::captureBusy() const
+{
+    return captureRunning || engine.sweepRunning.load() || isUpdatePending();
+}
+
+void CaptureComponent::tryCapture()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const vesk::captureroad::Facts facts { packSession, captureBusy(), hasLibrary(), device != nullptr && device->isPlaying(),
+                                           keptCapture != nullptr || offeredCapture != nullptr };
+    if (const auto refused = vesk::captureroad::refusal (facts))
+    {
+        setCaptureStatus (refused->text, refused->warning);
+        return;
+    }
+
+    prepareCapture();
+    engine.testNoise.exchange (false);
+    captureRunning = true;
+    if (! engine.startCapture (vesk::captureroad::recordedInputs (captureRun.places, placeInput)))
+    {
+        captureRunning = false;
+        return;
+    }
+    setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Capturing {n} mic(s), one {seconds} s sweep..."),
+                                                   { { "n", juce::String (engine.recordCount) },
+                                                     { "seconds", juce::String (engine.sweepSeconds) } }),
+                      false);
+}
+
+void CaptureComponent::prepareCapture()
+{
+    captureRun.places = vesk::captureroad::armedPlaces (places, placeInput, vesk::AudioEngine::kMaxRecordings);
+    captureRun.startedAtMs = juce::Time::currentTimeMillis();
+    constexpr double kSame = 0.000001;
+    if (engine.sweepPlay.empty() || std::abs (engine.sweep.sampleRate - engine.deviceRate) >= kSame)
+        engine.prepareSweep();
+    captureRun.sweep = engine.sweep;
+}
+
+void CaptureComponent::handleAsyncUpdate()
+{
+    captureRunning = false;
+
+    std::vector<std::vector<double>> recordings;
+    std::vector<int> inputs;
+    const int count = std::clamp (engine.recordCount, 0, vesk::AudioEngine::kMaxRecordings);
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& buffer = engine.recordBuffers[static_cast<std::size_t> (k)];
+        recordings.emplace_back (buffer.begin(), buffer.end());
+        inputs.push_back (engine.recordInputs[static_cast<std::size_t> (k)]);
+    }
+
+    auto verdict = vesk::handback::judge (recordings, inputs, captureRun.sweep, engine.deviceRate);
+    using Kind = vesk::handback::Verdict::Kind;
+    if (verdict.kind == Kind::mismatch)
+    {
+        placeNotes = {};
+        setCaptureStatus (verdict.text, true);
+        return;
+    }
+
+    showLevels (verdict.result.reports);
+    if (verdict.kind == Kind::passed)
+        offerSave (std::move (recordings), std::move (verdict.result), captureRun, verdict.text);
+    else
+        setCaptureStatus (verdict.text, true);
+}
+
+void CaptureComponent::showLevels (const std::vector<qz::GateReport>& reports)
+{
+    // The Capture page draws its level line from these when it lands.
+    levelReports = reports;
+}
+
+void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result,
+                                  const CaptureRun& run, const juce::String& summary)
+{
+    auto capture = std::make_shared<PendingCapture>();
+    capture->recordings = std::move (recordings);
+    for (int k = 0; k < static_cast<int> (capture->recordings.size()); ++k)
+        capture->inputs.push_back (engine.recordInputs[static_cast<std::size_t> (k)]);
+    capture->result = std::move (result);
+    capture->run = run;
+    capture->summary = summary;
+
+    // Writing takes comes with the saving of takes: until then the capture is kept in memory, so
+    // the quit question protects it, and the summary says what arrived.
+    keptCapture = std::move (capture);
+    setCaptureStatus (summary, false);
+}
+
+void CaptureComponent::setCaptureStatus (const juce::String& text, bool warning)
+{
+    captureStatus = text;
+    captureWarning = warning;
+    previousCaptureNote = captureNote;
+    captureNote = {};
+    refreshCapturePage();
+}
+
+void CaptureComponent::refreshCapturePage()
+{
+    captureTab.repaint();
+}

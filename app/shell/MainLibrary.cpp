@@ -1,0 +1,253 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/shell/LibraryFault.h"
+#include "model/Settings.h"
+#include "model/Tr.h"
+#include "persist/SessionOps.h"
+
+// The library's life cycle: the start library, the recent list, the fault box, the first session,
+// and the failure lines every library operation reports.
+
+namespace
+{
+// The library fault box's answers.
+constexpr int kQuit = 0, kChooseAnother = 1, kUseDefault = 2;
+}
+
+bool CaptureComponent::hasLibrary() const noexcept
+{
+    return libraryHold.store() != nullptr;
+}
+
+void CaptureComponent::openStartLibrary()
+{
+    const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
+    libraryHold.openAtStartUp (start.path, start.mode);
+}
+
+void CaptureComponent::rememberLibrary()
+{
+    auto& settings = update.settings;
+    libraryHold.rememberPath (settings, defaultLibraryPath.string());
+
+    auto recent = vesk::settings::readRecent (settings);
+    std::erase (recent, libraryHold.path());
+    recent.insert (recent.begin(), libraryHold.path());
+    if (recent.size() > static_cast<std::size_t> (vesk::settings::kRecentCount))
+        recent.resize (static_cast<std::size_t> (vesk::settings::kRecentCount));
+    vesk::settings::writeRecent (settings, recent);
+    settings.saveIfNeeded();
+}
+
+void CaptureComponent::checkRecents()
+{
+    if (recentCheckRunning)
+    {
+        recentCheckAgain = true;
+        return;
+    }
+    recentCheckRunning = true;
+
+    juce::WeakReference<CaptureComponent> weak (this);
+    auto remembered = vesk::settings::readRecent (update.settings);
+    juce::Thread::launch ([weak, remembered = std::move (remembered)]
+    {
+        std::vector<std::string> existing;
+        for (const auto& path : remembered)
+        {
+            std::error_code error;
+            if (std::filesystem::exists (std::filesystem::symlink_status (path, error)))
+                existing.push_back (path);
+        }
+        juce::MessageManager::callAsync ([weak, remembered, existing = std::move (existing)]
+        {
+            auto* self = weak.get();
+            if (self == nullptr)
+                return;
+            self->recentPaths = remembered;
+            self->recentExisting = existing;
+            self->recentCheckRunning = false;
+            if (std::exchange (self->recentCheckAgain, false))
+                self->checkRecents();
+        });
+    });
+}
+
+void CaptureComponent::showLibraryFault()
+{
+    header.setEnabled (false);
+    pages.setEnabled (false);
+    navChain.setEnabled (false);
+
+    const auto& fault = libraryHold.fault();
+    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", vesk::libraryfault::text (fault, libraryHold.faultPath()),
+                                                    juce::MessageBoxIconType::WarningIcon, this);
+    box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
+    if (vesk::libraryfault::offersDefault (fault, libraryHold.faultPath(), defaultLibraryPath))
+        box->addButton (vesk::tr ("Use the default library"), kUseDefault);
+    box->addButton (vesk::tr ("Quit"), kQuit);
+
+    libraryBox.show (std::move (box), [this] (int answer)
+    {
+        if (answer == kChooseAnother)
+            chooseAnotherLibrary();
+        else if (answer == kUseDefault)
+        {
+            if (libraryHold.openLibraryAt (defaultLibraryPath.string(), vesk::library::transfer::OpenMode::defaultPath))
+                libraryOpenedAfterFault();
+            else
+                showLibraryFault();
+        }
+        else if (juce::JUCEApplicationBase::getInstance() != nullptr)
+            juce::JUCEApplicationBase::quit();
+    }, this);
+}
+
+void CaptureComponent::chooseAnotherLibrary()
+{
+    libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
+                                                          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                          "*.cablibrary;*.db");
+    juce::Component::SafePointer<CaptureComponent> safe (this);
+    libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 [safe] (const juce::FileChooser& chooser)
+    {
+        auto* self = safe.getComponent();
+        if (self == nullptr)
+            return;
+        const auto chosen = chooser.getResult();
+        // Without a library the window has nothing to offer: the question comes back until one opens.
+        if (chosen != juce::File() && self->libraryHold.openLibraryAt (chosen.getFullPathName().toStdString(),
+                                                                       vesk::library::transfer::OpenMode::chosen))
+            self->libraryOpenedAfterFault();
+        else
+            self->showLibraryFault();
+    });
+}
+
+void CaptureComponent::libraryOpenedAfterFault()
+{
+    rememberLibrary();
+    openFirstSession();
+    checkRecents();
+    header.setEnabled (true);
+    pages.setEnabled (true);
+    navChain.setEnabled (true);
+    afterFirstShow();
+}
+
+void CaptureComponent::afterFirstShow()
+{
+    if (! hasLibrary())
+    {
+        showLibraryFault();
+        return;
+    }
+
+    // The start-up library's pages are read on a thread of their own; it takes no write meanwhile,
+    // and none at all when the check fails.
+    if (auto due = libraryHold.startContentCheck())
+    {
+        juce::WeakReference<CaptureComponent> weak (this);
+        juce::Thread::launch ([weak, due = *due]
+        {
+            auto verdict = vesk::library::LibraryInUse::runContentCheck (due);
+            juce::MessageManager::callAsync ([weak, due, verdict = std::move (verdict)]
+            {
+                if (auto* self = weak.get(); self != nullptr && ! self->libraryHold.finishContentCheck (due, verdict))
+                    self->showLibraryFault();
+            });
+        });
+    }
+
+    update.checker.autoCheck ({});
+    openAudioDevice();
+}
+
+void CaptureComponent::openFirstSession()
+{
+    // The most recently opened session, or a first one for an empty library.
+    currentSession.reset();
+    loadSessions();
+    if (sessions.empty() || ! openSession (sessions.front().id))
+        createSession ({}, false);
+}
+
+void CaptureComponent::loadSessions()
+{
+    auto& library = libraryHold.store()->library;
+    auto read = library.guard ("The sessions could not be read", [&library] { return vesk::library::readLiveSessions (library); });
+    if (read)
+        sessions = std::move (read.value());
+    else
+        reportFailure (vesk::tr ("The sessions could not be read"), read.failure());
+}
+
+bool CaptureComponent::openSession (vesk::library::Id<vesk::library::SessionTag> session)
+{
+    auto& library = libraryHold.store()->library;
+    auto opened = library.guard ("The session was not opened",
+                                 [&library, session] { return vesk::library::markSessionOpened (library, session); });
+    if (! opened)
+    {
+        reportFailure (vesk::tr ("The session was not opened"), opened.failure());
+        return false;
+    }
+    currentSession = std::move (opened.value());
+    for (int i = 0; i < distanceUnit.getNumItems(); ++i)
+        if (distanceUnit.getItemText (i).toStdString() == currentSession->distanceUnit)
+            distanceUnit.setSelectedItemIndex (i, juce::dontSendNotification);
+    return true;
+}
+
+bool CaptureComponent::createSession (const juce::String& name, bool withRig)
+{
+    // A new session takes over the cabinet form's rig only once the Session page exists.
+    juce::ignoreUnused (withRig);
+    const auto trimmed = name.trim();
+    const auto sessionName = trimmed.isEmpty() ? vesk::tr ("Untitled session") : trimmed;
+    const std::string unit = distanceUnit.getText() == "in" ? "in" : "cm";
+
+    auto& library = libraryHold.store()->library;
+    auto made = library.guard ("The session was not created", [&library, &sessionName, &unit]
+    {
+        return vesk::library::insertSession (library, sessionName.toStdString(), "Marrowfen", unit);
+    });
+    if (! made)
+    {
+        reportFailure (vesk::tr ("The session was not created"), made.failure());
+        return false;
+    }
+    if (! openSession (made.value()))
+        return false;
+    loadSessions();
+    return true;
+}
+
+void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)
+{
+    const auto line = vesk::library::failureSentence (action, failure);
+    if (batchOpen)
+        batchText += (batchText.isEmpty() ? "" : "\n") + line;
+    else
+        showStatus (line);
+}
+
+void CaptureComponent::showStatus (const juce::String& text)
+{
+    if (pages.shownIndex() == capturePage)
+    {
+        captureStatus = text;
+        captureWarning = false;
+        previousCaptureNote = captureNote;
+        captureNote = {};
+    }
+}
+
+void CaptureComponent::flushStatus()
+{
+    batchOpen = false;
+    const auto text = std::exchange (batchText, {});
+    if (text.isNotEmpty())
+        showStatus (text);
+}

@@ -1,0 +1,53 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "model/Tr.h"
+
+// Quitting: the question that protects an unsaved capture.
+
+void CaptureComponent::askBeforeQuit (std::function<void()> onQuit)
+{
+    if (keptCapture == nullptr && offeredCapture == nullptr)
+    {
+        onQuit();
+        return;
+    }
+
+    auto box = vesk::ui::makeAlert (vesk::tr ("Quit"),
+                                    vesk::tr ("The last capture is not saved. Save it before quitting, or discard its audio?"),
+                                    { { vesk::tr ("Save and quit"), 1 },
+                                      { vesk::tr ("Discard and quit"), 2 },
+                                      { vesk::tr ("Cancel"), 0 } },
+                                    this);
+
+    // The box is a member: destroying this component closes it, and its answer never arrives.
+    quitBox.show (std::move (box), [this, onQuit = std::move (onQuit)] (int answer)
+    {
+        if (answer == 0)
+            return;
+
+        // Read again now: the captures may have changed while the question was up.
+        auto capture = keptCapture != nullptr ? keptCapture : offeredCapture;
+        if (capture == offeredCapture)
+        {
+            offeredCapture.reset();
+            replaceBox.close();
+        }
+
+        if (answer == 1 && capture != nullptr)
+        {
+            if (savePendingCapture (capture))
+                onQuit();
+            else
+                pages.show (capturePage);
+            return;
+        }
+        onQuit();
+    }, this);
+}
+
+bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> capture)
+{
+    // Until takes can be written the capture cannot be saved: it is kept for Retry saving.
+    keptCapture = std::move (capture);
+    return false;
+}

@@ -1,0 +1,97 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/shell/FreeSpace.h"
+#include "model/Tr.h"
+
+// The 20 Hz upkeep and the engine link: meters, the spectrum block, the interrupted sweep, the
+// hand-off slots, the dry recorder's readout and the library's free space.
+
+void CaptureComponent::timerCallback()
+{
+    deviceRule.retry (juce::Time::getMillisecondCounter());
+
+    // The noise must never go on playing unheard behind another page or a hidden window.
+    if (engine.testNoise.load() && ! captureTab.isShowing())
+        engine.testNoise.exchange (false);
+
+    followDeviceInputs();
+
+    std::array<float, vesk::AudioEngine::kMaxPeaks> peaks {};
+    const int metered = std::min (usableInputs, vesk::upkeep::kMaxInputs);
+    for (int i = 0; i < metered; ++i)
+        peaks[static_cast<std::size_t> (i)] = engine.takePeak (i);
+    if (metered > 0)
+        stepMeters (peaks.data(), metered);
+    engine.takeTapBlock (spectrumBlock.data());
+
+    if (pages.shownIndex() == capturePage)
+    {
+        const double level = vesk::upkeep::pulseLevel (juce::Time::getMillisecondCounterHiRes());
+        if (std::abs (level - pulse) > 1e-9)
+            pulse = level;
+    }
+
+    if (engine.interrupted.exchange (false))
+    {
+        captureRunning = false;
+        setCaptureStatus (vesk::tr ("Capture interrupted: the audio device stopped or restarted during the sweep. "
+                                    "Nothing was saved - capture again."),
+                          true);
+    }
+
+    giveBackFreeSpace();
+
+    if (link.recordingMustEnd)
+        finishSampleRecording();
+
+    serviceEngineLink();
+
+    switch (link.recording())
+    {
+        case EngineLink::Recording::goesOn: mixStatus = vesk::upkeep::recordingReadout (link.recorded(), engine.deviceRate); break;
+        case EngineLink::Recording::mustEnd: finishSampleRecording(); break;
+        case EngineLink::Recording::none: break;
+    }
+
+    if (! pendingMixIr.empty() && engine.convolver.swapState() == 0 && engine.convolver.isReady()
+        && engine.convolver.loadIr (pendingMixIr.data(), static_cast<int> (pendingMixIr.size())))
+        pendingMixIr.clear();
+}
+
+void CaptureComponent::stepMeters (const float* peaks, int count)
+{
+    for (std::size_t place = 0; place < meters.size(); ++place)
+    {
+        const int input = placeInput[place];
+        const float level = input >= 0 && input < count ? vesk::upkeep::peakDb (peaks[input]) : vesk::upkeep::kSilentDb;
+        vesk::upkeep::stepMeter (meters[place], level);
+    }
+}
+
+void CaptureComponent::serviceEngineLink()
+{
+    link.service();
+}
+
+void CaptureComponent::finishSampleRecording()
+{
+    // Keeping the recorded clip as a DI sample comes with the Mix page; here the recording ends.
+    link.endRecording();
+    mixStatus = {};
+}
+
+void CaptureComponent::stopAllSound()
+{
+    engine.testNoise.exchange (false);
+    link.stopMix();
+    pendingMixIr.clear();
+}
+
+void CaptureComponent::giveBackFreeSpace()
+{
+    if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || isUpdatePending() || keptCapture != nullptr
+        || offeredCapture != nullptr || ! freeSpace.mayGiveBack)
+        return;
+    if (const auto failure = freeSpace.step (libraryHold.store()->library))
+        reportFailure (vesk::tr ("The library's free space was not given back"), *failure);
+}

@@ -1,0 +1,37 @@
+#include "app/shell/MainWindow.h"
+
+#include "app/shell/CaptureComponent.h"
+#include "model/ProductCard.h"
+
+MainWindow::MainWindow (const std::filesystem::path& defaultLibrary)
+    : juce::DocumentWindow (juce::String::fromUTF8 (vesk::card::windowTitle (vesk::card::kCard).c_str()),
+                            juce::Colours::darkgrey,
+                            juce::DocumentWindow::allButtons,
+                            true)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new CaptureComponent (defaultLibrary), true);
+    centreWithSize (kWidth, kHeight);
+    setResizable (true, true);
+    setResizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
+    setVisible (true);
+
+    if (auto* main = captureComponent())
+        main->afterFirstShow();
+}
+
+MainWindow::~MainWindow()
+{
+    clearContentComponent();
+}
+
+void MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+CaptureComponent* MainWindow::captureComponent() const
+{
+    return dynamic_cast<CaptureComponent*> (getContentComponent());
+}

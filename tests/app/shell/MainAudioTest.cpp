@@ -1,0 +1,165 @@
+#include "tests/app/shell/MainFixture.h"
+#include "tests/audio/JackServer.h"
+
+#include "model/Settings.h"
+
+// The main component on a real audio device: a private JACK server on its dummy backend.
+namespace
+{
+using Probe = CaptureComponentProbe;
+
+constexpr int kSweepWaitMs = 20000; // a 5 s sweep and its 1 s tail, with room for a slow machine
+
+class OnJack : public MainComponent
+{
+protected:
+    void beforeComponent() override { ASSERT_TRUE (jack.running()) << "jackd did not start"; }
+
+    // Opens audio as start-up does, then moves to the JACK server.
+    void openJack()
+    {
+        Probe::rule (*main).start();
+        auto& devices = Probe::devices (*main);
+        devices.setCurrentAudioDeviceType ("JACK", true);
+        auto* device = devices.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        // The rule switches every input on once the manager's change message arrives.
+        ASSERT_TRUE (testwait::until ([device]
+        {
+            return device->getActiveInputChannels().countNumberOfSetBits() == device->getInputChannelNames().size();
+        }));
+    }
+
+    // Patches the first two outputs back to the first two inputs.
+    void loopBack()
+    {
+        ASSERT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
+        ASSERT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
+        // Every port already meets the system's, so the patch switches no port on or off and the
+        // device runs on; the client's notice of it comes through the queue.
+        ASSERT_TRUE (testwait::throughQueue());
+        ASSERT_TRUE (Probe::devices (*main).getCurrentAudioDevice()->isPlaying());
+    }
+
+    void armPlaces (std::initializer_list<std::pair<int, int>> placeAndInput)
+    {
+        for (auto& place : Probe::places (*main))
+            place.on = false;
+        for (const auto& [place, input] : placeAndInput)
+        {
+            Probe::places (*main)[static_cast<std::size_t> (place)].on = true;
+            Probe::inputs (*main)[static_cast<std::size_t> (place)] = input;
+        }
+    }
+
+    JackServer jack;
+};
+}
+
+TEST_F (OnJack, TheSetupViewShowsTheOpenDeviceAndItsStatus)
+{
+    main->showDeviceStatus();
+    {
+        // Before audio starts the view carries the status alone.
+        const auto& v = Probe::setup (*main).shown();
+        EXPECT_TRUE (v.types.empty());
+        EXPECT_EQ (v.typeIndex, -1);
+        EXPECT_EQ (v.status, "No audio device is open: choose one above.");
+        EXPECT_TRUE (v.warning);
+    }
+
+    openJack();
+    main->showDeviceStatus();
+    auto* device = Probe::devices (*main).getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    {
+        const auto& v = Probe::setup (*main).shown();
+        ASSERT_GE (v.typeIndex, 0);
+        EXPECT_EQ (v.types[static_cast<std::size_t> (v.typeIndex)], "JACK");
+        EXPECT_EQ (v.showDriver, v.types.size() > 1);
+        ASSERT_GE (v.inputIndex, 0);
+        ASSERT_GE (v.outputIndex, 0);
+        const auto setup = Probe::devices (*main).getAudioDeviceSetup();
+        EXPECT_EQ (v.inputs[static_cast<std::size_t> (v.inputIndex)], setup.inputDeviceName.toStdString());
+        EXPECT_EQ (v.outputs[static_cast<std::size_t> (v.outputIndex)], setup.outputDeviceName.toStdString());
+        EXPECT_EQ (static_cast<int> (v.outputNames.size()), device->getOutputChannelNames().size());
+        EXPECT_EQ (v.chosenOutputs, (std::vector<std::int32_t> { 0, 1 }));
+        EXPECT_EQ (v.showDriverSettings, device->hasControlPanel());
+        // Nothing is remembered yet: the open device is offered as the choice.
+        EXPECT_TRUE (v.showUseDevice);
+        EXPECT_FALSE (v.showAskAgain);
+        EXPECT_EQ (v.status, "The system's default device, at its own 48 kHz: pick your interface above, or use this one, "
+                             "to capture at 96 kHz.");
+        EXPECT_TRUE (v.warning);
+    }
+
+    // "Use this device" remembers it; the dummy backend runs at 48 kHz only.
+    Probe::setup (*main).onUseDevice();
+    EXPECT_EQ (Probe::settings (*main).getValue (vesk::settings::kAudioType), "JACK");
+    {
+        const auto& v = Probe::setup (*main).shown();
+        EXPECT_FALSE (v.showUseDevice);
+        EXPECT_EQ (v.status, "This device offers no 96 kHz: the app gets the audio at 48 kHz.");
+        EXPECT_FALSE (v.warning);
+    }
+
+    // A failed attempt leads the status until the panel closes.
+    Probe::rule (*main).message = "Device is busy";
+    main->showDeviceStatus();
+    EXPECT_EQ (Probe::setup (*main).shown().status,
+               Probe::rule (*main).rule.output + " could not be opened: Device is busy\n"
+                   + "This device offers no 96 kHz: the app gets the audio at 48 kHz.");
+    EXPECT_TRUE (Probe::setup (*main).shown().warning);
+    Probe::setup (*main).onClosed();
+    EXPECT_TRUE (Probe::rule (*main).message.empty());
+    EXPECT_FALSE (Probe::setup (*main).shown().warning);
+}
+
+TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
+{
+    openJack();
+    loopBack();
+    armPlaces ({ { 0, 0 }, { 1, 1 } });
+
+    main->tryCapture();
+    EXPECT_TRUE (Probe::running (*main));
+    EXPECT_EQ (Probe::status (*main), "Capturing 2 mic(s), one 5 s sweep...");
+    ASSERT_TRUE (testwait::until ([&] { return Probe::kept (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+
+    const auto& capture = *Probe::kept (*main);
+    EXPECT_FALSE (Probe::running (*main));
+    ASSERT_TRUE (capture.result.ok) << Probe::status (*main);
+    EXPECT_EQ (capture.run.places, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (capture.inputs, (std::vector<int> { 0, 1 }));
+    ASSERT_EQ (capture.result.irs.size(), 2u);
+    EXPECT_EQ (capture.result.irs[0].size(), 24000u); // half a second at 48 kHz
+    // Both wires have the same latency: neither IR starts later than the other.
+    EXPECT_EQ (capture.result.delays, (std::vector<std::uint64_t> { 0, 0 }));
+    EXPECT_TRUE (capture.summary.startsWith ("in1 peak ")) << capture.summary;
+    EXPECT_TRUE (capture.summary.contains (" | in2 peak ")) << capture.summary;
+    EXPECT_TRUE (capture.summary.contains ("dly +0")) << capture.summary;
+    EXPECT_EQ (Probe::status (*main), capture.summary);
+    EXPECT_FALSE (Probe::warning (*main));
+
+    // The unsaved capture holds the next one back.
+    main->tryCapture();
+    EXPECT_EQ (Probe::status (*main), "The last capture is not saved yet: Retry saving it, or Discard it.");
+    EXPECT_FALSE (Probe::running (*main));
+}
+
+TEST_F (OnJack, TheComponentGoesWhileTheAudioThreadPlaysASweep)
+{
+    openJack();
+    loopBack();
+    armPlaces ({ { 0, 0 } });
+    main->tryCapture();
+    auto& engine = Probe::engine (*main);
+    ASSERT_TRUE (engine.sweepRunning.load());
+    // The sweep comes back on the first input: the audio thread is inside it.
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.peaks[0].load() > 0.0f; }));
+    ASSERT_TRUE (engine.sweepRunning.load());
+
+    // The engine is cut off before anything it uses goes; no callback or hand-back arrives later.
+    main.reset();
+    ASSERT_TRUE (testwait::throughQueue());
+}

@@ -1,0 +1,261 @@
+#include "tests/app/shell/MainFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST_F (MainComponent, QuitsAtOnceWhenNothingIsUnsaved)
+{
+    int quits = 0;
+    main->askBeforeQuit ([&] { ++quits; });
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (CaptureComponentProbe::quitWindow (*main), nullptr);
+}
+
+TEST_F (MainComponent, TheQuitQuestionsThreeAnswers)
+{
+    auto capture = std::make_shared<CaptureComponent::PendingCapture>();
+    int quits = 0;
+
+    // Cancel: everything stays.
+    CaptureComponentProbe::kept (*main) = capture;
+    main->askBeforeQuit ([&] { ++quits; });
+    answerQuit (0);
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (CaptureComponentProbe::kept (*main), capture);
+
+    // Discard and quit.
+    main->askBeforeQuit ([&] { ++quits; });
+    answerQuit (2);
+    EXPECT_EQ (quits, 1);
+
+    // Save and quit with a save that fails: no quit, the capture is kept, the
+    // Capture page shows.
+    quits = 0;
+    CaptureComponentProbe::pages (*main).show (CaptureComponent::sessionPage);
+    main->askBeforeQuit ([&] { ++quits; });
+    answerQuit (1);
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (CaptureComponentProbe::kept (*main), capture);
+    EXPECT_EQ (CaptureComponentProbe::pages (*main).shownIndex(), CaptureComponent::capturePage);
+}
+
+TEST_F (MainComponent, AQuitAnswerTakesThePlaceOfTheOpenReplaceQuestion)
+{
+    auto offered = std::make_shared<CaptureComponent::PendingCapture>();
+    CaptureComponentProbe::offered (*main) = offered;
+    int replaceAnswers = 0;
+    CaptureComponentProbe::replaceBox (*main).show (vesk::ui::makeAlert ("Halcyra", "Replace Take 1?", { { "Replace", 1 } }),
+                                                    [&] (int) { ++replaceAnswers; }, main.get());
+
+    int quits = 0;
+    main->askBeforeQuit ([&] { ++quits; });
+    answerQuit (0); // Cancel leaves the replace question open
+    EXPECT_NE (CaptureComponentProbe::replaceBox (*main).window(), nullptr);
+    EXPECT_EQ (CaptureComponentProbe::offered (*main), offered);
+
+    main->askBeforeQuit ([&] { ++quits; });
+    answerQuit (2);
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (CaptureComponentProbe::offered (*main), nullptr);
+    EXPECT_EQ (CaptureComponentProbe::replaceBox (*main).window(), nullptr);
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (replaceAnswers, 0);
+}
+
+TEST_F (MainComponent, ClosingTheComponentTakesItsQuestionAlongUnanswered)
+{
+    CaptureComponentProbe::kept (*main) = std::make_shared<CaptureComponent::PendingCapture>();
+    int quits = 0;
+    main->askBeforeQuit ([&] { ++quits; });
+    juce::Component::SafePointer<juce::AlertWindow> box (CaptureComponentProbe::quitWindow (*main));
+    ASSERT_NE (box, nullptr);
+    main.reset();
+    EXPECT_EQ (box, nullptr);
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (quits, 0);
+}
+
+TEST_F (MainComponent, TheHeaderTakesTheTopAndThePagesTheRest)
+{
+    main->setSize (1280, 880);
+    EXPECT_EQ (CaptureComponentProbe::header (*main).getBounds(), juce::Rectangle<int> (0, 0, 1280, 70));
+    EXPECT_EQ (CaptureComponentProbe::pages (*main).getBounds(), juce::Rectangle<int> (0, 70, 1280, 810));
+
+    main->setSize (1040, 60);
+    EXPECT_EQ (CaptureComponentProbe::header (*main).getHeight(), 60);
+    EXPECT_EQ (CaptureComponentProbe::pages (*main).getHeight(), 0);
+}
+
+namespace
+{
+int shown (CaptureComponent& c)
+{
+    return CaptureComponentProbe::pages (c).shownIndex();
+}
+
+juce::KeyPress key (char c, juce::ModifierKeys modifiers = {})
+{
+    return juce::KeyPress (c, modifiers, static_cast<juce::juce_wchar> (c));
+}
+
+// An overlay that counts the keys it hears.
+struct Overlay final : juce::Component
+{
+    bool keyPressed (const juce::KeyPress&) override
+    {
+        ++heard;
+        return true;
+    }
+    int heard = 0;
+};
+}
+
+TEST_F (MainComponent, PageKeysFollowWhatTheSessionAllows)
+{
+    ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
+    EXPECT_TRUE (CaptureComponentProbe::chain (*main).isEnabled());
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage); // where construction ends
+
+    // A new session: no rig, no takes. Every page key is used; only Session is allowed.
+    EXPECT_TRUE (main->keyPressed (key ('1')));
+    EXPECT_EQ (shown (*main), CaptureComponent::sessionPage);
+    for (char c : { '2', '3', '4' })
+    {
+        EXPECT_TRUE (main->keyPressed (key (c))) << c;
+        EXPECT_EQ (shown (*main), CaptureComponent::sessionPage) << c;
+    }
+    EXPECT_FALSE (main->keyPressed (key ('5')));
+    EXPECT_FALSE (main->keyPressed (key ('a')));
+
+    CaptureComponentProbe::facts (*main) = { true, false };
+    EXPECT_TRUE (main->keyPressed (key ('2')));
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
+    EXPECT_TRUE (main->keyPressed (key ('3')));
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
+
+    CaptureComponentProbe::facts (*main) = { false, true };
+    EXPECT_TRUE (main->keyPressed (key ('3')));
+    EXPECT_EQ (shown (*main), CaptureComponent::mixPage);
+    EXPECT_TRUE (main->keyPressed (key ('4')));
+    EXPECT_EQ (shown (*main), CaptureComponent::exportPage);
+
+    EXPECT_FALSE (main->keyPressed (key ('1', juce::ModifierKeys::commandModifier)));
+    EXPECT_EQ (shown (*main), CaptureComponent::exportPage);
+}
+
+TEST_F (MainComponent, TheChainShowsTheCurrentPageAndWhatIsAllowed)
+{
+    CaptureComponentProbe::facts (*main) = { true, false };
+    main->keyPressed (key ('1'));
+    const auto& steps = CaptureComponentProbe::chain (*main).steps;
+    EXPECT_TRUE (steps[0].current);
+    EXPECT_FALSE (steps[1].current);
+    EXPECT_TRUE (steps[0].enabled);
+    EXPECT_TRUE (steps[1].enabled);
+    EXPECT_FALSE (steps[2].enabled);
+    EXPECT_FALSE (steps[3].enabled);
+
+    // A click on a disabled step does nothing; on an enabled one it shows that page.
+    auto& chain = CaptureComponentProbe::chain (*main);
+    chain.onStep (2);
+    EXPECT_EQ (shown (*main), CaptureComponent::sessionPage);
+    chain.onStep (1);
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
+    EXPECT_TRUE (chain.steps[1].current);
+    EXPECT_EQ (chain.reasons[1], "Describe the cabinet on the Session page first");
+    EXPECT_EQ (chain.reasons[2], "Capture a take first");
+    EXPECT_TRUE (chain.reasons[0].isEmpty());
+}
+
+TEST_F (MainComponent, AnOverlayHearsEscapeAndPageKeysNeverActBehindIt)
+{
+    CaptureComponentProbe::facts (*main) = { true, true };
+    Overlay overlay;
+    main->addAndMakeVisible (overlay);
+
+    EXPECT_TRUE (main->keyPressed (key ('1')));
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
+    EXPECT_TRUE (main->keyPressed (key ('9')));
+    EXPECT_FALSE (main->keyPressed (key ('1', juce::ModifierKeys::shiftModifier)));
+    EXPECT_FALSE (main->keyPressed (key ('x')));
+    EXPECT_EQ (overlay.heard, 0);
+
+    EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (overlay.heard, 1);
+
+    overlay.setVisible (false);
+    EXPECT_TRUE (main->keyPressed (key ('1')));
+    EXPECT_EQ (shown (*main), CaptureComponent::sessionPage);
+}
+
+TEST_F (MainComponent, ADropIsTakenOnlyAsOnePackFile)
+{
+    struct Case
+    {
+        juce::StringArray files;
+        bool taken;
+    };
+    const Case cases[] = {
+        { { "/home/me/rig.CABPACK" }, true },
+        { { "/home/me/rig.cabpack" }, true },
+        { { "/home/me/rig pack.zip" }, true },
+        { { "/home/me/take.wav" }, false },
+        { { "/home/me/.cabpack" }, false },
+        { { "/home/me/a.cabpack", "/home/me/b.cabpack" }, false },
+        { {}, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (main->isInterestedInFileDrag (c.files), c.taken) << c.files.joinIntoString (",");
+
+    // Not while a pack is being opened.
+    CaptureComponentProbe::packJob (*main) = std::make_unique<CaptureComponent::PackOpenJob>();
+    EXPECT_FALSE (main->isInterestedInFileDrag ({ "/home/me/rig.cabpack" }));
+    CaptureComponentProbe::packJob (*main).reset();
+
+    // A drop the window did not want is ignored; one it wanted opens later, not during the drop.
+    main->filesDropped ({ "/home/me/a.cabpack", "/home/me/b.cabpack" }, 0, 0);
+    main->filesDropped ({ "/home/me/rig.cabpack" }, 0, 0);
+    main.reset(); // the deferred opening finds the component gone and does nothing
+    ASSERT_TRUE (testwait::throughQueue());
+}
+
+namespace
+{
+// The start library cannot be made: its folder would have to be a file.
+class WithoutLibrary : public MainComponent
+{
+protected:
+    fs::path libraryPath() const override
+    {
+        std::ofstream (data / "plain") << "x";
+        return data / "plain" / "library.db";
+    }
+};
+}
+
+TEST_F (WithoutLibrary, HeaderPagesAndChainAreOffAndNothingIsTaken)
+{
+    ASSERT_FALSE (CaptureComponentProbe::hasLibrary (*main));
+    EXPECT_FALSE (CaptureComponentProbe::header (*main).isEnabled());
+    EXPECT_FALSE (CaptureComponentProbe::pages (*main).isEnabled());
+    EXPECT_FALSE (CaptureComponentProbe::chain (*main).isEnabled());
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
+
+    EXPECT_FALSE (main->isInterestedInFileDrag ({ "/home/me/rig.cabpack" }));
+    EXPECT_FALSE (main->keyPressed (key ('1')));
+    EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
+}
+
+TEST_F (MainComponent, AnInterruptedSweepIsReportedByTheUpkeep)
+{
+    CaptureComponentProbe::engine (*main).interrupted = true;
+    CaptureComponentProbe::tick (*main);
+    EXPECT_FALSE (CaptureComponentProbe::engine (*main).interrupted.load());
+    EXPECT_EQ (CaptureComponentProbe::status (*main), "Capture interrupted: the audio device stopped or restarted during the sweep. "
+                                                      "Nothing was saved - capture again.");
+    EXPECT_TRUE (CaptureComponentProbe::warning (*main));
+}

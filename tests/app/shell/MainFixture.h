@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/shell/CaptureComponent.h"
+#include "tests/app/shell/DataFolder.h"
+#include "tests/support/Gui.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+// Reaches what only the main component holds: its boxes, its frame, its device and engine, and
+// the state its own operations would set. Rules that need no window are tested on their own.
+struct CaptureComponentProbe
+{
+    static auto& kept (CaptureComponent& c) { return c.keptCapture; }
+    static auto& offered (CaptureComponent& c) { return c.offeredCapture; }
+    static auto& replaceBox (CaptureComponent& c) { return c.replaceBox; }
+    static auto* quitWindow (CaptureComponent& c) { return c.quitBox.window(); }
+    static auto* libraryWindow (CaptureComponent& c) { return c.libraryBox.window(); }
+    static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
+    static auto& pages (CaptureComponent& c) { return c.pages; }
+    static auto& header (CaptureComponent& c) { return c.header; }
+    static auto& chain (CaptureComponent& c) { return c.navChain; }
+    static auto& facts (CaptureComponent& c) { return c.sessionFacts; }
+    static auto& packJob (CaptureComponent& c) { return c.packJob; }
+    static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
+    static auto& devices (CaptureComponent& c) { return c.deviceManager; }
+    static auto& rule (CaptureComponent& c) { return c.deviceRule; }
+    static auto& engine (CaptureComponent& c) { return c.engine; }
+    static auto& setup (CaptureComponent& c) { return c.setupPanel; }
+    static auto& places (CaptureComponent& c) { return c.places; }
+    static auto& inputs (CaptureComponent& c) { return c.placeInput; }
+    static auto& status (CaptureComponent& c) { return c.captureStatus; }
+    static bool warning (CaptureComponent& c) { return c.captureWarning; }
+    static bool running (CaptureComponent& c) { return c.captureRunning; }
+    static auto& settings (CaptureComponent& c) { return c.update.settings; }
+    static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
+    static auto& sessions (CaptureComponent& c) { return c.sessions; }
+    static void tick (CaptureComponent& c) { c.timerCallback(); }
+};
+
+// A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
+// switch the automatic update check off so no test reaches the network.
+class MainComponent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (displayPresent());
+        data = makeDataFolder ("halcyra-main");
+        std::ofstream (data / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                              << "  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n" << extraSettings()
+                                              << "</PROPERTIES>\n";
+        beforeComponent();
+        main = std::make_unique<CaptureComponent> (libraryPath());
+    }
+
+    virtual std::filesystem::path libraryPath() const { return data / "library.db"; }
+    // Further <VALUE> lines for settings.xml.
+    virtual std::string extraSettings() const { return {}; }
+    // Runs after the data folder is made and before the component is.
+    virtual void beforeComponent() {}
+
+    void TearDown() override
+    {
+        main.reset();
+        if (! data.empty())
+            std::filesystem::remove_all (data);
+    }
+
+    // Answers the box as its button would; the framework deletes a box once its answer has been
+    // delivered, so its going proves the answer arrived.
+    static void answer (juce::AlertWindow* box, int result)
+    {
+        ASSERT_NE (box, nullptr);
+        juce::Component::SafePointer<juce::AlertWindow> answered (box);
+        box->exitModalState (result);
+        ASSERT_TRUE (testwait::until ([&answered] { return answered == nullptr; })) << "the answer was not delivered";
+    }
+
+    void answerQuit (int result)
+    {
+        auto* box = CaptureComponentProbe::quitWindow (*main);
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getParentComponent(), main.get()); // shown inside the main window
+        answer (box, result);
+    }
+
+    std::filesystem::path data;
+    std::unique_ptr<CaptureComponent> main;
+};
