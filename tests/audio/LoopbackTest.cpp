@@ -69,8 +69,6 @@ protected:
 TEST_F (Loopback, CaptureSweepComesBackAsOneCleanPeakPerInput)
 {
     vesk::AudioEngine engine;
-    std::atomic<int> done { 0 };
-    engine.onSweepDone = [&] { ++done; };
     manager.addAudioCallback (&engine);
     pumpMessages (100);
     ASSERT_EQ (engine.deviceRate, kRate);
@@ -78,10 +76,10 @@ TEST_F (Loopback, CaptureSweepComesBackAsOneCleanPeakPerInput)
     engine.sweepSeconds = 5.0;
     engine.prepareSweep();
     ASSERT_TRUE (engine.startCapture ({ 0, 1 }));
-    ASSERT_TRUE (pumpUntil ([&] { return done.load() > 0; }, 15000)) << "the sweep did not finish";
+    ASSERT_TRUE (pumpUntil ([&] { return engine.sweepDone.load(); }, 15000)) << "the sweep did not finish";
     manager.removeAudioCallback (&engine);
     EXPECT_FALSE (engine.interrupted.load());
-    EXPECT_EQ (done.load(), 1);
+    EXPECT_FALSE (engine.sweepRunning.load());
 
     std::vector<std::vector<double>> recordings;
     for (int k = 0; k < engine.recordCount; ++k)
