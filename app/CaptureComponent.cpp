@@ -148,8 +148,6 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     if (const auto root = vesk::tmp::userRoot())
         sweepStalePackFolders (*root, kStalePackFolderSeconds, packLog);
 
-    // Audio thread: nothing but a trigger, which is safe from any thread.
-    engine.onSweepDone = [this] { triggerAsyncUpdate(); };
     deviceManager.addAudioCallback (&engine);
 
     flushStatus();
@@ -873,6 +871,10 @@ void CaptureComponent::timerCallback()
             pulse = level;
     }
 
+    // The audio thread only raises a flag at a sweep's end: the hand-back starts here.
+    if (engine.sweepDone.exchange (false))
+        handleAsyncUpdate();
+
     if (engine.interrupted.exchange (false))
     {
         captureRunning = false;
@@ -961,7 +963,7 @@ void CaptureComponent::finishSampleRecording()
 
 void CaptureComponent::giveBackFreeSpace()
 {
-    if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || isUpdatePending() || keptCapture != nullptr
+    if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || engine.sweepDone.load() || keptCapture != nullptr
         || offeredCapture != nullptr || ! mayGiveBack)
         return;
     if (giveBackWaitTicks >= 1)
@@ -1206,7 +1208,7 @@ void CaptureComponent::refreshCapturePage()
 
 bool CaptureComponent::captureBusy() const
 {
-    return captureRunning || engine.sweepRunning.load() || isUpdatePending();
+    return captureRunning || engine.sweepRunning.load() || engine.sweepDone.load();
 }
 
 void CaptureComponent::tryCapture()
