@@ -93,16 +93,19 @@ public:
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
                                            int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
-    // Device-start thread, no block in progress (allocates): ends a running sweep, takes the rate,
-    // sizes the scratch block and prepares the convolver afresh (silent until the next IR).
+    // Device-start thread, no block in progress; not wait-free (may allocate): ends a running
+    // sweep, takes the rate, sizes the scratch block and restarts the convolver, which keeps the
+    // loaded IR, so the live mix sounds through it again after a restart.
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    // Device-stop thread, no block in progress: a running sweep is interrupted.
+    // Device-stop thread, no block in progress; wait-free: a running sweep is interrupted.
     void audioDeviceStopped() override;
 
-    // Message thread, only while no sweep runs (allocates): the sweep for sweepSeconds at deviceRate.
+    // Message thread, only while no sweep runs; not wait-free (allocates): the sweep for
+    // sweepSeconds at deviceRate.
     void prepareSweep();
-    // Message thread (allocates): arms a capture recording the given device inputs (at most 8);
-    // false, changing nothing, while a sweep runs or before prepareSweep.
+    // Message thread; not wait-free (allocates): arms a capture recording the given device inputs
+    // (at most 8) and clears sweepDone; false, changing nothing, while a sweep runs or before
+    // prepareSweep.
     bool startCapture (const std::vector<int>& inputs);
     // Message thread, wait-free: the input's peak since the last call (linear), reset to 0. A block
     // the audio thread meters meanwhile lands wholly before or wholly after the reset.
