@@ -1,6 +1,7 @@
 #include "kit/convolution/Convolver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,7 @@ namespace
 // Four lanes of GCC/Clang vector extensions: plain IEEE multiply and add per lane, so each
 // output sums its taps in the same order as a scalar loop and any run split gives equal results.
 using Lanes = float __attribute__ ((vector_size (16)));
+using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
 constexpr int kLanes = 4;
 
 Lanes load (const float* p) noexcept
@@ -219,11 +221,17 @@ void Convolver::multiplyAdd (int set, int newestSlot, int first, int end, float*
         const float* g = partitions + static_cast<std::size_t> (i) * static_cast<std::size_t> (stride);
         sum[0] += x[0] * g[0];
         sum[1] += x[1] * g[1];
-        for (int e = 2; e < n; e += 2)
+        sum[2] += x[2] * g[2] - x[3] * g[3];
+        sum[3] += x[2] * g[3] + x[3] * g[2];
+        // Two bins per vector, each lane rounded as the scalar form above: re + (-(xi gi)) is
+        // re - xi gi exactly.
+        for (int e = 4; e < n; e += kLanes)
         {
-            const float xr = x[e], xi = x[e + 1], gr = g[e], gi = g[e + 1];
-            sum[e] += xr * gr - xi * gi;
-            sum[e + 1] += xr * gi + xi * gr;
+            const Lanes xv = load (x + e), gv = load (g + e);
+            const Lanes re = __builtin_shuffle (xv, LaneMask { 0, 0, 2, 2 });
+            const Lanes im = __builtin_shuffle (xv, LaneMask { 1, 1, 3, 3 });
+            const Lanes swapped = __builtin_shuffle (gv, LaneMask { 1, 0, 3, 2 });
+            store (sum + e, load (sum + e) + (re * gv + im * swapped * Lanes { -1.0f, 1.0f, -1.0f, 1.0f }));
         }
     }
 }

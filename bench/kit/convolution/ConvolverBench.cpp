@@ -85,6 +85,32 @@ constexpr int kDeviceBlock = 64;
 constexpr int kCallbacks = 10000;
 constexpr double kDeviceBlockSeconds = kDeviceBlock / kRate;
 
+// A device's audio thread runs with a real-time policy; without it the worst callback measures
+// the other processes of the machine. Where the policy is refused the run stays as it was, and
+// "realtime" reads 0.
+constexpr int kRealTimePriority = 70;
+
+class RealTimeThread
+{
+public:
+    RealTimeThread()
+    {
+        pthread_getschedparam (pthread_self(), &oldPolicy, &oldParam);
+        sched_param p {};
+        p.sched_priority = kRealTimePriority;
+        granted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &p) == 0;
+    }
+    ~RealTimeThread() { pthread_setschedparam (pthread_self(), oldPolicy, &oldParam); }
+    RealTimeThread (const RealTimeThread&) = delete;
+    RealTimeThread& operator= (const RealTimeThread&) = delete;
+
+    bool granted = false;
+
+private:
+    int oldPolicy = SCHED_OTHER;
+    sched_param oldParam {};
+};
+
 class CallbackTimes
 {
 public:
@@ -123,6 +149,8 @@ void oursBlock64 (benchmark::State& state)
     float* channels[] = { io.data() };
     for (int i = 0; i < 64; ++i)
         c.process (channels, channels, 1, kDeviceBlock); // finish the crossfade, fill the ring's start
+    const RealTimeThread realTime;
+    state.counters["realtime"] = realTime.granted ? 1 : 0;
     CallbackTimes times;
     for (auto _ : state)
     {
@@ -153,7 +181,10 @@ void zitaBlock64 (benchmark::State& state)
     }
     auto ir = noise (static_cast<std::size_t> (irSamples), 1);
     conv.impdata_create (0, 0, 1, ir.data(), 0, irSamples);
-    if (conv.start_process (0, SCHED_OTHER) != 0)
+    const RealTimeThread realTime;
+    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    // Its workers take priorities below the callback's, as in a real-time host.
+    if (conv.start_process (realTime.granted ? kRealTimePriority : 0, realTime.granted ? SCHED_FIFO : SCHED_OTHER) != 0)
     {
         state.SkipWithError ("zita-convolver did not start");
         return;
