@@ -174,6 +174,7 @@ void Convolver::clearChannel() noexcept
         zero (channel.tailOut[s]);
         zero (partial[s]);
         partialNext[s] = 1;
+        spreadFrom[s] = 0;
     }
 }
 
@@ -271,8 +272,9 @@ void Convolver::tailOutput (int set, int newestSlot) noexcept
 }
 
 // Adds the older blocks' products owed by the current position in the partition. The products
-// are due in proportion to the samples taken, over the part of the partition before the call
-// that will likely complete it; that call then has only its own block's work left.
+// are due in proportion to the samples taken since the set began to owe them, over the part of
+// the partition before the call that will likely complete it; that call then has only its own
+// block's work left.
 void Convolver::spreadTail (int set) noexcept
 {
     const auto s = static_cast<std::size_t> (set);
@@ -280,10 +282,11 @@ void Convolver::spreadTail (int set) noexcept
     const int owed = count - 1; // partitions 1 .. count - 1; partition 0 needs the block in progress
     if (owed <= 0 || partialNext[s] >= count)
         return;
-    const int spreadSamples = partitionSize - std::clamp (lastCallSamples, 0, partitionSize);
+    const int spreadEnd = partitionSize - std::clamp (lastCallSamples, 0, partitionSize);
+    const int from = spreadFrom[s];
     int due = count;
-    if (blockPosition < spreadSamples)
-        due = 1 + static_cast<int> ((static_cast<std::int64_t> (owed) * blockPosition + spreadSamples - 1) / spreadSamples);
+    if (blockPosition < spreadEnd && from < spreadEnd)
+        due = 1 + static_cast<int> ((static_cast<std::int64_t> (owed) * (blockPosition - from) + (spreadEnd - from) - 1) / (spreadEnd - from));
     due = std::min (due, count);
     if (due <= partialNext[s])
         return;
@@ -309,6 +312,7 @@ void Convolver::finishTail (int set) noexcept
     inverseToTail (set, sum);
     zero (partial[s]);
     partialNext[s] = 1;
+    spreadFrom[s] = 0;
 }
 
 void Convolver::blockStep (bool bothSets) noexcept
@@ -354,6 +358,7 @@ bool Convolver::process (const float* const* input, float* const* output, int ch
         const auto incoming = static_cast<std::size_t> (1 - activeSet);
         zero (partial[incoming]);
         partialNext[incoming] = 1;
+        spreadFrom[incoming] = blockPosition;
         tailOutput (1 - activeSet, ringPosition == 0 ? tailPartitions - 1 : ringPosition - 1);
         swapStateWord.store (2, std::memory_order_relaxed);
         state = 2;

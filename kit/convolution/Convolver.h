@@ -86,10 +86,12 @@ private:
     ChannelState channel;
     detail::AlignedVector<float> blockSpectrum;
     detail::AlignedVector<float> accumulator;
-    // Per set, N: the products with the older input blocks for the coming partition's output, and
-    // the next partition index to add to it (1 to the set's count; 0, the newest, comes last).
+    // Per set, N: the products with the older input blocks for the coming partition's output, the
+    // next partition index to add to it (1 to the set's count; 0, the newest, comes last) and the
+    // position in the partition where the set began to owe them (past 0 for a set fading in).
     std::array<detail::AlignedVector<float>, 2> partial;
     std::array<std::int32_t, 2> partialNext { 1, 1 };
+    std::array<std::int32_t, 2> spreadFrom { 0, 0 };
     detail::AlignedVector<float> timeBlock;
     detail::AlignedVector<float> headOut; // 2P: the head's output of one run, per set
     std::atomic<std::int32_t> swapStateWord { 0 };

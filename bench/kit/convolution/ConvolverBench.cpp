@@ -165,6 +165,39 @@ void oursBlock64 (benchmark::State& state)
     times.report (state);
 }
 
+// The callback in which a new IR starts to fade in: it primes the new set's whole tail at once,
+// because the fade begins at once. Measured over 200 swaps, each after the previous one is done.
+void oursSwapStart (benchmark::State& state)
+{
+    const int irSamples = static_cast<int> (state.range (0));
+    korvell::convolution::Convolver c;
+    c.prepare (512, 524288, 512, 1);
+    const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+    const auto x = noise (kDeviceBlock, 2);
+    std::vector<float> io (kDeviceBlock);
+    float* channels[] = { io.data() };
+    auto callback = [&] {
+        std::copy (x.begin(), x.end(), io.begin());
+        c.process (channels, channels, 1, kDeviceBlock);
+    };
+    const RealTimeThread realTime;
+    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    CallbackTimes times;
+    for (auto _ : state)
+    {
+        for (int swap = 0; swap < 200; ++swap)
+        {
+            c.loadIr (ir.data(), irSamples);
+            times.time (callback);
+            while (c.swapState() != 0)
+                callback();
+            for (int i = 0; i < 8 + swap % 8; ++i) // start the next swap elsewhere in a partition
+                callback();
+        }
+    }
+    times.report (state);
+}
+
 // zita-convolver with a 64-sample quantum and first partition and larger partitions up to its
 // 8192, computed on its own worker threads. Unsynchronised ("sync" 0, how a live host runs it)
 // the callback only hands blocks to the workers; synchronised (1) it waits for every partition
@@ -208,6 +241,7 @@ void zitaBlock64 (benchmark::State& state)
 }
 
 BENCHMARK (oursBlock64)->Name ("convolver/block64@96k worst callback ours")->ArgName ("ir")->Arg (48000)->Arg (192000)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursSwapStart)->Name ("convolver/block64@96k swap-start callback ours")->ArgName ("ir")->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (zitaBlock64)->Name ("convolver/block64@96k worst callback zita-convolver")->ArgNames ({ "ir", "sync" })->ArgsProduct ({ { 48000, 192000 }, { 0, 1 } })->Iterations (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k ours");
 BENCHMARK (zitaBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k zita-convolver");
