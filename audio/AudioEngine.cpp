@@ -62,7 +62,7 @@ void AudioEngine::SlotState::release (Keep keep) noexcept { value.fetch_and (kee
 
 AudioEngine::AudioEngine() = default;
 
-AudioEngine::~AudioEngine() { onSweepDone = nullptr; }
+AudioEngine::~AudioEngine() = default;
 
 double AudioEngine::tailSecondsFor (double seconds) noexcept
 {
@@ -107,6 +107,7 @@ bool AudioEngine::startCapture (const std::vector<int>& inputs)
         recordBuffers[static_cast<std::size_t> (k)].assign (static_cast<std::size_t> (recordLength), 0.0f);
     sweepPosition = 0;
     testNoise.exchange (false);
+    sweepDone.store (false); // an untaken flag of an earlier sweep must not hand this one back early
     sweepRunning.store (true, std::memory_order_release);
     return true;
 }
@@ -155,15 +156,25 @@ void AudioEngine::meter (const float* const* inputs, int numInputs, int n) noexc
         const float* in = inputs[i];
         if (in == nullptr)
             continue;
-        auto& stored = peaks[static_cast<std::size_t> (i)];
-        float peak = stored.load();
+        float peak = 0.0f;
         for (int j = 0; j < n; ++j)
         {
             const float a = std::abs (in[j]);
             if (a > peak) // false for NaN: a NaN sample leaves the peak as it was
                 peak = a;
         }
-        stored.exchange (peak);
+        raisePeak (peaks[static_cast<std::size_t> (i)], peak);
+    }
+}
+
+// A compare-and-swap maximum: a take (exchange with 0) that comes in between makes the swap fail
+// and the block's peak is raised over the fresh 0, so neither the reset nor the block is lost.
+// The loop retries only after such a take, so it ends within a step or two.
+void AudioEngine::raisePeak (std::atomic<float>& stored, float blockPeak) noexcept
+{
+    float current = stored.load (std::memory_order_relaxed);
+    while (blockPeak > current && ! stored.compare_exchange_weak (current, blockPeak, std::memory_order_relaxed))
+    {
     }
 }
 
@@ -186,8 +197,7 @@ void AudioEngine::playSweep (const float* const* inputs, int numInputs, float* c
     if (sweepPosition >= recordLength)
     {
         sweepRunning.store (false, std::memory_order_release);
-        if (onSweepDone)
-            onSweepDone();
+        sweepDone.store (true, std::memory_order_release);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace vesk
@@ -17,9 +16,10 @@ namespace vesk
 // fills the outputs from exactly one source (the capture sweep, else the mix feed, else the
 // level-setting noise, else silence) and taps what the mix feed played for the spectrum.
 //
-// The audio thread never locks, allocates, waits or calls into the message thread; the only call
-// out is onSweepDone, which must do no more than trigger an asynchronous update. Everything the
-// message thread hands over is an atomic value or a buffer handed over through a slot word.
+// The audio thread never locks, allocates, waits or calls into the message thread, not even at a
+// sweep's end: it raises sweepDone, which the message thread's upkeep polls. (Posting a message
+// takes a lock on Linux.) Everything the message thread hands over is an atomic value or a buffer
+// handed over through a slot word.
 class alignas (64) AudioEngine final : public juce::AudioIODeviceCallback
 {
 public:
@@ -86,22 +86,29 @@ public:
     AudioEngine();
     ~AudioEngine() override;
 
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<float>::is_always_lock_free,
+                   "the audio thread's flags and meters must not hide a lock");
+
     // Audio thread: wait-free, no allocation, no lock.
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
                                            int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
-    // Device-start thread, no block in progress (allocates): ends a running sweep, takes the rate,
-    // sizes the scratch block and prepares the convolver afresh (silent until the next IR).
+    // Device-start thread, no block in progress; not wait-free (may allocate): ends a running
+    // sweep, takes the rate, sizes the scratch block and restarts the convolver, which keeps the
+    // loaded IR, so the live mix sounds through it again after a restart.
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    // Device-stop thread, no block in progress: a running sweep is interrupted.
+    // Device-stop thread, no block in progress; wait-free: a running sweep is interrupted.
     void audioDeviceStopped() override;
 
-    // Message thread, only while no sweep runs (allocates): the sweep for sweepSeconds at deviceRate.
+    // Message thread, only while no sweep runs; not wait-free (allocates): the sweep for
+    // sweepSeconds at deviceRate.
     void prepareSweep();
-    // Message thread (allocates): arms a capture recording the given device inputs (at most 8);
-    // false, changing nothing, while a sweep runs or before prepareSweep.
+    // Message thread; not wait-free (allocates): arms a capture recording the given device inputs
+    // (at most 8) and clears sweepDone; false, changing nothing, while a sweep runs or before
+    // prepareSweep.
     bool startCapture (const std::vector<int>& inputs);
-    // Message thread, wait-free: the input's peak since the last call (linear), reset to 0.
+    // Message thread, wait-free: the input's peak since the last call (linear), reset to 0. A block
+    // the audio thread meters meanwhile lands wholly before or wholly after the reset.
     float takePeak (int input) noexcept;
     // Message thread, wait-free: copies a ready spectrum block into the 2048 floats at destination.
     bool takeTapBlock (float* destination) noexcept;
@@ -118,6 +125,9 @@ public:
     std::vector<double> sweepPlay;
     std::int32_t sweepPosition = 0;
     std::atomic<bool> sweepRunning { false };
+    // Raised by the audio thread once the sweep and its tail are recorded; the message thread takes
+    // it by exchange and then reads the recordings.
+    std::atomic<bool> sweepDone { false };
     std::atomic<bool> interrupted { false };
     std::atomic<bool> testNoise { false };
     std::uint32_t noiseState = kNoiseSeed;
@@ -136,10 +146,10 @@ public:
     std::int32_t tapIndex = 0;
     std::atomic<bool> tapReady { false };
     std::array<float, kTapSize> tapBlock {};
-    std::function<void()> onSweepDone;
 
 private:
     void meter (const float* const* inputs, int numInputs, int numSamples) noexcept;
+    static void raisePeak (std::atomic<float>& stored, float blockPeak) noexcept;
     void playSweep (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
     void playMixFeed (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
     void appendTap (float v) noexcept;

@@ -126,8 +126,6 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     if (const auto root = vesk::tmp::userRoot())
         sweepStalePackFolders (*root, kStalePackFolderSeconds, packLog);
 
-    // Audio thread: nothing but a trigger, which is safe from any thread.
-    engine.onSweepDone = [this] { triggerAsyncUpdate(); };
     deviceManager.addAudioCallback (&engine);
 
     flushStatus();

@@ -12,7 +12,7 @@
 
 bool CaptureComponent::captureBusy() const
 {
-    return captureRunning || engine.sweepRunning.load() || isUpdatePending();
+    return captureRunning || engine.sweepRunning.load() || engine.sweepDone.load() || isUpdatePending();
 }
 
 void CaptureComponent::tryCapture()

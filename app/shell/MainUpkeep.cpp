@@ -31,6 +31,11 @@ void CaptureComponent::timerCallback()
             pulse = level;
     }
 
+    // The audio thread only raises a flag at a sweep's end (posting a message would take a lock
+    // there); the hand-back is handed on from here.
+    if (engine.sweepDone.exchange (false))
+        triggerAsyncUpdate();
+
     if (engine.interrupted.exchange (false))
     {
         captureRunning = false;
@@ -89,7 +94,7 @@ void CaptureComponent::stopAllSound()
 
 void CaptureComponent::giveBackFreeSpace()
 {
-    if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || isUpdatePending() || keptCapture != nullptr
+    if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || engine.sweepDone.load() || isUpdatePending() || keptCapture != nullptr
         || offeredCapture != nullptr || ! freeSpace.mayGiveBack)
         return;
     if (const auto failure = freeSpace.step (libraryHold.store()->library))

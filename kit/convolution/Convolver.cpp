@@ -1,6 +1,7 @@
 #include "kit/convolution/Convolver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,7 @@ namespace
 // Four lanes of GCC/Clang vector extensions: plain IEEE multiply and add per lane, so each
 // output sums its taps in the same order as a scalar loop and any run split gives equal results.
 using Lanes = float __attribute__ ((vector_size (16)));
+using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
 constexpr int kLanes = 4;
 
 Lanes load (const float* p) noexcept
@@ -48,13 +50,24 @@ void forwardPacked (FftBuffer& work, const float* samples, float* packed) noexce
 
 bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, int channelCount)
 {
-    ready = false;
-    if (partitionSamples < 2 || (partitionSamples & (partitionSamples - 1)) != 0 || channelCount != 1)
-        return false;
-
+    const bool shapeValid = partitionSamples >= 2 && (partitionSamples & (partitionSamples - 1)) == 0 && channelCount == 1;
     const int p = partitionSamples;
     const int n = 2 * p;
-    const int k = maxIrSamples > p ? (maxIrSamples - 1) / p : 0;
+    const int k = shapeValid && maxIrSamples > p ? (maxIrSamples - 1) / p : 0;
+
+    // A device restart: same shape, so the sets (and the IR the user hears) stay. ready is not
+    // touched, as the message thread reads it.
+    if (ready && shapeValid && p == partitionSize && k == tailPartitions && channelCount == channels)
+    {
+        crossfadeSamples = std::max (crossfade, 1);
+        restart();
+        return true;
+    }
+
+    ready = false;
+    if (! shapeValid)
+        return false;
+
     const bool sized = fft.resize (n);
     if (! loadFft.resize (n) || ! sized)
         return false;
@@ -80,6 +93,8 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
         }
         blockSpectrum.assign (static_cast<std::size_t> (n), 0.0f);
         accumulator.assign (static_cast<std::size_t> (n), 0.0f);
+        for (auto& sum : partial)
+            sum.assign (static_cast<std::size_t> (n), 0.0f);
         timeBlock.assign (static_cast<std::size_t> (n), 0.0f);
         headOut.assign (static_cast<std::size_t> (n), 0.0f);
     }
@@ -89,14 +104,28 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
     }
 
     activeSet = 0;
+    swapStateWord.store (0, std::memory_order_release);
+    restart();
+    ready = true;
+    return true;
+}
+
+void Convolver::restart() noexcept
+{
+    // A crossfade cut short ends on the IR it faded to: that is the one the user chose last. A
+    // waiting set stays waiting and fades in from the cleared history.
+    if (swapStateWord.load (std::memory_order_acquire) == 2)
+    {
+        activeSet = 1 - activeSet;
+        swapStateWord.store (0, std::memory_order_release);
+    }
+    clearChannel();
     blockPosition = 0;
     ringPosition = 0;
     fadePosition = 0;
     activeChannels = 0;
     fadeLength = crossfadeSamples;
-    swapStateWord.store (0, std::memory_order_release);
-    ready = true;
-    return true;
+    lastCallSamples = 0;
 }
 
 void Convolver::setIr (int set, const float* ir, int irSamples)
@@ -140,8 +169,13 @@ void Convolver::clearChannel() noexcept
 {
     zero (channel.history);
     zero (channel.spectra);
-    zero (channel.tailOut[0]);
-    zero (channel.tailOut[1]);
+    for (std::size_t s = 0; s < 2; ++s)
+    {
+        zero (channel.tailOut[s]);
+        zero (partial[s]);
+        partialNext[s] = 1;
+        spreadFrom[s] = 0;
+    }
 }
 
 void Convolver::headRun (int set, int firstPosition, int runSamples, float* out) const noexcept
@@ -172,50 +206,113 @@ void Convolver::headRun (int set, int firstPosition, int runSamples, float* out)
     }
 }
 
-void Convolver::tailOutput (int set, int newestSlot) noexcept
+// Adds the products of partitions [first, end) of a set with the input spectra they meet: partition
+// i with the spectrum newestSlot - i of the ring. Each bin sums its partitions in index order, so
+// the result does not depend on how the range is cut into calls.
+void Convolver::multiplyAdd (int set, int newestSlot, int first, int end, float* sum) const noexcept
 {
-    const auto s = static_cast<std::size_t> (set);
-    auto& out = channel.tailOut[s];
-    const int count = channel.partitionCount[s];
-    if (count == 0 || tailPartitions == 0)
-    {
-        zero (out);
-        return;
-    }
-
     const int n = fftSize;
-    float* acc = accumulator.data();
-    zero (accumulator);
-    for (int i = 0; i < count; ++i)
+    const float* partitions = channel.partitions[static_cast<std::size_t> (set)].data();
+    for (int i = first; i < end; ++i)
     {
         int slot = newestSlot - i;
         if (slot < 0)
             slot += tailPartitions;
         const float* x = channel.spectra.data() + static_cast<std::size_t> (slot) * static_cast<std::size_t> (stride);
-        const float* g = channel.partitions[s].data() + static_cast<std::size_t> (i) * static_cast<std::size_t> (stride);
-        acc[0] += x[0] * g[0];
-        acc[1] += x[1] * g[1];
-        for (int e = 2; e < n; e += 2)
+        const float* g = partitions + static_cast<std::size_t> (i) * static_cast<std::size_t> (stride);
+        sum[0] += x[0] * g[0];
+        sum[1] += x[1] * g[1];
+        sum[2] += x[2] * g[2] - x[3] * g[3];
+        sum[3] += x[2] * g[3] + x[3] * g[2];
+        // Two bins per vector, each lane rounded as the scalar form above: re + (-(xi gi)) is
+        // re - xi gi exactly.
+        for (int e = 4; e < n; e += kLanes)
         {
-            const float xr = x[e], xi = x[e + 1], gr = g[e], gi = g[e + 1];
-            acc[e] += xr * gr - xi * gi;
-            acc[e + 1] += xr * gi + xi * gr;
+            const Lanes xv = load (x + e), gv = load (g + e);
+            const Lanes re = __builtin_shuffle (xv, LaneMask { 0, 0, 2, 2 });
+            const Lanes im = __builtin_shuffle (xv, LaneMask { 1, 1, 3, 3 });
+            const Lanes swapped = __builtin_shuffle (gv, LaneMask { 1, 0, 3, 2 });
+            store (sum + e, load (sum + e) + (re * gv + im * swapped * Lanes { -1.0f, 1.0f, -1.0f, 1.0f }));
         }
     }
+}
 
+// The inverse transform of a packed sum; its second half is the set's output for one partition.
+void Convolver::inverseToTail (int set, float* sum) noexcept
+{
+    const int n = fftSize;
     auto* d = fft.data.data();
-    d[0] = { acc[0], 0.0f };
-    d[n / 2] = { acc[1], 0.0f };
+    d[0] = { sum[0], 0.0f };
+    d[n / 2] = { sum[1], 0.0f };
     for (int m = 1; m < n / 2; ++m)
     {
-        d[m] = { acc[2 * m], acc[2 * m + 1] };
-        d[n - m] = { acc[2 * m], -acc[2 * m + 1] };
+        d[m] = { sum[2 * m], sum[2 * m + 1] };
+        d[n - m] = { sum[2 * m], -sum[2 * m + 1] };
     }
     detail::fftInPlace (d, n, true);
     const float scale = 1.0f / static_cast<float> (n);
     for (int i = 0; i < n; ++i)
         timeBlock[static_cast<std::size_t> (i)] = d[i].real() * scale;
-    std::copy (timeBlock.begin() + partitionSize, timeBlock.end(), out.begin());
+    std::copy (timeBlock.begin() + partitionSize, timeBlock.end(), channel.tailOut[static_cast<std::size_t> (set)].begin());
+}
+
+// The whole tail output at once, from spectra already in the ring: used to prime a set that
+// starts to fade in within a partition.
+void Convolver::tailOutput (int set, int newestSlot) noexcept
+{
+    const int count = channel.partitionCount[static_cast<std::size_t> (set)];
+    if (count == 0 || tailPartitions == 0)
+    {
+        zero (channel.tailOut[static_cast<std::size_t> (set)]);
+        return;
+    }
+    zero (accumulator);
+    multiplyAdd (set, newestSlot, 0, count, accumulator.data());
+    inverseToTail (set, accumulator.data());
+}
+
+// Adds the older blocks' products owed by the current position in the partition. The products
+// are due in proportion to the samples taken since the set began to owe them, over the part of
+// the partition before the call that will likely complete it; that call then has only its own
+// block's work left.
+void Convolver::spreadTail (int set) noexcept
+{
+    const auto s = static_cast<std::size_t> (set);
+    const int count = channel.partitionCount[s];
+    const int owed = count - 1; // partitions 1 .. count - 1; partition 0 needs the block in progress
+    if (owed <= 0 || partialNext[s] >= count)
+        return;
+    const int spreadEnd = partitionSize - std::clamp (lastCallSamples, 0, partitionSize);
+    const int from = spreadFrom[s];
+    int due = count;
+    if (blockPosition < spreadEnd && from < spreadEnd)
+        due = 1 + static_cast<int> ((static_cast<std::int64_t> (owed) * (blockPosition - from) + (spreadEnd - from) - 1) / (spreadEnd - from));
+    due = std::min (due, count);
+    if (due <= partialNext[s])
+        return;
+    multiplyAdd (set, ringPosition, partialNext[s], due, partial[s].data());
+    partialNext[s] = due;
+}
+
+// At a partition's end, with the block just completed in the ring's newest slot: the rest of the
+// older products, the newest one, and the inverse transform.
+void Convolver::finishTail (int set) noexcept
+{
+    const auto s = static_cast<std::size_t> (set);
+    const int count = channel.partitionCount[s];
+    if (count == 0)
+    {
+        zero (channel.tailOut[s]);
+        return;
+    }
+    float* sum = partial[s].data();
+    if (partialNext[s] < count)
+        multiplyAdd (set, ringPosition, partialNext[s], count, sum);
+    multiplyAdd (set, ringPosition, 0, 1, sum);
+    inverseToTail (set, sum);
+    zero (partial[s]);
+    partialNext[s] = 1;
+    spreadFrom[s] = 0;
 }
 
 void Convolver::blockStep (bool bothSets) noexcept
@@ -225,9 +322,9 @@ void Convolver::blockStep (bool bothSets) noexcept
     {
         std::copy (blockSpectrum.begin(), blockSpectrum.end(),
                    channel.spectra.begin() + static_cast<std::ptrdiff_t> (ringPosition) * stride);
-        tailOutput (activeSet, ringPosition);
+        finishTail (activeSet);
         if (bothSets)
-            tailOutput (1 - activeSet, ringPosition);
+            finishTail (1 - activeSet);
     }
     else
     {
@@ -258,6 +355,10 @@ bool Convolver::process (const float* const* input, float* const* output, int ch
     {
         fadePosition = 0;
         fadeLength = crossfadeSamples;
+        const auto incoming = static_cast<std::size_t> (1 - activeSet);
+        zero (partial[incoming]);
+        partialNext[incoming] = 1;
+        spreadFrom[incoming] = blockPosition;
         tailOutput (1 - activeSet, ringPosition == 0 ? tailPartitions - 1 : ringPosition - 1);
         swapStateWord.store (2, std::memory_order_relaxed);
         state = 2;
@@ -316,7 +417,14 @@ bool Convolver::process (const float* const* input, float* const* output, int ch
             blockPosition = 0;
             blockStep (fading);
         }
+        else if (tailPartitions > 0)
+        {
+            spreadTail (activeSet);
+            if (fading)
+                spreadTail (1 - activeSet);
+        }
     }
+    lastCallSamples = samples;
     return true;
 }
 }

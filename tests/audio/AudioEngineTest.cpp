@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 using vesk::AudioEngine;
 using Slot = AudioEngine::SlotState;
@@ -153,7 +156,7 @@ TEST (EngineSweep, RecordsTheArmedInputsAndSignalsOnce)
     e.sweepPlay.resize (1000);
     std::iota (e.sweepPlay.begin(), e.sweepPlay.end(), 1.0);
     int done = 0;
-    e.onSweepDone = [&] { ++done; };
+    auto takeDone = [&] { done += e.sweepDone.exchange (false) ? 1 : 0; };
     e.testNoise = true;
     ASSERT_TRUE (e.startCapture ({ 1, 7, -1 }));
     EXPECT_FALSE (e.testNoise) << "a capture switches the noise off";
@@ -165,6 +168,7 @@ TEST (EngineSweep, RecordsTheArmedInputsAndSignalsOnce)
         for (int j = 0; j < kBlock; ++j)
             b.in[1][static_cast<std::size_t> (j)] = static_cast<float> (-(block * kBlock + j));
         b.run (e);
+        takeDone();
         for (int j = 0; j < kBlock; ++j)
         {
             const int p = block * kBlock + j;
@@ -185,6 +189,7 @@ TEST (EngineSweep, RecordsTheArmedInputsAndSignalsOnce)
 
     // The next block is served by the noise once more; the sweep does not repeat.
     b.run (e);
+    takeDone();
     EXPECT_EQ (done, 1);
     EXPECT_NE (b.out[0][0], 9.0f);
     EXPECT_LE (std::abs (b.out[0][0]), 0.3f);
@@ -194,7 +199,18 @@ TEST (EngineSweep, RecordsTheArmedInputsAndSignalsOnce)
     Block silentDevice (1, 0);
     for (int i = 0; i < 4; ++i)
         silentDevice.run (e);
+    takeDone();
     EXPECT_EQ (done, 2);
+
+    // A flag nobody took is cleared by the next capture, so it cannot hand that one back early.
+    ASSERT_TRUE (e.startCapture ({ 0 }));
+    for (int i = 0; i < 4; ++i)
+        silentDevice.run (e);
+    ASSERT_TRUE (e.sweepDone);
+    ASSERT_TRUE (e.startCapture ({ 0 }));
+    silentDevice.run (e);
+    EXPECT_TRUE (e.sweepRunning);
+    EXPECT_FALSE (e.sweepDone);
 }
 
 TEST (EngineSweep, ADeviceRestartInterruptsIt)
@@ -238,6 +254,57 @@ TEST (EngineMeters, KeepThePeakOfTheFirst64Inputs)
     EXPECT_EQ (e.takePeak (64), 0.0f);
     EXPECT_EQ (e.takePeak (0), 0.0f) << "taken peaks start again from 0";
     EXPECT_EQ (b.out[0][0], 0.0f) << "nothing to play: silence";
+}
+
+TEST (EngineMeters, NeitherATakeNorABlockIsLostUnderAConcurrentReader)
+{
+    // The audio side plays loud blocks, each with its own peak, among quiet ones; a reader takes
+    // peaks as fast as it can. Every loud peak must be taken exactly once: never lost to a block
+    // that stores over it, never read again after its reset.
+    constexpr int kTrials = 2000;
+    constexpr float kQuiet = 0.001f;
+    auto loud = [] (int trial) { return 0.5f + static_cast<float> (trial) * 1e-4f; };
+
+    AudioEngine e;
+    start (e, 64);
+    Block quiet (1, 0, 64), noisy (1, 0, 64);
+    quiet.in[0][5] = kQuiet;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> seen { 0 };
+    std::vector<float> taken;
+    taken.reserve (kTrials * 2);
+    std::thread reader ([&] {
+        while (! stop.load())
+        {
+            const float v = e.takePeak (0);
+            if (v > kQuiet)
+            {
+                taken.push_back (v);
+                seen.fetch_add (1);
+            }
+        }
+    });
+
+    bool kept = true;
+    for (int trial = 0; trial < kTrials && kept; ++trial)
+    {
+        noisy.in[0][17] = -loud (trial);
+        noisy.run (e);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (seen.load() <= trial && (kept = std::chrono::steady_clock::now() < deadline))
+            quiet.run (e);
+        for (int i = 0; i < 4; ++i)
+            quiet.run (e); // blocks that meet the reader's takes after the loud one is gone
+    }
+    stop = true;
+    reader.join();
+    ASSERT_TRUE (kept) << "a loud block's peak was never taken";
+
+    std::vector<float> want;
+    for (int trial = 0; trial < kTrials; ++trial)
+        want.push_back (loud (trial));
+    EXPECT_EQ (taken, want);
 }
 
 TEST (EngineMixFeed, PlaysTheClipUntilItEndsOrLoops)
@@ -352,8 +419,9 @@ TEST (EngineRealTime, CallbacksAllocateNothingAcrossAnIrSwap)
 
     halcyra::test::AllocationScope scope;
     for (int i = 0; i < 18; ++i)
-        b.run (e); // the sweep, then the live input through the empty convolver
+        b.run (e); // the sweep, its end, then the live input through the empty convolver
     EXPECT_FALSE (e.sweepRunning);
+    EXPECT_TRUE (e.sweepDone) << "the sweep's end is only a flag: no call out, no message posted";
     const auto beforeLoad = scope.allocations();
     ASSERT_TRUE (e.convolver.loadIr (ir.data(), static_cast<int> (ir.size()))); // message thread: may allocate
     const auto afterLoad = scope.allocations();

@@ -33,15 +33,26 @@ public:
                 kept[used++] = in[0][j];
         engine.audioDeviceIOCallbackWithContext (in, numIn, out, numOut, n, context);
         filled.store (used);
+        blocks.fetch_add (1);
     }
-    void audioDeviceAboutToStart (juce::AudioIODevice* d) override { engine.audioDeviceAboutToStart (d); }
-    void audioDeviceStopped() override { engine.audioDeviceStopped(); }
+    void audioDeviceAboutToStart (juce::AudioIODevice* d) override
+    {
+        blocks.store (0);
+        engine.audioDeviceAboutToStart (d);
+        starts.fetch_add (1);
+    }
+    void audioDeviceStopped() override
+    {
+        engine.audioDeviceStopped();
+        stops.fetch_add (1);
+    }
 
     vesk::AudioEngine& engine;
     std::vector<float> kept;
     std::size_t used = 0;
     std::atomic<bool> recording { false };
     std::atomic<std::size_t> filled { 0 };
+    std::atomic<int> starts { 0 }, stops { 0 }, blocks { 0 };
 };
 
 class Loopback : public ::testing::Test
@@ -64,6 +75,8 @@ protected:
 
     void TearDown() override { manager.closeAudioDevice(); }
 
+    double clipErrorDb (bool restart);
+
     JackServer jack;
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::AudioDeviceManager manager;
@@ -73,18 +86,16 @@ protected:
 TEST_F (Loopback, CaptureSweepComesBackAsOneCleanPeakPerInput)
 {
     vesk::AudioEngine engine;
-    std::atomic<int> done { 0 };
-    engine.onSweepDone = [&] { ++done; };
     manager.addAudioCallback (&engine);
     ASSERT_EQ (engine.deviceRate, kRate); // told while the callback was added
 
     engine.sweepSeconds = 5.0;
     engine.prepareSweep();
     ASSERT_TRUE (engine.startCapture ({ 0, 1 }));
-    ASSERT_TRUE (testwait::until ([&] { return done.load() > 0; }, 15000)) << "the sweep did not finish";
+    ASSERT_TRUE (testwait::until ([&] { return engine.sweepDone.load(); }, 15000)) << "the sweep did not finish";
     manager.removeAudioCallback (&engine);
     EXPECT_FALSE (engine.interrupted.load());
-    EXPECT_EQ (done.load(), 1);
+    EXPECT_FALSE (engine.sweepRunning.load());
 
     std::vector<std::vector<double>> recordings;
     for (int k = 0; k < engine.recordCount; ++k)
@@ -135,7 +146,10 @@ TEST_F (Loopback, CaptureSweepComesBackAsOneCleanPeakPerInput)
     }
 }
 
-TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
+// A plucked note through a cabinet-like IR, played by the engine's mix feed on the device and
+// compared with the offline convolution; with restart, the device is closed and opened again
+// after the IR is in (and the loopback patched anew), before the note plays.
+double Loopback::clipErrorDb (bool restart)
 {
     vesk::AudioEngine engine;
     // A plucked note: decaying harmonics of 110 Hz, after 1024 samples of silence so the swap's
@@ -168,20 +182,37 @@ TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
     engine.loop = false;
     InputTap tap (engine, clip.size() + ir.size() + 4 * kPeriod);
     manager.addAudioCallback (&tap);
-    ASSERT_TRUE (engine.convolver.isReady()); // prepared while the callback was added
-    ASSERT_TRUE (engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())));
+    EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > 0; }, 5000));
+    EXPECT_TRUE (engine.convolver.isReady());
+    EXPECT_TRUE (engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())));
+    if (restart)
+    {
+        // The convolver runs only under the mix feed: a live input the device lacks (silence)
+        // carries the swap through, so the IR is fully in before the restart.
+        engine.monitorInput = 3;
+        EXPECT_TRUE (engine.mixFeed.state.arm (2));
+        EXPECT_TRUE (testwait::until ([&] { return engine.convolver.swapState() == 0; }, 5000)) << "the IR was not swapped in";
+        engine.mixFeed.state.stop();
+        EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 5000));
+        const int before = tap.starts.load();
+        manager.closeAudioDevice();
+        EXPECT_GE (tap.stops.load(), 1);
+        manager.restartLastAudioDevice();
+        EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > before && tap.blocks.load() > 0; }, 5000)) << "the device did not restart";
+        EXPECT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
+        EXPECT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
+    }
 
     tap.recording = true;
-    ASSERT_TRUE (engine.mixFeed.state.arm (1));
-    ASSERT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 10000)) << "the clip did not end";
-    // The clip's last block comes back one period later: two more periods bring it in.
-    const auto ended = tap.filled.load();
-    ASSERT_TRUE (testwait::until ([&] { return tap.filled.load() >= ended + 2 * kPeriod; })) << "the device stopped";
+    EXPECT_TRUE (engine.mixFeed.state.arm (1));
+    EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 10000)) << "the clip did not end";
+    const auto wanted = tap.filled.load() + static_cast<std::size_t> (2 * kPeriod); // the last block's way back
+    EXPECT_TRUE (testwait::until ([&] { return tap.filled.load() >= std::min (wanted, tap.kept.size()); }, 5000));
     manager.removeAudioCallback (&tap);
 
     const std::vector<double> clipD (clip.begin(), clip.end()), irD (ir.begin(), ir.end());
     const auto want = korvell::convolution::convolve (clipD, irD);
-    ASSERT_FALSE (want.empty());
+    EXPECT_FALSE (want.empty());
 
     // The clip started in some block after recording began, and came back one period later: find
     // where the note starts in what came in.
@@ -191,10 +222,12 @@ TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
         ++start;
     while (first < want.size() && std::abs (want[first]) < 1e-9) // the FFT's rounding around true zeros
         ++first;
-    ASSERT_LT (start, tap.filled.load()) << "nothing came back";
-    ASSERT_GE (start, first);
+    if (start >= tap.filled.load() || start < first)
+    {
+        ADD_FAILURE() << "nothing came back";
+        return 0.0;
+    }
     const std::size_t noteOffset = start - first;
-
 
     // The slot is freed at the end of the block in which the clip ends: compare every sample the
     // device played up to there (the IR's decay past that block is cut off, as users expect).
@@ -205,6 +238,15 @@ TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
         peak = std::max (peak, std::abs (want[i]));
         worst = std::max (worst, std::abs (got[noteOffset + i] - want[i]));
     }
-    const double errorDb = 20.0 * std::log10 (worst / peak);
-    EXPECT_LT (errorDb, -100.0) << "worst error " << worst << " against a peak of " << peak;
+    return 20.0 * std::log10 (worst / peak);
+}
+
+TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
+{
+    EXPECT_LT (clipErrorDb (false), -100.0);
+}
+
+TEST_F (Loopback, TheLiveIrSoundsAgainAfterADeviceRestart)
+{
+    EXPECT_LT (clipErrorDb (true), -100.0) << "after the restart the clip must play through the same IR";
 }

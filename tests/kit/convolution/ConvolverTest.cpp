@@ -142,6 +142,78 @@ TEST (Convolver, EqualsDirectConvolutionWithZeroLatency)
     }
 }
 
+TEST (Convolver, MatchesDirectConvolutionForEveryBlockSizeAtTheEngineShape)
+{
+    // The older blocks' products are spread over the calls of a partition in proportion to the
+    // samples each takes: block sizes below, at and above the partition, odd ones and a mix
+    // must all give the direct convolution.
+    const std::vector<std::vector<int>> blockSizes = { { 1 }, { 64 }, { 7 }, { 100 }, { 333 }, { 512 }, { 4096 }, { 1, 64, 500, 13, 2000, 511 } };
+    for (std::size_t irLength : { 1u, 512u, 513u, 1500u, 5000u })
+    {
+        const auto h = noise (irLength, static_cast<unsigned> (irLength) + 40);
+        auto x = noise (9000, 77);
+        x[0] = 0; // loadNow pushes one zero first
+        auto want = direct (x, h);
+        want.erase (want.begin());
+        const std::vector<float> fed (x.begin() + 1, x.end());
+        for (const auto& blocks : blockSizes)
+        {
+            Convolver c;
+            ASSERT_TRUE (c.prepare (512, 524288, 1, 1));
+            loadNow (c, h);
+            EXPECT_LT (worstError (run (c, fed, blocks), want), 2e-5 * std::sqrt (static_cast<double> (irLength)))
+                << "IR " << irLength << ", first block " << blocks[0];
+        }
+    }
+}
+
+TEST (Convolver, ARestartInTheSameShapeKeepsTheIr)
+{
+    // Idle: the IR stays. A swap waiting or half faded: the restart ends on the new IR.
+    enum class Swap { idle, waiting, fading };
+    const auto first = noise (150, 20);
+    const auto second = noise (90, 21);
+    for (const Swap swap : { Swap::idle, Swap::waiting, Swap::fading })
+    {
+        Convolver c;
+        ASSERT_TRUE (c.prepare (16, 160, 8, 1));
+        ASSERT_TRUE (c.loadIr (first.data(), static_cast<int> (first.size())));
+        (void) run (c, noise (100, 22), { 13 });
+        ASSERT_EQ (c.swapState(), 0);
+        if (swap != Swap::idle)
+        {
+            ASSERT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
+        }
+        if (swap == Swap::fading)
+        {
+            (void) run (c, noise (3, 23), { 3 });
+            ASSERT_EQ (c.swapState(), 2);
+        }
+
+        ASSERT_TRUE (c.prepare (16, 160, 8, 1));
+        EXPECT_TRUE (c.isReady());
+        const auto x = noise (400, 24);
+        const auto y = run (c, x, { 5 });
+        EXPECT_EQ (c.swapState(), 0);
+        const auto want = direct (x, swap == Swap::idle ? first : second);
+        // The input before the restart is forgotten; a waiting set fades in over 8 samples first.
+        const std::size_t from = swap == Swap::waiting ? 8 : 0;
+        EXPECT_LT (worstError (std::vector<float> (y.begin() + static_cast<std::ptrdiff_t> (from), y.end()),
+                               std::vector<double> (want.begin() + static_cast<std::ptrdiff_t> (from), want.end())),
+                   2e-4)
+            << static_cast<int> (swap);
+    }
+
+    // A new shape starts empty.
+    Convolver c;
+    ASSERT_TRUE (c.prepare (16, 160, 8, 1));
+    loadNow (c, first);
+    ASSERT_TRUE (c.prepare (32, 160, 8, 1));
+    EXPECT_EQ (c.partitionsInSet (0) + c.partitionsInSet (1), 0);
+    for (float v : run (c, noise (100, 25), { 10 }))
+        ASSERT_EQ (v, 0.0f);
+}
+
 TEST (Convolver, CutsAnIrLongerThanItsCapacity)
 {
     Convolver c;
@@ -263,5 +335,8 @@ TEST (Convolver, ProcessAndSwapAllocateNothing)
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE (c.process (io, io, 1, 256)); // prime, crossfade and steady blocks
     EXPECT_EQ (c.swapState(), 0);
+    ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart keeps the buffers
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE (c.process (io, io, 1, 64));
     EXPECT_EQ (scope.allocations(), 0u);
 }
