@@ -304,6 +304,24 @@ MixStrip* ReviewTab::rebuildMixer (const TakeView& take, bool irImportOn)
     return masterStrip.get();
 }
 
+void ReviewTab::refreshMixButton (const std::string& mixName, bool takeWithChannels)
+{
+    mixButton.setButtonText (fromUtf8 (mixName) + juce::String::fromUTF8 ("  \xe2\x96\xbe"));
+    mixButton.setEnabled (takeWithChannels);
+}
+
+void ReviewTab::refreshIrButton (bool takeInView, bool irMix)
+{
+    if (! takeInView)
+        addIrsButton.setTooltip (vesk::tr ("+ IRs makes a new IR mix from the files."));
+    else if (! irMix)
+        addIrsButton.setTooltip (vesk::tr ("A captured take keeps what it recorded: + IRs makes a new IR mix from the files."));
+    else
+        addIrsButton.setTooltip (vesk::tr ("Add IR files to this IR mix (eight at most)."));
+    for (auto* button : std::initializer_list<juce::Button*> { &renameTakeButton, &cloneTakeButton, &deleteTakeButton })
+        button->setEnabled (takeInView);
+}
+
 void ReviewTab::resized()
 {
     auto content = getLocalBounds().reduced (kMargin);

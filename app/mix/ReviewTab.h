@@ -64,6 +64,13 @@ public:
     // blank. Returns the Master, which is selected, or nullptr without channels.
     MixStrip* rebuildMixer (const TakeView& take, bool irImportOn);
 
+    // The mix button's caption: the mix's shown name and a down arrow; enabled only while a take
+    // with channels is in view.
+    void refreshMixButton (const std::string& mixName, bool takeWithChannels);
+    // The take buttons: "+ IRs" says what it will do with the take in view, and Rename, Clone and
+    // the bin act only on a take in view.
+    void refreshIrButton (bool takeInView, bool irMix);
+
     // The width of each channel strip and of the Master for a content width and strip count.
     static int stripWidth (int contentWidth, int channelStrips);
     // The mix button's width in a take row of the given width after its caption.

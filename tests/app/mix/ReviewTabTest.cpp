@@ -144,6 +144,35 @@ TEST (ReviewTab, StartsWithItsTextsTheHintAndLoopOn)
     EXPECT_EQ (page.getChildComponent (page.getNumChildComponents() - 1), &page.pager);
 }
 
+TEST (ReviewTab, TakeButtonsFollowTheTakeInView)
+{
+    ReviewTab page;
+    page.refreshMixButton ("Main", true);
+    EXPECT_EQ (page.mixButton.getButtonText(), juce::String::fromUTF8 ("Main  \xe2\x96\xbe"));
+    EXPECT_TRUE (page.mixButton.isEnabled());
+    page.refreshMixButton ("Warm (the author's, locked)", false);
+    EXPECT_FALSE (page.mixButton.isEnabled());
+
+    const struct
+    {
+        bool inView, irMix;
+        const char* tooltip;
+    } cases[] {
+        { false, false, "+ IRs makes a new IR mix from the files." },
+        { true, false, "A captured take keeps what it recorded: + IRs makes a new IR mix from the files." },
+        { true, true, "Add IR files to this IR mix (eight at most)." },
+    };
+    for (const auto& c : cases)
+    {
+        page.refreshIrButton (c.inView, c.irMix);
+        EXPECT_EQ (page.addIrsButton.getTooltip(), c.tooltip);
+        EXPECT_EQ (page.renameTakeButton.isEnabled(), c.inView);
+        EXPECT_EQ (page.cloneTakeButton.isEnabled(), c.inView);
+        EXPECT_EQ (page.deleteTakeButton.isEnabled(), c.inView);
+        EXPECT_TRUE (page.newIrMixButton.isEnabled());
+    }
+}
+
 TEST (ReviewTab, RebuildMakesOneStripPerChannelAndASelectedMaster)
 {
     ReviewTab page;
