@@ -7,6 +7,7 @@
 #include "app/SetupPanel.h"
 #include "app/UpdateCheck.h"
 #include "app/Upkeep.h"
+#include "app/mix/ReviewTab.h"
 #include "audio/AudioEngine.h"
 #include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
@@ -275,7 +276,8 @@ private:
         juce::Colour fill;
     };
 
-    Placeholder sessionTab, captureTab, reviewTab, exportTab;
+    Placeholder sessionTab, captureTab, exportTab;
+    ReviewTab reviewTab;
 
     double takeRate = 48000.0;
     juce::StringArray takeChannelNames;
