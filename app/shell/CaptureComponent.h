@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mix/ReviewTab.h"
 #include "app/shell/EngineLink.h"
 #include "app/shell/FreeSpace.h"
 #include "app/shell/MicSlot.h"
@@ -306,7 +307,8 @@ private:
         juce::Colour fill;
     };
 
-    Placeholder sessionTab, captureTab, reviewTab, exportTab;
+    Placeholder sessionTab, captureTab, exportTab;
+    ReviewTab reviewTab;
 
     double takeRate = 48000.0;
     juce::StringArray takeChannelNames;

@@ -63,7 +63,6 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
       update ("v0.4.0"),
       sessionTab (captureui::kBg),
       captureTab (captureui::kBg),
-      reviewTab (captureui::kBg),
       exportTab (captureui::kBg)
 {
     setSize (1280, 880);
@@ -165,8 +164,10 @@ void CaptureComponent::setUpMicPlaces()
 
 void CaptureComponent::wirePageFrame()
 {
-    for (auto* page : { &sessionTab, &captureTab, &reviewTab, &exportTab })
+    for (auto* page : std::initializer_list<juce::Component*> { &sessionTab, &captureTab, &reviewTab, &exportTab })
         pages.add (page);
+    reviewTab.pager.back.onClick = [this] { pages.show (capturePage); };
+    reviewTab.pager.forward.onClick = [this] { pages.show (exportPage); };
     pages.onPageChanged = [this]
     {
         resized();

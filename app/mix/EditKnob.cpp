@@ -1,0 +1,88 @@
+#include "app/mix/EditKnob.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::Colour kEditorFill { 0xff11131au };
+const juce::Colour kEditorEdge { 0xff808080u };
+constexpr int kEditorHeight = 18;
+constexpr int kEditorWidth = 52;
+// Knobs narrower than this get an editor 6 px narrower than themselves.
+constexpr int kNarrowKnob = 58;
+}
+
+EditKnob::EditKnob()
+{
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    // Option-click on the Mac is Alt-click here.
+    setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+
+    inlineEditor.setJustification (juce::Justification::centred);
+    inlineEditor.setColour (juce::TextEditor::backgroundColourId, kEditorFill);
+    inlineEditor.setColour (juce::TextEditor::outlineColourId, kEditorEdge);
+    inlineEditor.setColour (juce::TextEditor::focusedOutlineColourId, kEditorEdge);
+    inlineEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    inlineEditor.setSelectAllWhenFocused (true);
+    inlineEditor.onReturnKey = [this] { commit(); };
+    inlineEditor.onFocusLost = [this] { commit(); };
+    inlineEditor.onEscapeKey = [this] { inlineEditor.setVisible (false); };
+    addChildComponent (inlineEditor);
+}
+
+EditKnob::~EditKnob()
+{
+    stopTimer();
+}
+
+void EditKnob::mouseDown (const juce::MouseEvent& e)
+{
+    valueAtPress = getValue();
+    juce::Slider::mouseDown (e);
+}
+
+void EditKnob::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+    // An Alt-click has just reset the value; it is not a request to type one.
+    if (! inlineEditor.isVisible() && e.mouseWasClicked() && e.getNumberOfClicks() == 1
+        && e.getDistanceFromDragStart() <= kClickSlopPx && getValue() == valueAtPress && ! e.mods.isAltDown())
+        startTimer (kClickDelayMs);
+}
+
+void EditKnob::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    stopTimer();
+    juce::Slider::mouseDoubleClick (e);
+    if (onCommit)
+        onCommit();
+}
+
+void EditKnob::timerCallback()
+{
+    stopTimer();
+    openEditor();
+}
+
+void EditKnob::openEditor()
+{
+    stopTimer();
+    inlineEditor.setText (getTextFromValue (getValue()), juce::dontSendNotification);
+    const int width = getWidth() < kNarrowKnob ? getWidth() - 6 : kEditorWidth;
+    inlineEditor.setBounds (juce::Rectangle<int> (std::max (0, width), kEditorHeight).withCentre (getLocalBounds().getCentre()));
+    inlineEditor.setVisible (true);
+    inlineEditor.grabKeyboardFocus();
+    inlineEditor.selectAll();
+}
+
+void EditKnob::commit()
+{
+    if (! inlineEditor.isVisible())
+        return;
+    // Hidden first: taking the value may move the focus, which would commit a second time.
+    const auto text = inlineEditor.getText();
+    inlineEditor.setVisible (false);
+    setValue (getValueFromText (text), juce::sendNotificationSync);
+    if (onCommit)
+        onCommit();
+}
