@@ -17,18 +17,18 @@ constexpr std::string_view kTableNames =
 constexpr std::string_view kKeyColumnsHead = "SELECT name FROM pragma_table_info(";
 constexpr std::string_view kKeyColumnsTail = ", 'main') WHERE pk > 0 ORDER BY pk";
 
-// The statement layer of the raw reads has no parameters: a table name enters the SQL as a string
-// literal, its single quotes doubled.
-std::string quoteLiteral (std::string_view text)
+// Between two quote characters, each one inside doubled.
+std::string quoted (std::string_view text, char quote)
 {
-    std::string out = "'";
+    std::string out (1, quote);
     for (const auto c : text)
     {
         out.push_back (c);
-        if (c == '\'')
-            out.push_back ('\'');
+        if (c == quote)
+            out.push_back (quote);
     }
-    return out + "'";
+    out.push_back (quote);
+    return out;
 }
 }
 
@@ -77,14 +77,7 @@ void digestValue (Sha256& digest, const RawStatement& statement, int column)
 
 std::string quoteName (std::string_view name)
 {
-    std::string out = "\"";
-    for (const auto c : name)
-    {
-        out.push_back (c);
-        if (c == '"')
-            out.push_back ('"');
-    }
-    return out + "\"";
+    return quoted (name, '"');
 }
 
 std::vector<std::string> tableNames (Db& db)
@@ -100,9 +93,10 @@ void hashTable (Db& db, const std::string& table, Sha256& digest, bool everyColu
 {
     digest.update (std::string_view (table.c_str(), table.size() + 1));
 
+    // The raw statements take no parameters: the name enters the SQL as a literal, quotes doubled.
     std::string order;
     {
-        RawStatement keys (db, std::string (kKeyColumnsHead) + quoteLiteral (table) + std::string (kKeyColumnsTail));
+        RawStatement keys (db, std::string (kKeyColumnsHead) + quoted (table, '\'') + std::string (kKeyColumnsTail));
         while (keys.step())
             order += (order.empty() ? "" : ", ") + quoteName (keys.text (0)) + " COLLATE BINARY";
     }
