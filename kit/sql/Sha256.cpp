@@ -170,6 +170,9 @@ void Sha256::update (std::span<const std::uint8_t> bytes) noexcept
 {
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
+    // An empty piece may come with no pointer at all, which memcpy must never see.
+    if (left == 0)
+        return;
     total += left;
 
     if (used > 0)
