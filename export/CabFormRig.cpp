@@ -55,21 +55,15 @@ int catalogIndex (const std::vector<vesk::library::CatalogEntry>& list, const st
     return -1;
 }
 
-template <typename List>
-const typename List::value_type* at (const List& list, int index)
-{
-    return index >= 0 && static_cast<std::size_t> (index) < list.size() ? &list[static_cast<std::size_t> (index)] : nullptr;
-}
-
 std::string labelAt (const std::vector<LookupEntry>& list, int index)
 {
-    const auto* entry = at (list, index);
+    const auto* entry = entryAt (list, index);
     return entry != nullptr ? entry->label : std::string {};
 }
 
 std::string nameAt (const std::vector<vesk::library::CatalogEntry>& list, int index)
 {
-    const auto* entry = at (list, index);
+    const auto* entry = entryAt (list, index);
     return entry != nullptr ? entry->name : std::string {};
 }
 }
@@ -119,7 +113,7 @@ vesk::SessionMeta CabFormRig::metaOfForm (const RigLists& lists, const RigForm& 
     meta.amp = nameAt (lists.ampModels, form.ampModel);
     if (form.speakerCount > 0)
         meta.speakerCount = std::to_string (form.speakerCount);
-    if (const auto* size = at (lists.speakerSizes, form.speakerSize))
+    if (const auto* size = entryAt (lists.speakerSizes, form.speakerSize))
     {
         char text[32];
         std::snprintf (text, sizeof text, size->inches > std::floor (size->inches) ? "%.1f" : "%.0f", size->inches);

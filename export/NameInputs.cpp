@@ -4,21 +4,15 @@ namespace vesk
 {
 namespace
 {
-template <typename List>
-const typename List::value_type* at (const List& list, int index)
-{
-    return index >= 0 && static_cast<std::size_t> (index) < list.size() ? &list[static_cast<std::size_t> (index)] : nullptr;
-}
-
 std::optional<std::string> codeAt (const std::vector<library::LookupEntry>& list, int index)
 {
-    const auto* entry = at (list, index);
+    const auto* entry = entryAt (list, index);
     return entry != nullptr ? std::optional (entry->code) : std::nullopt;
 }
 
 std::optional<std::int64_t> idAt (const std::vector<library::CatalogEntry>& list, int index)
 {
-    const auto* entry = at (list, index);
+    const auto* entry = entryAt (list, index);
     return entry != nullptr ? std::optional (entry->id) : std::nullopt;
 }
 }
@@ -34,7 +28,7 @@ library::Rig rigFromForm (const RigLists& lists, const RigForm& form)
     rig.cabModel = idAt (lists.cabModels, form.cabModel);
     rig.speakerModel = idAt (lists.speakerModels, form.speakerModel);
     rig.ampModel = idAt (lists.ampModels, form.ampModel);
-    if (const auto* size = at (lists.speakerSizes, form.speakerSize))
+    if (const auto* size = entryAt (lists.speakerSizes, form.speakerSize))
         rig.speakerSizeIn = size->inches;
     if (form.speakerCount >= 1 && form.speakerCount <= 9)
         rig.speakerCount = form.speakerCount;

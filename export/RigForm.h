@@ -2,6 +2,7 @@
 
 #include "persist/Records.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,10 @@ struct RigForm
 
     bool operator== (const RigForm&) const = default;
 };
+
+// The entry at a form position; null for -1 or a position past the list.
+template <typename List>
+const typename List::value_type* entryAt (const List& list, int index)
+{
+    return index >= 0 && static_cast<std::size_t> (index) < list.size() ? &list[static_cast<std::size_t> (index)] : nullptr;
+}

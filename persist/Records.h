@@ -1,7 +1,7 @@
 #pragma once
 
 #include "persist/Id.h"
-#include "persist/PackCard.h"
+#include "model/PackModel.h"
 
 #include <array>
 #include <cstdint>

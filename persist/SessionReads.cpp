@@ -51,7 +51,7 @@ std::optional<PackOrigin> readPackOrigin (Library& library, Id<SessionTag> sessi
     card.revision = detail::readInt (statement, "revision");
     card.title = statement.getText ("title");
     card.author = statement.getText ("author");
-    card.distanceUnit = library.lookupCode (Lookup::length_unit, statement.getInt64 ("distance_unit_id"));
+    card.unit = library.lookupCode (Lookup::length_unit, statement.getInt64 ("distance_unit_id"));
     card.licence = statement.getText ("licence");
     card.credits = detail::optionalText (statement, "credits");
     card.notes = detail::optionalText (statement, "notes");

@@ -11,6 +11,8 @@ struct FilterParams
     bool on = false;
     double hz = 80.0;
     std::int32_t slopeDb = 24;
+
+    bool operator== (const FilterParams&) const = default;
 };
 
 // Defaults of a new mix: high-pass off at 80 Hz, 24 dB per octave; low-pass off at 8 kHz, 12 dB.
@@ -28,6 +30,8 @@ struct StripParams
     bool mute = false;
     FilterParams hpf = kDefaultHighPass;
     FilterParams lpf = kDefaultLowPass;
+
+    bool operator== (const StripParams&) const = default;
 };
 
 // The master of a mix; these defaults stand in when a mix has no master settings.
@@ -36,6 +40,8 @@ struct MasterParams
     double gainDb = 0.0;
     FilterParams hpf = kDefaultHighPass;
     FilterParams lpf = kDefaultLowPass;
+
+    bool operator== (const MasterParams&) const = default;
 };
 
 inline constexpr double kHpfLo = 20.0;

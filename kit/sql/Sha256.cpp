@@ -1,7 +1,14 @@
 #include "kit/sql/Sha256.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define KORVELL_SHA_X86 1
+#endif
 
 namespace korvell::sql
 {
@@ -72,12 +79,100 @@ void compressBlock (std::array<std::uint32_t, 8>& state, const std::uint8_t* blo
     state[6] += g;
     state[7] += h;
 }
+
+void compressPortable (std::array<std::uint32_t, 8>& state, const std::uint8_t* blocks, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        compressBlock (state, blocks + i * kBlockBytes);
+}
+
+#if KORVELL_SHA_X86
+// The x86 SHA extensions: two rounds per instruction on the state held as ABEF and CDGH, and the
+// message schedule in four-word groups.
+__attribute__ ((target ("sha,sse4.1,ssse3"))) void compressShaNi (std::array<std::uint32_t, 8>& state,
+                                                                  const std::uint8_t* blocks, std::size_t count) noexcept
+{
+    const __m128i byteSwap = _mm_set_epi64x (0x0c0d0e0f08090a0bll, 0x0405060700010203ll);
+    __m128i dcba = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&state[0]));
+    __m128i hgfe = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&state[4]));
+    const __m128i cdab = _mm_shuffle_epi32 (dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32 (hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8 (cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16 (efgh, cdab, 0xF0);
+
+    for (std::size_t b = 0; b < count; ++b)
+    {
+        const auto* block = blocks + b * kBlockBytes;
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i w[4];
+#pragma GCC unroll 16
+        for (int g = 0; g < 16; ++g)
+        {
+            __m128i& group = w[g & 3];
+            if (g < 4)
+                group = _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (block + 16 * g)), byteSwap);
+            else
+            {
+                // w[g & 3] still holds group g - 4 here.
+                __m128i x = _mm_sha256msg1_epu32 (group, w[(g - 3) & 3]);
+                x = _mm_add_epi32 (x, _mm_alignr_epi8 (w[(g - 1) & 3], w[(g - 2) & 3], 4));
+                group = _mm_sha256msg2_epu32 (x, w[(g - 1) & 3]);
+            }
+            __m128i message = _mm_add_epi32 (group, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (kRound + 4 * g)));
+            cdgh = _mm_sha256rnds2_epu32 (cdgh, abef, message);
+            message = _mm_shuffle_epi32 (message, 0x0E);
+            abef = _mm_sha256rnds2_epu32 (abef, cdgh, message);
+        }
+        abef = _mm_add_epi32 (abef, abefBefore);
+        cdgh = _mm_add_epi32 (cdgh, cdghBefore);
+    }
+
+    const __m128i feba = _mm_shuffle_epi32 (abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32 (cdgh, 0xB1);
+    dcba = _mm_blend_epi16 (feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8 (dchg, feba, 8);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (&state[0]), dcba);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (&state[4]), hgfe);
+}
+
+bool cpuHasShaNi() noexcept
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid (1, &a, &b, &c, &d) == 0)
+        return false;
+    const bool ssse3 = (c & (1u << 9)) != 0, sse41 = (c & (1u << 19)) != 0;
+    if (__get_cpuid_count (7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    return ssse3 && sse41 && (b & (1u << 29)) != 0;
+}
+#else
+bool cpuHasShaNi() noexcept
+{
+    return false;
+}
+#endif
+
+using CompressBlocks = void (*) (std::array<std::uint32_t, 8>&, const std::uint8_t*, std::size_t) noexcept;
+
+// Chosen once from the running CPU; a test may force the portable rounds.
+std::atomic<CompressBlocks>& compressBlocks() noexcept
+{
+#if KORVELL_SHA_X86
+    static std::atomic<CompressBlocks> chosen { cpuHasShaNi() ? &compressShaNi : &compressPortable };
+#else
+    static std::atomic<CompressBlocks> chosen { &compressPortable };
+#endif
+    return chosen;
+}
 } // namespace
 
 void Sha256::update (std::span<const std::uint8_t> bytes) noexcept
 {
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
+    // An empty piece may come with no pointer at all, which memcpy must never see.
+    if (left == 0)
+        return;
     total += left;
 
     if (used > 0)
@@ -92,8 +187,12 @@ void Sha256::update (std::span<const std::uint8_t> bytes) noexcept
         compress();
     }
     // Whole blocks are compressed straight from the input.
-    for (; left >= kBlockBytes; p += kBlockBytes, left -= kBlockBytes)
-        compressBlock (state, p);
+    if (const auto whole = left / kBlockBytes; whole > 0)
+    {
+        compressBlocks().load (std::memory_order_relaxed) (state, p, whole);
+        p += whole * kBlockBytes;
+        left -= whole * kBlockBytes;
+    }
     if (left > 0)
         std::memcpy (block.data(), p, left);
     used = left;
@@ -111,8 +210,27 @@ void Sha256::update (std::string_view bytes) noexcept
 
 void Sha256::compress() noexcept
 {
-    compressBlock (state, block.data());
+    compressBlocks().load (std::memory_order_relaxed) (state, block.data(), 1);
     used = 0;
+}
+
+Sha256::Rounds Sha256::rounds() noexcept
+{
+    return compressBlocks().load() == &compressPortable ? Rounds::portable : Rounds::cpu;
+}
+
+bool Sha256::cpuRoundsAvailable() noexcept
+{
+    return cpuHasShaNi();
+}
+
+void Sha256::useRounds (Rounds wanted) noexcept
+{
+#if KORVELL_SHA_X86
+    compressBlocks().store (wanted == Rounds::cpu && cpuHasShaNi() ? &compressShaNi : &compressPortable);
+#else
+    (void) wanted;
+#endif
 }
 
 Digest Sha256::finish() const noexcept

@@ -32,6 +32,15 @@ struct Sha256
     // Compresses the full block into the state.
     void compress() noexcept;
 
+    // Which block rounds run: the CPU's SHA instructions where the running CPU has them (chosen
+    // once, at first use), else the portable ones. Both give the same digests.
+    enum class Rounds { portable, cpu };
+    static Rounds rounds() noexcept;
+    static bool cpuRoundsAvailable() noexcept;
+    // For tests and benchmarks: the portable rounds even where the CPU has instructions; cpu is
+    // taken only where they exist. Not meant to change while another thread hashes.
+    static void useRounds (Rounds wanted) noexcept;
+
     // The digest of one piece of bytes.
     static Digest of (std::string_view bytes) noexcept;
 };

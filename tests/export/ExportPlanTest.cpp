@@ -42,13 +42,13 @@ TEST (ExportPlan, RunsRateThenStemThenLength)
     };
     EXPECT_EQ (paths (plan), expected);
     const std::int32_t mics[] = { 0, 0, 1, 1, -1, -1 };
-    const std::int32_t samples44[] = { 2048, 8820 }, samples96[] = { 2048, 19200 };
+    const std::int32_t samples[2][2] = { { 2048, 8820 }, { 2048, 19200 } }; // by rate, then length
     for (std::size_t i = 0; i < plan.size(); ++i)
     {
         EXPECT_EQ (plan[i].micIndex, mics[i % 6]);
         EXPECT_EQ (plan[i].kind, DeliverableKind::ir);
         EXPECT_EQ (plan[i].rateHz, i < 6 ? 44100.0 : 96000.0);
-        EXPECT_EQ (plan[i].lengthSamples, (i < 6 ? samples44 : samples96)[i % 2]);
+        EXPECT_EQ (plan[i].lengthSamples, samples[i < 6 ? 0 : 1][i % 2]) << i;
         EXPECT_TRUE (plan[i].rawSource.empty());
     }
 }

@@ -67,7 +67,7 @@ TEST_F (SessionReads, PackOriginCarriesTheCardWithTheSessionsCurrentUnit)
     EXPECT_EQ (origin->card.revision, 3);
     EXPECT_EQ (origin->card.title, "Pack");
     EXPECT_EQ (origin->card.author, "Bea");
-    EXPECT_EQ (origin->card.distanceUnit, "cm");
+    EXPECT_EQ (origin->card.unit, "cm");
     EXPECT_EQ (origin->card.licence, "CC BY 4.0");
     EXPECT_EQ (origin->card.credits, std::optional<std::string> ("Thanks"));
     EXPECT_FALSE (origin->card.notes.has_value());
@@ -77,7 +77,7 @@ TEST_F (SessionReads, PackOriginCarriesTheCardWithTheSessionsCurrentUnit)
 
     exec ("UPDATE session SET distance_unit_id = (SELECT id FROM length_unit WHERE code = 'in') WHERE id = "
           + std::to_string (opened.value));
-    EXPECT_EQ (readPackOrigin (lib(), opened)->card.distanceUnit, "in");
+    EXPECT_EQ (readPackOrigin (lib(), opened)->card.unit, "in");
 
     const auto gone = failed (lib().guard ("Where the session came from could not be read", [&] { return readPackOrigin (lib(), Id<SessionTag> { 99 }); }));
     EXPECT_EQ (gone.message, "Where the session came from could not be read: the session is not in the library");

@@ -74,3 +74,55 @@ TEST (Sha256, FinishLeavesTheHashToBeFedFurther)
     EXPECT_EQ (hexDigest (hash.finish()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ (hexDigest (hash.finish(), 12), "ba7816bf8f01");
 }
+
+namespace
+{
+// Restores the rounds chosen at start when a test has forced others.
+struct RoundsScope
+{
+    Sha256::Rounds saved = Sha256::rounds();
+    ~RoundsScope() { Sha256::useRounds (saved); }
+};
+} // namespace
+
+TEST (Sha256, TheCpuRoundsAreChosenWhereTheyExistAndThePortableOnesStayUsable)
+{
+    RoundsScope scope;
+    EXPECT_EQ (scope.saved, Sha256::cpuRoundsAvailable() ? Sha256::Rounds::cpu : Sha256::Rounds::portable);
+    Sha256::useRounds (Sha256::Rounds::portable);
+    EXPECT_EQ (Sha256::rounds(), Sha256::Rounds::portable);
+    EXPECT_EQ (hexOf ("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ (hexOf (std::string (1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST (Sha256, BothRoundsGiveTheSameDigestsOnLongRandomFeedsInUnevenPieces)
+{
+    RoundsScope scope;
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto next = [&seed] { seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17; return seed; };
+    std::vector<std::uint8_t> bytes (3 << 20);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t> (next());
+
+    for (int feed = 0; feed < 4; ++feed)
+    {
+        std::vector<std::size_t> pieces;
+        for (std::size_t at = 0; at < bytes.size();)
+        {
+            const auto piece = std::min<std::size_t> (1 + next() % 9000, bytes.size() - at);
+            pieces.push_back (piece);
+            at += piece;
+        }
+        korvell::sql::Digest digests[2];
+        for (const auto rounds : { Sha256::Rounds::portable, Sha256::Rounds::cpu })
+        {
+            Sha256::useRounds (rounds);
+            Sha256 hash;
+            std::size_t at = 0;
+            for (const auto piece : pieces)
+                hash.update (std::span<const std::uint8_t> (bytes).subspan (at, piece)), at += piece;
+            digests[rounds == Sha256::Rounds::cpu] = hash.finish();
+        }
+        EXPECT_EQ (hexDigest (digests[0]), hexDigest (digests[1])) << "feed " << feed;
+    }
+}
