@@ -4,6 +4,7 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/Migrate.h"
 #include "kit/sql/OpenStore.h"
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "persist/ConnectionState.h"
@@ -62,10 +63,11 @@ std::uint32_t bigEndian32 (const unsigned char* p)
 Failure unreadable (std::string_view action, const std::string& path, int code, const std::string& message)
 {
     FailureKind kind = FailureKind::io;
-    switch (code & 0xff)
+    using namespace korvell::sql::sqlite::resultcode;
+    switch (primary (code))
     {
-        case 5: case 6:   kind = FailureKind::busy; break;    // SQLITE_BUSY, SQLITE_LOCKED
-        case 11: case 26: kind = FailureKind::damaged; break; // SQLITE_CORRUPT, SQLITE_NOTADB
+        case busy: case locked:     kind = FailureKind::busy; break;
+        case corrupt: case notadb:  kind = FailureKind::damaged; break;
         default: break;
     }
     Failure f = failureOf (kind, action, "the file could not be read as a library", path + ": " + message);

@@ -1,12 +1,14 @@
 #include "persist/Failure.h"
 
+#include "kit/sql/ResultCode.h"
 #include "model/Tr.h"
 
 namespace vesk::library
 {
 namespace
 {
-constexpr int kConstraintCheck = 275; // SQLITE_CONSTRAINT_CHECK, the first extended constraint code
+// The first extended constraint code.
+constexpr int kConstraintCheck = korvell::sql::sqlite::resultcode::constraintCheck;
 
 constexpr const char* kForeignKeyReason = "it names something that is not in the library, or that is still in use";
 constexpr const char* kRuleReason = "one of the library's rules does not allow it";

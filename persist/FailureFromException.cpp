@@ -1,6 +1,7 @@
 #include "persist/Failure.h"
 
 #include "kit/sql/MigrationError.h"
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/StoreError.h"
 
 #include <cxxabi.h>
@@ -15,22 +16,7 @@ namespace vesk::library::detail
 {
 namespace
 {
-// SQLite's primary result codes (the low 8 bits of an extended code) that the library tells apart.
-enum Primary : int
-{
-    perm = 3,
-    busyCode = 5,
-    lockedCode = 6,
-    nomem = 7,
-    readonly = 8,
-    ioerr = 10,
-    corrupt = 11,
-    full = 13,
-    cantopen = 14,
-    toobig = 18,
-    constraint = 19,
-    notadb = 26,
-};
+using namespace korvell::sql::sqlite::resultcode;
 
 constexpr const char* kInternalReason = "an internal error";
 
@@ -103,7 +89,7 @@ Failure fromStoreError (std::string_view what, const korvell::sql::sqlite::Store
             kind = FailureKind::io;
             reason = "the library file could not be read or written";
             break;
-        case busyCode: case lockedCode:
+        case busy: case locked:
             kind = FailureKind::busy;
             reason = "the library is busy in another window or program; try again";
             break;

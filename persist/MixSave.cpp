@@ -1,5 +1,6 @@
 #include "persist/MixSave.h"
 
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 #include "kit/sql/Transaction.h"
@@ -51,7 +52,7 @@ constexpr std::string_view kUpsertMaster =
 
 constexpr std::string_view kSlopeOffered = "SELECT id FROM filter_slope WHERE db_per_octave = :db";
 
-constexpr int kConstraintForeignKey = 787; // SQLITE_CONSTRAINT_FOREIGNKEY
+constexpr int kConstraintForeignKey = korvell::sql::sqlite::resultcode::constraintForeignKey;
 
 void checkSlope (Library& library, std::int32_t slopeDb)
 {

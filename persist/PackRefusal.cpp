@@ -2,6 +2,7 @@
 
 #include "kit/sql/MigrationError.h"
 #include "kit/sql/ProfileMismatch.h"
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/StoreError.h"
 
 #include <cerrno>
@@ -15,25 +16,7 @@ namespace vesk::pack::detail
 {
 namespace
 {
-// SQLite's primary result codes (the low 8 bits of an extended code) the mapping tells apart.
-enum Primary : int
-{
-    perm = 3,
-    busy = 5,
-    locked = 6,
-    nomem = 7,
-    readonly = 8,
-    interrupt = 9,
-    ioerr = 10,
-    corrupt = 11,
-    full = 13,
-    cantopen = 14,
-    toobig = 18,
-    constraint = 19,
-    notadb = 26,
-};
-constexpr int kConstraintTrigger = 19 | (7 << 8);
-constexpr int kConstraintForeignKey = 19 | (3 << 8);
+using namespace korvell::sql::sqlite::resultcode;
 
 constexpr std::size_t kDetailBytes = 600;
 
@@ -54,14 +37,14 @@ std::string constraintWords (const korvell::sql::sqlite::StoreError& e)
     const std::string_view text = e.what();
     const auto cut = text.find ("): ");
     const auto message = cut == std::string_view::npos ? text : text.substr (cut + 3);
-    if (e.code() == kConstraintTrigger)
+    if (e.code() == constraintTrigger)
     {
         const auto colon = message.find (": ");
         if (colon != std::string_view::npos && colon > 0
             && message.substr (0, colon).find_first_not_of ("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos)
             return std::string (message.substr (colon + 2));
     }
-    if (e.code() == kConstraintForeignKey)
+    if (e.code() == constraintForeignKey)
         return "it names a value the pack's lists do not hold";
     return "a value is outside what a pack accepts";
 }

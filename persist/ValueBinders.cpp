@@ -1,5 +1,6 @@
 #include "persist/ValueBinders.h"
 
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 
@@ -10,9 +11,8 @@ namespace vesk::library::detail
 {
 namespace
 {
-// SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY.
-constexpr std::int32_t kUniqueClash = 2067;
-constexpr std::int32_t kPrimaryKeyClash = 1555;
+constexpr std::int32_t kUniqueClash = korvell::sql::sqlite::resultcode::constraintUnique;
+constexpr std::int32_t kPrimaryKeyClash = korvell::sql::sqlite::resultcode::constraintPrimaryKey;
 
 bool isBlankOrTab (char c) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "kit/sql/Migrate.h"
 #include "kit/sql/OpenStore.h"
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 
@@ -17,23 +18,15 @@ extern char** environ;
 namespace vesk::schematest
 {
 
-namespace
-{
-// SQLite's extended result codes for the constraint failures the schema's rules give.
-constexpr int kConstraintCheck = 275;      // SQLITE_CONSTRAINT_CHECK
-constexpr int kConstraintForeignKey = 787; // SQLITE_CONSTRAINT_FOREIGNKEY
-constexpr int kConstraintNotNull = 1299;   // SQLITE_CONSTRAINT_NOTNULL
-constexpr int kConstraintTrigger = 1811;   // SQLITE_CONSTRAINT_TRIGGER
-constexpr int kConstraintUnique = 2067;    // SQLITE_CONSTRAINT_UNIQUE
-}
+using namespace korvell::sql::sqlite::resultcode;
 
 Expect passes() { return { 0, {} }; }
-Expect refused (std::string_view sentence) { return { kConstraintTrigger, sentence }; }
-Expect checkFails() { return { kConstraintCheck, {} }; }
-Expect notNullFails() { return { kConstraintNotNull, {} }; }
-Expect uniqueFails() { return { kConstraintUnique, {} }; }
-Expect foreignKeyFails() { return { kConstraintForeignKey, {} }; }
-Expect restrictFails() { return { kConstraintTrigger, "FOREIGN KEY constraint failed" }; }
+Expect refused (std::string_view sentence) { return { constraintTrigger, sentence }; }
+Expect checkFails() { return { constraintCheck, {} }; }
+Expect notNullFails() { return { constraintNotNull, {} }; }
+Expect uniqueFails() { return { constraintUnique, {} }; }
+Expect foreignKeyFails() { return { constraintForeignKey, {} }; }
+Expect restrictFails() { return { constraintTrigger, "FOREIGN KEY constraint failed" }; }
 
 MigratedStore::MigratedStore (const korvell::sql::sqlite::StoreProfile& profile, std::span<const korvell::sql::Migration> chain)
 {
