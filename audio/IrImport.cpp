@@ -10,21 +10,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace vesk::irimport
 {
 namespace
 {
-constexpr double kSameRateHz = 1.0;
-
-std::vector<double> atRate (const IrFile& file, double targetRate)
-{
-    if (std::fabs (file.sampleRate - targetRate) < kSameRateHz)
-        return { file.samples.begin(), file.samples.end() };
-    return korvell::convolution::resample (file.samples, file.sampleRate, targetRate);
-}
-
 std::string skippedEntry (const std::string& fileName, const std::string& reason)
 {
     return reason.empty() ? fileName : fileName + " (" + reason + ")";
@@ -88,8 +79,9 @@ ImportPlan planImport (juce::AudioFormatManager& formats, const std::vector<juce
 
         if (! (plan.targetRate > 0.0))
             plan.targetRate = read.file->sampleRate;
-        auto aligned = alignOnset (atRate (*read.file, plan.targetRate), reference.value_or (-1), plan.targetRate,
-                                   kIrSeconds);
+        // Rates less than 1 Hz apart are taken sample for sample, as the resampler does.
+        auto atRate = korvell::convolution::resample (read.file->samples, read.file->sampleRate, plan.targetRate);
+        auto aligned = alignOnset (std::move (atRate), reference.value_or (-1), plan.targetRate, kIrSeconds);
         if (! reference)
             reference = irOnset (std::span<const double> (aligned));
 
