@@ -94,6 +94,28 @@ ImportPlan planImport (juce::AudioFormatManager& formats, const std::vector<juce
     return plan;
 }
 
+ImportMode importModeFor (bool irMixInView) noexcept
+{
+    return irMixInView ? ImportMode::addToMix : ImportMode::newMix;
+}
+
+std::string chooserTitle (ImportMode mode)
+{
+    return (mode == ImportMode::addToMix ? tr ("Add IR files to this IR mix") : tr ("IR files for a new IR mix")).toStdString();
+}
+
+std::string fullMixStatus()
+{
+    return tr ("This IR mix holds eight IRs: start a new IR mix for more.").toStdString();
+}
+
+std::string emptyMixStatus (bool irImportOn)
+{
+    return (irImportOn ? tr ("The IR mix is empty: add IR files with + IRs.")
+                       : tr ("IR files from elsewhere are off: switch them on in Setup."))
+        .toStdString();
+}
+
 std::string importStatus (ImportMode mode, std::size_t added, const std::vector<std::string>& skipped)
 {
     juce::String status;

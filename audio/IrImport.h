@@ -20,6 +20,12 @@ namespace vesk::irimport
 inline constexpr double kIrSeconds = 2.0;
 inline constexpr std::int64_t kMostIrs = 8;
 
+enum class ImportMode
+{
+    addToMix,
+    newMix,
+};
+
 struct CatalogueModel
 {
     std::int64_t id = 0;
@@ -64,11 +70,21 @@ ImportPlan planImport (juce::AudioFormatManager& formats, const std::vector<juce
 // The model id whose catalogue name is byte for byte the guess for this file stem; none without one.
 std::optional<std::int64_t> micModelFor (const std::string& fileStem, const std::vector<CatalogueModel>& catalogue);
 
-enum class ImportMode
-{
-    addToMix,
-    newMix,
-};
+
+// The patterns the file chooser offers.
+inline constexpr const char* kChooserPatterns = "*.wav;*.aif;*.aiff;*.flac";
+
+// An IR mix in view adds to it; no take, or a captured take, in view makes a new IR mix.
+ImportMode importModeFor (bool irMixInView) noexcept;
+
+// The file chooser's title for the mode.
+std::string chooserTitle (ImportMode mode);
+
+// The Mix page's line when the IR mix in view already holds eight IRs (the chooser does not open).
+std::string fullMixStatus();
+
+// The Mix page's line after a new, empty IR mix was made.
+std::string emptyMixStatus (bool irImportOn);
 
 // The Mix page's line after an import that stored `added` IRs (0: nothing was stored), with the
 // skipped files after two blanks: "Skipped: a, b (the mix is full).".

@@ -6,7 +6,6 @@
 #include "persist/MixSave.h"
 #include "persist/RigQueries.h"
 #include "persist/RigWrite.h"
-#include "persist/ValueBinders.h"
 
 #include <limits>
 
