@@ -48,6 +48,13 @@ IrFileRead readIrFile (juce::AudioFormatManager& formats, const juce::File& file
     float* const channels[] = { read.samples.data() };
     if (! reader->read (channels, 1, 0, count))
         return out;
+    // A float file may hold NaN or infinities, which no IR has and which would silence or blast
+    // every mix that plays it.
+    if (! std::all_of (read.samples.begin(), read.samples.end(), [] (float s) { return std::isfinite (s); }))
+    {
+        out.reason = "it holds samples that are not numbers";
+        return out;
+    }
     out.file = std::move (read);
     return out;
 }

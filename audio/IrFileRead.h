@@ -27,7 +27,8 @@ struct IrFile
 };
 
 // The file, or why it is skipped: an empty reason when no reader opens it or it has no samples or
-// no rate; a reason in lower-case English when its rate or channel count is out of bounds.
+// no rate; a reason in lower-case English when its rate or channel count is out of bounds or a
+// sample it would keep is not a finite number.
 struct IrFileRead
 {
     std::optional<IrFile> file;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vesk::irimport::testing
 {
@@ -163,6 +164,12 @@ TEST_F (IrFolder, ReadsOnlyTheKeptPartAndRefusesRatesAndChannelsNoIrHas)
         EXPECT_EQ (read.file.has_value(), std::string (c.reason).empty()) << c.name;
         EXPECT_EQ (read.reason, c.reason) << c.name;
     }
+
+    auto broken = clickAt (64, 10);
+    broken[20] = std::numeric_limits<float>::infinity();
+    const auto infinite = readIrFile (formats, writeIr (at ("inf.wav"), Format::wav, 48000.0, broken, 1, true), 2.0, 0.0);
+    EXPECT_FALSE (infinite.file.has_value());
+    EXPECT_EQ (infinite.reason, "it holds samples that are not numbers");
 }
 
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
