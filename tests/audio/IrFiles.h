@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <string>
+#include <vector>
+
+namespace vesk::irimport::testing
+{
+enum class Format
+{
+    wav,
+    aiff,
+    flac,
+};
+
+// Writes a 24-bit file (32-bit float for WAV when asked) with `first` as its first channel and
+// every further channel at 0.3 throughout, through the framework's own writers.
+juce::File writeIr (const juce::File& file, Format format, double rate, const std::vector<float>& first,
+                    int channels = 1, bool floatWav = false);
+
+// An IR of the given length with a single click of `peak` at `at` on a quiet floor.
+std::vector<float> clickAt (std::size_t length, std::size_t at, float peak = 0.8f);
+}

@@ -1,0 +1,235 @@
+#include "IrFiles.h"
+
+#include "audio/IrAlign.h"
+#include "audio/IrFileRead.h"
+#include "audio/IrImport.h"
+#include "audio/MicGuess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vesk::irimport::testing
+{
+namespace
+{
+class IrFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        formats.registerBasicFormats();
+        ASSERT_TRUE (folder.getFile().createDirectory());
+    }
+
+    juce::File at (const char* name) const { return folder.getFile().getChildFile (name); }
+
+    juce::TemporaryFile folder;
+    juce::AudioFormatManager formats;
+};
+
+TEST (IrOnset, StepsBackAlongTheRunAboveOnePercentAndKeepsEightSamplesOfLeadIn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> ir;
+        std::int64_t onset;
+    };
+    std::vector<double> run (300, 0.0);
+    for (std::size_t i = 100; i < 150; ++i)
+        run[i] = 0.02;
+    run[150] = 1.0;
+    std::vector<double> early { 0.5, 0.5, 0.5, 0.5, 0.5, -1.0, 0.0 };
+    std::vector<double> twins (200, 0.0);
+    twins[50] = -0.9;
+    twins[120] = 0.9; // the same magnitude later does not move the peak
+    std::vector<double> belowOnePercent (300, 0.0);
+    belowOnePercent[99] = 0.0099;
+    belowOnePercent[100] = 1.0;
+    const std::vector<Case> cases {
+        { "empty", {}, 0 },
+        { "all zero", std::vector<double> (64, 0.0), 0 },
+        { "peak at 5, all before at or above 1%", early, 0 },
+        { "run from 100", run, 92 },
+        { "first of two equal peaks", twins, 42 },
+        { "a sample just below 1% ends the run", belowOnePercent, 92 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (irOnset (std::span<const double> (c.ir)), c.onset) << c.what;
+}
+
+TEST (AlignOnset, CutsToTheLengthAndMovesTheOnsetOntoTheTarget)
+{
+    // A 3 s IR at 48 kHz is cut to 96000 samples, and a cut IR is never shifted longer.
+    std::vector<double> long3s (144000, 0.0);
+    long3s[1000] = 1.0; // onset 992
+    EXPECT_EQ (alignOnset (long3s, -1, 48000.0, 2.0).size(), 96000u);
+    const auto later = alignOnset (long3s, 1992, 48000.0, 2.0);
+    ASSERT_EQ (later.size(), 96000u);
+    EXPECT_EQ (later[2000], 1.0);
+    EXPECT_EQ (irOnset (std::span<const double> (later)), 1992);
+
+    // A short IR moved later grows by the shift; moved earlier it keeps its length, zeros at the end.
+    std::vector<double> shortIr (100, 0.0);
+    shortIr[40] = 1.0;
+    shortIr[99] = 0.5;
+    const auto delayed = alignOnset (shortIr, 42, 48000.0, 2.0);
+    ASSERT_EQ (delayed.size(), 110u);
+    EXPECT_EQ (delayed[50], 1.0);
+    EXPECT_EQ (delayed[109], 0.5);
+    const auto advanced = alignOnset (shortIr, 12, 48000.0, 2.0);
+    ASSERT_EQ (advanced.size(), 100u);
+    EXPECT_EQ (advanced[20], 1.0);
+    EXPECT_EQ (advanced[79], 0.5);
+    EXPECT_EQ (advanced[99], 0.0);
+    EXPECT_EQ (alignOnset (shortIr, 32, 48000.0, 2.0), shortIr);
+
+    // An all-zero IR has onset 0 and is shifted like any other.
+    const auto zeros = alignOnset (std::vector<double> (10, 0.0), 4, 48000.0, 2.0);
+    EXPECT_EQ (zeros, std::vector<double> (14, 0.0));
+}
+
+TEST (MicGuess, NamesTheOneModelTheFileNameSpeaksOf)
+{
+    EXPECT_EQ (nameWords ("Cab_R121-edge 2.wav"), (std::vector<std::string> { "cab", "r121", "edge", "2", "wav" }));
+    EXPECT_EQ (nameWords ("M\xC3\xBCnchen57"), (std::vector<std::string> { "m", "nchen57" }));
+
+    const std::vector<std::string> catalogue { "Dyna 57", "Ribbon R121", "Condenser R121S", "---" };
+    struct Case
+    {
+        const char* file;
+        const char* model;
+    };
+    for (const auto& c : { Case { "cab r121 edge", "Ribbon R121" }, Case { "57 edge", "Dyna 57" },
+                           Case { "edge 121", "" }, Case { "R121S far", "Condenser R121S" },
+                           Case { "r121 r121s", "" }, Case { "sm57", "" }, Case { "\xC3\xA9r121", "Ribbon R121" },
+                           Case { "nothing", "" } })
+        EXPECT_EQ (guessMicModel (c.file, catalogue), c.model) << c.file;
+
+    // One number match is enough when no name matches exactly; digits need three and a letter.
+    EXPECT_EQ (guessMicModel ("edge 121", { "Ribbon R121", "Dyna 57" }), "Ribbon R121");
+    EXPECT_EQ (guessMicModel ("edge 57", { "Dyna D57" }), "");
+    EXPECT_EQ (guessMicModel ("edge 121", { "Condenser 121" }), "Condenser 121");
+}
+
+TEST_F (IrFolder, ReadsTheFirstChannelOfWavAiffAndFlacAndSkipsWhatNoReaderOpens)
+{
+    const auto ir = clickAt (4800, 100, 0.5f);
+    for (const auto format : { Format::wav, Format::aiff, Format::flac })
+    {
+        const auto file = writeIr (at (format == Format::wav ? "a.wav" : format == Format::aiff ? "a.aiff" : "a.flac"),
+                                   format, 48000.0, ir, 2);
+        ASSERT_TRUE (file.existsAsFile());
+        const auto read = readIrFile (formats, file, 2.0, 0.0);
+        ASSERT_TRUE (read.file.has_value()) << file.getFileName();
+        EXPECT_EQ (read.file->sampleRate, 48000.0);
+        ASSERT_EQ (read.file->samples.size(), ir.size());
+        EXPECT_NEAR (read.file->samples[100], 0.5f, 1e-6f);
+        EXPECT_NEAR (read.file->samples[0], 0.0f, 1e-6f); // the second channel's 0.3 is not mixed in
+    }
+
+    at ("text.wav").replaceWithText ("this is not audio");
+    const auto text = readIrFile (formats, at ("text.wav"), 2.0, 0.0);
+    EXPECT_FALSE (text.file.has_value());
+    EXPECT_EQ (text.reason, "");
+}
+
+TEST_F (IrFolder, ReadsOnlyTheKeptPartAndRefusesRatesAndChannelsNoIrHas)
+{
+    // 10 s at 48 kHz: only 2 s are read, plus the resampler's reach when it is to be converted.
+    const auto file = writeIr (at ("long.wav"), Format::wav, 48000.0, clickAt (480000, 10), 1, true);
+    EXPECT_EQ (readIrFile (formats, file, 2.0, 0.0).file->samples.size(), 96000u);
+    EXPECT_EQ (readIrFile (formats, file, 2.0, 48000.5).file->samples.size(), 96000u);
+    const auto converting = readIrFile (formats, file, 2.0, 44100.0).file->samples.size();
+    EXPECT_GT (converting, 96000u);
+    EXPECT_LE (converting, 96000u + 256u);
+
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int channels;
+        const char* reason;
+    };
+    for (const auto& c : { Case { "slow.wav", 4000.0, 1, "its sample rate is outside 8 to 768 kHz" },
+                           Case { "fast.wav", 1536000.0, 1, "its sample rate is outside 8 to 768 kHz" },
+                           Case { "wide.wav", 48000.0, 65, "it has more than 64 channels" },
+                           Case { "edge.wav", 768000.0, 64, "" } })
+    {
+        const auto written = writeIr (at (c.name), Format::wav, c.rate, clickAt (64, 10), c.channels);
+        ASSERT_TRUE (written.existsAsFile()) << c.name;
+        const auto read = readIrFile (formats, written, 2.0, 0.0);
+        EXPECT_EQ (read.file.has_value(), std::string (c.reason).empty()) << c.name;
+        EXPECT_EQ (read.reason, c.reason) << c.name;
+    }
+
+    auto broken = clickAt (64, 10);
+    broken[20] = std::numeric_limits<float>::infinity();
+    const auto infinite = readIrFile (formats, writeIr (at ("inf.wav"), Format::wav, 48000.0, broken, 1, true), 2.0, 0.0);
+    EXPECT_FALSE (infinite.file.has_value());
+    EXPECT_EQ (infinite.reason, "it holds samples that are not numbers");
+}
+
+TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
+{
+    std::vector<juce::File> files {
+        writeIr (at ("first r121.wav"), Format::wav, 44100.0, clickAt (44100, 300)),
+        writeIr (at ("second.flac"), Format::flac, 48000.0, clickAt (48000, 1000)),
+        writeIr (at ("third.aiff"), Format::aiff, 44100.5, clickAt (150000, 50)),
+        at ("missing.wav"),
+    };
+    const auto plan = planImport (formats, files, newMixStart(), { { 7, "Ribbon R121" }, { 9, "Dyna 57" } });
+    EXPECT_EQ (plan.targetRate, 44100.0);
+    ASSERT_EQ (plan.irs.size(), 3u);
+    EXPECT_EQ (plan.skipped, (std::vector<std::string> { "missing.wav" }));
+
+    EXPECT_EQ (plan.irs[0].fileName, "first r121.wav");
+    EXPECT_EQ (plan.irs[0].micModel, 7);
+    EXPECT_EQ (plan.irs[0].samples.size(), 44100u); // cut, never shifted
+    EXPECT_EQ (plan.irs[1].micModel, std::nullopt);
+    const auto reference = irOnset (std::span<const float> (plan.irs[0].samples));
+    EXPECT_EQ (reference, 292);
+    for (const auto& ir : plan.irs)
+    {
+        EXPECT_LE (ir.samples.size(), 88200u) << ir.fileName;
+        // The resampled click spreads, but its onset lands on the reference within the kernel's ripple.
+        EXPECT_NEAR (static_cast<double> (irOnset (std::span<const float> (ir.samples))), static_cast<double> (reference), 8.0)
+            << ir.fileName;
+    }
+    // Within 1 Hz the samples are taken as they are: the click stays one sample wide.
+    EXPECT_EQ (std::count_if (plan.irs[2].samples.begin(), plan.irs[2].samples.end(), [] (float s) { return s != 0.0f; }), 1);
+    EXPECT_EQ (irOnset (std::span<const float> (plan.irs[2].samples)), reference);
+}
+
+TEST_F (IrFolder, AddingKeepsToTheRoomAndTheLoadedRateAndOnset)
+{
+    const std::vector<std::vector<float>> loaded { clickAt (2000, 208), clickAt (2000, 300) };
+    const auto start = addStart (6, loaded, 48000.0);
+    EXPECT_EQ (start.room, 2);
+    EXPECT_EQ (start.referenceOnset, 200);
+    EXPECT_EQ (start.targetRate, 48000.0);
+    EXPECT_EQ (addStart (3, {}, 0.0).referenceOnset, std::nullopt);
+    EXPECT_EQ (addStart (1, { {} }, 48000.0).referenceOnset, 0);
+
+    std::vector<juce::File> files;
+    for (const auto* name : { "x1.wav", "x2.wav", "x3.wav" })
+        files.push_back (writeIr (at (name), Format::wav, 48000.0, clickAt (4000, 1000)));
+    const auto plan = planImport (formats, files, start, {});
+    ASSERT_EQ (plan.irs.size(), 2u);
+    EXPECT_EQ (irOnset (std::span<const float> (plan.irs[1].samples)), 200);
+    EXPECT_EQ (plan.skipped, (std::vector<std::string> { "x3.wav (the mix is full)" }));
+    EXPECT_EQ (importStatus (ImportMode::addToMix, 2, plan.skipped),
+               "2 IRs added, onset-aligned to the mix's first.  Skipped: x3.wav (the mix is full).");
+}
+
+TEST (ImportStatus, SaysWhatWasStoredAndListsTheSkippedFiles)
+{
+    EXPECT_EQ (importStatus (ImportMode::newMix, 0, {}), "No IR was added.");
+    EXPECT_EQ (importStatus (ImportMode::newMix, 0, { "a.txt", "b.wav (the mix is full)" }),
+               "No IR was added.  Skipped: a.txt, b.wav (the mix is full).");
+    EXPECT_EQ (importStatus (ImportMode::newMix, 3, {}), "A new IR mix with 3 IRs, onset-aligned to its first.");
+}
+}
+}
