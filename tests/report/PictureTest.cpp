@@ -1,5 +1,6 @@
 #include "kit/appkit/MicGlyphs.h"
 #include "report/PlacementPicture.h"
+#include "report/SvgPieces.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -100,6 +101,47 @@ TEST (PlacementPicture, FocusDrawsTheSelectedPlaceLastWithItsRingsAndLetter)
     EXPECT_EQ (pictureOf (partial, { 2, 9 }), pictureOf (partial));
 }
 
+TEST (PlacementPicture, AimsAxisLinesAndAttentionFollowTheirPlaces)
+{
+    PlacedTake take;
+    take.backCode = "closed";
+    take.channels = { { "grille_a", "Shure SM57", 0.0, 0.0, 0.0, 25 }, { "grille_b", "Royer R-121", 100.0, 180.0, 0.0, 50 } };
+    const auto look = report::brandLook();
+    Scene scene (take, look);
+    const auto labels = labelsFor (take, report::detail::captions ("cm"));
+    const auto plain = svg (scene, labels, {}, geometryOf (scene, {}));
+    // No aim: no reference line, arc or aim label; the handles and turn arrows stay.
+    EXPECT_EQ (count (plain, "stroke-dasharray=\"3 3\""), 0u);
+    EXPECT_EQ (count (plain, "A44 44"), 0u);
+    EXPECT_EQ (count (plain, "\xc2\xb0</text>"), 0u);
+    EXPECT_EQ (count (plain, "marker-end=\"url(#pss-ar)\"/>"), 2u + 2u); // two turn arrows, two distance lines
+    EXPECT_EQ (count (plain, "r=\"6\" fill=\"#9778ff\""), 2u);
+    // Only the side-address microphone gets the axis line.
+    EXPECT_EQ (count (plain, "stroke=\"#9778ff\" stroke-width=\"1\" stroke-opacity=\"0.6\""), 1u);
+
+    scene.slots[0].attention = true;
+    EXPECT_EQ (svg (scene, labels, {}, geometryOf (scene, {})), plain); // no pulse, no attention drawn
+    scene.pulse = 0.5;
+    const auto pulsing = svg (scene, labels, {}, geometryOf (scene, {}));
+    EXPECT_EQ (count (pulsing, "r=\"16\" fill=\"#ff8a3d\" fill-opacity=\"0.3\"/>"), 1u);
+    EXPECT_EQ (count (pulsing, "r=\"19\" fill=\"#ff8a3d\" fill-opacity=\"0.3\"/>"), 1u);
+    EXPECT_EQ (count (pulsing, "stroke-opacity=\"0.5\" stroke-width=\"3\"/>"), 1u);
+}
+
+TEST (PlacementPicture, LettersThatWouldMeetMoveLeftOfTheEarlierOne)
+{
+    PlacedTake take;
+    take.channels = { { "grille_a", "Shure SM57", 0.0, 0.0, 0.0, 25 }, { "grille_b", "Shure SM57", 5.0, 0.0, 0.0, 30 } };
+    const Scene scene (take, report::brandLook());
+    const auto labels = labelsFor (take, report::detail::captions ("cm"));
+    const auto picture = svg (scene, labels, { 0, 1 }, geometryOf (scene, {}));
+    const auto a = detail::grilleFront (scene.slots[0], 12);
+    const auto b = detail::grilleFront (scene.slots[1], 12);
+    // Place 1 is drawn first (place 0 is selected, so last); place 0's letter moves 20 left of it.
+    EXPECT_NE (picture.find (circle (b.x - 14, b.y - 17, 8.5, "fill=\"#4fc3f7\" stroke=\"#ffffff\" stroke-width=\"1.5\"")), std::string::npos);
+    EXPECT_NE (picture.find (circle (b.x - 34, a.y - 17, 8.5, "fill=\"#ff8a3d\" stroke=\"#ffffff\" stroke-width=\"1.5\"")), std::string::npos);
+}
+
 TEST (PlacementPicture, AnOpenBackHasTwoPanelsAndACentredRearLabel)
 {
     const auto closed = pictureOf (fullTake ("Shure SM57", "Shure SM57", "Shure SM57"));
@@ -157,10 +199,15 @@ juce::Image render (const std::filesystem::path& folder, const std::string& name
     if (::geteuid() == 0)
         args.insert (1, "--no-sandbox");
     juce::ChildProcess browser;
-    if (! browser.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    // No output wanted: the browser's chatter goes nowhere and cannot fill a pipe.
+    if (! browser.start (args, 0))
         return {};
-    const auto output = browser.readAllProcessOutput(); // returns when the browser has exited
-    browser.waitForProcessToFinish (60'000);
+    if (! browser.waitForProcessToFinish (120'000))
+    {
+        browser.kill();
+        ADD_FAILURE() << "the browser did not finish rendering " << name;
+        return {};
+    }
     if (const char* keep = std::getenv ("HALCYRA_KEEP_PICTURES"))
         std::filesystem::copy_file (pngFile, std::filesystem::path (keep) / (name + ".png"), std::filesystem::copy_options::overwrite_existing);
     return juce::ImageFileFormat::loadFrom (juce::File (pngFile.string()));

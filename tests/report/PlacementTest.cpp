@@ -304,6 +304,7 @@ TEST (PlacementGeometry, TheRoomSpotMovesClearOfTheGrilleMicrophonesAndStaysPut)
     const Scene scene (take, report::brandLook());
     const auto first = geometryOf (scene, {});
     const Point spot { first.roomX, first.roomY };
+    EXPECT_NE (spot.y, 114.5);
 
     std::vector<BodySegment> obstacles;
     for (int i : { 0, 1 })
@@ -319,6 +320,20 @@ TEST (PlacementGeometry, TheRoomSpotMovesClearOfTheGrilleMicrophonesAndStaysPut)
     const auto again = geometryOf (scene, first);
     EXPECT_EQ (again.roomX, first.roomX);
     EXPECT_EQ (again.roomY, first.roomY);
+}
+
+TEST (PlacementGeometry, AnOffGridPreviousSpotIsNeverReused)
+{
+    auto take = takeOf ({ { "room", "Shure SM57", std::nullopt, std::nullopt, std::nullopt, 600 } });
+    for (const char* place : { "grille_a", "grille_b" })
+        take.channels.push_back ({ place, "Neumann U87 Ai", 141.0, 0.0, 0.0, 300 });
+    const Scene scene (take, report::brandLook());
+    const auto fresh = layout (scene, std::nullopt);
+    const double x0 = std::max (170.0, micReach (12, scene.slots[4]) + 82);
+    ASSERT_FALSE (fresh.x == x0 && fresh.y == 114.5) << "the default spot must be taken for the test to mean anything";
+    const auto offGrid = layout (scene, Point { fresh.x - 3, fresh.y });
+    EXPECT_EQ (offGrid.x, fresh.x);
+    EXPECT_EQ (offGrid.y, fresh.y);
 }
 
 TEST (PlacementGeometry, SegmentBoxDistance)
