@@ -2,13 +2,13 @@
 
 #include "app/shell/UpdateCheck.h"
 #include "kit/appkit/UpdateChecker.h"
+#include "tests/app/shell/Snapshot.h"
 #include "tests/support/Gui.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <memory>
 
 // A settings file in a folder of its own and the application's update checker reading it; a
@@ -55,21 +55,6 @@ protected:
     static int openMenus()
     {
         return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-    }
-
-    // Writes a snapshot of the component as NAME.png into the folder HALCYRA_SNAPSHOTS names, for
-    // a person to look at; without the variable nothing is written.
-    static void keepSnapshot (juce::Component& component, const char* name)
-    {
-        const auto* where = std::getenv ("HALCYRA_SNAPSHOTS");
-        if (where == nullptr)
-            return;
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        auto file = juce::File (where).getChildFile (juce::String (name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        if (out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
     juce::TemporaryFile folder;
