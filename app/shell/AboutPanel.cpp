@@ -55,6 +55,18 @@ struct Entry
 };
 }
 
+void VersionBadge::Panel::Link::pointAt (const juce::URL& url)
+{
+    target.reset();
+    target.emplace (url);
+}
+
+void VersionBadge::Panel::Link::clicked()
+{
+    if (target.has_value() && target->isWellFormed())
+        target->launchInDefaultBrowser();
+}
+
 juce::Point<int> VersionBadge::Panel::sizeFor (int table, int rowCount, bool support, bool extra, int note)
 {
     const int w = std::max (kMinTableWidth, table);
@@ -144,11 +156,11 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config configToShow, const juce
             label.setColour (juce::Label::textColourId, colours[c]);
             widest[c] = std::max (widest[c], font.getStringWidthFloat (texts[c]));
         }
-        const auto setUpLink = [this, &font] (juce::HyperlinkButton& link, const juce::String& text, const juce::String& url,
+        const auto setUpLink = [this, &font] (Link& link, const juce::String& text, const juce::String& url,
                                               juce::Colour colour)
         {
             link.setButtonText (text);
-            link.setURL (juce::URL (url));
+            link.pointAt (juce::URL (url));
             link.setFont (font, false, juce::Justification::centredLeft);
             link.setColour (juce::HyperlinkButton::textColourId, colour);
             link.setTooltip ({});
@@ -202,7 +214,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config configToShow, const juce
         if (text.endsWithChar ('/'))
             text = text.dropLastCharacters (1);
         pageLink.setButtonText (text);
-        pageLink.setURL (juce::URL (config.productPage));
+        pageLink.pointAt (juce::URL (config.productPage));
         pageLink.setFont (font, false, juce::Justification::centredRight);
         pageLink.setColour (juce::HyperlinkButton::textColourId, config.link);
         addAndMakeVisible (pageLink);
@@ -246,7 +258,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config configToShow, const juce
     else
     {
         makerLink.setButtonText (config.makerLine);
-        makerLink.setURL (juce::URL (config.makerSite.isNotEmpty() ? config.makerSite : config.productPage));
+        makerLink.pointAt (juce::URL (config.makerSite.isNotEmpty() ? config.makerSite : config.productPage));
         makerLink.setFont (juce::Font (19.0f), false, juce::Justification::centredLeft);
         makerLink.setColour (juce::HyperlinkButton::textColourId, config.link);
         addAndMakeVisible (makerLink);
@@ -320,7 +332,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config configToShow, const juce
         supportLink.setButtonText (config.supportLabel);
         supportLink.setFont (juce::Font (18.0f, juce::Font::bold), false, juce::Justification::centredLeft);
         supportLink.setColour (juce::HyperlinkButton::textColourId, config.signal);
-        supportLink.setURL (supportUrl);
+        supportLink.pointAt (supportUrl);
         addAndMakeVisible (supportLink);
         supportMark.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         supportMark.onClick = [this] { if (openUrl) openUrl (supportUrl); };
@@ -429,7 +441,7 @@ void VersionBadge::Panel::applyOutcome (const UpdateChecker::Result& result)
     }
     else if (shownLatest.isNotEmpty())
     {
-        showUpdate (shownLatest, shownLatestUrl);
+        showUpdate (shownLatest, shownLatestUrl.has_value() ? juce::URL (*shownLatestUrl) : juce::URL (releasesPage));
         return;
     }
     else
@@ -446,8 +458,10 @@ void VersionBadge::Panel::showUpdate (const juce::String& version, const juce::U
     statusLabel.setVisible (false);
     downloadLink.setButtonText (i18n::fill (kitText (runningIsRelease ? 14 : 15), { { "version", version } }));
     shownLatest = version;
-    shownLatestUrl = url;
-    downloadLink.setURL (url);
+    const juce::URL kept (url); // url may be the one kept so far
+    shownLatestUrl.reset();
+    shownLatestUrl.emplace (kept);
+    downloadLink.pointAt (url);
     downloadLink.setTooltip ({});
     downloadLink.setVisible (true);
     resized();
@@ -481,8 +495,8 @@ void VersionBadge::Panel::mouseDown (const juce::MouseEvent& e)
 
 juce::String VersionBadge::Panel::addressOf (juce::Component* component) const
 {
-    if (auto* link = dynamic_cast<juce::HyperlinkButton*> (component))
-        return link->getURL().toString (true);
+    if (auto* link = dynamic_cast<Link*> (component))
+        return link->address() != nullptr ? link->address()->toString (true) : juce::String();
     if (component == brandMark.get() && config.card.has_value())
         return fromView (config.card->productPage);
     if (component == &supportMark)

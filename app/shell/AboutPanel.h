@@ -4,6 +4,7 @@
 #include "kit/appkit/BrandMark.h"
 
 #include <array>
+#include <optional>
 
 namespace korvell::appkit
 {
@@ -14,6 +15,20 @@ namespace korvell::appkit
 class VersionBadge::Panel : public juce::Component, private juce::Timer
 {
 public:
+    // A link that opens its own copy of an address. The framework's URL assigns an empty
+    // post-data block with memcpy from a null pointer, which is undefined; addresses are
+    // therefore only ever copied by construction here.
+    class Link final : public juce::HyperlinkButton
+    {
+    public:
+        void pointAt (const juce::URL& url);
+        const juce::URL* address() const noexcept { return target.has_value() ? &*target : nullptr; }
+        void clicked() override;
+
+    private:
+        std::optional<juce::URL> target;
+    };
+
     Panel (VersionBadge& badge, Config config, const juce::String& format, juce::Typeface::Ptr typeface);
     ~Panel() override;
 
@@ -37,7 +52,7 @@ public:
     std::function<void (const juce::URL&)> openUrl;
 
     juce::Label statusLabel, noteLabel, editionLabel, platformLabel, supportPromptLabel, aboutNoteLabel;
-    juce::HyperlinkButton makerLink, downloadLink, supportLink, pageLink;
+    Link makerLink, downloadLink, supportLink, pageLink;
     juce::ToggleButton autoSwitch, extraSwitch;
     juce::TextButton checkButton;
 
@@ -51,7 +66,7 @@ private:
     struct CreditRow
     {
         std::array<juce::Label, 5> labels; // name, version, state, commit, date
-        juce::HyperlinkButton versionLink, commitLink;
+        Link versionLink, commitLink;
         bool linkedVersion = false, linkedCommit = false;
     };
 
@@ -66,7 +81,7 @@ private:
     Config config;
     juce::String releasesPage;
     juce::String shownLatest;
-    juce::URL shownLatestUrl;
+    std::optional<juce::URL> shownLatestUrl;
     juce::Typeface::Ptr titleTypeface;
     juce::String buildStampText;
     juce::Rectangle<int> stampBox;

@@ -92,13 +92,6 @@ AppHeader::AppHeader (korvell::appkit::UpdateChecker& checker)
     setSessions ({});
 }
 
-AppHeader::~AppHeader()
-{
-    // The product header forgets its accessories before they go.
-    for (int slot = 0; slot < korvell::appkit::chrome::ProductHeader::kAccessorySlots; ++slot)
-        productHeader.setAccessory (slot, nullptr, 0);
-}
-
 void AppHeader::setSessions (Sessions list)
 {
     sessions = std::move (list);

@@ -74,7 +74,6 @@ public:
     static constexpr korvell::appkit::chrome::HeaderMetrics kMetrics { 34.0f, 70.0f, false };
 
     explicit AppHeader (korvell::appkit::UpdateChecker& checker);
-    ~AppHeader() override;
 
     std::function<void (int)> onSessionChosen;
     std::function<void()> onNewSession, onRenameSession, onDeleteSession, onOpenPack, onOpenPackReport;
@@ -106,6 +105,7 @@ public:
     bool hitTest (int x, int y) override;
     void resized() override;
 
+    // The accessories come before the product header that holds them, so it goes first.
     korvell::appkit::VersionStamp stamp;
     korvell::appkit::IconButton gear;
     DeviceButton device;
