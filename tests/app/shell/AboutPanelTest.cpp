@@ -230,3 +230,52 @@ TEST_F (About, OneOverlayCoversTheHostAndEscapeOrAPressBesideThePanelClosesIt)
     close();
     ASSERT_TRUE (testwait::throughQueue());
 }
+
+TEST_F (About, AClickOnTheBadgeOpensThePanelInACallOutBox)
+{
+    badge->setBounds (20, 20, 120, 40);
+    badge->setVisible (true);
+    badge->mouseUp (pressAt (*badge, { 200, 10 })); // released outside: nothing
+    ASSERT_TRUE (testwait::throughQueue());
+    const auto callOut = [this]() -> juce::CallOutBox*
+    {
+        for (auto* child : host.getTopLevelComponent()->getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                return box;
+        return nullptr;
+    };
+    EXPECT_EQ (callOut(), nullptr);
+
+    badge->mouseUp (pressAt (*badge, { 10, 10 }));
+    ASSERT_TRUE (testwait::until ([&callOut] { return callOut() != nullptr; }));
+    auto* box = callOut();
+    auto* panel = dynamic_cast<Panel*> (box->getChildComponent (0));
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->creditRows(), 6);
+    EXPECT_EQ (badge->openOverlay(), nullptr);
+    keepSnapshot (*box, "about-callout");
+    box->dismiss();
+    ASSERT_TRUE (testwait::until ([&callOut] { return callOut() == nullptr; }));
+}
+
+TEST_F (About, TheBadgeShowsTheDotOnlyForARememberedNewerRelease)
+{
+    badge->setBounds (0, 0, 120, 40);
+    const auto signalPixels = [this]
+    {
+        const auto image = badge->createComponentSnapshot (badge->getLocalBounds());
+        const auto signal = badge->configuration().signal;
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto p = image.getPixelAt (x, y); p.getAlpha() > 200 && std::abs (p.getHue() - signal.getHue()) < 0.03f
+                                                              && p.getSaturation() > 0.6f)
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ (signalPixels(), 0);
+    settings->setValue ("updateLastSeenLatest", "0.5.0");
+    EXPECT_GT (signalPixels(), 10);
+    settings->setValue ("updateLastSeenLatest", "0.4.0"); // the running release is not newer
+    EXPECT_EQ (signalPixels(), 0);
+}
