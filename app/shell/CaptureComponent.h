@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/mix/ReviewTab.h"
+#include "app/shell/AppHeader.h"
 #include "app/shell/EngineLink.h"
 #include "app/shell/FreeSpace.h"
 #include "app/shell/MicSlot.h"
 #include "app/shell/SetupPanel.h"
 #include "app/shell/UpdateCheck.h"
+#include "app/shell/VersionBadge.h"
 #include "app/shell/Upkeep.h"
 #include "app/widgets/NavChain.h"
 #include "app/widgets/OwnedAlert.h"
@@ -202,6 +204,19 @@ private:
     void refreshCapturePage();
 
     //==============================================================================
+    // The header, its menus and the version badge with the about panel (MainHeader.cpp).
+public:
+    // What the about panel shows of this build: product, edition, platform, build stamp and the
+    // components it is made of, their versions read from the libraries that run.
+    static korvell::appkit::VersionBadge::Config badgeConfig();
+
+private:
+    void wireHeader();
+    // Gives the header the sessions as last read, with the one in use.
+    void showSessionsInHeader();
+    std::vector<vesk::ui::AppHeader::RecentLibrary> recentForMenu();
+
+    //==============================================================================
     // Quitting (MainQuit.cpp).
 public:
     // Calls onQuit at once when nothing is unsaved, else asks first; onQuit runs at most once and
@@ -213,8 +228,8 @@ private:
 
     friend struct CaptureComponentProbe;
 
-    // The header's height in its metrics; the header itself comes with its own content.
-    static constexpr int kHeaderHeight = 70;
+    // The header's height in its metrics.
+    static constexpr int kHeaderHeight = static_cast<int> (vesk::ui::AppHeader::kMetrics.blisterHeight);
     static constexpr int kTooltipDelayMs = 700;
 
     //==============================================================================
@@ -298,6 +313,9 @@ private:
     vesk::UpdateCheck update;
     vesk::DeviceRule deviceRule { deviceManager, update.settings };
 
+    // Header: the version badge, a hidden child; the about panel opens through the header.
+    korvell::appkit::VersionBadge badge { update.checker, badgeConfig(), "Standalone" };
+
     // The page frame: pages, header, chain; the take in view's rate and channels between them.
     // A plain area in one colour: the four pages and the header until their own content lands.
     struct Placeholder final : juce::Component
@@ -313,16 +331,8 @@ private:
     double takeRate = 48000.0;
     juce::StringArray takeChannelNames;
 
-    // The header's place until its own content lands: its bar with the one way to the Setup window.
-    struct HeaderStandIn final : juce::Component
-    {
-        HeaderStandIn();
-        void paint (juce::Graphics& g) override;
-        void resized() override;
-        juce::TextButton setup;
-    };
-
-    HeaderStandIn header;
+    // Header.
+    vesk::ui::AppHeader header { update.checker };
     juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
     vesk::ui::Pages pages;
     vesk::ui::NavChain navChain;

@@ -23,7 +23,7 @@ constexpr double kStalePackFolderSeconds = 3600.0; // a pack build or opening ne
 constexpr int kUpkeepHz = 20;
 
 // The product header's bar; below it, the header lets clicks through to what floats there.
-constexpr int kHeaderBarHeight = 34;
+constexpr int kHeaderBarHeight = static_cast<int> (vesk::ui::AppHeader::kMetrics.barHeight);
 
 struct ChainText
 {
@@ -38,24 +38,6 @@ constexpr std::array<ChainText, vesk::ui::NavChain::kSteps> kChainTexts { {
     { "Mix", "The Mixer", "Capture a take first" },
     { "Export", "The Export page", "Capture a take first" },
 } };
-}
-
-CaptureComponent::HeaderStandIn::HeaderStandIn()
-{
-    setup.setButtonText (vesk::tr ("Setup..."));
-    addAndMakeVisible (setup);
-}
-
-void CaptureComponent::HeaderStandIn::paint (juce::Graphics& g)
-{
-    g.fillAll (captureui::kPanel);
-}
-
-void CaptureComponent::HeaderStandIn::resized()
-{
-    constexpr int kButtonWidth = 90, kMargin = 6;
-    setup.setBounds (getWidth() - kButtonWidth - kMargin, kMargin, kButtonWidth,
-                     std::max (0, std::min (getHeight(), kHeaderBarHeight) - 2 * kMargin));
 }
 
 CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
@@ -88,7 +70,8 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     batchOpen = true;
     setUpMicPlaces();
 
-    header.setup.onClick = [this] { openSetupWindow(); };
+    wireHeader();
+    addChildComponent (badge);
 
     wordmark = korvell::appkit::brand::wordmarkTypeface();
 
@@ -98,7 +81,10 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     sessionTab.addAndMakeVisible (distanceUnit);
 
     if (hasLibrary())
+    {
         openFirstSession();
+        showSessionsInHeader();
+    }
 
     for (auto& peak : engine.peaks)
         peak.exchange (0.0f);
@@ -330,7 +316,8 @@ bool CaptureComponent::keyPressed (const juce::KeyPress& key)
 
     for (auto* child : getChildren())
     {
-        if (! child->isVisible() || child == &tooltipWindow || child == &navChain || child == &pages || child == &header)
+        if (! child->isVisible() || child == &tooltipWindow || child == &badge || child == &navChain || child == &pages
+            || child == &header)
             continue;
         // An overlay is up: only it hears Escape, and page keys never act behind it.
         if (key.isKeyCode (juce::KeyPress::escapeKey))

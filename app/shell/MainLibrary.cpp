@@ -129,6 +129,7 @@ void CaptureComponent::libraryOpenedAfterFault()
 {
     rememberLibrary();
     openFirstSession();
+    showSessionsInHeader();
     checkRecents();
     header.setEnabled (true);
     pages.setEnabled (true);

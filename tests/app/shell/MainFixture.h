@@ -25,6 +25,7 @@ struct CaptureComponentProbe
     static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
     static auto& pages (CaptureComponent& c) { return c.pages; }
     static auto& header (CaptureComponent& c) { return c.header; }
+    static auto& badge (CaptureComponent& c) { return c.badge; }
     static auto& chain (CaptureComponent& c) { return c.navChain; }
     static auto& facts (CaptureComponent& c) { return c.sessionFacts; }
     static auto& packJob (CaptureComponent& c) { return c.packJob; }

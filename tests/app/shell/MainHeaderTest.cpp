@@ -1,0 +1,82 @@
+#include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/Snapshot.h"
+
+// The header as the main component wires it: its sessions, the about panel and the Setup window.
+
+namespace
+{
+class MainHeader : public MainComponent
+{
+protected:
+    void SetUp() override
+    {
+        MainComponent::SetUp();
+        window.setContentNonOwned (main.get(), true);
+        window.setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        window.clearContentComponent();
+        MainComponent::TearDown();
+    }
+
+    juce::DocumentWindow window { "Halcyra", juce::Colours::black, 0 };
+};
+}
+
+TEST_F (MainHeader, ListsTheSessionInUseWithItsCreationDate)
+{
+    auto& header = CaptureComponentProbe::header (*main);
+    const auto& list = header.sessionList();
+    ASSERT_EQ (list.names.size(), 1u);
+    EXPECT_EQ (list.names[0], "Untitled session");
+    EXPECT_EQ (list.current, 0);
+    ASSERT_EQ (list.details.size(), 1u);
+    const auto created = CaptureComponentProbe::sessions (*main).front().createdAt;
+    EXPECT_EQ (list.details[0], juce::Time (created).formatted ("%Y-%m-%d").toStdString());
+    EXPECT_EQ (header.productHeader.presetSlot.model().name, "Untitled session");
+
+    // The menu reads the sessions again before it is built.
+    const auto menu = header.sessionMenu();
+    juce::PopupMenu::MenuItemIterator it (menu);
+    std::vector<std::pair<juce::String, bool>> items;
+    while (it.next())
+        items.emplace_back (it.getItem().text, it.getItem().isEnabled);
+    const std::vector<std::pair<juce::String, bool>> expected { { "New session...", true }, { "Open pack...", true }, { "Rename...", true },
+                                                                { "Delete...", true }, { "", true }, { "Untitled session", true } };
+    EXPECT_EQ (items, expected);
+    keepSnapshot (*main, "main-window");
+}
+
+TEST_F (MainHeader, TheVersionStampOpensTheAboutPanelOverTheWindowAndEscapeClosesIt)
+{
+    auto& header = CaptureComponentProbe::header (*main);
+    auto& badge = CaptureComponentProbe::badge (*main);
+    EXPECT_FALSE (badge.isVisible());
+    header.stamp.onClick();
+    auto* overlay = badge.openOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getParentComponent(), main.get());
+    EXPECT_EQ (overlay->getBounds(), main->getLocalBounds());
+    keepSnapshot (*main, "main-about");
+
+    // The main component hands Escape to the overlay, and page keys stop behind it.
+    EXPECT_TRUE (main->keyPressed (juce::KeyPress ('3')));
+    EXPECT_EQ (CaptureComponentProbe::pages (*main).shownIndex(), CaptureComponent::capturePage);
+    EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (testwait::until ([&badge] { return badge.openOverlay() == nullptr; }));
+}
+
+TEST_F (MainHeader, SetupAndTheDeviceButtonOpenTheSetupWindow)
+{
+    auto& header = CaptureComponentProbe::header (*main);
+    auto& setup = CaptureComponentProbe::setup (*main);
+    EXPECT_EQ (setup.findParentComponentOfClass<juce::DialogWindow>(), nullptr);
+    header.gearMenuChosen (vesk::ui::AppHeader::kSetup);
+    ASSERT_TRUE (testwait::until ([&setup] { return setup.findParentComponentOfClass<juce::DialogWindow>() != nullptr; }));
+    delete setup.findParentComponentOfClass<juce::DialogWindow>();
+
+    header.device.triggerClick();
+    ASSERT_TRUE (testwait::until ([&setup] { return setup.findParentComponentOfClass<juce::DialogWindow>() != nullptr; }));
+}
