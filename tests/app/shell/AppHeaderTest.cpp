@@ -323,7 +323,7 @@ TEST_F (Header, HoldsTheStampDeviceAndGearInTheirSlots)
     header->stamp.onClick();
     EXPECT_EQ (about, 1);
 
-    header->setDevice ("Scarlett 2i2 USB · 48 kHz", false);
+    header->setDevice (juce::String::fromUTF8 ("Scarlett 2i2 USB · 48 kHz"), false);
     EXPECT_FALSE (header->device.needsAttention());
     // The slot follows the label's width.
     EXPECT_EQ (header->device.getWidth() - chooseWidth,

@@ -4,6 +4,7 @@
 #include "kit/appkit/UpdateChecker.h"
 #include "tests/app/shell/Snapshot.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ protected:
 
     void TearDown() override
     {
+        // A menu's window goes a message later; it must be gone before the look it draws with.
         juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (testwait::until ([] { return openMenus() == 0; }));
         checker.reset();
         settings.reset();
         folder.getFile().deleteRecursively();
