@@ -134,7 +134,7 @@ juce::PopupMenu AppHeader::sessionMenu()
                                      tr ("Delete...").toStdString(), tr ("Open pack...").toStdString(),
                                      tr ("Open the pack's report").toStdString() };
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&productHeader.menuLook);
+    menu.setLookAndFeel (productHeader.menuLook.get());
     for (const auto& entry : sessionMenuModel (sessions, labels, fromPack))
     {
         if (entry.kind == MenuEntry::separator)
@@ -154,7 +154,7 @@ juce::PopupMenu AppHeader::sessionMenu()
 
 juce::PopupMenu AppHeader::gearMenu()
 {
-    auto& look = productHeader.menuLook;
+    auto& look = *productHeader.menuLook;
     juce::PopupMenu menu;
     menu.setLookAndFeel (&look);
     menu.addItem (kSetup, tr ("Setup..."));
@@ -180,8 +180,10 @@ juce::PopupMenu AppHeader::gearMenu()
 void AppHeader::showMenu (juce::PopupMenu menu, juce::Component& target, void (AppHeader::*answer) (int))
 {
     // The answer arrives later: the header may be gone by then, and reads its state afresh.
+    // The callback also holds the menus' look: the framework deletes the menu's window before the
+    // callback, so the look outlives every window that draws with it, even when the header goes first.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [weak = juce::WeakReference<AppHeader> (this), answer] (int id)
+                        [weak = juce::WeakReference<AppHeader> (this), answer, look = productHeader.menuLook] (int id)
                         {
                             if (auto* self = weak.get())
                                 (self->*answer) (id);

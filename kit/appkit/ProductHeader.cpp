@@ -49,7 +49,7 @@ ProductHeader::ProductHeader (const Card& card, BrandMark::Painter markPainter, 
       compareCell (registers, theme),
       presetSlot (theme),
       underline (&blister, metrics, theme),
-      menuLook (theme, menuColoursOf (theme))
+      menuLook (std::make_shared<MenuLook> (theme, menuColoursOf (theme)))
 {
     brandMark.setInks (kMakerInk, juce::Colours::white);
     brandMark.setHoverInks (kMakerInk, brand::orange);

@@ -11,6 +11,7 @@
 #include "kit/appkit/PresetSlotCell.h"
 
 #include <array>
+#include <memory>
 
 namespace korvell::appkit::chrome
 {
@@ -56,7 +57,8 @@ public:
     CompareCell compareCell;
     PresetSlotCell presetSlot;
     ChromeUnderline underline;
-    MenuLook menuLook;
+    // Shared, so that a menu still open when the header goes can keep its look alive.
+    std::shared_ptr<MenuLook> menuLook;
 
 private:
     Slot lead;
