@@ -26,7 +26,27 @@ struct CaptureComponentProbe
     static auto& pages (CaptureComponent& c) { return c.pages; }
     static auto& header (CaptureComponent& c) { return c.header; }
     static auto& chain (CaptureComponent& c) { return c.navChain; }
-    static auto& facts (CaptureComponent& c) { return c.sessionFacts; }
+    // What the page steps read of the session in view: a complete cabinet form or none, and one
+    // take or none.
+    static void setNavFacts (CaptureComponent& c, bool rigComplete, bool hasTakes)
+    {
+        c.rigLists = {};
+        c.rigChoice = {};
+        if (rigComplete)
+        {
+            c.rigLists.instruments = { { "guitar", "Guitar", 1 } };
+            c.rigLists.enclosures = { { "cabinet", "Cabinet", 1 } };
+            c.rigLists.cabBacks = { { "closed", "Closed", 1 } };
+            c.rigLists.ampTypes = { { "tube", "Tube", 1 } };
+            c.rigLists.speakerSizes = { { 12.0, "12\"" } };
+            c.rigLists.cabModels = { { 1, "Cab", true } };
+            c.rigChoice = { 0, 0, 0, 0, -1, 0, 0, -1, -1, 2, 0 };
+        }
+        c.takes.clear();
+        if (hasTakes)
+            c.takes.push_back ({});
+        c.refreshCapturePage();
+    }
     static auto& packJob (CaptureComponent& c) { return c.packJob; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
