@@ -20,7 +20,7 @@ std::string radiusToken (double mm)
 {
     if (std::isnan (mm) || mm < 0)
         return {};
-    char buffer[64];
+    char buffer[512]; // "%.2f" of the largest double needs 312 characters
     std::snprintf (buffer, sizeof buffer, "%.2f", mm);
     std::string text = buffer;
     if (text.find ('.') != std::string::npos)
