@@ -297,12 +297,14 @@ void CaptureTab::resized()
     {
         takeFree (16);
         const int zone = fx + kEndKeep + n + gap1 + sweep + gap2;
+        // They shrink with their room rather than keep their width centred on it, so they never
+        // reach the sweep box or the Capture button.
         const int d = std::min (free, 96);
-        discard.setBounds (zone + free - d - (96 - d) / 2, h - 54, 96, 36);
+        discard.setBounds (zone + free - d, h - 54, d, 36);
         free -= d;
         takeFree (8);
         const int r = std::min (free, 130);
-        retrySave.setBounds (zone + free - r - (130 - r) / 2, h - 54, 130, 36);
+        retrySave.setBounds (zone + free - r, h - 54, r, 36);
     }
 }
 
