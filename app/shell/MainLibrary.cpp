@@ -235,7 +235,10 @@ void CaptureComponent::showStatus (const juce::String& text)
     switch (pages.shownIndex())
     {
         case capturePage: setCaptureStatus (text, false); break;
-        case mixPage: mixStatus = text; break;
+        case mixPage:
+            mixStatus = text;
+            reviewTab.hintLabel.setText (text, juce::dontSendNotification);
+            break;
         // The Session and Export pages show it in their status labels once they land.
         default: break;
     }

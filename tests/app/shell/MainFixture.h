@@ -62,6 +62,10 @@ struct CaptureComponentProbe
     static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
     static auto& sessions (CaptureComponent& c) { return c.sessions; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
+    static auto& captureTab (CaptureComponent& c) { return c.captureTab; }
+    static auto& reviewTab (CaptureComponent& c) { return c.reviewTab; }
+    static auto& takes (CaptureComponent& c) { return c.takes; }
+    static auto& channelNames (CaptureComponent& c) { return c.channelNames; }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
