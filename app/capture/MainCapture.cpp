@@ -207,6 +207,9 @@ void CaptureComponent::wireCapturePage()
         row.endEditor.setTextToShowWhenEmpty (vesk::tr ("edge"), captureui::kDim);
     }
 
+    reviewTab.onEditChannel = [this] (int index) { showChannelEditor (index); };
+    reviewTab.onDeleteChannel = [this] (int index) { confirmDeleteChannel (index); };
+
     loadMicModels();
     refreshPlaceRows();
 }
@@ -293,9 +296,16 @@ void CaptureComponent::refreshPlaceRows()
         const int input = placeInput[index];
         card.inputBox.setSelectedId (input >= 0 && input < inputNames.size() ? kNoInputId + 1 + input : 0, juce::dontSendNotification);
 
+        // Lengths show in inches with one decimal for an inch session, else in whole millimetres.
+        const bool inches = distanceUnit.getText() == "in";
+        const auto lengthText = [inches] (double mm)
+        { return juce::String (inches ? std::max (mm, 0.0) / 25.4 : std::max (mm, 0.0), inches ? 1 : 0); };
+        const double cone = vesk::capture::coneRadiusMm (formSpeakerInches());
         const std::array<const char*, 3> rowLabels { "Radius", "Distance", "Angle" };
-        const std::array<juce::String, 3> rowUnits { "mm", distanceUnit.getText() == "in" ? "in" : "cm",
+        const std::array<juce::String, 3> rowUnits { inches ? "in" : "mm", inches ? "in" : "mm",
                                                      juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) };
+        const std::array<double, 3> rowMaxima { cone, 1000.0, 360.0 };
+        const std::array<double, 3> rowValues { place.radiusMm, place.distanceMm, place.angleDeg };
         for (std::size_t r = 0; r < card.rows.size(); ++r)
         {
             auto& row = card.rows[r];
@@ -303,6 +313,14 @@ void CaptureComponent::refreshPlaceRows()
             row.unit.setText (rowUnits[r], juce::dontSendNotification);
             row.slider.setColour (juce::Slider::thumbColourId, colour);
             row.slider.setColour (juce::Slider::trackColourId, colour.withAlpha (0.45f));
+            row.slider.setRange (0.0, rowMaxima[r], 0.0);
+            row.slider.setValue (std::clamp (rowValues[r], 0.0, rowMaxima[r]), juce::dontSendNotification);
+            const auto text = r == 2 ? juce::String (juce::roundToInt (rowValues[r])) : lengthText (rowValues[r]);
+            if (! row.editor.hasKeyboardFocus (true))
+            {
+                row.editor.setText (text, false);
+                row.shownText = text.toStdString();
+            }
         }
         card.setVisible (cardShown);
         card.resized();
