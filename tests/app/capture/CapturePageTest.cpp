@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "persist/TakeInserters.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,115 @@ TEST_F (MainComponent, ThePageStepsFollowTheRigAndTheTakes)
     tab.prevNext.next.triggerClick();
     ASSERT_TRUE (testwait::until ([this] { return CaptureComponentProbe::pages (*main).shownIndex() == CaptureComponent::mixPage; }));
     EXPECT_FALSE (tab.toolbar.isVisible()) << "the switches show only with the Capture page";
+}
+
+namespace
+{
+// An IR mix of two imported files in the session in view, and a captured take with one grille mic.
+void addTakes (CaptureComponent& main)
+{
+    using namespace vesk::library;
+    auto& library = CaptureComponentProbe::library (main);
+    const auto session = CaptureComponentProbe::currentSession (main)->id;
+    auto made = library.guard ("test takes", [&library, session]
+    {
+        const auto mix = insertTake (library, session, 1, std::nullopt, "file_import", 1700000000000, "v0.4.0", std::nullopt, std::nullopt);
+        insertTakeChannel (library, mix, 1, std::nullopt, std::nullopt, std::string ("Cab A.wav"), {});
+        insertTakeChannel (library, mix, 2, std::nullopt, std::nullopt, std::string ("Cab B.wav"), {});
+        const auto take = insertTake (library, session, 2, std::nullopt, "capture", 1700000000000, "v0.4.0",
+                                      std::string ("Test Interface"), std::nullopt);
+        ChannelPlacement placement;
+        placement.radiusMm = 12.346;
+        placement.aimDeg = 15.0;
+        placement.distanceMm = 50.8;
+        placement.distanceUnit = std::string ("in");
+        placement.angleDeg = 90.0;
+        insertTakeChannel (library, take, 1, std::string ("grille_a"), 3, std::nullopt, placement);
+    });
+    ASSERT_TRUE (made) << made.failure().message;
+}
+
+juce::DialogWindow* editorWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (window->getName().startsWith ("Edit channel"))
+                return window;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> childrenOfType (juce::Component& parent)
+{
+    std::vector<T*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            found.push_back (typed);
+    return found;
+}
+}
+
+TEST_F (MainComponent, TakesAreListedNamedAndAnIrOfAnIrMixCanBeRemoved)
+{
+    addTakes (*main);
+    main->loadTakeList (std::nullopt, false);
+    auto& review = CaptureComponentProbe::reviewTab (*main);
+    EXPECT_EQ (review.takePicker.getNumItems(), 2);
+    EXPECT_EQ (review.takePicker.getSelectedId(), 2) << "the last take is current";
+    EXPECT_TRUE (review.takePicker.getItemText (0).startsWith ("Take 1 - IR mix   "));
+
+    main->loadTake (0);
+    EXPECT_EQ (CaptureComponentProbe::channelNames (*main), (std::vector<std::string> { "mic1 Cab A (IR 1)", "mic2 Cab B (IR 2)" }));
+    ASSERT_EQ (review.strips.size(), 2u);
+
+    main->confirmDeleteChannel (0);
+    auto* box = CaptureComponentProbe::removeWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Remove the IR");
+    EXPECT_EQ (box->getDescription(), "Remove the IR. Remove mic1 Cab A (IR 1) from Take 1 - IR mix? Its IR goes with it - this cannot be undone.");
+    answer (box, 1);
+    EXPECT_EQ (CaptureComponentProbe::channelNames (*main), (std::vector<std::string> { "mic1 Cab B (IR 2)" }));
+    EXPECT_EQ (review.strips.size(), 1u);
+
+    // A captured take keeps every channel: no question.
+    main->loadTake (1);
+    EXPECT_EQ (CaptureComponentProbe::channelNames (*main), (std::vector<std::string> { "mic1 ? (in3)" }));
+    main->confirmDeleteChannel (0);
+    EXPECT_EQ (CaptureComponentProbe::removeWindow (*main), nullptr);
+}
+
+TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
+{
+    addTakes (*main);
+    main->loadTakeList (std::nullopt, false);
+    main->loadTake (1);
+    main->showChannelEditor (0);
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() != nullptr; }));
+    auto* window = editorWindow();
+    EXPECT_EQ (window->getName(), "Edit channel 1");
+    auto* panel = window->getContentComponent();
+    ASSERT_NE (panel, nullptr);
+    const auto editors = childrenOfType<juce::TextEditor> (*panel);
+    const auto buttons = childrenOfType<juce::TextButton> (*panel);
+    ASSERT_EQ (editors.size(), 3u);
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_EQ (editors[0]->getText(), "12.35");
+    EXPECT_EQ (editors[1]->getText(), "15");
+    EXPECT_EQ (editors[2]->getText(), "5.1") << "the session's unit is centimetres";
+
+    // A bad aim keeps the dialog open and writes nothing.
+    editors[1]->setText ("95");
+    buttons[0]->triggerClick();
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (editors[1]->findColour (juce::TextEditor::outlineColourId), juce::Colours::red);
+    ASSERT_NE (editorWindow(), nullptr);
+
+    editors[1]->setText ("15");
+    editors[2]->setText ("10");
+    buttons[0]->triggerClick();
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() == nullptr; }));
+    const auto& channel = CaptureComponentProbe::channels (*main).at (0);
+    EXPECT_DOUBLE_EQ (*channel.placement.radiusMm, 12.346) << "an untouched field keeps the stored value";
+    EXPECT_DOUBLE_EQ (*channel.placement.distanceMm, 100.0);
+    EXPECT_EQ (*channel.placement.distanceUnit, "cm");
 }

@@ -66,6 +66,9 @@ struct CaptureComponentProbe
     static auto& reviewTab (CaptureComponent& c) { return c.reviewTab; }
     static auto& takes (CaptureComponent& c) { return c.takes; }
     static auto& channelNames (CaptureComponent& c) { return c.channelNames; }
+    static auto& channels (CaptureComponent& c) { return c.takeChannels; }
+    static auto* removeWindow (CaptureComponent& c) { return c.removeBox.window(); }
+    static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
