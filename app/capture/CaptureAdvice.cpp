@@ -9,11 +9,6 @@ namespace
 {
 constexpr int kRearPlace = 5;
 
-bool blank (const std::string& text)
-{
-    return text.find_first_not_of (" \t\n\r") == std::string::npos;
-}
-
 std::string tr (const char* text)
 {
     return vesk::tr (text).toStdString();
@@ -33,7 +28,7 @@ PlaceProblem firstPlaceProblem (const std::array<MicSlot, 6>& places, bool backO
         return -1;
     };
 
-    if (const int i = first ([&] (std::size_t p) { return blank (places[p].model); }); i >= 0)
+    if (const int i = first ([&] (std::size_t p) { return isBlank (places[p].model); }); i >= 0)
         return { PlaceProblem::noModel, i, -1 };
     if (const int i = first ([&] (std::size_t p) { return usableInputs[p] < 0; }); i >= 0)
         return { PlaceProblem::noInput, i, -1 };

@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <limits>
 
+bool isBlank (std::string_view text)
+{
+    return text.find_first_not_of (" \t\n\r") == std::string_view::npos;
+}
+
 std::string khzText (double rateHz)
 {
     const auto tenths = std::isfinite (rateHz) ? std::llround (rateHz / 100.0) : 0LL;
@@ -102,14 +107,6 @@ std::string placeName (int place)
 
 namespace capture
 {
-namespace
-{
-bool blank (const std::string& text)
-{
-    return text.find_first_not_of (" \t\n\r") == std::string::npos;
-}
-}
-
 double coneRadiusMm (double speakerInches)
 {
     constexpr double kMmPerInchOfSize = 141.0 / 12.0; // the cone's radius grows with the speaker's size
@@ -140,7 +137,7 @@ std::string captureButtonText (const std::array<MicSlot, 6>& places, const std::
         if (index < 1)
             index = 1;
         index = std::min (index, total);
-        pieces.push_back (fillText (pieceTemplate, { { "model", blank (place.model) ? fallbackModel : shortModelName (place.model) },
+        pieces.push_back (fillText (pieceTemplate, { { "model", isBlank (place.model) ? fallbackModel : shortModelName (place.model) },
                                                      { "radius", mmText (place.radiusMm) },
                                                      { "index", std::to_string (index) },
                                                      { "total", std::to_string (total) } }));

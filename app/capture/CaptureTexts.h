@@ -10,6 +10,9 @@
 
 // The small text routines the Capture, Mix and Export pages share. No window; any thread.
 
+// Empty, or only spaces, tabs, line feeds and carriage returns.
+bool isBlank (std::string_view text);
+
 // A rate in kHz with at most one decimal: 44100 gives "44.1", 48000 "48", 22050 "22.1".
 std::string khzText (double rateHz);
 

@@ -4,9 +4,11 @@
 #include "app/shell/Navigation.h"
 #include "app/shell/RateState.h"
 #include "app/widgets/CaptureUi.h"
+#include "export/MicPlacement.h"
 #include "export/NameInputs.h"
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/RigField.h"
 
@@ -30,11 +32,6 @@ constexpr std::array<SweepChoice, 4> kSweepChoices { { { 5, "1.0" }, { 10, "1.6"
 constexpr std::array<const char*, 4> kReadyItems { "Device (Setup)", "Rig described", "Mics configured", "Levels set" };
 constexpr std::array<const char*, 6> kSwitchTexts { "A", "B", "C", "D", "Room", "Rear" };
 constexpr std::array<const char*, 6> kPlaceLetters { "A", "B", "C", "D", "E", "F" };
-
-juce::String utf8 (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.c_str());
-}
 
 juce::Colour toneColour (vesk::capture::StatusLine::Tone tone)
 {
@@ -64,17 +61,11 @@ juce::String placeTitle (int place)
     return letter + dot + vesk::tr ("Rear") + dot + vesk::tr ("open back");
 }
 
-// The zone of a grille radius in its short word, judged on a 12-inch speaker scaled to the size.
+// The zone of a grille radius in its short word: "Cap", "Cap Edge", "Cone", "Cone Edge".
 std::string zoneShortWord (double radiusMm, double speakerInches)
 {
-    const double size = std::isfinite (speakerInches) ? std::clamp (speakerInches, 6.0, 18.0) : 12.0;
-    const double r = (std::isfinite (radiusMm) ? radiusMm : 0.0) * 12.0 / size;
-    return r < 30 ? "Cap" : r < 54 ? "Cap Edge" : r < 108 ? "Cone" : "Cone Edge";
-}
-
-bool blank (const std::string& text)
-{
-    return text.find_first_not_of (" \t\n\r") == std::string::npos;
+    const auto zone = vesk::zoneOf (radiusMm, speakerInches);
+    return zone.starts_with ("Center ") ? zone.substr (7) : zone;
 }
 
 void setEnabledLook (juce::Button& button, bool enabled, const juce::String& tooltip)
@@ -191,7 +182,14 @@ void CaptureComponent::wireCapturePage()
         };
         card.modelBox.onChange = [this, i]
         {
-            places[static_cast<std::size_t> (i)].model = captureTab.cards[static_cast<std::size_t> (i)].modelBox.getText().trim().toStdString();
+            auto& box = captureTab.cards[static_cast<std::size_t> (i)].modelBox;
+            // Adding a model needs the kit's text prompt; until it lands the choice is undone.
+            if (box.getSelectedId() == kAddModelId)
+            {
+                fillModelBox (box, korvell::appkit::fromUtf8 (places[static_cast<std::size_t> (i)].model));
+                return;
+            }
+            places[static_cast<std::size_t> (i)].model = box.getText().trim().toStdString();
             capturedMark = false;
             refreshPlaceRows();
             setCaptureStatus ({}, false);
@@ -285,9 +283,9 @@ void CaptureComponent::refreshPlaceRows()
         card.closeButton.setVisible (cardShown && onCount > 1);
         // The catalogue's drawings come with the placement pictures; until then every card shows
         // the outline of a microphone, dimmed while no model is chosen.
-        card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), blank (place.model) ? 0.35f : 1.0f);
+        card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
         if (card.modelBox.getText().toStdString() != place.model)
-            fillModelBox (card.modelBox, utf8 (place.model));
+            fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
 
         card.inputBox.clear (juce::dontSendNotification);
         card.inputBox.addItem (vesk::tr ("No input"), kNoInputId);
@@ -449,7 +447,7 @@ int CaptureComponent::usableInput (int place) const
 juce::String CaptureComponent::rateAdvice() const
 {
     const auto note = vesk::openDeviceRateNote (deviceRule);
-    return utf8 (vesk::capture::rateAdvice (vesk::rateState (deviceRule), vesk::openDeviceRate (deviceRule), note.askedRateHz));
+    return korvell::appkit::fromUtf8 (vesk::capture::rateAdvice (vesk::rateState (deviceRule), vesk::openDeviceRate (deviceRule), note.askedRateHz));
 }
 
 void CaptureComponent::refreshDeviceLine()
@@ -458,8 +456,8 @@ void CaptureComponent::refreshDeviceLine()
     if (usableInputs > 0 && deviceRule.matches() && device != nullptr && device->isOpen())
     {
         const auto text = korvell::appkit::i18n::fill (vesk::tr ("{device} \xc2\xb7 {rate} kHz"),
-                                                       { { "device", utf8 (vesk::capture::deviceLineName (device->getName().toStdString())) },
-                                                         { "rate", utf8 (khzText (device->getCurrentSampleRate())) } });
+                                                       { { "device", korvell::appkit::fromUtf8 (vesk::capture::deviceLineName (device->getName().toStdString())) },
+                                                         { "rate", korvell::appkit::fromUtf8 (khzText (device->getCurrentSampleRate())) } });
         header.setup.setTooltip (text);
     }
     else
@@ -507,7 +505,7 @@ void CaptureComponent::refreshCapturePage()
     for (std::size_t i = 0; i < 4; ++i)
         scanning = scanning || (places[i].on && places[i].scan.on);
     const auto base = vesk::tr (! scanning && capturedMark ? "Capture again" : "Capture").toStdString();
-    const auto caption = utf8 (vesk::capture::captureButtonText (places, base, "{model} @ {radius} mm ({index} of {total})", "mic",
+    const auto caption = korvell::appkit::fromUtf8 (vesk::capture::captureButtonText (places, base, "{model} @ {radius} mm ({index} of {total})", "mic",
                                                                  formSpeakerInches()));
     if (caption != tab.captureButton.getButtonText())
     {
@@ -527,7 +525,7 @@ void CaptureComponent::refreshCapturePage()
     facts.amber = captureWarning;
     facts.levelLine = levelLine.toStdString();
     const auto line = vesk::capture::statusLine (facts);
-    tab.setStatus (utf8 (line.text), toneColour (line.tone));
+    tab.setStatus (korvell::appkit::fromUtf8 (line.text), toneColour (line.tone));
 
     tab.retrySave.setVisible (keptCapture != nullptr);
     tab.discard.setVisible (keptCapture != nullptr);

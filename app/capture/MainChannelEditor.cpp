@@ -2,6 +2,7 @@
 
 #include "app/capture/ChannelEdit.h"
 #include "export/MicPlacement.h"
+#include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
 
@@ -9,13 +10,7 @@
 
 namespace
 {
-constexpr int kAddModelId = 100000; // the place card's box recognises the request to add a model by it
 constexpr int kPanelWidth = 340, kPanelHeight = 210, kDialogHeight = 240;
-
-juce::String utf8 (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.c_str());
-}
 
 bool isGrilleSlot (const std::optional<std::string>& slot)
 {
@@ -91,7 +86,7 @@ void CaptureComponent::fillModelList (juce::ComboBox& box, const juce::String& n
     box.clear (juce::dontSendNotification);
     juce::StringArray factory, added;
     for (const auto& entry : micModels)
-        (entry.factory ? factory : added).add (utf8 (entry.name));
+        (entry.factory ? factory : added).add (korvell::appkit::fromUtf8 (entry.name));
     factory.sortNatural();
     added.sortNatural();
 
@@ -147,7 +142,7 @@ void CaptureComponent::showChannelEditor (int index)
     panel->distanceLabel.setText (vesk::tr ("Distance, ") + (inches ? "in" : "cm"), juce::dontSendNotification);
     panel->model.setEditableText (true);
     panel->model.setTextWhenNothingSelected (vesk::tr ("mic model"));
-    fillModelList (panel->model, utf8 (modelNameOf (channel.placement.micModel)));
+    fillModelList (panel->model, korvell::appkit::fromUtf8 (modelNameOf (channel.placement.micModel)));
 
     constexpr int kLongField = 7, kAimField = 4;
     panel->radius.setInputRestrictions (kLongField, "0123456789.");
@@ -155,11 +150,11 @@ void CaptureComponent::showChannelEditor (int index)
     panel->aim.setInputRestrictions (kAimField, "0123456789.");
     const auto& place = channel.placement;
     if (place.radiusMm)
-        panel->radius.setText (utf8 (vesk::capture::radiusText (*place.radiusMm)), false);
+        panel->radius.setText (korvell::appkit::fromUtf8 (vesk::capture::radiusText (*place.radiusMm)), false);
     if (place.aimDeg)
         panel->aim.setText (defaultNumber (*place.aimDeg), false);
     if (place.distanceMm)
-        panel->distance.setText (utf8 (vesk::distanceText (inches, *place.distanceMm)), false);
+        panel->distance.setText (korvell::appkit::fromUtf8 (vesk::distanceText (inches, *place.distanceMm)), false);
     panel->radius.setEnabled (grille);
     panel->aim.setEnabled (grille);
 
@@ -238,7 +233,7 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
     const auto find = [this, &modelName]() -> const vesk::library::CatalogEntry*
     {
         for (const auto& entry : micModels)
-            if (utf8 (entry.name).equalsIgnoreCase (modelName))
+            if (korvell::appkit::fromUtf8 (entry.name).equalsIgnoreCase (modelName))
                 return &entry;
         return nullptr;
     };
@@ -254,7 +249,7 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
         }
         loadMicModels();
         for (std::size_t i = 0; i < captureTab.cards.size(); ++i)
-            fillModelBox (captureTab.cards[i].modelBox, utf8 (places[i].model));
+            fillModelBox (captureTab.cards[i].modelBox, korvell::appkit::fromUtf8 (places[i].model));
     }
 
     auto stored = placement;

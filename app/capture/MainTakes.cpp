@@ -4,20 +4,13 @@
 #include "app/capture/TakeTexts.h"
 #include "export/MicPlacement.h"
 #include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
 
 // The session's takes and the take in view: its channels, names, colours and speaker size, the
 // Mix page's take chooser and the removal of one IR of an IR mix.
-
-namespace
-{
-juce::String utf8 (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.c_str());
-}
-}
 
 void CaptureComponent::loadTakeList (std::optional<vesk::library::Id<vesk::library::TakeTag>> keep, bool keepFlag)
 {
@@ -96,7 +89,7 @@ void CaptureComponent::fillTakeSelector()
     auto& picker = reviewTab.takePicker;
     picker.clear (juce::dontSendNotification);
     for (std::size_t i = 0; i < takes.size(); ++i)
-        picker.addItem (utf8 (vesk::ui::takeChoiceText (takes[i])), static_cast<int> (i) + 1);
+        picker.addItem (korvell::appkit::fromUtf8 (vesk::ui::takeChoiceText (takes[i])), static_cast<int> (i) + 1);
     if (takeIndex >= 0 && takeIndex < static_cast<int> (takes.size()))
         picker.setSelectedId (takeIndex + 1, juce::dontSendNotification);
     const bool inView = takeIndex >= 0 && takeIndex < static_cast<int> (takes.size());
@@ -161,7 +154,7 @@ void CaptureComponent::confirmDeleteChannel (int index)
     const auto channel = takeChannels[static_cast<std::size_t> (index)].id;
     const auto message = korvell::appkit::i18n::fill (
         vesk::tr ("Remove {channel} from {take}? Its IR goes with it - this cannot be undone."),
-        { { "channel", utf8 (channelNames[static_cast<std::size_t> (index)]) }, { "take", utf8 (vesk::ui::takeLabel (take)) } });
+        { { "channel", korvell::appkit::fromUtf8 (channelNames[static_cast<std::size_t> (index)]) }, { "take", korvell::appkit::fromUtf8 (vesk::ui::takeLabel (take)) } });
     auto box = std::make_unique<juce::AlertWindow> (vesk::tr ("Remove the IR"), message, juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Remove"), 1);
     box->addButton (vesk::tr ("Cancel"), 0);

@@ -219,6 +219,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE (FailureBatch)
     };
 
+    // The item id by which a place card's model box asks to add a model ("Add model...").
+    static constexpr int kAddModelId = 100000;
+
     // Recomputes the ready line, the Capture button, the page steps and the status line.
     void refreshCapturePage();
     void setCaptureStatus (const juce::String& text, bool warning);
