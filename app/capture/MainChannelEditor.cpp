@@ -290,6 +290,5 @@ void CaptureComponent::refreshStripLabels()
     view.irMix = takeIndex >= 0 && takeIndex < static_cast<int> (takes.size()) && takes[static_cast<std::size_t> (takeIndex)].source == "file_import";
     for (std::size_t i = 0; i < channelNames.size(); ++i)
         view.channels.push_back ({ channelNames[i], channelDescriptions[i], juce::Colour (channelColours[i]) });
-    // The mixer words its strips from the names as it builds them; building it again relabels them.
-    reviewTab.rebuildMixer (view, irImportOn);
+    reviewTab.relabelStrips (view);
 }

@@ -245,4 +245,8 @@ TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
     EXPECT_DOUBLE_EQ (*channel.placement.radiusMm, 12.346) << "an untouched field keeps the stored value";
     EXPECT_DOUBLE_EQ (*channel.placement.distanceMm, 100.0);
     EXPECT_EQ (*channel.placement.distanceUnit, "cm");
+    // The strip is relabelled from the new placement.
+    const auto& strips = CaptureComponentProbe::reviewTab (*main).strips;
+    ASSERT_EQ (strips.size(), 1u);
+    EXPECT_TRUE (strips[0]->getTooltip().contains ("Center Cap r12.35 10cm")) << strips[0]->getTooltip();
 }
