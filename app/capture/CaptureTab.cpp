@@ -14,6 +14,8 @@ constexpr int kMargin = 28;
 constexpr int kSideRoom = 335;   // the card list's share beside the panel
 constexpr int kPanelExtra = 145; // the panel's room for captions, divider, gaps and help
 constexpr int kEndKeep = 168;    // kept free at each end of the footer for the previous/next buttons
+constexpr int kNarrowestPanel = 480; // the panel's width whatever the picture's room, while the cards leave it
+constexpr double kFrontViewWidth = 228; // picture units from the front view's left edge to the side view
 
 void chipLook (juce::TextButton& button)
 {
@@ -212,11 +214,12 @@ void CaptureTab::resized()
             scanRoom += row.expanded ? 60 : 32;
 
     const int pictureRoom = std::max (bodyHeight - scanRoom - kPanelExtra, 120);
-    const double aspectW = geometry.width > 0 ? geometry.width : 884.0;
-    const double aspectH = geometry.height > 0 ? geometry.height : 300.0;
+    const Geometry standard;
+    const double aspectW = geometry.width > 0 ? geometry.width : standard.width;
+    const double aspectH = geometry.height > 0 ? geometry.height : standard.height;
 
     const int a = content - kSideRoom;
-    const int panelW = std::min (content, std::max (std::min (a, static_cast<int> (pictureRoom * aspectW / aspectH) + 40), std::min (a, 480)));
+    const int panelW = std::min (content, std::max (std::min (a, static_cast<int> (pictureRoom * aspectW / aspectH) + 40), std::min (a, kNarrowestPanel)));
     panelBounds = { kMargin, top, panelW, bodyHeight };
 
     const int innerX = kMargin + 20, innerW = std::max (panelW - 40, 0);
@@ -235,7 +238,7 @@ void CaptureTab::resized()
     const int captionY = inner.getY();
     const int k = take (18);
     const int captionTop = captionY - (18 - k) / 2;
-    const int frontW = std::min (pictureW, static_cast<int> ((geometry.shift + 228 - geometry.left) * pictureW / aspectW));
+    const int frontW = std::min (pictureW, static_cast<int> ((geometry.shift + kFrontViewWidth - geometry.left) * pictureW / aspectW));
     frontCaption.setBounds (pictureX, captionTop, frontW, 18);
     sideCaption.setBounds (pictureX + frontW, captionTop, pictureW - frontW, 18);
 

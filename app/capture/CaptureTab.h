@@ -31,7 +31,7 @@ public:
         std::array<juce::TextButton, 6> switches;
     };
 
-    // The last picture geometry, in picture units.
+    // The last picture geometry, in picture units; both views of a 12-inch speaker fill 884 x 300.
     struct Geometry
     {
         double left = 0, top = 0, width = 884, height = 300, shift = 0, valid = 0, roomX = 0, roomY = 0;

@@ -350,6 +350,9 @@ void CaptureComponent::refreshPlaceRows()
         }
     }
     tab.resized();
+    // The header sizes the switches' row by the switches shown.
+    layoutCaptureTab();
+    tab.toolbar.resized();
     refreshPlacementPictures();
     refreshCapturePage();
 }
@@ -527,8 +530,13 @@ void CaptureComponent::refreshCapturePage()
     const auto line = vesk::capture::statusLine (facts);
     tab.setStatus (korvell::appkit::fromUtf8 (line.text), toneColour (line.tone));
 
-    tab.retrySave.setVisible (keptCapture != nullptr);
-    tab.discard.setVisible (keptCapture != nullptr);
+    const bool kept = keptCapture != nullptr;
+    if (tab.retrySave.isVisible() != kept)
+    {
+        tab.retrySave.setVisible (kept);
+        tab.discard.setVisible (kept);
+        tab.resized();
+    }
 }
 
 int CaptureComponent::navState() const

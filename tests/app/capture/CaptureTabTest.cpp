@@ -39,7 +39,7 @@ TEST (CaptureTabLayout, ThePictureFillsThePanelAboveTheScanRows)
     tab.scanRows[1].setVisible (true);
     tab.scanRows[1].expanded = true;
     tab.resized();
-    EXPECT_EQ (before, 288 - 0) << "room 317 still holds the whole picture";
+    EXPECT_EQ (before, 288) << "a picture room of 317 still holds the whole picture";
     EXPECT_EQ (tab.picture.getHeight(), 462 - 92 - 145);
     EXPECT_EQ (tab.scanRows[0].getHeight(), 26);
     EXPECT_EQ (tab.scanRows[1].getHeight(), 54);
