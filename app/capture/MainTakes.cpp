@@ -57,7 +57,6 @@ void CaptureComponent::loadTake (int index)
     }
 
     takeChannels = std::move (channels.value());
-    irBuffers.clear();
     const auto rig = readTakeRig (take);
     takeSpeakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
     nameChannels();
@@ -75,7 +74,6 @@ void CaptureComponent::loadTake (int index)
 void CaptureComponent::clearTakeView()
 {
     takeChannels.clear();
-    irBuffers.clear();
     channelNames.clear();
     channelDescriptions.clear();
     channelColours.clear();

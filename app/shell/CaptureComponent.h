@@ -338,7 +338,6 @@ private:
     RigForm rigChoice;
     std::vector<vesk::library::Take> takes;
     std::vector<vesk::library::Channel> takeChannels;
-    std::vector<std::vector<float>> irBuffers;
     std::vector<std::string> channelNames, channelDescriptions;
     std::vector<std::uint32_t> channelColours;
     std::vector<vesk::library::CatalogEntry> micModels;
