@@ -250,6 +250,23 @@ void ReviewTab::wireStrip (MixStrip& strip)
         onWireStrip (strip);
 }
 
+void ReviewTab::labelStrip (MixStrip& strip, const Channel& channel)
+{
+    const auto [model, place] = splitDescription (channel.description);
+    strip.nameLabel.setText (fromUtf8 (lastWord (model)), juce::dontSendNotification);
+    strip.detailLabel.setText (fromUtf8 (detailOf (channel.name)), juce::dontSendNotification);
+    strip.setTooltip (fromUtf8 (stripTooltipText (channel.name, place)));
+}
+
+void ReviewTab::relabelStrips (const TakeView& take)
+{
+    for (std::size_t n = 0; n < strips.size() && n < take.channels.size(); ++n)
+    {
+        labelStrip (*strips[n], take.channels[n]);
+        strips[n]->repaint();
+    }
+}
+
 MixStrip* ReviewTab::rebuildMixer (const TakeView& take, bool irImportOn)
 {
     dropStrips();
@@ -260,10 +277,7 @@ MixStrip* ReviewTab::rebuildMixer (const TakeView& take, bool irImportOn)
         auto strip = std::make_unique<MixStrip> (false);
         strip->colour = channel.colour;
         strip->faderLook.accent = channel.colour;
-        const auto [model, place] = splitDescription (channel.description);
-        strip->nameLabel.setText (fromUtf8 (lastWord (model)), juce::dontSendNotification);
-        strip->detailLabel.setText (fromUtf8 (detailOf (channel.name)), juce::dontSendNotification);
-        strip->setTooltip (fromUtf8 (stripTooltipText (channel.name, place)));
+        labelStrip (*strip, channel);
         strip->remove.setVisible (take.irMix);
         const int index = static_cast<int> (n);
         strip->onEdit = [this, index] { if (onEditChannel) onEditChannel (index); };

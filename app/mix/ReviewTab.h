@@ -63,6 +63,9 @@ public:
     // "+" when IR files may be added; without channels the spectrum view and its handles go
     // blank. Returns the Master, which is selected, or nullptr without channels.
     MixStrip* rebuildMixer (const TakeView& take, bool irImportOn);
+    // Sets each strip's two labels and tooltip from its channel's names, as the build does, and
+    // keeps every setting; strips beyond the channels stay as they are.
+    void relabelStrips (const TakeView& take);
 
     // The mix button's caption: the mix's shown name and a down arrow; enabled only while a take
     // with channels is in view.
@@ -104,6 +107,7 @@ public:
 
 private:
     void wireStrip (MixStrip& strip);
+    static void labelStrip (MixStrip& strip, const Channel& channel);
     void dropStrips();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReviewTab)

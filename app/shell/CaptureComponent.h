@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/capture/CaptureAdvice.h"
+#include "app/capture/CaptureTab.h"
+#include "app/capture/FailureReports.h"
 #include "app/mix/ReviewTab.h"
 #include "app/shell/AppHeader.h"
 #include "app/shell/EngineLink.h"
@@ -15,6 +18,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
+#include "export/RigForm.h"
 #include "persist/LibraryInUse.h"
 #include "persist/Records.h"
 
@@ -127,8 +131,6 @@ public:
 private:
     void setUpMicPlaces();
     void wirePageFrame();
-    void refreshNavChain();
-    int navState() const;
     void layoutCaptureTab();
 
     //==============================================================================
@@ -200,8 +202,65 @@ private:
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
                     const juce::String& summary);
-    void setCaptureStatus (const juce::String& text, bool warning);
+
+    //==============================================================================
+    // The Capture page: its wiring and refresh, readiness and advice, the take list and the take
+    // in view, channel names, the channel editor and the mic models (app/capture/MainCapture.cpp,
+    // app/capture/MainTakes.cpp, app/capture/MainChannelEditor.cpp).
+public:
+    // Collects the failures reported while it lives and shows them when the outermost batch ends.
+    class FailureBatch
+    {
+    public:
+        explicit FailureBatch (CaptureComponent& owner);
+        ~FailureBatch();
+
+    private:
+        CaptureComponent& owner;
+        bool wasOpen;
+        JUCE_DECLARE_NON_COPYABLE (FailureBatch)
+    };
+
+    // The item id by which a place card's model box asks to add a model ("Add model...").
+    static constexpr int kAddModelId = 100000;
+
+    // Recomputes the ready line, the Capture button, the page steps and the status line.
     void refreshCapturePage();
+    void setCaptureStatus (const juce::String& text, bool warning);
+    void loadTakeList (std::optional<vesk::library::Id<vesk::library::TakeTag>> keep, bool keepFlag);
+    void loadTake (int index);
+    void clearTakeView();
+    void showChannelEditor (int index);
+    void confirmDeleteChannel (int index);
+
+private:
+    void wireCapturePage();
+    void refreshPlaceRows();
+    void refreshPlacementPictures();
+    void refreshLevelMeters();
+    void refreshDeviceLine();
+    void refreshNavChain();
+    int navState() const;
+    void selectPlace (int place);
+    void switchPlaceOn (int place);
+    void switchPlaceOff (int place);
+    juce::String rateAdvice() const;
+    vesk::library::Rig formRig() const;
+    bool rigComplete() const;
+    bool backIsOpen() const;
+    double formSpeakerInches() const;
+    int usableInput (int place) const;
+    void fillTakeSelector();
+    void nameChannels();
+    void deleteChannelAnswer (vesk::library::Id<vesk::library::ChannelTag> channel);
+    std::optional<vesk::library::Rig> readTakeRig (const vesk::library::Take& take);
+    void loadMicModels();
+    void fillModelList (juce::ComboBox& box, const juce::String& name);
+    void fillModelBox (juce::ComboBox& box, const juce::String& name);
+    void applyChannelEdit (vesk::library::Id<vesk::library::ChannelTag> channel, const juce::String& modelName,
+                           const vesk::library::ChannelPlacement& placement);
+    void refreshStripLabels();
+    std::string modelNameOf (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) const;
 
     //==============================================================================
     // The header, its menus and the version badge with the about panel (MainHeader.cpp).
@@ -245,8 +304,7 @@ private:
     std::optional<vesk::library::Session> currentSession;
     std::vector<vesk::library::Session> sessions;
 
-    bool batchOpen = false;
-    juce::String batchText;
+    vesk::capture::FailureReports failures;
 
     std::filesystem::path defaultLibraryPath;
 
@@ -272,7 +330,7 @@ private:
     vesk::freespace::Stepper freeSpace;
 
     // The Capture page's state: notes, places and their inputs and meters, the status line.
-    juce::String captureNote, previousCaptureNote;
+    juce::String pendingLevelLine, levelLine;
     bool captureWarning = false;
 
     std::array<vesk::MicSlot, 6> places = vesk::defaultMicSlots();
@@ -285,6 +343,20 @@ private:
     int selectedPlace = -1, hoverPlace = -1, dragPlace = -1;
     std::array<juce::String, 6> placeNotes;
     double pulse = 0.0;
+
+    // The Capture page: level states, the captured mark, the first place problem, the cabinet
+    // form's choices until the Session page holds them, the takes and the take in view.
+    std::array<int, 6> levelStates {};
+    bool capturedMark = false;
+    vesk::capture::PlaceProblem firstProblem;
+    RigLists rigLists;
+    RigForm rigChoice;
+    std::vector<vesk::library::Take> takes;
+    std::vector<vesk::library::Channel> takeChannels;
+    std::vector<std::string> channelNames, channelDescriptions;
+    std::vector<std::uint32_t> channelColours;
+    std::vector<vesk::library::CatalogEntry> micModels;
+    vesk::ui::OwnedAlert removeBox;
 
     // Library: the new session's distance unit.
     juce::ComboBox distanceUnit;
@@ -325,11 +397,11 @@ private:
         juce::Colour fill;
     };
 
-    Placeholder sessionTab, captureTab, exportTab;
+    Placeholder sessionTab, exportTab;
+    CaptureTab captureTab;
     ReviewTab reviewTab;
 
     double takeRate = 48000.0;
-    juce::StringArray takeChannelNames;
 
     // Header.
     vesk::ui::AppHeader header { update.checker };
@@ -341,12 +413,6 @@ private:
     int readinessPlace = -1;
     std::unique_ptr<PackOpenJob> packJob;
 
-    // What the navigation needs of the session in view; filled by the session code.
-    struct SessionFacts
-    {
-        bool rigComplete = false;
-        bool hasTakes = false;
-    } sessionFacts;
     bool packSession = false;
 
     // Construction.

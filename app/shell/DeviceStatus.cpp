@@ -1,5 +1,7 @@
 #include "app/shell/DeviceStatus.h"
 
+#include "app/capture/CaptureTexts.h"
+
 #include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 

@@ -44,7 +44,6 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
       update ("v0.4.0"),
       sessionTab (captureui::kBg),
-      captureTab (captureui::kBg),
       exportTab (captureui::kBg)
 {
     setSize (1280, 880);
@@ -67,7 +66,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
         rememberLibrary();
     checkRecents();
 
-    batchOpen = true;
+    failures.open();
     setUpMicPlaces();
 
     wireHeader();
@@ -177,21 +176,9 @@ void CaptureComponent::wirePageFrame()
     };
 
     addAndMakeVisible (navChain);
+    addChildComponent (captureTab.toolbar);
+    wireCapturePage();
     pages.show (capturePage);
-}
-
-int CaptureComponent::navState() const
-{
-    return vesk::nav::state (packSession || sessionFacts.rigComplete, sessionFacts.hasTakes);
-}
-
-void CaptureComponent::refreshNavChain()
-{
-    const auto wanted = vesk::nav::steps (navState(), pages.shownIndex());
-    if (wanted == navChain.steps)
-        return;
-    navChain.steps = wanted;
-    navChain.repaint();
 }
 
 void CaptureComponent::layoutCaptureTab()
@@ -203,6 +190,16 @@ void CaptureComponent::layoutCaptureTab()
     const int height = std::max (0, std::min (kHeaderHeight, getHeight()) - top);
     const int width = std::min (getWidth(), static_cast<int> (std::ceil (fullWidth)));
     navChain.setBounds ((getWidth() - width) / 2, top, width, height);
+
+    // The Capture page's place switches sit in the same band, right of the steps, while it shows.
+    auto& toolbar = captureTab.toolbar;
+    toolbar.setVisible (pages.shownIndex() == capturePage);
+    int wanted = 0;
+    for (const auto& [button, textWidth] : captureTab.toolbarWidths())
+        wanted += textWidth + 22 + 6;
+    const int left = navChain.getRight() + 12;
+    const int toolbarWidth = std::max (0, std::min (wanted, getWidth() - 12 - left));
+    toolbar.setBounds (getWidth() - 12 - toolbarWidth, top, toolbarWidth, height);
 }
 
 void CaptureComponent::openPackFile (const juce::File&)
@@ -317,7 +314,7 @@ bool CaptureComponent::keyPressed (const juce::KeyPress& key)
     for (auto* child : getChildren())
     {
         if (! child->isVisible() || child == &tooltipWindow || child == &badge || child == &navChain || child == &pages
-            || child == &header)
+            || child == &header || child == &captureTab.toolbar)
             continue;
         // An overlay is up: only it hears Escape, and page keys never act behind it.
         if (key.isKeyCode (juce::KeyPress::escapeKey))

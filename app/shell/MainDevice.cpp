@@ -162,7 +162,9 @@ void CaptureComponent::showDeviceStatus()
     facts.rateHz = device != nullptr ? device->getCurrentSampleRate() : 0.0;
     facts.open = device != nullptr && facts.rateHz > 0;
     facts.state = vesk::rateState (deviceRule);
-    facts.advice = vesk::rateAdvice (deviceRule);
+    facts.advice.text = rateAdvice().toStdString();
+    facts.advice.warning = facts.state == vesk::RateState::sharedMode || facts.state == vesk::RateState::refused
+                           || facts.state == vesk::RateState::setElsewhere;
     facts.sharedMode = vesk::isSharedModeType (deviceRule);
     facts.failure = deviceRule.message;
     facts.failedDevice = deviceRule.rule.output.empty() ? deviceRule.rule.input : deviceRule.rule.output;

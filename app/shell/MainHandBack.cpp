@@ -102,17 +102,3 @@ void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, v
     keptCapture = std::move (capture);
     setCaptureStatus (summary, false);
 }
-
-void CaptureComponent::setCaptureStatus (const juce::String& text, bool warning)
-{
-    captureStatus = text;
-    captureWarning = warning;
-    previousCaptureNote = captureNote;
-    captureNote = {};
-    refreshCapturePage();
-}
-
-void CaptureComponent::refreshCapturePage()
-{
-    captureTab.repaint();
-}

@@ -227,28 +227,26 @@ bool CaptureComponent::createSession (const juce::String& name, bool withRig)
 
 void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)
 {
-    const auto line = vesk::library::failureSentence (action, failure);
-    if (batchOpen)
-        batchText += (batchText.isEmpty() ? "" : "\n") + line;
-    else
-        showStatus (line);
+    if (const auto sentence = failures.report (action, failure))
+        showStatus (*sentence);
 }
 
 void CaptureComponent::showStatus (const juce::String& text)
 {
-    if (pages.shownIndex() == capturePage)
+    switch (pages.shownIndex())
     {
-        captureStatus = text;
-        captureWarning = false;
-        previousCaptureNote = captureNote;
-        captureNote = {};
+        case capturePage: setCaptureStatus (text, false); break;
+        case mixPage:
+            mixStatus = text;
+            reviewTab.hintLabel.setText (text, juce::dontSendNotification);
+            break;
+        // The Session and Export pages show it in their status labels once they land.
+        default: break;
     }
 }
 
 void CaptureComponent::flushStatus()
 {
-    batchOpen = false;
-    const auto text = std::exchange (batchText, {});
-    if (text.isNotEmpty())
-        showStatus (text);
+    if (const auto text = failures.flush())
+        showStatus (*text);
 }

@@ -22,6 +22,7 @@ void CaptureComponent::timerCallback()
         peaks[static_cast<std::size_t> (i)] = engine.takePeak (i);
     if (metered > 0)
         stepMeters (peaks.data(), metered);
+    refreshLevelMeters();
     engine.takeTapBlock (spectrumBlock.data());
 
     if (pages.shownIndex() == capturePage)

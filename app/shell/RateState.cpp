@@ -1,19 +1,8 @@
 #include "app/shell/RateState.h"
 
-#include "kit/appkit/Fill.h"
-#include "model/Tr.h"
 
 #include <cmath>
 #include <limits>
-
-std::string khzText (double rateHz)
-{
-    const auto tenths = std::lround (rateHz / 100.0);
-    auto text = std::to_string (tenths / 10);
-    if (tenths % 10 != 0)
-        text += "." + std::to_string (std::abs (tenths % 10));
-    return text;
-}
 
 namespace vesk
 {
@@ -53,9 +42,9 @@ RateState rateState (const DeviceRule& rule)
     if (offers96k)
         best = kPreferredRate;
 
-    const auto* note = rule.findNote (rule.current());
-    const bool refused = note != nullptr && note->refused;
-    const bool accepted = note != nullptr && note->accepted;
+    const auto note = openDeviceRateNote (rule);
+    const bool refused = note.refused;
+    const bool accepted = note.accepted;
     const bool atBest = std::abs (current - best) < kRateTolerance;
 
     if (! atBest && refused)
@@ -67,30 +56,16 @@ RateState rateState (const DeviceRule& rule)
     return accepted ? RateState::setElsewhere : RateState::noAdvice;
 }
 
-RateAdvice rateAdvice (const DeviceRule& rule)
+OpenDeviceRateNote openDeviceRateNote (const DeviceRule& rule)
 {
-    const auto rate = khzText (currentRate (rule));
     const auto* note = rule.findNote (rule.current());
-    const auto asked = khzText (note != nullptr ? note->rate : 0.0);
-    const auto fill = [&] (const char* text) {
-        return korvell::appkit::i18n::fill (vesk::tr (text), { { "rate", juce::String (rate) }, { "asked", juce::String (asked) } })
-            .toStdString();
-    };
+    if (note == nullptr)
+        return {};
+    return { note->refused, note->accepted, note->rate };
+}
 
-    switch (rateState (rule))
-    {
-        case RateState::sharedMode:
-            return { fill ("The system's shared mode runs at {rate} kHz: choose Exclusive Mode or ASIO in Setup for 96 kHz."), true };
-        case RateState::no96k:
-            return { fill ("This device offers no 96 kHz: the app gets the audio at {rate} kHz."), false };
-        case RateState::refused:
-            return { fill ("The device refused {asked} kHz: the app gets the audio at {rate} kHz."), true };
-        case RateState::setElsewhere:
-            return { fill ("The device was set to {rate} kHz outside the app (another program): Ask again in Setup."), true };
-        case RateState::noAdvice:
-        case RateState::notRemembered:
-            break;
-    }
-    return {};
+double openDeviceRate (const DeviceRule& rule)
+{
+    return currentRate (rule);
 }
 }

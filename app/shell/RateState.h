@@ -4,9 +4,6 @@
 
 #include <string>
 
-// A rate in kHz with at most one decimal: 44100 gives "44.1", 48000 "48", 96000 "96".
-std::string khzText (double rateHz);
-
 namespace vesk
 {
 // How the open device's rate stands against the best it offers (96 kHz when offered, else its
@@ -26,12 +23,23 @@ RateState rateState (const DeviceRule& rule);
 // True for the device types through which the system mixes and converts every stream.
 bool isSharedModeType (const DeviceRule& rule);
 
+// What the device rule noted when it last asked the open device for a rate; both flags clear and
+// rate 0 without a note. Message thread.
+struct OpenDeviceRateNote
+{
+    bool refused = false;
+    bool accepted = false;
+    double askedRateHz = 0;
+};
+
+OpenDeviceRateNote openDeviceRateNote (const DeviceRule& rule);
+
+// The open device's current rate, 0 when none is open. Message thread.
+double openDeviceRate (const DeviceRule& rule);
+
 struct RateAdvice
 {
     std::string text; // empty when there is nothing to say
     bool warning = false;
 };
-
-// The sample-rate advice for the open device. Message thread.
-RateAdvice rateAdvice (const DeviceRule& rule);
 }

@@ -131,13 +131,13 @@ TEST_F (MainComponent, PageKeysFollowWhatTheSessionAllows)
     EXPECT_FALSE (main->keyPressed (key ('5')));
     EXPECT_FALSE (main->keyPressed (key ('a')));
 
-    CaptureComponentProbe::facts (*main) = { true, false };
+    CaptureComponentProbe::setNavFacts (*main, true, false);
     EXPECT_TRUE (main->keyPressed (key ('2')));
     EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
     EXPECT_TRUE (main->keyPressed (key ('3')));
     EXPECT_EQ (shown (*main), CaptureComponent::capturePage);
 
-    CaptureComponentProbe::facts (*main) = { false, true };
+    CaptureComponentProbe::setNavFacts (*main, false, true);
     EXPECT_TRUE (main->keyPressed (key ('3')));
     EXPECT_EQ (shown (*main), CaptureComponent::mixPage);
     EXPECT_TRUE (main->keyPressed (key ('4')));
@@ -149,7 +149,7 @@ TEST_F (MainComponent, PageKeysFollowWhatTheSessionAllows)
 
 TEST_F (MainComponent, TheChainShowsTheCurrentPageAndWhatIsAllowed)
 {
-    CaptureComponentProbe::facts (*main) = { true, false };
+    CaptureComponentProbe::setNavFacts (*main, true, false);
     main->keyPressed (key ('1'));
     const auto& steps = CaptureComponentProbe::chain (*main).steps;
     EXPECT_TRUE (steps[0].current);
@@ -173,7 +173,7 @@ TEST_F (MainComponent, TheChainShowsTheCurrentPageAndWhatIsAllowed)
 
 TEST_F (MainComponent, AnOverlayHearsEscapeAndPageKeysNeverActBehindIt)
 {
-    CaptureComponentProbe::facts (*main) = { true, true };
+    CaptureComponentProbe::setNavFacts (*main, true, true);
     Overlay overlay;
     main->addAndMakeVisible (overlay);
 

@@ -27,7 +27,27 @@ struct CaptureComponentProbe
     static auto& header (CaptureComponent& c) { return c.header; }
     static auto& badge (CaptureComponent& c) { return c.badge; }
     static auto& chain (CaptureComponent& c) { return c.navChain; }
-    static auto& facts (CaptureComponent& c) { return c.sessionFacts; }
+    // What the page steps read of the session in view: a complete cabinet form or none, and one
+    // take or none.
+    static void setNavFacts (CaptureComponent& c, bool rigComplete, bool hasTakes)
+    {
+        c.rigLists = {};
+        c.rigChoice = {};
+        if (rigComplete)
+        {
+            c.rigLists.instruments = { { "guitar", "Guitar", 1 } };
+            c.rigLists.enclosures = { { "cabinet", "Cabinet", 1 } };
+            c.rigLists.cabBacks = { { "closed", "Closed", 1 } };
+            c.rigLists.ampTypes = { { "tube", "Tube", 1 } };
+            c.rigLists.speakerSizes = { { 12.0, "12\"" } };
+            c.rigLists.cabModels = { { 1, "Cab", true } };
+            c.rigChoice = { 0, 0, 0, 0, -1, 0, 0, -1, -1, 2, 0 };
+        }
+        c.takes.clear();
+        if (hasTakes)
+            c.takes.push_back ({});
+        c.refreshCapturePage();
+    }
     static auto& packJob (CaptureComponent& c) { return c.packJob; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
@@ -43,6 +63,13 @@ struct CaptureComponentProbe
     static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
     static auto& sessions (CaptureComponent& c) { return c.sessions; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
+    static auto& captureTab (CaptureComponent& c) { return c.captureTab; }
+    static auto& reviewTab (CaptureComponent& c) { return c.reviewTab; }
+    static auto& takes (CaptureComponent& c) { return c.takes; }
+    static auto& channelNames (CaptureComponent& c) { return c.channelNames; }
+    static auto& channels (CaptureComponent& c) { return c.takeChannels; }
+    static auto* removeWindow (CaptureComponent& c) { return c.removeBox.window(); }
+    static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings

@@ -1,0 +1,162 @@
+#include "app/capture/CaptureTexts.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+bool isBlank (std::string_view text)
+{
+    return text.find_first_not_of (" \t\n\r") == std::string_view::npos;
+}
+
+std::string khzText (double rateHz)
+{
+    const auto tenths = std::isfinite (rateHz) ? std::llround (rateHz / 100.0) : 0LL;
+    auto text = std::to_string (tenths / 10);
+    if (tenths % 10 != 0)
+        text += "." + std::to_string (std::llabs (tenths % 10));
+    return text;
+}
+
+std::string radiusToken (double mm)
+{
+    if (std::isnan (mm) || mm < 0)
+        return {};
+    char buffer[512]; // "%.2f" of the largest double needs 312 characters
+    std::snprintf (buffer, sizeof buffer, "%.2f", mm);
+    std::string text = buffer;
+    if (text.find ('.') != std::string::npos)
+    {
+        while (text.ends_with ('0'))
+            text.pop_back();
+        if (text.ends_with ('.'))
+            text.pop_back();
+    }
+    return "r" + text;
+}
+
+std::string mmText (double mm)
+{
+    const auto token = radiusToken (std::max (mm, 0.0));
+    return token.empty() ? "0" : token.substr (1);
+}
+
+std::string withRadius (const std::string& text, double radiusMm)
+{
+    const auto token = radiusToken (radiusMm);
+    if (text.empty())
+        return token;
+    if (token.empty())
+        return text;
+    return text + " " + token;
+}
+
+std::string shortModelName (const std::string& model)
+{
+    const auto first = model.find_first_not_of (' ');
+    if (first == std::string::npos)
+        return {};
+    const auto name = model.substr (first, model.find_last_not_of (' ') - first + 1);
+    constexpr std::string_view groove = "Groove Tubes ";
+    if (name.size() > groove.size() && name.starts_with (groove))
+        return name.substr (groove.size());
+    const auto space = name.find (' ');
+    return space == std::string::npos ? name : name.substr (space + 1);
+}
+
+std::string fillText (std::string_view templateText, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < templateText.size())
+    {
+        const auto open = templateText.find ('{', at);
+        if (open == std::string_view::npos)
+            break;
+        const auto close = templateText.find ('}', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        const auto key = templateText.substr (open + 1, close - open - 1);
+        const auto found = std::find_if (values.begin(), values.end(), [key] (const auto& pair) { return pair.first == key; });
+        if (found == values.end())
+        {
+            // Not a known key: its brace stays and the search goes on after it.
+            out.append (templateText.substr (at, open + 1 - at));
+            at = open + 1;
+            continue;
+        }
+        out.append (templateText.substr (at, open - at));
+        out.append (found->second);
+        at = close + 1;
+    }
+    out.append (templateText.substr (std::min (at, templateText.size())));
+    return out;
+}
+
+namespace vesk
+{
+std::string placeName (int place)
+{
+    if (place >= 0 && place <= 3)
+        return std::string ("Mic ") + static_cast<char> ('A' + place);
+    return place == 4 ? "Room mic" : "Rear mic";
+}
+
+namespace capture
+{
+double coneRadiusMm (double speakerInches)
+{
+    constexpr double kMmPerInchOfSize = 141.0 / 12.0; // the cone's radius grows with the speaker's size
+    if (! std::isfinite (speakerInches) || speakerInches <= 0)
+        return 141.0;
+    if (speakerInches < 6)
+        return 70.5;
+    return std::min (speakerInches, 18.0) * kMmPerInchOfSize;
+}
+
+std::string captureButtonText (const std::array<MicSlot, 6>& places, const std::string& base,
+                               std::string_view pieceTemplate, const std::string& fallbackModel, double speakerInches)
+{
+    const double cone = coneRadiusMm (speakerInches);
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const auto& place = places[i];
+        const auto& scan = place.scan;
+        if (! place.on || ! scan.on || ! (scan.stepMm >= 1))
+            continue;
+        const double end = std::isfinite (scan.endMm) && scan.endMm >= 0 ? std::min (scan.endMm, cone) : cone;
+        const double start = scan.startMm < 0 ? 0.0 : std::min (scan.startMm, cone);
+        const auto total = static_cast<long long> (std::floor ((std::abs (end - start) + 1e-9) / scan.stepMm)) + 1;
+        const double steps = std::round (std::abs (place.radiusMm - scan.startMm) / scan.stepMm);
+        // A radius far outside the scan counts as its first position rather than overflowing.
+        long long index = steps < static_cast<double> (std::numeric_limits<int>::max()) ? static_cast<long long> (steps) + 1 : 1;
+        if (index < 1)
+            index = 1;
+        index = std::min (index, total);
+        pieces.push_back (fillText (pieceTemplate, { { "model", isBlank (place.model) ? fallbackModel : shortModelName (place.model) },
+                                                     { "radius", mmText (place.radiusMm) },
+                                                     { "index", std::to_string (index) },
+                                                     { "total", std::to_string (total) } }));
+    }
+    if (pieces.empty())
+        return base;
+    std::string text = base + " \xc2\xb7 ";
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        text += (i == 0 ? "" : ", ") + pieces[i];
+    return text;
+}
+
+std::string deviceLineName (const std::string& name)
+{
+    constexpr int kLongest = 26, kKept = 25;
+    const auto text = juce::String::fromUTF8 (name.c_str());
+    if (text.length() <= kLongest)
+        return name;
+    return (text.substring (0, kKept).trimEnd() + "...").toStdString();
+}
+}
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/shell/MicSlot.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The small text routines the Capture, Mix and Export pages share. No window; any thread.
+
+// Empty, or only spaces, tabs, line feeds and carriage returns.
+bool isBlank (std::string_view text);
+
+// A rate in kHz with at most one decimal: 44100 gives "44.1", 48000 "48", 22050 "22.1".
+std::string khzText (double rateHz);
+
+// "r" and the millimetres with at most two decimals ("r35", "r12.5", "r0"); empty for a value
+// below 0 or not a number.
+std::string radiusToken (double mm);
+
+// The millimetres as radiusToken writes them, without the "r"; "0" for a negative value or NaN.
+std::string mmText (double mm);
+
+// The text and the radius token joined by a blank; either alone when the other is empty.
+std::string withRadius (const std::string& text, double radiusMm);
+
+// The model without its maker: "Shure SM57" gives "SM57", "Groove Tubes MD1b FET" "MD1b FET".
+std::string shortModelName (const std::string& model);
+
+// Every "{key}" of the template with a value is replaced left to right; inserted values are not
+// filled again and a key without a value stays as written.
+std::string fillText (std::string_view templateText, const std::vector<std::pair<std::string, std::string>>& values);
+
+namespace vesk
+{
+// "Mic A" to "Mic D" for places 0 to 3, "Room mic" for 4, "Rear mic" for anything else.
+std::string placeName (int place);
+
+namespace capture
+{
+// The cone radius in millimetres of a speaker of that many inches (141 when unknown).
+double coneRadiusMm (double speakerInches);
+
+// The Capture button's caption: the base caption alone, or followed by " · " and one piece per
+// scanning grille place filled from the template's {model}, {radius}, {index} and {total}.
+std::string captureButtonText (const std::array<MicSlot, 6>& places, const std::string& base,
+                               std::string_view pieceTemplate, const std::string& fallbackModel, double speakerInches);
+
+// A device name as the header's device button shows it: up to 26 characters whole, longer ones
+// cut to 25 (trailing blanks trimmed) and "...".
+std::string deviceLineName (const std::string& name);
+}
+}

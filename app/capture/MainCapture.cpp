@@ -1,0 +1,563 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/capture/CaptureTexts.h"
+#include "app/shell/Navigation.h"
+#include "app/shell/RateState.h"
+#include "app/widgets/CaptureUi.h"
+#include "export/MicPlacement.h"
+#include "export/NameInputs.h"
+#include "kit/appkit/Brand.h"
+#include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
+#include "model/Tr.h"
+#include "persist/RigField.h"
+
+#include <cmath>
+
+// The Capture page's wiring and its refresh: the ready line, the Capture button, the page steps,
+// the status line with its advice, the device line, the place cards and the failure batches.
+
+namespace
+{
+constexpr int kRearPlace = 5;
+constexpr int kNoInputId = 1; // the input boxes list "No input" first, then the device's inputs
+
+struct SweepChoice
+{
+    int seconds;
+    const char* tail;
+};
+constexpr std::array<SweepChoice, 4> kSweepChoices { { { 5, "1.0" }, { 10, "1.6" }, { 15, "2.2" }, { 20, "2.7" } } };
+
+constexpr std::array<const char*, 4> kReadyItems { "Device (Setup)", "Rig described", "Mics configured", "Levels set" };
+constexpr std::array<const char*, 6> kSwitchTexts { "A", "B", "C", "D", "Room", "Rear" };
+constexpr std::array<const char*, 6> kPlaceLetters { "A", "B", "C", "D", "E", "F" };
+
+juce::Colour toneColour (vesk::capture::StatusLine::Tone tone)
+{
+    switch (tone)
+    {
+        case vesk::capture::StatusLine::amber: return captureui::kAmber;
+        case vesk::capture::StatusLine::clipRed: return CaptureComponent::kClipRed;
+        case vesk::capture::StatusLine::dim: break;
+    }
+    return captureui::kDim;
+}
+
+std::string colourHex (juce::Colour colour)
+{
+    return "#" + colour.toDisplayString (false).toStdString();
+}
+
+// "A · Grille" to "D · Grille", "E · Room", "F · Rear · open back".
+juce::String placeTitle (int place)
+{
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    const auto letter = juce::String (kPlaceLetters[static_cast<std::size_t> (place)]);
+    if (place < 4)
+        return letter + dot + vesk::tr ("Grille");
+    if (place == 4)
+        return letter + dot + vesk::tr ("Room");
+    return letter + dot + vesk::tr ("Rear") + dot + vesk::tr ("open back");
+}
+
+// The zone of a grille radius in its short word: "Cap", "Cap Edge", "Cone", "Cone Edge".
+std::string zoneShortWord (double radiusMm, double speakerInches)
+{
+    const auto zone = vesk::zoneOf (radiusMm, speakerInches);
+    return zone.starts_with ("Center ") ? zone.substr (7) : zone;
+}
+
+void setEnabledLook (juce::Button& button, bool enabled, const juce::String& tooltip)
+{
+    constexpr float kDisabledAlpha = 0.45f;
+    button.setAlpha (enabled ? 1.0f : kDisabledAlpha);
+    button.setTooltip (enabled ? juce::String() : tooltip);
+}
+}
+
+CaptureComponent::FailureBatch::FailureBatch (CaptureComponent& c) : owner (c), wasOpen (c.failures.open())
+{
+}
+
+CaptureComponent::FailureBatch::~FailureBatch()
+{
+    if (const auto text = owner.failures.close (wasOpen))
+        owner.showStatus (*text);
+}
+
+void CaptureComponent::wireCapturePage()
+{
+    auto& tab = captureTab;
+    for (const auto& choice : kSweepChoices)
+        tab.sweepLength.addItem (korvell::appkit::i18n::fill (vesk::tr ("Sweep {seconds} s, tail {tail} s"),
+                                                              { { "seconds", juce::String (choice.seconds) }, { "tail", choice.tail } }),
+                                 choice.seconds);
+    tab.sweepLength.setSelectedId (kSweepChoices.front().seconds, juce::dontSendNotification);
+    tab.sweepLength.setTooltip (vesk::tr ("Sweep length. Longer = cleaner IR (+3 dB SNR per doubling) and more room for the "
+                                          "amp's harmonics; keep one length per session."));
+
+    tab.captureButton.setButtonText (vesk::tr ("Capture"));
+    tab.captureButton.onClick = [this] { tryCapture(); };
+    tab.noiseButton.setButtonText (vesk::tr ("Play noise"));
+    tab.noiseButton.setClickingTogglesState (true);
+    tab.noiseButton.onClick = [this]
+    {
+        const bool on = captureTab.noiseButton.getToggleState();
+        engine.testNoise.exchange (on);
+        captureTab.noiseButton.setButtonText (on ? vesk::tr ("Stop the noise") : vesk::tr ("Play noise"));
+        refreshCapturePage();
+    };
+
+    for (std::size_t i = 0; i < kReadyItems.size(); ++i)
+        tab.ready.labels[i] = vesk::tr (kReadyItems[i]).toStdString();
+    tab.ready.onClick = [this] (int item)
+    {
+        if (item == 0)
+            openSetupWindow();
+        else if (item == 1)
+            pages.show (sessionPage);
+        else
+            selectPlace (firstProblem.place);
+    };
+
+    tab.retrySave.setButtonText (vesk::tr ("Retry saving"));
+    tab.retrySave.onClick = [this]
+    {
+        if (keptCapture != nullptr)
+            savePendingCapture (keptCapture);
+    };
+    tab.discard.setButtonText (vesk::tr ("Discard"));
+    tab.discard.onClick = [this]
+    {
+        keptCapture.reset();
+        captureTab.retrySave.setVisible (false);
+        captureTab.discard.setVisible (false);
+        captureTab.resized();
+        setCaptureStatus ({}, false);
+    };
+
+    tab.prevNext.prev.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  ")) + vesk::tr ("Session"));
+    tab.prevNext.next.setButtonText (vesk::tr ("Mix") + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xba")));
+    tab.prevNext.prev.onClick = [this] { pages.show (sessionPage); };
+    tab.prevNext.next.onClick = [this]
+    {
+        if (vesk::nav::allows (navState(), mixPage))
+            pages.show (mixPage);
+    };
+
+    tab.onEscape = [this] { selectPlace (-1); };
+    tab.picture.onExit = [this]
+    {
+        if (hoverPlace >= 0)
+        {
+            hoverPlace = -1;
+            refreshPlacementPictures();
+        }
+    };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& button = tab.toolbar.switches[static_cast<std::size_t> (i)];
+        button.setButtonText (vesk::tr (kSwitchTexts[static_cast<std::size_t> (i)]));
+        button.setTooltip (vesk::tr ("Switch this mic place on"));
+        button.onClick = [this, i] { switchPlaceOn (i); };
+
+        auto& card = tab.cards[static_cast<std::size_t> (i)];
+        card.onClick = [this, i] { selectPlace (i); };
+        card.closeButton.setTooltip (vesk::tr ("Switch this mic place off"));
+        card.closeButton.onClick = [this, i] { switchPlaceOff (i); };
+        card.inputBox.setTooltip (vesk::tr ("The input this mic is plugged into"));
+        card.inputBox.setTextWhenNothingSelected (vesk::tr ("No input"));
+        card.modelBox.setTextWhenNothingSelected (vesk::tr ("Choose a model"));
+        card.inputBox.onChange = [this, i]
+        {
+            const int id = captureTab.cards[static_cast<std::size_t> (i)].inputBox.getSelectedId();
+            const auto place = static_cast<std::size_t> (i);
+            placeInput[place] = id > kNoInputId ? id - kNoInputId - 1 : -1;
+            noInputChosen[place] = id == kNoInputId;
+            levelStates = {};
+            capturedMark = false;
+            setCaptureStatus ({}, false);
+        };
+        card.modelBox.onChange = [this, i]
+        {
+            auto& box = captureTab.cards[static_cast<std::size_t> (i)].modelBox;
+            // Adding a model needs the kit's text prompt; until it lands the choice is undone.
+            if (box.getSelectedId() == kAddModelId)
+            {
+                fillModelBox (box, korvell::appkit::fromUtf8 (places[static_cast<std::size_t> (i)].model));
+                return;
+            }
+            places[static_cast<std::size_t> (i)].model = box.getText().trim().toStdString();
+            capturedMark = false;
+            refreshPlaceRows();
+            setCaptureStatus ({}, false);
+        };
+    }
+    for (std::size_t i = 0; i < tab.scanRows.size(); ++i)
+    {
+        auto& row = tab.scanRows[i];
+        row.scanSwitch.setButtonText (vesk::tr ("Scan"));
+        row.scanSwitch.setTooltip (vesk::tr ("Scan: after each saved take the mic moves one step along its radius"));
+        row.stepLabel.setText (vesk::tr ("step"), juce::dontSendNotification);
+        row.toLabel.setText (vesk::tr ("to"), juce::dontSendNotification);
+        row.endEditor.setTextToShowWhenEmpty (vesk::tr ("edge"), captureui::kDim);
+    }
+
+    reviewTab.onEditChannel = [this] (int index) { showChannelEditor (index); };
+    reviewTab.onDeleteChannel = [this] (int index) { confirmDeleteChannel (index); };
+
+    loadMicModels();
+    refreshPlaceRows();
+}
+
+void CaptureComponent::selectPlace (int place)
+{
+    selectedPlace = place >= 0 && place < 6 ? place : -1;
+    for (std::size_t i = 0; i < captureTab.cards.size(); ++i)
+    {
+        auto& card = captureTab.cards[i];
+        const bool selected = static_cast<int> (i) == selectedPlace;
+        if (card.selected != selected)
+        {
+            card.selected = selected;
+            card.repaint();
+        }
+    }
+    if (selectedPlace >= 0)
+    {
+        const auto& card = captureTab.cards[static_cast<std::size_t> (selectedPlace)];
+        if (card.isVisible())
+            captureTab.cardList.setViewPosition (0, card.getY());
+    }
+    refreshPlacementPictures();
+}
+
+void CaptureComponent::switchPlaceOn (int place)
+{
+    const auto i = static_cast<std::size_t> (place);
+    places[i].on = true;
+    levelStates[i] = vesk::capture::kNoLevel;
+    capturedMark = false;
+    captureStatus = {};
+    levelLine = {};
+    refreshPlaceRows();
+}
+
+void CaptureComponent::switchPlaceOff (int place)
+{
+    const auto i = static_cast<std::size_t> (place);
+    places[i].on = false;
+    capturedMark = false;
+    captureStatus = {};
+    levelLine = {};
+    if (selectedPlace == place)
+        selectedPlace = -1;
+    refreshPlaceRows();
+}
+
+void CaptureComponent::refreshPlaceRows()
+{
+    auto& tab = captureTab;
+    const bool backOpen = backIsOpen();
+    int onCount = 0;
+    for (int i = 0; i < 6; ++i)
+        onCount += places[static_cast<std::size_t> (i)].on && (i != kRearPlace || backOpen) ? 1 : 0;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto index = static_cast<std::size_t> (i);
+        const auto& place = places[index];
+        const bool blocked = i == kRearPlace && ! backOpen;
+        const bool cardShown = ! blocked && place.on;
+        const auto colour = korvell::appkit::brand::slotColours[index];
+
+        auto& card = tab.cards[index];
+        card.isGrille = i < 4;
+        card.colour = colour;
+        card.title.setColour (juce::Label::textColourId, colour);
+        card.response.colour = colour;
+        card.title.setText (placeTitle (i), juce::dontSendNotification);
+        card.selected = i == selectedPlace;
+        card.closeButton.setVisible (cardShown && onCount > 1);
+        // The catalogue's drawings come with the placement pictures; until then every card shows
+        // the outline of a microphone, dimmed while no model is chosen.
+        card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
+        if (card.modelBox.getText().toStdString() != place.model)
+            fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
+
+        card.inputBox.clear (juce::dontSendNotification);
+        card.inputBox.addItem (vesk::tr ("No input"), kNoInputId);
+        for (int k = 0; k < inputNames.size(); ++k)
+            card.inputBox.addItem (inputNames[k], kNoInputId + 1 + k);
+        const int input = placeInput[index];
+        card.inputBox.setSelectedId (input >= 0 && input < inputNames.size() ? kNoInputId + 1 + input : 0, juce::dontSendNotification);
+
+        // Lengths show in inches with one decimal for an inch session, else in whole millimetres.
+        const bool inches = distanceUnit.getText() == "in";
+        const auto lengthText = [inches] (double mm)
+        { return juce::String (inches ? std::max (mm, 0.0) / 25.4 : std::max (mm, 0.0), inches ? 1 : 0); };
+        const double cone = vesk::capture::coneRadiusMm (formSpeakerInches());
+        const std::array<const char*, 3> rowLabels { "Radius", "Distance", "Angle" };
+        const std::array<juce::String, 3> rowUnits { inches ? "in" : "mm", inches ? "in" : "mm",
+                                                     juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) };
+        const std::array<double, 3> rowMaxima { cone, 1000.0, 360.0 };
+        const std::array<double, 3> rowValues { place.radiusMm, place.distanceMm, place.angleDeg };
+        for (std::size_t r = 0; r < card.rows.size(); ++r)
+        {
+            auto& row = card.rows[r];
+            row.label.setText (vesk::tr (rowLabels[r]), juce::dontSendNotification);
+            row.unit.setText (rowUnits[r], juce::dontSendNotification);
+            row.slider.setColour (juce::Slider::thumbColourId, colour);
+            row.slider.setColour (juce::Slider::trackColourId, colour.withAlpha (0.45f));
+            row.slider.setRange (0.0, rowMaxima[r], 0.0);
+            row.slider.setValue (std::clamp (rowValues[r], 0.0, rowMaxima[r]), juce::dontSendNotification);
+            const auto text = r == 2 ? juce::String (juce::roundToInt (rowValues[r])) : lengthText (rowValues[r]);
+            if (! row.editor.hasKeyboardFocus (true))
+            {
+                row.editor.setText (text, false);
+                row.shownText = text.toStdString();
+            }
+        }
+        card.setVisible (cardShown);
+        card.resized();
+        card.repaint();
+
+        auto& button = tab.toolbar.switches[index];
+        button.setVisible ((blocked || ! place.on) && ! packSession);
+        if (i == kRearPlace)
+        {
+            button.setEnabled (backOpen);
+            button.setTooltip (backOpen ? vesk::tr ("Switch this mic place on") : vesk::tr ("Needs an open back (set it on the Session page)"));
+        }
+
+        if (i < 4)
+        {
+            auto& row = tab.scanRows[index];
+            row.colour = colour;
+            row.title = std::string (kPlaceLetters[index]) + " \xc2\xb7 " + zoneShortWord (place.radiusMm, formSpeakerInches());
+            row.summary = "r " + mmText (place.radiusMm) + " mm";
+            row.scanSwitch.setToggleState (place.scan.on, juce::dontSendNotification);
+            row.expanded = place.scan.on;
+            for (auto* child : std::initializer_list<juce::Component*> { &row.stepLabel, &row.stepUnit, &row.toLabel, &row.endUnit,
+                                                                         &row.caption, &row.stepEditor, &row.endEditor })
+                child->setVisible (place.scan.on);
+            row.scanSwitch.setVisible (radiusScanOn || place.scan.on);
+            row.setVisible (cardShown && (radiusScanOn || place.scan.on));
+            row.resized();
+            row.repaint();
+        }
+    }
+    tab.resized();
+    // The header sizes the switches' row by the switches shown.
+    layoutCaptureTab();
+    tab.toolbar.resized();
+    refreshPlacementPictures();
+    refreshCapturePage();
+}
+
+void CaptureComponent::refreshPlacementPictures()
+{
+    // The front and side views come with the placement pictures; until then the picture shows
+    // the outline of every switched-on microphone in its colour, in place order.
+    const auto& g = captureTab.geometry;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string (static_cast<int> (g.width)) + " "
+                      + std::to_string (static_cast<int> (g.height)) + "\">";
+    int drawn = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto& place = places[static_cast<std::size_t> (i)];
+        if (! place.on || (i == kRearPlace && ! backIsOpen()))
+            continue;
+        const auto colour = colourHex (korvell::appkit::brand::slotColours[static_cast<std::size_t> (i)]);
+        const double x = 60 + (drawn % 3) * 270, y = 40 + (drawn / 3) * 130;
+        const double scale = i == selectedPlace ? 2.4 : 2.0;
+        svg += "<g transform=\"translate(" + std::to_string (x) + " " + std::to_string (y) + ") scale(" + std::to_string (scale) + ")\">";
+        auto mic = PlaceCard::genericMicSvg (colour);
+        const auto open = mic.find ('>') + 1, close = mic.rfind ("</svg>");
+        svg += mic.substr (open, close - open) + "</g>";
+        ++drawn;
+    }
+    svg += "</svg>";
+    captureTab.picture.setSvg (svg, static_cast<float> (g.width), static_cast<float> (g.height));
+}
+
+void CaptureComponent::refreshLevelMeters()
+{
+    const bool noise = engine.testNoise.load();
+    const bool backOpen = backIsOpen();
+    bool changed = false;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        auto& card = captureTab.cards[i];
+        const int input = usableInput (static_cast<int> (i));
+        const float level = meters[i].heldDb;
+        card.meter.active = input >= 0;
+        card.meter.level = level;
+        card.meter.repaint();
+        constexpr float kFloorDb = -60;
+        card.levelText.setText (input < 0 || level <= kFloorDb ? juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94"))
+                                                                 : juce::String (juce::roundToInt (level)) + " dB",
+                                juce::dontSendNotification);
+        if (! noise || ! places[i].on || input < 0 || (i == kRearPlace && ! backOpen))
+            continue;
+        constexpr float kHotDb = -12, kQuietDb = -26;
+        const int state = level > kHotDb ? vesk::capture::kTooHot : level < kQuietDb ? vesk::capture::kTooQuiet : vesk::capture::kGreen;
+        if (levelStates[i] != state)
+        {
+            levelStates[i] = state;
+            changed = true;
+        }
+    }
+    if (changed)
+    {
+        refreshPlacementPictures();
+        refreshCapturePage();
+    }
+}
+
+vesk::library::Rig CaptureComponent::formRig() const
+{
+    return vesk::rigFromForm (rigLists, rigChoice);
+}
+
+bool CaptureComponent::rigComplete() const
+{
+    return vesk::missingRigFields (formRig()).empty();
+}
+
+bool CaptureComponent::backIsOpen() const
+{
+    const int back = rigChoice.cabBack;
+    return back >= 0 && back < static_cast<int> (rigLists.cabBacks.size()) && rigLists.cabBacks[static_cast<std::size_t> (back)].code == "open";
+}
+
+double CaptureComponent::formSpeakerInches() const
+{
+    const int size = rigChoice.speakerSize;
+    if (size < 0 || size >= static_cast<int> (rigLists.speakerSizes.size()))
+        return 12.0;
+    return rigLists.speakerSizes[static_cast<std::size_t> (size)].inches;
+}
+
+int CaptureComponent::usableInput (int place) const
+{
+    const int input = placeInput[static_cast<std::size_t> (place)];
+    return input >= 0 && input < std::max (usableInputs, 0) ? input : -1;
+}
+
+juce::String CaptureComponent::rateAdvice() const
+{
+    const auto note = vesk::openDeviceRateNote (deviceRule);
+    return korvell::appkit::fromUtf8 (vesk::capture::rateAdvice (vesk::rateState (deviceRule), vesk::openDeviceRate (deviceRule), note.askedRateHz));
+}
+
+void CaptureComponent::refreshDeviceLine()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (usableInputs > 0 && deviceRule.matches() && device != nullptr && device->isOpen())
+    {
+        const auto text = korvell::appkit::i18n::fill (vesk::tr ("{device} \xc2\xb7 {rate} kHz"),
+                                                       { { "device", korvell::appkit::fromUtf8 (vesk::capture::deviceLineName (device->getName().toStdString())) },
+                                                         { "rate", korvell::appkit::fromUtf8 (khzText (device->getCurrentSampleRate())) } });
+        header.setDevice (text, false);
+    }
+    else
+        header.setDevice (vesk::tr ("Choose audio device"), true);
+}
+
+void CaptureComponent::setCaptureStatus (const juce::String& text, bool warning)
+{
+    captureStatus = text;
+    captureWarning = warning;
+    levelLine = std::exchange (pendingLevelLine, {});
+    refreshCapturePage();
+}
+
+void CaptureComponent::refreshCapturePage()
+{
+    auto& tab = captureTab;
+    const bool backOpen = backIsOpen();
+    std::array<int, 6> usable {};
+    for (int i = 0; i < 6; ++i)
+        usable[static_cast<std::size_t> (i)] = usableInput (i);
+    firstProblem = vesk::capture::firstPlaceProblem (places, backOpen, usable, levelStates);
+
+    refreshDeviceLine();
+    const bool rigDone = rigComplete();
+    const bool deviceReady = usableInputs > 0 && deviceRule.matches();
+    using Kind = vesk::capture::PlaceProblem::Kind;
+    const int kind = firstProblem.kind;
+    const std::array<bool, 4> ok { deviceReady, rigDone, kind != Kind::noModel && kind != Kind::noInput && kind != Kind::sharedInput,
+                                   kind == Kind::none };
+    const std::string readyText = packSession ? vesk::tr ("Capture unavailable \xe2\x80\x94 start your own session").toStdString()
+                                              : std::string();
+    if (ok != tab.ready.ok || readyText != tab.ready.message)
+    {
+        tab.ready.ok = ok;
+        tab.ready.message = readyText;
+        tab.ready.repaint();
+    }
+
+    tab.captureButton.setEnabled (ok[0] && ok[1] && ok[2] && ok[3] && ! captureRunning && ! engine.sweepRunning.load()
+                                  && ! isUpdatePending() && ! packSession);
+    refreshNavChain();
+
+    bool scanning = false;
+    for (std::size_t i = 0; i < 4; ++i)
+        scanning = scanning || (places[i].on && places[i].scan.on);
+    const auto base = vesk::tr (! scanning && capturedMark ? "Capture again" : "Capture").toStdString();
+    const auto caption = korvell::appkit::fromUtf8 (vesk::capture::captureButtonText (places, base, "{model} @ {radius} mm ({index} of {total})", "mic",
+                                                                 formSpeakerInches()));
+    if (caption != tab.captureButton.getButtonText())
+    {
+        tab.captureButton.setButtonText (caption);
+        tab.resized();
+    }
+
+    vesk::capture::StatusFacts facts;
+    facts.packSession = packSession;
+    facts.deviceHasInputs = usableInputs > 0;
+    facts.deviceMatches = deviceRule.matches();
+    facts.rigComplete = rigDone;
+    facts.problem = firstProblem;
+    facts.noisePlaying = engine.testNoise.load();
+    facts.rateAdvice = rateAdvice().toStdString();
+    facts.message = captureStatus.toStdString();
+    facts.amber = captureWarning;
+    facts.levelLine = levelLine.toStdString();
+    const auto line = vesk::capture::statusLine (facts);
+    tab.setStatus (korvell::appkit::fromUtf8 (line.text), toneColour (line.tone));
+
+    const bool kept = keptCapture != nullptr;
+    if (tab.retrySave.isVisible() != kept)
+    {
+        tab.retrySave.setVisible (kept);
+        tab.discard.setVisible (kept);
+        tab.resized();
+    }
+}
+
+int CaptureComponent::navState() const
+{
+    return vesk::nav::state (packSession || rigComplete(), ! takes.empty());
+}
+
+void CaptureComponent::refreshNavChain()
+{
+    const int state = navState();
+    const bool rigBit = (state & vesk::nav::kRigBit) != 0, takesBit = (state & vesk::nav::kTakesBit) != 0;
+    const auto wanted = vesk::nav::steps (state, pages.shownIndex() < 0 || pages.shownIndex() > 3 ? 0 : pages.shownIndex());
+    if (wanted != navChain.steps)
+    {
+        navChain.steps = wanted;
+        navChain.repaint();
+    }
+
+    const auto describeFirst = vesk::tr ("Describe the cabinet on the Session page first");
+    const auto captureFirst = vesk::tr ("Capture a take first");
+    setEnabledLook (captureTab.prevNext.next, takesBit, captureFirst);
+    setEnabledLook (reviewTab.pager.forward, takesBit, captureFirst);
+    setEnabledLook (reviewTab.pager.back, rigBit, describeFirst);
+}

@@ -1,0 +1,179 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/capture/ChannelNames.h"
+#include "app/capture/TakeTexts.h"
+#include "export/MicPlacement.h"
+#include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
+#include "model/Tr.h"
+#include "persist/ChannelQueries.h"
+#include "persist/RigQueries.h"
+
+// The session's takes and the take in view: its channels, names, colours and speaker size, the
+// Mix page's take chooser and the removal of one IR of an IR mix.
+
+void CaptureComponent::loadTakeList (std::optional<vesk::library::Id<vesk::library::TakeTag>> keep, bool keepFlag)
+{
+    takes.clear();
+    if (hasLibrary() && currentSession)
+    {
+        auto& library = libraryHold.store()->library;
+        const auto session = currentSession->id;
+        auto read = library.guard ("The takes could not be read", [&library, session] { return vesk::library::readTakes (library, session); });
+        if (read)
+            takes = std::move (read.value());
+        else
+        {
+            reportFailure (vesk::tr ("The takes could not be read"), read.failure());
+            clearTakeView();
+        }
+    }
+
+    takeIndex = static_cast<int> (takes.size()) - 1;
+    if (keepFlag && keep && ! takes.empty())
+        for (std::size_t i = 0; i < takes.size(); ++i)
+            if (takes[i].id == *keep)
+                takeIndex = static_cast<int> (i);
+    fillTakeSelector();
+}
+
+void CaptureComponent::loadTake (int index)
+{
+    if (! hasLibrary() || index < 0 || index >= static_cast<int> (takes.size()))
+        return;
+    takeIndex = index;
+    const auto take = takes[static_cast<std::size_t> (index)];
+    auto& library = libraryHold.store()->library;
+
+    // The take's stored IRs and its mixes are read once the library offers those reads; until
+    // then the take in view is its channels.
+    auto channels = library.guard ("The take's channels could not be read",
+                                   [&library, &take] { return vesk::library::readChannels (library, take.id); });
+    if (! channels)
+    {
+        reportFailure (vesk::tr ("The take could not be opened"), channels.failure());
+        clearTakeView();
+        return;
+    }
+
+    takeChannels = std::move (channels.value());
+    const auto rig = readTakeRig (take);
+    takeSpeakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
+    nameChannels();
+
+    ReviewTab::TakeView view;
+    view.inView = true;
+    view.irMix = take.source == "file_import";
+    for (std::size_t i = 0; i < channelNames.size(); ++i)
+        view.channels.push_back ({ channelNames[i], channelDescriptions[i], juce::Colour (channelColours[i]) });
+    reviewTab.rebuildMixer (view, irImportOn);
+    mixStatus = {};
+    reviewTab.refreshIrButton (true, view.irMix);
+}
+
+void CaptureComponent::clearTakeView()
+{
+    takeChannels.clear();
+    channelNames.clear();
+    channelDescriptions.clear();
+    channelColours.clear();
+    reviewTab.rebuildMixer ({}, irImportOn);
+    reviewTab.refreshMixButton ("Main", false);
+    reviewTab.refreshIrButton (false, false);
+}
+
+void CaptureComponent::fillTakeSelector()
+{
+    auto& picker = reviewTab.takePicker;
+    picker.clear (juce::dontSendNotification);
+    for (std::size_t i = 0; i < takes.size(); ++i)
+        picker.addItem (korvell::appkit::fromUtf8 (vesk::ui::takeChoiceText (takes[i])), static_cast<int> (i) + 1);
+    if (takeIndex >= 0 && takeIndex < static_cast<int> (takes.size()))
+        picker.setSelectedId (takeIndex + 1, juce::dontSendNotification);
+    const bool inView = takeIndex >= 0 && takeIndex < static_cast<int> (takes.size());
+    reviewTab.refreshIrButton (inView, inView && takes[static_cast<std::size_t> (takeIndex)].source == "file_import");
+}
+
+std::optional<vesk::library::Rig> CaptureComponent::readTakeRig (const vesk::library::Take& take)
+{
+    if (! take.rig || take.source != "capture" || ! hasLibrary())
+        return std::nullopt;
+    auto& library = libraryHold.store()->library;
+    const auto rigId = *take.rig;
+    auto read = library.guard ("The rig could not be read", [&library, rigId] { return vesk::library::readRig (library, rigId); });
+    if (! read)
+    {
+        reportFailure (vesk::tr ("The take's rig could not be read"), read.failure());
+        return std::nullopt;
+    }
+    return read.value();
+}
+
+std::string CaptureComponent::modelNameOf (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) const
+{
+    if (! model)
+        return {};
+    for (const auto& entry : micModels)
+        if (entry.id == model->value)
+            return entry.name;
+    return {};
+}
+
+void CaptureComponent::nameChannels()
+{
+    channelNames.clear();
+    channelDescriptions.clear();
+    channelColours.clear();
+    const bool inches = distanceUnit.getText() == "in";
+
+    for (std::size_t i = 0; i < takeChannels.size(); ++i)
+        channelDescriptions.push_back (vesk::channelLongName (takeChannels[i], modelNameOf (takeChannels[i].placement.micModel), inches,
+                                                              static_cast<int> (i), takeSpeakerInches));
+    for (std::size_t i = 0; i < takeChannels.size(); ++i)
+    {
+        const auto& channel = takeChannels[i];
+        const auto model = modelNameOf (channel.placement.micModel);
+        const auto placement = vesk::MicPlacement::fromChannel (channel, model, inches, takeSpeakerInches);
+        channelNames.push_back (channel.slot ? vesk::channelLabel (placement, static_cast<int> (i))
+                                             : vesk::importedLabel (channel, model, static_cast<int> (i)));
+        channelColours.push_back (vesk::channelColour (channel, placement));
+    }
+}
+
+void CaptureComponent::confirmDeleteChannel (int index)
+{
+    if (takeIndex < 0 || takeIndex >= static_cast<int> (takes.size()) || index < 0)
+        return;
+    const auto& take = takes[static_cast<std::size_t> (takeIndex)];
+    if (take.source != "file_import" || index >= static_cast<int> (takeChannels.size())
+        || index >= static_cast<int> (reviewTab.strips.size()))
+        return;
+
+    const auto channel = takeChannels[static_cast<std::size_t> (index)].id;
+    const auto message = korvell::appkit::i18n::fill (
+        vesk::tr ("Remove {channel} from {take}? Its IR goes with it - this cannot be undone."),
+        { { "channel", korvell::appkit::fromUtf8 (channelNames[static_cast<std::size_t> (index)]) }, { "take", korvell::appkit::fromUtf8 (vesk::ui::takeLabel (take)) } });
+    auto box = std::make_unique<juce::AlertWindow> (vesk::tr ("Remove the IR"), message, juce::MessageBoxIconType::WarningIcon, this);
+    box->addButton (vesk::tr ("Remove"), 1);
+    box->addButton (vesk::tr ("Cancel"), 0);
+    removeBox.show (std::move (box), [this, channel] (int answer)
+    {
+        if (answer == 1)
+            deleteChannelAnswer (channel);
+    }, this);
+}
+
+void CaptureComponent::deleteChannelAnswer (vesk::library::Id<vesk::library::ChannelTag> channel)
+{
+    if (! hasLibrary())
+        return;
+    auto& library = libraryHold.store()->library;
+    auto removed = library.guard ("The IR was not removed", [&library, channel] { vesk::library::deleteChannel (library, channel); });
+    if (! removed)
+    {
+        reportFailure (vesk::tr ("The IR was not removed"), removed.failure());
+        return;
+    }
+    freeSpace.mayGiveBack = true;
+    loadTake (takeIndex);
+}

@@ -1,0 +1,22 @@
+#include "app/capture/NumberEditor.h"
+
+#include "app/widgets/CaptureUi.h"
+
+void styleNumberEditor (juce::TextEditor& editor)
+{
+    constexpr int kMostCharacters = 6;
+    editor.setColour (juce::TextEditor::backgroundColourId, captureui::kChip);
+    editor.setColour (juce::TextEditor::outlineColourId, captureui::kChipEdge);
+    editor.setColour (juce::TextEditor::textColourId, captureui::kText);
+    editor.setJustification (juce::Justification::centred);
+    editor.setFont (juce::Font (13.0f, juce::Font::plain));
+    editor.setInputRestrictions (kMostCharacters, "0123456789.");
+}
+
+void styleQuietLabel (juce::Label& label, float height, juce::Colour colour, bool bold)
+{
+    label.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
+    label.setColour (juce::Label::textColourId, colour);
+    label.setBorderSize ({});
+    label.setInterceptsMouseClicks (false, false);
+}

@@ -1,0 +1,255 @@
+#include "tests/app/shell/MainFixture.h"
+
+#include "app/widgets/CaptureUi.h"
+#include "persist/TakeInserters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+// Writes the component as a PNG into HALCYRA_SNAPSHOT_DIR when that is set, for looking at it.
+void keepSnapshot (juce::Component& component, const char* name)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    ASSERT_FALSE (image.isNull());
+    if (const char* folder = std::getenv ("HALCYRA_SNAPSHOT_DIR"))
+    {
+        const auto file = juce::File (folder).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+bool inside (const juce::Component& child, const juce::Component& parent)
+{
+    return parent.getLocalBounds().contains (child.getBounds());
+}
+}
+
+TEST_F (MainComponent, TheCapturePageLaysOutAtTheFullAndTheSmallestWindowSize)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    ASSERT_EQ (CaptureComponentProbe::pages (*main).shownIndex(), CaptureComponent::capturePage);
+    EXPECT_EQ (tab.ready.labels, (std::array<std::string, 4> { "Device (Setup)", "Rig described", "Mics configured", "Levels set" }));
+
+    for (const auto& [w, h, name] : { std::tuple { 1280, 880, "capture-1280x880.png" }, std::tuple { 1040, 760, "capture-1040x760.png" } })
+    {
+        main->setSize (w, h);
+        EXPECT_EQ (tab.getWidth(), w);
+        for (auto* child : std::initializer_list<juce::Component*> { &tab.picture, &tab.cardList, &tab.ready, &tab.status, &tab.noiseButton,
+                                                                     &tab.sweepLength, &tab.captureButton, &tab.prevNext })
+            EXPECT_TRUE (inside (*child, tab)) << w << ": " << child->getBounds().toString();
+        EXPECT_LE (tab.ready.getRight(), tab.status.getX());
+        EXPECT_LE (tab.sweepLength.getRight(), tab.captureButton.getX());
+        EXPECT_LE (tab.picture.getRight(), tab.cardList.getX());
+
+        // The first grille place is on: its card shows, its switch does not; the others are offered.
+        EXPECT_TRUE (tab.cards[0].isVisible());
+        EXPECT_FALSE (tab.toolbar.switches[0].isVisible());
+        EXPECT_TRUE (tab.toolbar.switches[1].isVisible());
+        EXPECT_FALSE (tab.toolbar.switches[5].isEnabled()) << "the rear needs an open back";
+        EXPECT_TRUE (tab.toolbar.isVisible());
+        EXPECT_GT (tab.toolbar.getWidth(), 0);
+        EXPECT_FALSE (tab.captureButton.isEnabled());
+        keepSnapshot (*main, name);
+    }
+
+    // No device has inputs here: that leads the status line, in amber.
+    EXPECT_EQ (tab.status.getText(), "No audio input: choose a device in Setup (the gear).");
+    EXPECT_EQ (tab.status.findColour (juce::Label::textColourId), captureui::kAmber);
+    EXPECT_EQ (tab.ready.ok, (std::array<bool, 4> { false, false, false, false }));
+}
+
+TEST_F (MainComponent, SwitchingAPlaceOnShowsItsCardAndAskForItsModel)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    const int rowWidth = tab.toolbar.getWidth();
+    tab.toolbar.switches[4].triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.cards[4].isVisible(); }));
+    EXPECT_FALSE (tab.toolbar.switches[4].isVisible());
+    EXPECT_LT (tab.toolbar.getWidth(), rowWidth) << "the header's row holds only the switches shown";
+    EXPECT_EQ (tab.toolbar.switches[5].getRight(), tab.toolbar.getWidth());
+    EXPECT_TRUE (tab.cards[0].closeButton.isVisible()) << "two places on: each may go";
+    EXPECT_EQ (tab.cards[4].title.getText(), juce::String (juce::CharPointer_UTF8 ("E \xc2\xb7 Room")));
+    EXPECT_FALSE (tab.cards[4].radiusRow().isVisible());
+
+    tab.cards[4].closeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return ! tab.cards[4].isVisible(); }));
+    EXPECT_FALSE (tab.cards[0].closeButton.isVisible()) << "the only place on cannot be switched off";
+}
+
+TEST_F (MainComponent, AFailedTakeLoadSaysSoAndLeavesTheViewEmpty)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    vesk::library::Take missing;
+    missing.id = { 987654 };
+    missing.number = 1;
+    missing.source = "capture";
+    CaptureComponentProbe::takes (*main) = { missing };
+
+    main->loadTake (0);
+    const auto sentence = "The take could not be opened: " + vesk::library::failureReason (vesk::library::FailureKind::gone) + ".";
+    // The page keeps the sentence without the amber mark; with no audio input here, the line
+    // says that first.
+    EXPECT_EQ (CaptureComponentProbe::status (*main), sentence);
+    EXPECT_FALSE (CaptureComponentProbe::warning (*main));
+    EXPECT_EQ (tab.status.getText(), "No audio input: choose a device in Setup (the gear).");
+    EXPECT_TRUE (CaptureComponentProbe::channelNames (*main).empty());
+    EXPECT_TRUE (CaptureComponentProbe::reviewTab (*main).strips.empty());
+
+    // On the Mix page the status label shows it. Inside nested batches both failures wait for the
+    // outermost end, then show as two lines.
+    CaptureComponentProbe::setNavFacts (*main, true, true);
+    CaptureComponentProbe::takes (*main) = { missing };
+    CaptureComponentProbe::pages (*main).show (CaptureComponent::mixPage);
+    auto& mixStatus = CaptureComponentProbe::reviewTab (*main).hintLabel;
+    main->loadTake (0);
+    EXPECT_EQ (mixStatus.getText(), sentence);
+
+    mixStatus.setText ({}, juce::dontSendNotification);
+    {
+        CaptureComponent::FailureBatch outer (*main);
+        main->loadTake (0);
+        {
+            CaptureComponent::FailureBatch inner (*main);
+            main->loadTake (0);
+        }
+        EXPECT_TRUE (mixStatus.getText().isEmpty()) << "the inner end shows nothing";
+    }
+    EXPECT_EQ (mixStatus.getText(), sentence + "\n" + sentence);
+}
+
+TEST_F (MainComponent, ThePageStepsFollowTheRigAndTheTakes)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    CaptureComponentProbe::setNavFacts (*main, true, false);
+    EXPECT_NEAR (tab.prevNext.next.getAlpha(), 0.45f, 0.01f);
+    EXPECT_EQ (tab.prevNext.next.getTooltip(), "Capture a take first");
+    EXPECT_TRUE (tab.ready.ok[1]) << "Rig described";
+
+    CaptureComponentProbe::setNavFacts (*main, true, true);
+    EXPECT_NEAR (tab.prevNext.next.getAlpha(), 1.0f, 0.01f);
+    EXPECT_TRUE (tab.prevNext.next.getTooltip().isEmpty());
+    tab.prevNext.next.triggerClick();
+    ASSERT_TRUE (testwait::until ([this] { return CaptureComponentProbe::pages (*main).shownIndex() == CaptureComponent::mixPage; }));
+    EXPECT_FALSE (tab.toolbar.isVisible()) << "the switches show only with the Capture page";
+}
+
+namespace
+{
+// An IR mix of two imported files in the session in view, and a captured take with one grille mic.
+void addTakes (CaptureComponent& main)
+{
+    using namespace vesk::library;
+    auto& library = CaptureComponentProbe::library (main);
+    const auto session = CaptureComponentProbe::currentSession (main)->id;
+    auto made = library.guard ("test takes", [&library, session]
+    {
+        const auto mix = insertTake (library, session, 1, std::nullopt, "file_import", 1700000000000, "v0.4.0", std::nullopt, std::nullopt);
+        insertTakeChannel (library, mix, 1, std::nullopt, std::nullopt, std::string ("Cab A.wav"), {});
+        insertTakeChannel (library, mix, 2, std::nullopt, std::nullopt, std::string ("Cab B.wav"), {});
+        const auto take = insertTake (library, session, 2, std::nullopt, "capture", 1700000000000, "v0.4.0",
+                                      std::string ("Test Interface"), std::nullopt);
+        ChannelPlacement placement;
+        placement.radiusMm = 12.346;
+        placement.aimDeg = 15.0;
+        placement.distanceMm = 50.8;
+        placement.distanceUnit = std::string ("in");
+        placement.angleDeg = 90.0;
+        insertTakeChannel (library, take, 1, std::string ("grille_a"), 3, std::nullopt, placement);
+    });
+    ASSERT_TRUE (made) << made.failure().message;
+}
+
+juce::DialogWindow* editorWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (window->getName().startsWith ("Edit channel"))
+                return window;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> childrenOfType (juce::Component& parent)
+{
+    std::vector<T*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            found.push_back (typed);
+    return found;
+}
+}
+
+TEST_F (MainComponent, TakesAreListedNamedAndAnIrOfAnIrMixCanBeRemoved)
+{
+    addTakes (*main);
+    main->loadTakeList (std::nullopt, false);
+    auto& review = CaptureComponentProbe::reviewTab (*main);
+    EXPECT_EQ (review.takePicker.getNumItems(), 2);
+    EXPECT_EQ (review.takePicker.getSelectedId(), 2) << "the last take is current";
+    EXPECT_TRUE (review.takePicker.getItemText (0).startsWith ("Take 1 - IR mix   "));
+
+    main->loadTake (0);
+    EXPECT_EQ (CaptureComponentProbe::channelNames (*main), (std::vector<std::string> { "mic1 Cab A (IR 1)", "mic2 Cab B (IR 2)" }));
+    ASSERT_EQ (review.strips.size(), 2u);
+
+    main->confirmDeleteChannel (0);
+    auto* box = CaptureComponentProbe::removeWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Remove the IR");
+    EXPECT_EQ (box->getDescription(), "Remove the IR. Remove mic1 Cab A (IR 1) from Take 1 - IR mix? Its IR goes with it - this cannot be undone.");
+    answer (box, 1);
+    EXPECT_EQ (CaptureComponentProbe::channelNames (*main), (std::vector<std::string> { "mic1 Cab B (IR 2)" }));
+    EXPECT_EQ (review.strips.size(), 1u);
+
+    // A captured take keeps every channel: no question.
+    main->loadTake (1);
+    EXPECT_EQ (CaptureComponentProbe::channelNames (*main), (std::vector<std::string> { "mic1 ? (in3)" }));
+    main->confirmDeleteChannel (0);
+    EXPECT_EQ (CaptureComponentProbe::removeWindow (*main), nullptr);
+}
+
+TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
+{
+    addTakes (*main);
+    main->loadTakeList (std::nullopt, false);
+    main->loadTake (1);
+    main->showChannelEditor (0);
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() != nullptr; }));
+    auto* window = editorWindow();
+    EXPECT_EQ (window->getName(), "Edit channel 1");
+    auto* panel = window->getContentComponent();
+    ASSERT_NE (panel, nullptr);
+    const auto editors = childrenOfType<juce::TextEditor> (*panel);
+    const auto buttons = childrenOfType<juce::TextButton> (*panel);
+    ASSERT_EQ (editors.size(), 3u);
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_EQ (editors[0]->getText(), "12.35");
+    EXPECT_EQ (editors[1]->getText(), "15");
+    EXPECT_EQ (editors[2]->getText(), "5.1") << "the session's unit is centimetres";
+
+    // A bad aim keeps the dialog open and writes nothing.
+    editors[1]->setText ("95");
+    buttons[0]->triggerClick();
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (editors[1]->findColour (juce::TextEditor::outlineColourId), juce::Colours::red);
+    ASSERT_NE (editorWindow(), nullptr);
+
+    editors[1]->setText ("15");
+    editors[2]->setText ("10");
+    buttons[0]->triggerClick();
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() == nullptr; }));
+    const auto& channel = CaptureComponentProbe::channels (*main).at (0);
+    EXPECT_DOUBLE_EQ (*channel.placement.radiusMm, 12.346) << "an untouched field keeps the stored value";
+    EXPECT_DOUBLE_EQ (*channel.placement.distanceMm, 100.0);
+    EXPECT_EQ (*channel.placement.distanceUnit, "cm");
+    // The strip is relabelled from the new placement.
+    const auto& strips = CaptureComponentProbe::reviewTab (*main).strips;
+    ASSERT_EQ (strips.size(), 1u);
+    EXPECT_TRUE (strips[0]->getTooltip().contains ("Center Cap r12.35 10cm")) << strips[0]->getTooltip();
+}

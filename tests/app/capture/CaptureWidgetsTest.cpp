@@ -1,0 +1,173 @@
+#include "app/capture/BigButton.h"
+#include "app/capture/LegendRow.h"
+#include "app/capture/MiniResponse.h"
+#include "app/capture/PlaceCard.h"
+#include "app/capture/ReadyLine.h"
+#include "app/capture/SlimMeter.h"
+#include "app/capture/SvgView.h"
+#include "app/capture/ValueRow.h"
+#include "app/widgets/CaptureUi.h"
+#include "app/widgets/PrevNext.h"
+#include "tests/support/Gui.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool allTransparent (juce::Component& component)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+const std::string kBox = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+}
+
+TEST (CaptureWidgets, SvgViewParsesOnlyANewText)
+{
+    ASSERT_TRUE (displayPresent());
+    SvgView view;
+    view.setSize (40, 40);
+    EXPECT_TRUE (allTransparent (view)) << "nothing before the first picture";
+
+    view.setSvg (kBox, 10, 10);
+    EXPECT_FALSE (allTransparent (view));
+    view.setSvg (kBox, 20, 30);
+    EXPECT_EQ (view.viewWidth, 10.0f) << "the same text keeps the old view size";
+    EXPECT_EQ (view.viewHeight, 10.0f);
+
+    view.setSvg ("not svg", 10, 10);
+    EXPECT_TRUE (allTransparent (view)) << "a text that does not parse leaves no drawing";
+
+    PlaceCard card;
+    card.setSize (300, 198);
+    const auto generic = PlaceCard::genericMicSvg ("#ff8a3d");
+    EXPECT_NE (SvgView::parseSvg (generic), nullptr);
+    card.setGlyph (generic, 0.35f);
+    EXPECT_NE (card.glyph, nullptr);
+    const auto* parsed = card.glyph.get();
+    card.setGlyph (generic, 1.0f);
+    EXPECT_EQ (card.glyph.get(), parsed) << "the same glyph is not parsed again";
+    EXPECT_EQ (card.glyphOpacity, 1.0f);
+}
+
+TEST (CaptureWidgets, MeterColoursAndResponseLine)
+{
+    const struct
+    {
+        float db;
+        juce::Colour colour;
+    } cases[] { { -26, captureui::kGreen }, { -12, captureui::kGreen }, { -20, captureui::kGreen }, { -11.9f, juce::Colour (0xffef5350u) },
+                { 3, juce::Colour (0xffef5350u) }, { -26.1f, juce::Colour (0xff5a5a66u) } };
+    for (const auto& c : cases)
+        EXPECT_EQ (SlimMeter::barColour (c.db), c.colour) << c.db;
+
+    EXPECT_TRUE (MiniResponse::linePath ({ 0.0 }, 100, 40).isEmpty());
+    const auto path = MiniResponse::linePath ({ 10.0, -50.0 }, 102, 43);
+    const auto bounds = path.getBounds();
+    // Out-of-range values sit on the edges: +3 dB at y 2, -36 dB at y 2 + (h - 4).
+    EXPECT_FLOAT_EQ (bounds.getY(), 2.0f);
+    EXPECT_FLOAT_EQ (bounds.getBottom(), 41.0f);
+    EXPECT_FLOAT_EQ (bounds.getX(), 1.0f);
+    EXPECT_FLOAT_EQ (bounds.getRight(), 101.0f);
+}
+
+TEST (CaptureWidgets, ReadyLineReactsOnlyToUntickedItems)
+{
+    ASSERT_TRUE (displayPresent());
+    ReadyLine line;
+    line.labels = { "Device (Setup)", "Rig described", "Mics configured", "Levels set" };
+    line.ok = { true, false, true, false };
+    line.setSize (line.preferredWidth(), 24);
+    const auto rects = line.itemRects();
+    EXPECT_FLOAT_EQ (line.fittedHeight (static_cast<float> (line.getWidth())), 14.5f);
+
+    EXPECT_EQ (line.hitItem (rects[0].getCentre()), -1) << "a ticked item";
+    EXPECT_EQ (line.hitItem (rects[1].getCentre()), 1);
+    EXPECT_EQ (line.hitItem ({ rects[1].getX(), 0 }), 1) << "left and top edges are inside";
+    EXPECT_EQ (line.hitItem ({ rects[1].getRight(), 5 }), -1) << "the right edge is outside";
+    EXPECT_EQ (line.hitItem (rects[3].getCentre()), 3);
+    EXPECT_GT (rects[1].getX(), rects[0].getRight()) << "a separator between items";
+
+    // A narrower line takes a smaller font; when even 11.5 does not fit, 11 and the items run on.
+    EXPECT_LT (line.fittedHeight (line.getWidth() * 0.9f), 14.5f);
+    EXPECT_FLOAT_EQ (line.fittedHeight (20), 11.0f);
+
+    line.message = "Capture unavailable";
+    EXPECT_EQ (line.hitItem (rects[1].getCentre()), -1) << "a message takes no clicks";
+    EXPECT_EQ (line.preferredWidth(),
+               static_cast<int> (std::ceil (juce::Font (14.5f).getStringWidthFloat ("Capture unavailable"))) + 4);
+}
+
+TEST (CaptureWidgets, BigButtonFills)
+{
+    BigButton button;
+    button.fill = juce::Colour (0xff808080u);
+    EXPECT_EQ (button.fillFor (true, false, false), button.fill);
+    EXPECT_EQ (button.fillFor (true, true, false), button.fill.brighter (0.12f));
+    EXPECT_EQ (button.fillFor (true, true, true), button.fill.brighter (0.05f));
+    EXPECT_EQ (button.fillFor (false, true, true), juce::Colour (0xff3a2c24u));
+}
+
+TEST (CaptureWidgets, RowsAndCardsLayOutTheirChildren)
+{
+    ASSERT_TRUE (displayPresent());
+    ValueRow row;
+    row.setSize (300, 24);
+    EXPECT_EQ (row.label.getBounds(), juce::Rectangle<int> (0, 0, 64, 24));
+    EXPECT_EQ (row.unit.getBounds(), juce::Rectangle<int> (280, 0, 20, 24));
+    EXPECT_EQ (row.editor.getBounds(), juce::Rectangle<int> (222, 1, 54, 22));
+    EXPECT_EQ (row.slider.getBounds(), juce::Rectangle<int> (64, 0, 150, 24));
+    row.setSize (150, 24);
+    EXPECT_EQ (row.slider.getWidth(), 0) << "less than 9 px left for the slider";
+
+    PlaceCard card;
+    card.closeButton.setVisible (false);
+    card.setSize (337, 198);
+    EXPECT_EQ (card.inputBox.getRight(), 21 + 300) << "without the cross the first line is the input's and the title's";
+    EXPECT_EQ (card.inputBox.getWidth(), 150);
+    EXPECT_EQ (card.title.getBounds(), juce::Rectangle<int> (21, 10, 142, 22));
+    EXPECT_EQ (card.glyphArea, juce::Rectangle<int> (21, 38, 88, 30));
+    card.closeButton.setVisible (true);
+    card.resized();
+    EXPECT_EQ (card.closeButton.getBounds(), juce::Rectangle<int> (299, 10, 22, 22));
+    EXPECT_EQ (card.inputBox.getRight(), 293);
+
+    card.isGrille = false;
+    card.resized();
+    EXPECT_FALSE (card.radiusRow().isVisible());
+    EXPECT_FALSE (card.angleRow().isVisible());
+    EXPECT_TRUE (card.distanceRow().isVisible());
+    EXPECT_EQ (card.distanceRow().getY(), 74);
+
+    LegendRow legend;
+    legend.setSize (400, 54);
+    EXPECT_EQ (legend.scanSwitch.getBounds(), juce::Rectangle<int> (322, 2, 78, 22));
+    legend.expanded = true;
+    legend.stepLabel.setText ("step", juce::dontSendNotification);
+    legend.resized();
+    EXPECT_EQ (legend.stepLabel.getY(), 28);
+    EXPECT_EQ (legend.stepLabel.getX(), 22);
+    EXPECT_EQ (legend.stepEditor.getX(), legend.stepLabel.getRight());
+    EXPECT_EQ (legend.stepEditor.getWidth(), 46);
+}
+
+TEST (CaptureWidgets, PrevNextShowsItsCaptionBeforeNext)
+{
+    ASSERT_TRUE (displayPresent());
+    PrevNext bar;
+    bar.setSize (1000, 40);
+    EXPECT_EQ (bar.prev.getBounds(), juce::Rectangle<int> (0, 0, 124, 40));
+    EXPECT_EQ (bar.next.getBounds(), juce::Rectangle<int> (876, 0, 124, 40));
+    EXPECT_FALSE (bar.caption.isVisible());
+
+    bar.setCaption ("Fill in the fields in red to go on to Capture.");
+    EXPECT_TRUE (bar.caption.isVisible());
+    EXPECT_EQ (bar.caption.getRight(), 876 - 16);
+    bar.setCaption ({});
+    EXPECT_FALSE (bar.caption.isVisible());
+}
