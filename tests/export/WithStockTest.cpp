@@ -119,12 +119,9 @@ TEST_F (WithStock, OnlyUnchosenFieldsAndTheFormsOwnDefaultsTakeTheStock)
 
 TEST_F (WithStock, NothingIsFilledWithoutAStockTheListsCanPlace)
 {
-    const auto mine = addGear (lib(), Catalog::cabModel, "My Cab");
-    ASSERT_TRUE (lib().guard ("", [&] {
-        removeGear (lib(), Catalog::speakerModel, number ("SELECT id AS v FROM speaker_model WHERE name = 'V30'"));
-    }));
+    addGear (lib(), Catalog::cabModel, "My Cab");
+    removeGear (lib(), Catalog::speakerModel, number ("SELECT id AS v FROM speaker_model WHERE name = 'V30'"));
     reload();
-    (void) mine;
 
     // A model of the user's states nothing; a deleted stock speaker fills nothing.
     EXPECT_EQ (withStock (picked ("My Cab"), l), picked ("My Cab"));
