@@ -7,11 +7,7 @@
 #include <vector>
 
 // One speaker size the cabinet form offers.
-struct SpeakerSizeEntry
-{
-    double inches = 0;
-    std::string label;
-};
+using SpeakerSizeEntry = vesk::library::SpeakerSize;
 
 // The cabinet form's choice lists as last read from the library, in the form's order.
 struct RigLists
@@ -19,6 +15,7 @@ struct RigLists
     std::vector<vesk::library::LookupEntry> instruments, enclosures, cabBacks, ampTypes, roomKinds;
     std::vector<SpeakerSizeEntry> speakerSizes;
     std::vector<vesk::library::CatalogEntry> cabModels, speakerModels, ampModels;
+    std::vector<vesk::library::CabStock> cabStocks; // every cabinet model's, by id
 };
 
 // A rig as positions in the form's lists: -1 where nothing is chosen.

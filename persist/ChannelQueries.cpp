@@ -4,6 +4,7 @@
 #include "kit/sql/Transaction.h"
 #include "persist/ValueBinders.h"
 #include "persist/Failure.h"
+#include "persist/GearEdits.h"
 #include "persist/Library.h"
 #include "persist/RigQueries.h"
 #include "persist/RowReads.h"
@@ -149,12 +150,7 @@ std::vector<CatalogEntry> listCatalog (Library& library, Catalog catalog)
 
 Id<MicModelTag> addMicModel (Library& library, std::string_view name)
 {
-    const auto trimmed = detail::trimmedOrRefuse (name, "the name");
-    const auto sql = "INSERT INTO " + std::string (catalogTable (Catalog::micModel)) + " (name, factory) VALUES (:name, 0)";
-    Statement insert (library.db, sql);
-    insert.bind (":name", std::string_view (trimmed));
-    detail::stepUnique (FailureKind::nameTaken, "the name is taken", insert);
-    return Id<MicModelTag> { detail::lastInsertedId (library) };
+    return Id<MicModelTag> { addGear (library, Catalog::micModel, name) };
 }
 }
 

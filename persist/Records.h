@@ -132,6 +132,32 @@ struct CatalogEntry
     bool operator== (const CatalogEntry&) const = default;
 };
 
+// One speaker size: the inches are its key, the label how it is shown ("12\"").
+struct SpeakerSize
+{
+    double inches = 0.0;
+    std::string label;
+    std::int32_t sort = 0;
+
+    bool operator== (const SpeakerSize&) const = default;
+};
+
+// A cabinet model's stock setup: what picking the model fills into the cabinet form. An absent
+// field is a stock value the model does not state.
+struct CabStock
+{
+    std::int64_t id = 0; // the cab_model row
+    std::optional<std::string> instrument; // instrument code
+    std::optional<std::string> enclosure;  // enclosure code
+    std::optional<std::int32_t> speakerCount;
+    std::optional<double> speakerSizeIn;
+    std::optional<std::int64_t> speakerModelId;
+    std::optional<std::string> back; // cab_back code
+    std::optional<bool> hasTweeter;
+
+    bool operator== (const CabStock&) const = default;
+};
+
 struct Session
 {
     Id<SessionTag> id;

@@ -11,6 +11,8 @@ namespace
 {
 constexpr std::string_view kLastInsertedId = "SELECT last_insert_rowid() AS id";
 
+constexpr std::string_view kChangedRows = "SELECT changes() AS n";
+
 template <std::size_t N>
 std::array<std::uint8_t, N> readFixedBlob (const Statement& statement, std::string_view column)
 {
@@ -90,5 +92,12 @@ std::int64_t lastInsertedId (Library& library)
     Statement statement (library.db, kLastInsertedId);
     statement.step();
     return statement.getInt64 ("id");
+}
+
+std::int64_t changedRows (Library& library)
+{
+    Statement statement (library.db, kChangedRows);
+    statement.step();
+    return statement.getInt64 ("n");
 }
 }

@@ -51,4 +51,7 @@ std::array<std::uint8_t, 32> readSeal (const Statement& statement, std::string_v
 // The row id of the last INSERT on the library's connection (rows inserted by triggers do not
 // count, so a trigger's own writes never show here).
 std::int64_t lastInsertedId (Library& library);
+
+// The rows the last INSERT, UPDATE or DELETE on the library's connection changed.
+std::int64_t changedRows (Library& library);
 }

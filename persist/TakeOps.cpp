@@ -25,8 +25,6 @@ constexpr std::string_view kDeleteTake = "DELETE FROM take WHERE id = :id";
 
 constexpr std::string_view kRenameTake = "UPDATE take SET name = :name WHERE id = :id";
 
-constexpr std::string_view kChangedRows = "SELECT changes() AS n";
-
 constexpr std::string_view kCloneTake =
     "INSERT INTO take (session_id, number, name, source_id, captured_at, app_version, interface, rig_id) "
     "SELECT session_id, :number, :name, source_id, captured_at, app_version, interface, rig_id FROM take WHERE id = :id";
@@ -84,13 +82,6 @@ std::vector<Id<Tag>> idsOf (Library& library, std::string_view sql, std::string_
     while (statement.step())
         ids.push_back (detail::readId<Tag> (statement, "id"));
     return ids;
-}
-
-std::int64_t changedRows (Library& library)
-{
-    Statement statement (library.db, kChangedRows);
-    statement.step();
-    return statement.getInt64 ("n");
 }
 
 using ChannelPair = std::pair<Id<ChannelTag>, Id<ChannelTag>>; // source, copy
@@ -175,7 +166,7 @@ Result<void> renameTake (Library& library, Id<TakeTag> take, std::string_view na
         detail::bindOptionalText (rename, ":name", detail::takeNameOrNull (name));
         rename.bind (":id", take.value);
         rename.stepDone();
-        if (changedRows (library) == 0)
+        if (detail::changedRows (library) == 0)
             detail::refuse (FailureKind::gone, "the take is not in the library");
     });
 }
