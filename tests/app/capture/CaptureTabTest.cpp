@@ -61,7 +61,7 @@ TEST (CaptureTabLayout, TheFooterButtonsNeverOverlap)
 {
     ASSERT_TRUE (displayPresent());
     CaptureTab tab;
-    tab.captureButton.setButtonText ("Capture \xc2\xb7 SM57 @ 35 mm (5 of 12)");
+    tab.captureButton.setButtonText (juce::String::fromUTF8 ("Capture \xc2\xb7 SM57 @ 35 mm (5 of 12)"));
     tab.noiseButton.setButtonText ("Play noise");
     tab.retrySave.setVisible (true);
     tab.discard.setVisible (true);
