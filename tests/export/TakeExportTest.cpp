@@ -1,0 +1,281 @@
+#include "../persist/QueryLibrary.h"
+
+#include "export/RigCheck.h"
+#include "export/TakeExport.h"
+#include "persist/MixSave.h"
+#include "persist/TakeInserters.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace vesk::library::testing
+{
+namespace
+{
+// What a command printed on its standard output; the arguments reach it without a shell.
+std::string outputOf (const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (! child.start (command))
+        return {};
+    auto text = child.readAllProcessOutput().toStdString();
+    child.waitForProcessToFinish (30000);
+    return text;
+}
+
+std::vector<std::int32_t> samples24 (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (file.loadFileAsData (bytes));
+    const auto* b = static_cast<const std::uint8_t*> (bytes.getData());
+    std::vector<std::int32_t> out;
+    for (std::size_t at = 44; at + 3 <= bytes.getSize(); at += 3)
+    {
+        auto v = static_cast<std::int32_t> (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16));
+        out.push_back (v >= 0x800000 ? v - 0x1000000 : v);
+    }
+    return out;
+}
+
+// A decaying tone: the shape of a measured IR, its peak early.
+std::vector<float> decay (std::size_t n, double hz, float gain)
+{
+    std::vector<float> s (n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = gain * static_cast<float> (std::exp (-static_cast<double> (i) / 2000.0) * std::sin (2.0 * 3.14159265 * hz * static_cast<double> (i) / 48000.0));
+    return s;
+}
+
+class TakeExport : public QueryLibrary
+{
+protected:
+    void SetUp() override
+    {
+        QueryLibrary::SetUp();
+        session = addSession();
+        rig = addRig (session, completeRig());
+        pointSessionAt (session, rig);
+        folder = juce::File (juce::String ((root / "out").string()));
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    // Two microphones of IRs 24000 and 22050 samples long with their raw recordings.
+    Take capture (std::int32_t number)
+    {
+        const auto id = addCapture (session, number, rig);
+        const auto a = addGrille (id, 1, "grille_a");
+        const auto b = addGrille (id, 2, "grille_b");
+        insertChannelAudio (lib(), a, "ir", 48000, decay (24000, 1000.0, 0.6f));
+        insertChannelAudio (lib(), b, "ir", 48000, decay (22050, 1500.0, 0.5f));
+        insertChannelAudio (lib(), a, "raw", 48000, std::vector<float> (4800, 0.25f));
+        insertChannelAudio (lib(), b, "raw", 48000, std::vector<float> (4800, -0.25f));
+        channels = { a, b };
+        Take take;
+        take.id = id;
+        take.session = session;
+        take.number = number;
+        take.source = "capture";
+        take.rig = rig;
+        return take;
+    }
+
+    // Relative path to the file's size, of every file under the folder.
+    std::map<std::string, std::int64_t> tree() const
+    {
+        std::map<std::string, std::int64_t> files;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+            files[entry.getFile().getRelativePathFrom (folder).toStdString()] = entry.getFileSize();
+        return files;
+    }
+
+    takeexport::Request request()
+    {
+        takeexport::Request r;
+        r.selection.length2048 = r.selection.length500ms = true;
+        r.selection.rate44k1 = r.selection.rate48k = r.selection.rate96k = true;
+        r.selection.perMic = r.selection.mix = true;
+        r.author = "Marrowfen";
+        return r;
+    }
+
+    Id<SessionTag> session;
+    Id<RigTag> rig;
+    std::vector<Id<ChannelTag>> channels;
+    juce::File folder;
+};
+
+TEST_F (TakeExport, WritesThePlannedTreeAsMono24BitFilesThatEndSilentWithTheMixAtPointNineEight)
+{
+    const auto take = capture (3);
+    const auto alt = insertMix (lib(), take.id, "Alt", false);
+    insertMixStrip (lib(), alt, take.id, { channels[0], { -20.0, 0, 0, false, true } });
+    const auto main = insertMix (lib(), take.id, "Main", false);
+    insertMixStrip (lib(), main, take.id, { channels[0], {} });
+    insertMixStrip (lib(), main, take.id, { channels[1], { -6.0 } });
+
+    const auto result = takeexport::write (lib(), take, std::nullopt, request(), folder);
+    ASSERT_TRUE (result.ok()) << result.failure().message;
+    EXPECT_EQ (result.value().written, 18);
+    EXPECT_EQ (result.value().failed, 0);
+
+    const auto files = tree();
+    ASSERT_EQ (files.size(), 18u);
+    const std::map<std::string, int> rates { { "44.1kHz", 44100 }, { "48kHz", 48000 }, { "96kHz", 96000 } };
+    std::map<std::string, int> perFolder;
+    int mixFiles = 0;
+    for (const auto& [path, size] : files)
+    {
+        const auto parts = juce::StringArray::fromTokens (juce::String (path), "/", "");
+        ASSERT_EQ (parts.size(), 3) << path;
+        ASSERT_TRUE (rates.contains (parts[0].toStdString())) << path;
+        ASSERT_TRUE (parts[1] == "2048" || parts[1] == "500ms") << path;
+        ++perFolder[(parts[0] + "/" + parts[1]).toStdString()];
+        EXPECT_TRUE (parts[2].startsWith ("M-") && parts[2].endsWith (".wav")) << path;
+
+        const int rate = rates.at (parts[0].toStdString());
+        const int frames = parts[1] == "2048" ? 2048 : rate / 2;
+        EXPECT_EQ (size, 44 + frames * 3) << path;
+
+        const auto full = folder.getChildFile (juce::String (path)).getFullPathName();
+        EXPECT_EQ (outputOf ({ "soxi", "-c", full }), "1\n") << path;
+        EXPECT_EQ (outputOf ({ "soxi", "-b", full }), "24\n") << path;
+        EXPECT_EQ (outputOf ({ "soxi", "-r", full }), std::to_string (rate) + "\n") << path;
+        EXPECT_EQ (outputOf ({ "soxi", "-s", full }), std::to_string (frames) + "\n") << path;
+        const auto info = juce::String (outputOf ({ "sndfile-info", full }));
+        EXPECT_TRUE (info.contains ("Channels    : 1")) << info;
+        EXPECT_TRUE (info.contains ("Sample Rate : " + juce::String (rate))) << info;
+        EXPECT_TRUE (info.contains ("Frames      : " + juce::String (frames))) << info;
+        EXPECT_TRUE (info.contains ("Bit Width     : 24")) << info;
+
+        const auto samples = samples24 (folder.getChildFile (juce::String (path)));
+        ASSERT_EQ (samples.size(), static_cast<std::size_t> (frames));
+        EXPECT_EQ (samples.back(), 0) << path;
+
+        if (parts[2].endsWith ("-MIX-Main.wav"))
+        {
+            ++mixFiles;
+            std::int32_t peak = 0;
+            for (const auto s : samples)
+                peak = std::max (peak, std::abs (s));
+            if (rate == 48000)
+                EXPECT_NEAR (peak, 0.98 * 8388608, 1.0) << path;
+            else
+                EXPECT_NEAR (peak, 0.98 * 8388608, 0.02 * 8388608) << path;
+        }
+    }
+    EXPECT_EQ (mixFiles, 6);
+    for (const auto& [where, count] : perFolder)
+        EXPECT_EQ (count, 3) << where;
+}
+
+TEST_F (TakeExport, ChoosesTheMixAndRefusesAMixOfAnotherTake)
+{
+    const auto take = capture (1);
+    insertMix (lib(), take.id, "Alt", false);
+    insertMix (lib(), take.id, "B", false);
+    const auto other = capture (2);
+    const auto foreign = insertMix (lib(), other.id, "Main", false);
+
+    auto r = request();
+    r.selection = {};
+    r.selection.length1024 = r.selection.rate48k = r.selection.mix = true;
+    ASSERT_TRUE (takeexport::write (lib(), take, std::nullopt, r, folder).ok());
+    ASSERT_EQ (tree().size(), 1u);
+    EXPECT_TRUE (juce::String (tree().begin()->first).endsWith ("-MIX-Alt.wav")) << tree().begin()->first;
+
+    ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
+    const auto refused = failed (takeexport::write (lib(), take, foreign, r, folder));
+    EXPECT_EQ (refused.kind, FailureKind::gone);
+    EXPECT_EQ (refused.message, "The take was not exported");
+    EXPECT_EQ (refused.detail, "the mix is not the take's");
+    EXPECT_TRUE (tree().empty());
+}
+
+TEST_F (TakeExport, WritesRawRecordingsOnlyForACaptureWhenAllowed)
+{
+    const auto take = capture (1);
+    auto r = request();
+    r.selection = {};
+    r.selection.raw = true;
+    auto result = takeexport::write (lib(), take, std::nullopt, r, folder);
+    ASSERT_TRUE (result.ok());
+    EXPECT_EQ (result.value().written, 2);
+    for (const auto& [path, size] : tree())
+    {
+        EXPECT_TRUE (juce::String (path).startsWith ("raw/") && juce::String (path).endsWith ("-raw.wav")) << path;
+        EXPECT_EQ (size, 44 + 4800 * 4);
+    }
+
+    ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
+    r.rawAllowed = false;
+    result = takeexport::write (lib(), take, std::nullopt, r, folder);
+    ASSERT_TRUE (result.ok());
+    EXPECT_EQ (result.value().written + result.value().failed, 0);
+}
+
+Channel channel (std::int32_t ordinal, std::string slot, bool modelled)
+{
+    Channel c;
+    c.ordinal = ordinal;
+    c.slot = std::move (slot);
+    if (modelled)
+        c.placement.micModel = Id<MicModelTag> { 1 };
+    return c;
+}
+
+TEST (RigCheck, HoldsBackAndWordsWhyTheFormCannotStandForTheTakesRig)
+{
+    auto partial = completeRig();
+    partial.ampType.reset();
+    partial.speakerCount.reset();
+    auto noBack = partial;
+    noBack.cabBack.reset();
+    auto otherCab = completeRig();
+    otherCab.cabModel = 2;
+    otherCab.ampType.reset();
+    auto openForm = completeRig();
+    openForm.cabBack = "open";
+
+    struct Case
+    {
+        const char* what;
+        TakeRig take;
+        std::optional<Rig> form;
+        bool heldBack;
+        int blocker;
+        bool canConfirm;
+        std::vector<int> unstated, unmodelled, differing;
+    };
+    const std::vector<Case> cases {
+        { "complete", { false, false, completeRig(), { channel (1, "grille_a", true) } }, completeRig(), false, 0, false, {}, {}, {} },
+        { "read failed", { true, false, completeRig(), {} }, completeRig(), true, 0, false, {}, {}, {} },
+        { "mics alone", { false, false, completeRig(), { channel (1, "grille_a", true), channel (2, "room", false) } }, completeRig(), true, 0, false, {}, { 2 }, {} },
+        { "IR mix", { false, true, std::nullopt, { channel (1, "", true) } }, std::nullopt, false, 0, false, {}, {}, {} },
+        { "no rig, unmodelled", { false, false, std::nullopt, { channel (1, "grille_a", false) } }, completeRig(), true, 1, false, {}, { 1 }, {} },
+        { "form incomplete", { false, false, partial, {} }, partial, true, 2, false, { 3, 9 }, {}, {} },
+        { "form contradicts", { false, false, otherCab, {} }, completeRig(), true, 3, false, { 9 }, {}, { 6 } },
+        { "rear, closed form", { false, false, noBack, { channel (1, "rear", true) } }, completeRig(), true, 4, false, { 2, 3, 9 }, {}, {} },
+        { "confirmable", { false, false, noBack, { channel (1, "rear", true) } }, openForm, true, 0, true, { 2, 3, 9 }, {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto check = checkRig (c.take, c.form);
+        EXPECT_EQ (isHeldBack (check), c.heldBack) << c.what;
+        EXPECT_EQ (check.blocker, c.blocker) << c.what;
+        EXPECT_EQ (check.canConfirm, c.canConfirm) << c.what;
+        EXPECT_EQ (check.unstated, c.unstated) << c.what;
+        EXPECT_EQ (check.unmodelledMics, c.unmodelled) << c.what;
+        EXPECT_EQ (check.differing, c.differing) << c.what;
+    }
+
+    std::vector<RigCheck> checks (3);
+    checks[1].noRig = true;
+    const auto split = splitHeldBack (checks);
+    EXPECT_EQ (split.passing, (std::vector<std::size_t> { 0, 2 }));
+    EXPECT_EQ (split.heldBack, std::vector<std::size_t> { 1 });
+    EXPECT_EQ (rigFieldName (6), "cab model");
+    EXPECT_EQ (rigFieldName (11), "");
+}
+}
+}
