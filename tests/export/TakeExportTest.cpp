@@ -1,5 +1,6 @@
 #include "../persist/QueryLibrary.h"
 
+#include "export/ExportWords.h"
 #include "export/RigCheck.h"
 #include "export/TakeExport.h"
 #include "persist/MixSave.h"
@@ -276,6 +277,71 @@ TEST (RigCheck, HoldsBackAndWordsWhyTheFormCannotStandForTheTakesRig)
     EXPECT_EQ (split.heldBack, std::vector<std::size_t> { 1 });
     EXPECT_EQ (rigFieldName (6), "cab model");
     EXPECT_EQ (rigFieldName (11), "");
+}
+}
+}
+
+namespace vesk
+{
+namespace
+{
+TEST (ExportWords, WordsTheGateTheStatesAndTheOutcome)
+{
+    RigCheck check;
+    check.noRig = true;
+    check.unmodelledMics = { 1, 3 };
+    check.blocker = 1;
+    EXPECT_EQ (rigCheckWords (check), "no rig was described when it was shot; mics without a model: 1, 3; "
+                                      "name every mic's model, then confirm its rig");
+    RigCheck differs;
+    differs.unstated = { 9 };
+    differs.differing = { 6, 4 };
+    differs.blocker = 3;
+    EXPECT_EQ (heldBackLine ("Take 2", differs), "Take 2: the rig it was shot with does not state amp type; the cabinet form now "
+                                                 "says otherwise on cab model, speaker size: it cannot stand for this take's rig");
+    RigCheck unread;
+    unread.readFailed = true;
+    unread.noRig = true;
+    EXPECT_EQ (rigCheckWords (unread), "could not be read");
+    RigCheck rear;
+    rear.unstated = { 2 };
+    rear.blocker = 4;
+    EXPECT_EQ (rigCheckWords (rear), "the rig it was shot with does not state back; it has a rear mic: the cabinet form must say the back is open");
+    rear.blocker = 2;
+    EXPECT_EQ (rigCheckWords (rear), "the rig it was shot with does not state back; complete the cabinet form to confirm its rig");
+
+    struct Case
+    {
+        ExportStateInputs in;
+        unsigned ir, bundle, pack;
+    };
+    for (const auto& c : std::vector<Case> { { { true, false, false, false, 2 }, 0, 0, 0 },
+                                             { { false, false, true, true, 0 }, 1, 2, 4 },
+                                             { { true, true, false, false, 1 }, 3, 3, 0 },
+                                             { { false, false, true, false, 1 }, 1, 0, 0 },
+                                             { { false, false, false, false, 1 }, 3, 3, 0 } })
+    {
+        EXPECT_EQ (exportState (irFiles, c.in), c.ir);
+        EXPECT_EQ (exportState (bundle, c.in), c.bundle);
+        EXPECT_EQ (exportState (pack, c.in), c.pack);
+        EXPECT_EQ (exportState (7, c.in), 0u);
+    }
+
+    DeliverableTally tally;
+    EXPECT_EQ (exportOutcome (tally, "/x", {}).line, "Nothing exported - check the boxes (and capture first).");
+    tally.written = 12;
+    const auto done = exportOutcome (tally, "/x", {});
+    EXPECT_EQ (done.line, "12 files exported to /x");
+    EXPECT_TRUE (done.reveal);
+    tally.failed = 2;
+    tally.failedFiles = { "48kHz/1024/a.wav", "48kHz/1024/b.wav" };
+    EXPECT_EQ (exportOutcome (tally, "/x", {}).line,
+               "Export incomplete: 2 file(s) could not be made, 12 written to /x. 48kHz/1024/a.wav could not be written.");
+    EXPECT_FALSE (exportOutcome (tally, "/x", {}).reveal);
+    tally.recordingsFailure = library::failureOf (library::FailureKind::io, "read", "x");
+    EXPECT_TRUE (tallyProblem (tally).startsWith ("The take's recordings could not be read: "));
+    EXPECT_EQ (exportOutcome ({ 0, 1, {}, {}, {} }, "/x", "The take could not be opened: it is gone.").line,
+               "The take could not be opened: it is gone.");
 }
 }
 }
