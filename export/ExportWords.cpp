@@ -98,4 +98,11 @@ ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& 
     const auto problem = tallyProblem (tally);
     return { problem.isEmpty() ? line : line + " " + problem, false };
 }
+
+juce::String fullFolderText (const juce::String& folder, int items)
+{
+    return fill (tr ("{folder} already holds {n} item(s). Export writes only into an EMPTY folder, so nothing gets mixed up "
+                     "or overwritten. Pick an empty folder, or make a new one in the folder picker."),
+                 { { "folder", folder }, { "n", juce::String (items) } });
+}
 }

@@ -48,6 +48,9 @@ struct ExportOutcome
 };
 ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& folder, const juce::String& readFailure);
 
+// The text of the box that refuses a folder holding items.
+juce::String fullFolderText (const juce::String& folder, int items);
+
 // The words of the fields, joined by ", ".
 juce::String fieldWords (const std::vector<int>& fields);
 }
