@@ -42,6 +42,10 @@ struct CaptureComponentProbe
     static auto& currentSession (CaptureComponent& c) { return c.currentSession; }
     static auto& sessions (CaptureComponent& c) { return c.sessions; }
     static void tick (CaptureComponent& c) { c.timerCallback(); }
+    static auto& exportTab (CaptureComponent& c) { return c.exportTab; }
+    static auto& exportBox (CaptureComponent& c) { return c.exportBox; }
+    static auto& exportChooser (CaptureComponent& c) { return c.exportChooser; }
+    static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
