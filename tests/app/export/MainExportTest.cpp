@@ -1,9 +1,8 @@
 #include "tests/app/shell/MainFixture.h"
 
-#include "persist/NewTake.h"
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
-#include "persist/TakeInserters.h"
+#include "tests/app/export/TakeInView.h"
 
 #include <cmath>
 #include <map>
@@ -22,60 +21,17 @@ protected:
         ASSERT_TRUE (folder.createDirectory());
     }
 
-    // A captured take of two microphones with a complete rig and its mix "Main", in view.
+    // A captured take of two microphones, in view.
     void captureInView()
     {
-        auto& library = Probe::library (*main);
-        const auto session = Probe::currentSession (*main)->id;
-        vesk::library::Rig rig;
-        rig.instrument = "guitar";
-        rig.enclosure = "cabinet";
-        rig.cabBack = "closed";
-        rig.speakerCount = 4;
-        rig.speakerSizeIn = 12.0;
-        rig.hasTweeter = false;
-        rig.cabModel = 1;
-        rig.ampType = "tube";
-
-        auto made = library.guard ("test take", [&]
+        std::vector<std::vector<float>> irs;
+        for (int ordinal : { 1, 2 })
         {
-            using namespace vesk::library;
-            const auto rigId = rigForNewTake (library, session, rig);
-            const auto number = nextTakeNumber (library, session);
-            Take take;
-            take.id = insertTake (library, session, number, std::nullopt, "capture", 1700000000000, "v0.4.0",
-                                  std::string ("Test Interface"), rigId);
-            take.session = session;
-            take.number = number;
-            take.source = "capture";
-            take.rig = rigId;
-            std::vector<Id<ChannelTag>> channels;
-            for (std::int32_t ordinal : { 1, 2 })
-            {
-                ChannelPlacement placement;
-                placement.micModel = Id<MicModelTag> { ordinal };
-                placement.radiusMm = 20.0 * ordinal;
-                placement.aimDeg = 0.0;
-                placement.angleDeg = 90.0;
-                const auto channel = insertTakeChannel (library, take.id, ordinal, ordinal == 1 ? "grille_a" : "grille_b",
-                                                        ordinal, std::nullopt, placement);
-                std::vector<float> ir (24000);
-                for (std::size_t i = 0; i < ir.size(); ++i)
-                    ir[i] = static_cast<float> (0.5 * std::exp (-static_cast<double> (i) / 1500.0) * std::cos (0.05 * ordinal * static_cast<double> (i)));
-                insertChannelAudio (library, channel, "ir", 48000, ir);
-                channels.push_back (channel);
-            }
-            insertMainMix (library, take.id, channels);
-            return take;
-        });
-        ASSERT_TRUE (made.ok()) << made.failure().message;
-
-        auto& context = main->exportContext;
-        context.takeInView = made.value();
-        context.takeLabel = "Take 1";
-        context.irsLoaded = true;
-        context.sessionTakes = { made.value() };
-        context.takeLabels = { "Take 1" };
+            auto& ir = irs.emplace_back (24000);
+            for (std::size_t i = 0; i < ir.size(); ++i)
+                ir[i] = static_cast<float> (0.5 * std::exp (-static_cast<double> (i) / 1500.0) * std::cos (0.05 * ordinal * static_cast<double> (i)));
+        }
+        putTakeInView (*main, irs, {});
     }
 
     juce::String status() { return Probe::exportTab (*main).status.getText(); }
