@@ -1,6 +1,7 @@
 #include "app/shell/CaptureComponent.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "export/CabFormRig.h"
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
 #include "export/TakeExport.h"
@@ -139,18 +140,40 @@ void CaptureComponent::refreshExportPage()
         label.setTooltip (text);
     }
 
-    juce::String rigText;
-    if (! exportContext.takeInView)
-        rigText = vesk::tr ("No take in view.");
-    else
-        rigText = vesk::tr ("This take states no rig of its own. The Session rig applies to future captures.");
-    // The rig in words comes with the cabinet form's lists; until the Session page lands the line
-    // says only whether the take states a rig of its own.
-    if (exportContext.takeInView && exportContext.takeInView->rig && vesk::isCapture (*exportContext.takeInView))
-        rigText = fill (vesk::tr ("This take was shot with: {rig}. The Session rig applies to future captures."),
-                        { { "rig", vesk::tr ("its own rig") } });
+    juce::String rigText = vesk::tr ("No take in view.");
+    if (exportContext.takeInView)
+    {
+        std::optional<vesk::library::Rig> rig;
+        const auto& take = *exportContext.takeInView;
+        if (hasLibrary() && take.rig && vesk::isCapture (take))
+        {
+            auto read = vesk::library::guardedReadRig (libraryHold.store()->library, *take.rig, "The take's rig could not be read");
+            if (read)
+                rig = std::move (read.value());
+            else
+                reportFailure (vesk::tr ("The take's rig could not be read"), read.failure());
+        }
+        if (rig)
+        {
+            CabFormRig words;
+            words.lists = exportContext.rigLists;
+            const auto meta = words.metaOf (*rig);
+            juce::StringArray pieces;
+            for (const auto* piece : { &meta.cabModel, &meta.speaker, &meta.amp, &meta.ampType, &meta.room })
+                if (! piece->empty())
+                    pieces.add (juce::String::fromUTF8 (piece->c_str()));
+            rigText = fill (vesk::tr ("This take was shot with: {rig}. The Session rig applies to future captures."),
+                            { { "rig", pieces.joinIntoString (" / ") } });
+        }
+        else
+        {
+            rigText = vesk::tr ("This take states no rig of its own. The Session rig applies to future captures.");
+        }
+    }
     exportTab.rigLine.setText (rigText, juce::dontSendNotification);
     exportTab.rigLine.setTooltip (rigText);
+
+    // The names preview follows with the Export page's naming wiring.
 }
 
 void CaptureComponent::refreshExportReadiness()

@@ -15,6 +15,7 @@
 #include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
 #include "export/DeliverableTally.h"
+#include "export/RigForm.h"
 #include "export/ExportPlan.h"
 #include "export/RigCheck.h"
 #include "persist/LibraryInUse.h"
@@ -231,6 +232,7 @@ public:
         std::optional<vesk::library::Id<vesk::library::MixTag>> mixInView; // selected in the mix list
         bool inches = false;                           // the session's unit chooser shows "in"
         std::optional<std::string> typedExportCode;    // stored under "exportCode"
+        RigLists rigLists;                             // the cabinet form's lists, for the rig in words
         // Saves the mixer's unsaved change: empty when there was none or it saved, else the line.
         std::function<juce::String()> flushMix;
         // Gives a held-back take the session's rig and refreshes what shows it.

@@ -90,6 +90,18 @@ TEST_F (MainExport, AFolderThatIsNotEmptyIsRefusedWithAChoiceOfAnother)
     EXPECT_EQ (Probe::exportChooser (*main)->getResult(), juce::File());
 }
 
+TEST_F (MainExport, TheRigLineNamesWhatTheTakesOwnRigStates)
+{
+    captureInView();
+    main->exportContext.rigLists.cabModels = { { 1, "Brit 4x12", true } };
+    main->exportContext.rigLists.ampTypes = { { "tube", "Tube", 1 } };
+    main->refreshExportPage();
+    EXPECT_EQ (Probe::exportTab (*main).rigLine.getText(),
+               "This take was shot with: Brit 4x12 / tube. The Session rig applies to future captures.");
+    EXPECT_EQ (Probe::exportTab (*main).rigLine.getTooltip(), Probe::exportTab (*main).rigLine.getText());
+    EXPECT_EQ (Probe::exportTab (*main).kindLabels[0].getText(), "IR files: every mic and the mix, at each rate and length ticked above");
+}
+
 TEST_F (MainExport, AHeldBackTakeIsNotExportedAndSaysWhy)
 {
     captureInView();
@@ -107,6 +119,11 @@ TEST_F (MainExport, AHeldBackTakeIsNotExportedAndSaysWhy)
     EXPECT_EQ (Probe::exportTab (*main).gateList.rowCount(), 1);
     EXPECT_FALSE (Probe::exportTab (*main).kindButtons[0].isEnabled());
     EXPECT_TRUE (Probe::exportTab (*main).kindLabels[0].getText().startsWith ("Take 1: no rig was described"));
+
+    main->exportContext.sessionTakes.clear();
+    main->refreshExportPage();
+    EXPECT_EQ (Probe::exportTab (*main).rigLine.getText(),
+               "This take states no rig of its own. The Session rig applies to future captures.");
 
     main->exportContext = {};
     main->refreshExportPage();
