@@ -3,6 +3,7 @@
 #include "app/capture/CaptureAdvice.h"
 #include "app/capture/CaptureTab.h"
 #include "app/capture/FailureReports.h"
+#include "app/export/ExportTab.h"
 #include "app/mix/ReviewTab.h"
 #include "app/shell/AppHeader.h"
 #include "app/shell/EngineLink.h"
@@ -18,6 +19,9 @@
 #include "audio/AudioEngine.h"
 #include "audio/CaptureAnalysis.h"
 #include "audio/DeviceRule.h"
+#include "export/DeliverableTally.h"
+#include "export/ExportPlan.h"
+#include "export/RigCheck.h"
 #include "export/RigForm.h"
 #include "persist/LibraryInUse.h"
 #include "persist/Records.h"
@@ -285,6 +289,54 @@ public:
 private:
     bool savePendingCapture (std::shared_ptr<PendingCapture> capture);
 
+    //==============================================================================
+    // The Export page: the export gate, the page's rows and actions, the take export
+    // (app/export/MainExport.cpp).
+public:
+    // What the export needs of the pages that hold the take in view, the mixer and the cabinet
+    // form; those pages keep it current.
+    struct ExportContext
+    {
+        std::optional<vesk::library::Take> takeInView; // one of the session's loaded takes
+        juce::String takeLabel;                        // "Take 3 - Edge"
+        bool irsLoaded = false;                        // the take in view has IRs loaded
+        std::vector<vesk::library::Take> sessionTakes; // in the take list's order
+        std::vector<juce::String> takeLabels;          // one per session take
+        std::optional<vesk::library::Id<vesk::library::MixTag>> mixInView; // selected in the mix list
+        bool inches = false;                           // the session's unit chooser shows "in"
+        std::optional<std::string> typedExportCode;    // stored under "exportCode"
+        RigLists rigLists;                             // the cabinet form's lists, for the rig in words
+        // Saves the mixer's unsaved change: empty when there was none or it saved, else the line.
+        std::function<juce::String()> flushMix;
+        // Gives a held-back take the session's rig and refreshes what shows it.
+        std::function<void (long long takeId)> applySessionRigToTake;
+    };
+    ExportContext exportContext;
+
+    vesk::RigCheck checkTakeRig (const vesk::library::Take& take, const std::optional<vesk::library::Rig>& formRig);
+    std::optional<vesk::library::Rig> sessionRig();
+    std::vector<vesk::RigCheck> checkAllTakes();
+    juce::String heldBackReason();
+    unsigned exportState (int kind);
+    void refreshExportPage();
+    void refreshExportReadiness();
+    vesk::exportplan::Selection exportSelection() const;
+    // The take in view into folder with the page's choices; a read that ends it leaves its
+    // sentence in exportReadFailure.
+    vesk::DeliverableTally exportTake (const juce::File& folder);
+    void startTakeExport();
+    void chooseExportFolder (const juce::File& start);
+    void exportDeliverables (const juce::File& folder);
+    void refuseFullFolder (const juce::File& folder, int items);
+    void showRevealButton (const juce::File& target);
+
+private:
+    void wireExportPage();
+    void showExportStatus (const juce::String& text);
+
+    std::unique_ptr<juce::FileChooser> exportChooser;
+    juce::String exportReadFailure;
+
     friend struct CaptureComponentProbe;
 
     // The header's height in its metrics.
@@ -397,8 +449,10 @@ private:
         juce::Colour fill;
     };
 
-    Placeholder sessionTab, exportTab;
+    Placeholder sessionTab;
     CaptureTab captureTab;
+    // The Export page (app/export/MainExport.cpp).
+    ExportTab exportTab;
     ReviewTab reviewTab;
 
     double takeRate = 48000.0;

@@ -44,7 +44,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
       update ("v0.4.0"),
       sessionTab (captureui::kBg),
-      exportTab (captureui::kBg)
+      sessionTab (captureui::kBg)
 {
     setSize (1280, 880);
 
@@ -57,6 +57,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     setupPanel.radiusScanToggle().setToggleState (radiusScanOn, juce::dontSendNotification);
     setupPanel.irImportToggle().setToggleState (irImportOn, juce::dontSendNotification);
     setupPanel.packsToggle().setToggleState (packsOn, juce::dontSendNotification);
+    wireExportPage();
     setupPanel.onRadiusScan = [this] (bool on) { setRadiusScanEnabled (on); };
     setupPanel.onIrImport = [this] (bool on) { setIrImportEnabled (on); };
     setupPanel.onPacks = [this] (bool on) { setPacksEnabled (on); };
@@ -158,6 +159,7 @@ void CaptureComponent::wirePageFrame()
         resized();
         refreshNavChain();
         layoutCaptureTab();
+        refreshExportPage();
     };
     addAndMakeVisible (pages);
 

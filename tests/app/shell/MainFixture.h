@@ -69,6 +69,9 @@ struct CaptureComponentProbe
     static auto& channelNames (CaptureComponent& c) { return c.channelNames; }
     static auto& channels (CaptureComponent& c) { return c.takeChannels; }
     static auto* removeWindow (CaptureComponent& c) { return c.removeBox.window(); }
+    static auto& exportTab (CaptureComponent& c) { return c.exportTab; }
+    static auto& exportBox (CaptureComponent& c) { return c.exportBox; }
+    static auto& exportChooser (CaptureComponent& c) { return c.exportChooser; }
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
 };
 

@@ -1,0 +1,328 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/widgets/CaptureUi.h"
+#include "export/CabFormRig.h"
+#include "export/ExportWords.h"
+#include "export/FolderItems.h"
+#include "export/TakeExport.h"
+#include "export/TakeRig.h"
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+#include "persist/ChannelQueries.h"
+#include "persist/RigQueries.h"
+
+using korvell::appkit::i18n::fill;
+
+void CaptureComponent::wireExportPage()
+{
+    exportTab.kindButtons[vesk::irFiles].setButtonText (vesk::tr ("Export to folder..."));
+    exportTab.kindButtons[vesk::bundle].setButtonText (vesk::tr ("Export bundle..."));
+    exportTab.kindButtons[vesk::pack].setButtonText (vesk::tr ("Make pack..."));
+    exportTab.kindButtons[vesk::irFiles].onClick = [this] { startTakeExport(); };
+    exportTab.kindButtons[vesk::pack].setVisible (packsOn);
+    exportTab.kindLabels[vesk::pack].setVisible (packsOn);
+    exportTab.prevNext.back.onClick = [this] { pages.show (mixPage); };
+    exportTab.gateList.onUseCurrentRig = [this] (long long takeId)
+    {
+        if (exportContext.applySessionRigToTake)
+            exportContext.applySessionRigToTake (takeId);
+    };
+}
+
+void CaptureComponent::showExportStatus (const juce::String& text)
+{
+    exportTab.status.setText (text, juce::sendNotificationSync);
+}
+
+vesk::RigCheck CaptureComponent::checkTakeRig (const vesk::library::Take& take, const std::optional<vesk::library::Rig>& formRig)
+{
+    vesk::TakeRig read;
+    read.notCapture = ! vesk::isCapture (take);
+    if (! hasLibrary())
+    {
+        read.readFailed = true;
+        return vesk::checkRig (read, formRig);
+    }
+
+    auto& library = libraryHold.store()->library;
+    auto channels = library.guard ("The take's channels could not be read",
+                                   [&library, &take] { return vesk::library::readChannels (library, take.id); });
+    if (channels)
+        read.channels = std::move (channels.value());
+    else
+        read.readFailed = true;
+
+    if (take.rig)
+    {
+        auto rig = vesk::library::guardedReadRig (library, *take.rig, "The rig could not be read");
+        if (rig)
+            read.rig = std::move (rig.value());
+        else
+            read.readFailed = true;
+    }
+    return vesk::checkRig (read, formRig);
+}
+
+std::optional<vesk::library::Rig> CaptureComponent::sessionRig()
+{
+    if (! hasLibrary() || ! currentSession)
+        return std::nullopt;
+    auto& library = libraryHold.store()->library;
+    const auto session = currentSession->id;
+    auto read = library.guard ("The session's rig could not be read",
+                               [&library, session] { return vesk::library::sessionRig (library, session); });
+    if (! read || ! read.value())
+        return std::nullopt;
+    return read.value()->second;
+}
+
+std::vector<vesk::RigCheck> CaptureComponent::checkAllTakes()
+{
+    std::vector<vesk::RigCheck> checks;
+    if (! hasLibrary() || ! currentSession)
+        return checks;
+    const auto form = sessionRig();
+    for (const auto& take : exportContext.sessionTakes)
+        checks.push_back (checkTakeRig (take, form));
+    return checks;
+}
+
+juce::String CaptureComponent::heldBackReason()
+{
+    if (! exportContext.irsLoaded)
+        return {};
+    if (! hasLibrary() || ! exportContext.takeInView)
+        return vesk::tr ("the take in view could not be identified - open it again");
+    const auto check = checkTakeRig (*exportContext.takeInView, sessionRig());
+    return vesk::isHeldBack (check) ? vesk::heldBackLine (exportContext.takeLabel, check) : juce::String();
+}
+
+unsigned CaptureComponent::exportState (int kind)
+{
+    vesk::ExportStateInputs in;
+    in.takeIdentified = hasLibrary() && exportContext.takeInView.has_value();
+    in.nothingLoaded = ! exportContext.irsLoaded;
+    in.noTakes = ! currentSession || exportContext.sessionTakes.empty();
+    for (const auto& take : exportContext.sessionTakes)
+        in.capturedTakes += take.source != "file_import" ? 1 : 0;
+    // The reason reads the library: only the kinds that can be held back ask for it.
+    if ((kind == vesk::irFiles && ! in.nothingLoaded && in.takeIdentified)
+        || (kind == vesk::bundle && ! in.noTakes && ! in.nothingLoaded && in.takeIdentified))
+        in.heldBack = heldBackReason().isNotEmpty();
+    return vesk::exportState (kind, in);
+}
+
+void CaptureComponent::refreshExportPage()
+{
+    static constexpr std::array<const char*, 3> readyLines {
+        "IR files: every mic and the mix, at each rate and length ticked above",
+        "one zip: the same files plus the report of where every mic stood",
+        "a .cabpack for a guitarist: the takes and mixes to open in Halcyra",
+    };
+    for (int kind = vesk::irFiles; kind <= vesk::pack; ++kind)
+    {
+        const auto state = exportState (kind);
+        auto& button = exportTab.kindButtons[static_cast<std::size_t> (kind)];
+        auto& label = exportTab.kindLabels[static_cast<std::size_t> (kind)];
+        button.setEnabled (state == 0);
+
+        juce::String text;
+        switch (state)
+        {
+            case 0: text = vesk::tr (readyLines[static_cast<std::size_t> (kind)]); break;
+            case 1: text = vesk::tr ("Nothing captured yet."); break;
+            case 2: text = vesk::tr ("Nothing to bundle - capture some takes first."); break;
+            case 3: text = heldBackReason(); break;
+            default: text = vesk::tr ("No captured take in this session to put in a pack."); break;
+        }
+        label.setText (text, juce::dontSendNotification);
+        label.setColour (juce::Label::textColourId, state == 0 ? juce::Colours::grey : captureui::kAmber);
+        label.setTooltip (text);
+    }
+
+    juce::String rigText = vesk::tr ("No take in view.");
+    if (exportContext.takeInView)
+    {
+        std::optional<vesk::library::Rig> rig;
+        const auto& take = *exportContext.takeInView;
+        if (hasLibrary() && take.rig && vesk::isCapture (take))
+        {
+            auto read = vesk::library::guardedReadRig (libraryHold.store()->library, *take.rig, "The take's rig could not be read");
+            if (read)
+                rig = std::move (read.value());
+            else
+                reportFailure (vesk::tr ("The take's rig could not be read"), read.failure());
+        }
+        if (rig)
+        {
+            CabFormRig words;
+            words.lists = exportContext.rigLists;
+            const auto meta = words.metaOf (*rig);
+            juce::StringArray pieces;
+            for (const auto* piece : { &meta.cabModel, &meta.speaker, &meta.amp, &meta.ampType, &meta.room })
+                if (! piece->empty())
+                    pieces.add (juce::String::fromUTF8 (piece->c_str()));
+            rigText = fill (vesk::tr ("This take was shot with: {rig}. The Session rig applies to future captures."),
+                            { { "rig", pieces.joinIntoString (" / ") } });
+        }
+        else
+        {
+            rigText = vesk::tr ("This take states no rig of its own. The Session rig applies to future captures.");
+        }
+    }
+    exportTab.rigLine.setText (rigText, juce::dontSendNotification);
+    exportTab.rigLine.setTooltip (rigText);
+
+    // The names preview follows with the Export page's naming wiring.
+}
+
+void CaptureComponent::refreshExportReadiness()
+{
+    const auto checks = checkAllTakes();
+    const auto split = vesk::splitHeldBack (checks);
+    std::vector<ExportGateList::Row> rows;
+    for (const auto i : split.heldBack)
+    {
+        const auto& take = exportContext.sessionTakes[i];
+        const auto label = i < exportContext.takeLabels.size() ? exportContext.takeLabels[i] : juce::String();
+        rows.push_back ({ vesk::heldBackLine (label, checks[i]), checks[i].canConfirm, take.id.value });
+    }
+    exportTab.gateList.setRows (std::move (rows));
+    exportTab.resized();
+
+    showExportStatus (split.heldBack.empty()
+                          ? vesk::tr ("All metadata complete - ready to export.")
+                          : fill (vesk::tr ("Held back from export ({n}): each take below says why."),
+                                  { { "n", juce::String (static_cast<int> (split.heldBack.size())) } }));
+    refreshExportPage();
+}
+
+vesk::exportplan::Selection CaptureComponent::exportSelection() const
+{
+    vesk::exportplan::Selection s;
+    s.length1024 = exportTab.length1024.getToggleState();
+    s.length2048 = exportTab.length2048.getToggleState();
+    s.length4096 = exportTab.length4096.getToggleState();
+    s.length200ms = exportTab.length200ms.getToggleState();
+    s.length500ms = exportTab.length500ms.getToggleState();
+    s.rate44k1 = exportTab.rate44k1.getToggleState();
+    s.rate48k = exportTab.rate48k.getToggleState();
+    s.rate96k = exportTab.rate96k.getToggleState();
+    s.perMic = exportTab.perMic.getToggleState();
+    s.mix = exportTab.blend.getToggleState();
+    s.raw = exportTab.raw.getToggleState();
+    return s;
+}
+
+vesk::DeliverableTally CaptureComponent::exportTake (const juce::File& folder)
+{
+    exportReadFailure = {};
+    if (! exportContext.irsLoaded || ! hasLibrary() || ! exportContext.takeInView)
+        return {};
+
+    vesk::takeexport::Request request;
+    request.selection = exportSelection();
+    request.author = exportTab.authorEditor.getText().toStdString();
+    request.inches = exportContext.inches;
+    request.rawAllowed = ! packSession;
+    request.typedCode = exportContext.typedExportCode;
+    if (currentSession && currentSession->exportCab)
+        request.fileCabName = *currentSession->exportCab;
+
+    auto& library = libraryHold.store()->library;
+    auto written = vesk::takeexport::write (library, *exportContext.takeInView, exportContext.mixInView, request, folder);
+    if (! written)
+    {
+        exportReadFailure = vesk::library::failureSentence (vesk::tr ("The take could not be opened"), written.failure());
+        vesk::DeliverableTally notMade;
+        notMade.failed = 1;
+        return notMade;
+    }
+    return std::move (written.value());
+}
+
+void CaptureComponent::startTakeExport()
+{
+    if (exportState (vesk::irFiles) != 0)
+    {
+        refreshExportPage();
+        return;
+    }
+    chooseExportFolder (juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+}
+
+void CaptureComponent::chooseExportFolder (const juce::File& start)
+{
+    exportChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Export deliverables into an empty folder"), start,
+                                                         juce::String(), true, false, this);
+    juce::WeakReference<CaptureComponent> weak (this);
+    exportChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                [weak] (const juce::FileChooser& chooser)
+    {
+        const auto folder = chooser.getResult();
+        if (weak.get() != nullptr && folder != juce::File())
+            weak->exportDeliverables (folder);
+    });
+}
+
+void CaptureComponent::exportDeliverables (const juce::File& folder)
+{
+    exportTab.revealTarget = juce::File();
+    exportTab.revealButton.setVisible (false);
+    exportTab.resized();
+
+    if (const auto items = vesk::countFolderItems (folder); items > 0)
+    {
+        refuseFullFolder (folder, items);
+        return;
+    }
+    if (! exportContext.irsLoaded)
+    {
+        showExportStatus (vesk::tr ("Nothing captured yet."));
+        return;
+    }
+    if (const auto reason = heldBackReason(); reason.isNotEmpty())
+    {
+        showExportStatus (fill (vesk::tr ("Nothing was exported - {row}"), { { "row", reason } }));
+        return;
+    }
+    if (exportContext.flushMix)
+        if (const auto line = exportContext.flushMix(); line.isNotEmpty())
+        {
+            showExportStatus (fill (vesk::tr ("Nothing was exported - {row}"), { { "row", line } }));
+            return;
+        }
+
+    const auto tally = exportTake (folder);
+    const auto outcome = vesk::exportOutcome (tally, folder.getFullPathName(), exportReadFailure);
+    if (outcome.reveal)
+        showRevealButton (folder);
+    showExportStatus (outcome.line);
+}
+
+void CaptureComponent::refuseFullFolder (const juce::File& folder, int items)
+{
+    showExportStatus (vesk::tr ("Nothing was exported: the folder was not empty."));
+
+    auto box = std::make_unique<juce::AlertWindow> (
+        vesk::tr ("This folder is not empty"),
+        vesk::fullFolderText (folder.getFullPathName(), items),
+        juce::MessageBoxIconType::WarningIcon, this);
+    box->addButton (vesk::tr ("Choose another folder..."), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton (vesk::tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::WeakReference<CaptureComponent> weak (this);
+    exportBox.show (std::move (box), [weak, folder] (int result)
+    {
+        if (result == 1 && weak.get() != nullptr)
+            weak->chooseExportFolder (folder);
+    });
+}
+
+void CaptureComponent::showRevealButton (const juce::File& target)
+{
+    exportTab.revealTarget = target;
+    exportTab.revealButton.setButtonText (vesk::tr ("Show in Finder"));
+    exportTab.revealButton.setVisible (true);
+    exportTab.resized();
+}

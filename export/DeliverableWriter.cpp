@@ -1,0 +1,121 @@
+#include "export/DeliverableWriter.h"
+
+#include "export/NameKey.h"
+#include "export/WavWriter.h"
+#include "kit/convolution/Resample.h"
+#include "persist/FileId.h"
+
+#include <optional>
+
+namespace vesk::packexport
+{
+namespace detail
+{
+namespace
+{
+std::optional<std::pair<std::int64_t, std::uint64_t>> identityOf (const juce::File& file)
+{
+    const auto id = library::transfer::fileIdentity (file.getFullPathName().toStdString());
+    if (! id)
+        return std::nullopt;
+    return std::pair { id->device, id->inode };
+}
+
+void noteWritten (Claims& claims, const juce::File& file)
+{
+    if (const auto identity = identityOf (file))
+        claims.written.insert (*identity);
+}
+}
+
+bool claimFile (Claims& claims, const exportplan::Deliverable& deliverable, const juce::File& file,
+                DeliverableTally& tally)
+{
+    const auto identity = identityOf (file);
+    const bool newKey = claims.keys.insert (namekey::key (deliverable.path)).second;
+    if (newKey && (! identity || ! claims.written.contains (*identity)))
+        return true;
+
+    ++tally.failed;
+    tally.failedFiles.push_back (deliverable.path);
+    tally.refusedFiles.push_back (deliverable.path);
+    return false;
+}
+}
+
+DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<exportplan::Deliverable>& deliverables,
+                                   const IrSource& irSource, const RawSource& rawSource, double sourceRate)
+{
+    DeliverableTally tally;
+    detail::Claims claims;
+
+    std::optional<library::Result<library::TakeAudio>> raw;
+    std::vector<double> cached;
+    std::optional<std::pair<std::int32_t, std::int64_t>> cachedKey;
+
+    for (const auto& deliverable : deliverables)
+    {
+        const auto file = folder.getChildFile (juce::String::fromUTF8 (deliverable.path.c_str()));
+        bool ok = false;
+
+        if (deliverable.kind == exportplan::DeliverableKind::raw)
+        {
+            if (! rawSource)
+                continue;
+            if (! raw)
+            {
+                raw.emplace (rawSource());
+                if (! raw->ok())
+                    tally.recordingsFailure = raw->failure();
+            }
+            if (! raw->ok())
+            {
+                ++tally.failed;
+                continue;
+            }
+            const auto& audio = raw->value();
+            if (deliverable.micIndex < 0 || static_cast<std::size_t> (deliverable.micIndex) >= audio.channels.size())
+            {
+                ++tally.failed;
+                tally.failedFiles.push_back (deliverable.path);
+                continue;
+            }
+            if (! detail::claimFile (claims, deliverable, file, tally))
+                continue;
+            (void) file.getParentDirectory().createDirectory();
+            const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)];
+            ok = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
+                              static_cast<double> (audio.sampleRate));
+        }
+        else
+        {
+            const auto& samples = irSource (deliverable.micIndex);
+            if (samples.empty())
+                continue;
+            if (! detail::claimFile (claims, deliverable, file, tally))
+                continue;
+
+            const std::pair key { deliverable.micIndex, static_cast<std::int64_t> (deliverable.rateHz) };
+            if (cachedKey != key)
+            {
+                cached = korvell::convolution::resample (samples, sourceRate, deliverable.rateHz);
+                cachedKey = key;
+            }
+            (void) file.getParentDirectory().createDirectory();
+            ok = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz);
+        }
+
+        if (ok)
+        {
+            ++tally.written;
+            detail::noteWritten (claims, file);
+        }
+        else
+        {
+            ++tally.failed;
+            tally.failedFiles.push_back (deliverable.path);
+        }
+    }
+    return tally;
+}
+}

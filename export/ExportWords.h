@@ -1,0 +1,56 @@
+#pragma once
+
+#include "export/DeliverableTally.h"
+#include "export/RigCheck.h"
+
+#include <juce_core/juce_core.h>
+
+namespace vesk
+{
+// What the export state of a deliverable kind is decided from.
+struct ExportStateInputs
+{
+    bool takeIdentified = false; // a library is open and the take in view is one of the session's
+    bool heldBack = false;       // the take in view has a held-back reason
+    bool nothingLoaded = false;  // the take in view has no IRs loaded
+    bool noTakes = false;        // no session is open, or it has no takes
+    int capturedTakes = 0;       // the session's takes that are not IR mixes
+};
+
+// The deliverable kinds of the Export page.
+enum ExportKind : int
+{
+    irFiles = 0,
+    bundle = 1,
+    pack = 2,
+};
+
+// 0 ready; 1 nothing captured; 2 nothing to bundle; 3 the take in view is held back or cannot be
+// identified; 4 no captured take for a pack. Every other kind is ready.
+unsigned exportState (int kind, const ExportStateInputs& in);
+
+// Why a check holds its take back, in sentences joined by "; ".
+juce::String rigCheckWords (const RigCheck& check);
+
+// "{take}: {why}".
+juce::String heldBackLine (const juce::String& takeLabel, const RigCheck& check);
+
+// The first problem of a tally as one line; empty when there is none.
+juce::String tallyProblem (const DeliverableTally& tally);
+
+// The status line after a take export into folder, and whether "Show in Finder" may show it.
+// readFailure is the sentence of a read that ended the export before any file; it is the line
+// then, never hidden behind the count.
+struct ExportOutcome
+{
+    juce::String line;
+    bool reveal = false;
+};
+ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& folder, const juce::String& readFailure);
+
+// The text of the box that refuses a folder holding items.
+juce::String fullFolderText (const juce::String& folder, int items);
+
+// The words of the fields, joined by ", ".
+juce::String fieldWords (const std::vector<int>& fields);
+}

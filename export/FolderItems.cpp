@@ -1,0 +1,35 @@
+#include "export/FolderItems.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace vesk
+{
+namespace
+{
+bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b)
+{
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [&] (char x, char y) { return lower (x) == lower (y); });
+}
+}
+
+bool countsAsItem (const std::string& name)
+{
+    if (name.empty() || name.front() == '.' || name == std::string_view ("Icon\r", 5))
+        return false;
+    constexpr std::array<std::string_view, 3> leftovers { "Thumbs.db", "ehthumbs.db", "desktop.ini" };
+    return std::none_of (leftovers.begin(), leftovers.end(), [&name] (auto l) { return equalsIgnoringAsciiCase (name, l); });
+}
+
+int countFolderItems (const juce::File& folder)
+{
+    int items = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
+                                                            juce::File::findFilesAndDirectories))
+        if (countsAsItem (entry.getFile().getFileName().toStdString()))
+            ++items;
+    return items;
+}
+}

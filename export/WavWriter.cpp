@@ -1,0 +1,174 @@
+#include "export/WavWriter.h"
+
+#include "persist/ExclusiveRename.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vesk::packexport
+{
+namespace
+{
+void put16 (std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.push_back (static_cast<std::uint8_t> (v));
+    out.push_back (static_cast<std::uint8_t> (v >> 8));
+}
+
+void put32 (std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    put16 (out, v);
+    put16 (out, v >> 16);
+}
+
+void putTag (std::vector<std::uint8_t>& out, const char* tag)
+{
+    out.insert (out.end(), tag, tag + 4);
+}
+
+// floor (x * scale + 0.5), clamped to the format's range.
+std::int64_t pcmValue (double x, double scale)
+{
+    if (! std::isfinite (x))
+        return 0;
+    const auto v = std::floor (x * scale + 0.5);
+    if (v <= -scale)
+        return static_cast<std::int64_t> (-scale);
+    if (v > scale - 1)
+        return static_cast<std::int64_t> (scale - 1);
+    return static_cast<std::int64_t> (v);
+}
+
+bool writeAll (int fd, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const auto n = ::write (fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t> (n);
+    }
+    return true;
+}
+}
+
+std::vector<std::uint8_t> encodeWav (const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
+                                     bool isFloat, double rate)
+{
+    const bool accepted = (isFloat && bitsPerSample == 32) || (! isFloat && (bitsPerSample == 16 || bitsPerSample == 24));
+    if (! accepted || channels.empty())
+        return {};
+
+    std::size_t frames = channels.front().size();
+    for (const auto& channel : channels)
+        frames = std::min (frames, channel.size());
+    if (frames == 0)
+        return {};
+
+    if (! std::isfinite (rate) || rate <= 0 || rate > 4294967295.0 || channels.size() >= 65536)
+        return {};
+
+    const std::uint64_t bytesPerSample = bitsPerSample / 8;
+    const std::uint64_t block = bytesPerSample * channels.size();
+    if (block > 65535)
+        return {};
+    const std::uint64_t dataSize = static_cast<std::uint64_t> (frames) * block;
+    if (dataSize >= 4294967252ull)
+        return {};
+    const auto rounded = static_cast<std::uint64_t> (std::round (rate));
+    if ((rounded & 0xffffffffull) == 0 || rounded * block > 0xffffffffull)
+        return {};
+
+    const std::uint64_t pad = dataSize % 2;
+    std::vector<std::uint8_t> out;
+    out.reserve (static_cast<std::size_t> (44 + dataSize + pad));
+    putTag (out, "RIFF");
+    put32 (out, static_cast<std::uint32_t> (36 + dataSize + pad));
+    putTag (out, "WAVE");
+    putTag (out, "fmt ");
+    put32 (out, 16);
+    put16 (out, isFloat ? 3u : 1u);
+    put16 (out, static_cast<std::uint32_t> (channels.size()));
+    put32 (out, static_cast<std::uint32_t> (rounded));
+    put32 (out, static_cast<std::uint32_t> (rounded * block));
+    put16 (out, static_cast<std::uint32_t> (block));
+    put16 (out, bitsPerSample);
+    putTag (out, "data");
+    put32 (out, static_cast<std::uint32_t> (dataSize));
+
+    for (std::size_t f = 0; f < frames; ++f)
+    {
+        for (const auto& channel : channels)
+        {
+            const auto x = channel[f];
+            if (isFloat)
+            {
+                put32 (out, std::bit_cast<std::uint32_t> (std::isfinite (x) ? static_cast<float> (x) : 0.0f));
+                continue;
+            }
+            const auto v = static_cast<std::uint32_t> (pcmValue (x, bitsPerSample == 16 ? 32768.0 : 8388608.0));
+            out.push_back (static_cast<std::uint8_t> (v));
+            out.push_back (static_cast<std::uint8_t> (v >> 8));
+            if (bitsPerSample == 24)
+                out.push_back (static_cast<std::uint8_t> (v >> 16));
+        }
+    }
+    if (pad != 0)
+        out.push_back (0);
+    return out;
+}
+
+bool writeWav (const std::string& path, const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
+               bool isFloat, double rate)
+{
+    const auto bytes = encodeWav (channels, bitsPerSample, isFloat, rate);
+    if (bytes.empty())
+        return false;
+
+    // Never half-written in place: the bytes go beside, reach the drive and only then take the name.
+    const auto beside = path + ".part";
+    const int fd = ::open (beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+
+    bool ok = writeAll (fd, bytes);
+    ok = library::transfer::syncToDrive (fd) == 0 && ok;
+    // A deferred write error shows only at the close: a file that did not close is not written.
+    ok = ::close (fd) == 0 && ok;
+    ok = ok && std::rename (beside.c_str(), path.c_str()) == 0;
+    if (! ok)
+        ::unlink (beside.c_str());
+    return ok;
+}
+
+bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate)
+{
+    const auto available = static_cast<std::int64_t> (std::min<std::size_t> (samples.size(), std::numeric_limits<std::int32_t>::max()));
+    const auto n = std::min<std::int64_t> (length, available);
+    if (n < 8)
+        return false;
+
+    std::vector<double> trimmed (samples.begin(), samples.begin() + n);
+    const auto m = std::min<std::int64_t> (n / 8, 64);
+    for (std::int64_t i = 0; i < m; ++i)
+        trimmed[static_cast<std::size_t> (n - m + i)] *= (1.0 + std::cos (std::numbers::pi * static_cast<double> (i + 1) / static_cast<double> (m))) / 2.0;
+
+    return writeWav (file.getFullPathName().toStdString(), { trimmed }, 24, false, rate);
+}
+
+bool writeRawWav (const std::string& path, const std::vector<double>& samples, double rate)
+{
+    return writeWav (path, { samples }, 32, true, rate);
+}
+}

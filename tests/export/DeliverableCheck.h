@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vesk::testing
+{
+// What a command printed on its standard output; the arguments reach it without a shell.
+std::string outputOf (const juce::StringArray& command);
+
+// The samples of a mono 24-bit PCM file with the canonical 44-byte header.
+std::vector<std::int32_t> samples24 (const juce::File& file);
+
+// The export of a take of two microphones at 2048 samples and 500 ms, 44.1, 48 and 96 kHz, per
+// microphone and mixed: 18 files, three in every rate and length folder, each read back by soxi
+// and sndfile-info as mono 24-bit PCM at its rate and length, each ending on a silent sample,
+// the mix peaking at 0.98 of full scale at the take's own rate (near it at the others).
+void expectDeliverableTree (const juce::File& folder, int takeRate);
+}
