@@ -43,7 +43,6 @@ constexpr std::array<ChainText, vesk::ui::NavChain::kSteps> kChainTexts { {
 CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
       update ("v0.4.0"),
-      sessionTab (captureui::kBg),
       sessionTab (captureui::kBg)
 {
     setSize (1280, 880);

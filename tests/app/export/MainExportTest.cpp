@@ -1,4 +1,5 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/support/Wait.h"
 
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
@@ -17,6 +18,11 @@ protected:
     void SetUp() override
     {
         MainComponent::SetUp();
+        // On screen, as in the application: the folder chooser opens inside the component and
+        // takes the keyboard focus, which only a showing component may.
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
         folder = juce::File (juce::String ((data / "deliverables").string()));
         ASSERT_TRUE (folder.createDirectory());
     }
