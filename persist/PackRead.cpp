@@ -29,8 +29,7 @@ constexpr std::size_t kReaderStackBytes = 67108864;
 constexpr int kWorkLength = 4194304;
 constexpr int kWorkSqlLength = 65536;
 
-// The handler's interval while the schema is read and checked, and in the work phase.
-constexpr int kFineInterval = 4;
+// The work phase calls the handler every 1000 instructions, where the open and schema phases call it every 4.
 constexpr int kWorkInterval = 1000;
 
 constexpr std::string_view kObjectCount = "SELECT count(*) AS n FROM sqlite_schema";
