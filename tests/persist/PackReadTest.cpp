@@ -224,7 +224,7 @@ TEST_F (PackRead, ChangedContentIsRefusedWithTheWordsOfItsCheck)
     struct Case
     {
         const char* what;
-        const char* sql;
+        std::string sql;
         bool reseal;
         RefusalKind kind;
         const char* words;
@@ -261,6 +261,17 @@ TEST_F (PackRead, ChangedContentIsRefusedWithTheWordsOfItsCheck)
           RefusalKind::damaged, "the pack holds a number out of range", "number" },
         { "a mix without its master", "DELETE FROM mix_master", true, RefusalKind::damaged, "a mix's master is missing",
           "take 1, mix Main" },
+        { "a changed time stamp of a seeded row", "UPDATE cab_back SET created_at = 5 WHERE code = 'closed'", false,
+          RefusalKind::sealMismatch, "its content does not match its seal: it was damaged or changed after it was made",
+          "stored " },
+        { "33 mixes in a take",
+          "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32)"
+          " INSERT INTO mix (take_id, name) SELECT 1, 'm' || i FROM n",
+          true, RefusalKind::damaged, "the pack holds more than a pack can hold",
+          "takes 3, most channels 2, most mixes 33, most strips 2" },
+        { "schema text beyond the open's length limit",
+          "CREATE VIEW wide AS SELECT length ('" + std::string (5000, 'x') + "') AS n",
+          false, RefusalKind::damaged, "a value is larger than a pack holds", "cannot prepare \"SELECT 1 AS one FROM" },
         { "a broken foreign key", "UPDATE take SET rig_id = 99 WHERE number = 7", true, RefusalKind::damaged,
           "the file is damaged or incomplete", "foreign_key_check: a row in take" },
     };
