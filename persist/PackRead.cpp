@@ -12,7 +12,6 @@
 #include "kit/sql/StoreProfile.h"
 #include "model/PackRules.h"
 
-#include <new>
 #include <optional>
 
 #include <pthread.h>

@@ -2,10 +2,9 @@
 
 #include "persist/PackRefusal.h"
 
-#include "kit/sql/SqliteText.h"
+#include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreProfile.h"
-#include "kit/sql/OpenStore.h"
 
 #include <cerrno>
 #include <cstdio>
