@@ -93,7 +93,7 @@ void bindOptionalId (Statement& statement, std::string_view param, const std::op
 }
 
 // The samples as little-endian 32-bit floats: on a little-endian machine the vector's own bytes.
-std::vector<std::uint8_t> littleEndian (const std::vector<float>& samples)
+[[maybe_unused]] std::vector<std::uint8_t> littleEndian (const std::vector<float>& samples)
 {
     std::vector<std::uint8_t> bytes (samples.size() * 4);
     for (std::size_t i = 0; i < samples.size(); ++i)

@@ -80,6 +80,43 @@ bool Db::trustedSchema() const noexcept
     return configured (connection_, SQLITE_DBCONFIG_TRUSTED_SCHEMA);
 }
 
+int Db::setSwitch (Switch which, bool on) noexcept
+{
+    int option = SQLITE_DBCONFIG_DEFENSIVE;
+    switch (which)
+    {
+        case Switch::defensive: option = SQLITE_DBCONFIG_DEFENSIVE; break;
+        case Switch::trustedSchema: option = SQLITE_DBCONFIG_TRUSTED_SCHEMA; break;
+        case Switch::triggers: option = SQLITE_DBCONFIG_ENABLE_TRIGGER; break;
+        case Switch::views: option = SQLITE_DBCONFIG_ENABLE_VIEW; break;
+    }
+    int reported = -1;
+    if (sqlite3_db_config (connection_, option, on ? 1 : 0, &reported) != SQLITE_OK)
+        return -1;
+    return reported;
+}
+
+void Db::setLimit (Limit which, int value) noexcept
+{
+    int id = SQLITE_LIMIT_LENGTH;
+    switch (which)
+    {
+        case Limit::length: id = SQLITE_LIMIT_LENGTH; break;
+        case Limit::sqlLength: id = SQLITE_LIMIT_SQL_LENGTH; break;
+        case Limit::exprDepth: id = SQLITE_LIMIT_EXPR_DEPTH; break;
+        case Limit::column: id = SQLITE_LIMIT_COLUMN; break;
+        case Limit::compoundSelect: id = SQLITE_LIMIT_COMPOUND_SELECT; break;
+        case Limit::functionArg: id = SQLITE_LIMIT_FUNCTION_ARG; break;
+        case Limit::attached: id = SQLITE_LIMIT_ATTACHED; break;
+    }
+    sqlite3_limit (connection_, id, value);
+}
+
+void Db::setProgressHandler (int instructions, ProgressHandler handler, void* argument) noexcept
+{
+    sqlite3_progress_handler (connection_, instructions, handler, argument);
+}
+
 void Db::setBusyTimeout (int milliseconds)
 {
     const int rc = sqlite3_busy_timeout (connection_, milliseconds);

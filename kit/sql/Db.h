@@ -12,6 +12,15 @@ namespace korvell::sql::sqlite
 class Db
 {
 public:
+    // Connection switches that a reader of untrusted files turns off or on one by one.
+    enum class Switch { defensive, trustedSchema, triggers, views };
+
+    // SQLite's per-connection limits that a reader of untrusted files lowers.
+    enum class Limit { length, sqlLength, exprDepth, column, compoundSelect, functionArg, attached };
+
+    // Called every n virtual-machine instructions of a statement; non-zero interrupts it.
+    using ProgressHandler = int (*) (void* argument);
+
     Db() noexcept = default;
     // Takes ownership of an open connection (or of nullptr).
     explicit Db (::sqlite3* connection) noexcept;
@@ -37,6 +46,15 @@ public:
     // Whether each is on, read back from the connection.
     bool defensive() const noexcept;
     bool trustedSchema() const noexcept;
+
+    // Sets a switch and returns the value SQLite reports afterwards: 0 or 1, -1 when the call failed.
+    int setSwitch (Switch which, bool on) noexcept;
+
+    // Sets a limit; SQLite clamps it to its compile-time maximum.
+    void setLimit (Limit which, int value) noexcept;
+
+    // Registers the handler with its argument, replacing any earlier one; a null handler removes it.
+    void setProgressHandler (int instructions, ProgressHandler handler, void* argument) noexcept;
 
     // How long the connection waits for another connection's lock; throws StoreError when SQLite
     // refuses.

@@ -45,41 +45,6 @@ std::string hex (const Seal& seal)
     return out;
 }
 
-// A model with two takes of two microphones, a mix with strips, a shared rig and a second one.
-PackModel fullPack()
-{
-    auto m = testing::smallestPack();
-    m.card.credits = "Thanks";
-    auto& take = m.takes[0];
-    take.name = "Edge";
-    take.rig.speakerModel = "Creamback";
-    take.rig.roomKind = "studio";
-    take.channels[0].ir = { 0.5f, -0.25f, 0.0f, 1.0f };
-    take.channels[0].snrDb = 61.5;
-    auto room = take.channels[0];
-    room.ordinal = 3;
-    room.slot = "room";
-    room.micModel = "Ribbon";
-    room.radiusMm.reset(), room.angleDeg.reset(), room.aimDeg.reset();
-    room.distanceMm = 1000;
-    room.ir = { 0.125f, 0.0f };
-    take.channels.push_back (room);
-    PackMix mix;
-    mix.name = "Main";
-    mix.master.gainDb = -3;
-    mix.strips = { { 1, {} }, { 3, { -6.0, 90.0, 0.5, true, false, { true, 100.0, 12 }, { false, 8000.0, 12 } } } };
-    take.mixes.push_back (mix);
-
-    const auto first = take; // take refers into the vector, which the pushes move
-    m.takes.push_back (first);
-    m.takes[1].number = 4;
-    m.takes[1].mixes.clear();
-    m.takes.push_back (first);
-    m.takes[2].number = 7;
-    m.takes[2].rig.hasTweeter = true;
-    return m;
-}
-
 class PackWrite : public ::testing::Test
 {
 protected:
@@ -108,7 +73,7 @@ protected:
 
 TEST_F (PackWrite, WritesAPackFileThatOutsideReadersAccept)
 {
-    const auto written = write (target, fullPack(), kLimit, {});
+    const auto written = write (target, testing::fullPack(), kLimit, {});
     ASSERT_TRUE (std::holds_alternative<Seal> (written))
         << std::get<Refusal> (written).message << " [" << std::get<Refusal> (written).detail << "]";
     EXPECT_EQ (entries(), 1) << "no private folder is left";
@@ -128,7 +93,7 @@ TEST_F (PackWrite, WritesAPackFileThatOutsideReadersAccept)
     EXPECT_EQ (seals, sealHex + "\n" + sealHex + "\n");
 
     const auto again = dir.file ("Again.cabpack");
-    const auto second = write (again, fullPack(), kLimit, {});
+    const auto second = write (again, testing::fullPack(), kLimit, {});
     ASSERT_TRUE (std::holds_alternative<Seal> (second));
     const auto check = run ("python3 '" PACK_SEAL_SCRIPT "' '" + again.string() + "'");
     EXPECT_EQ (check.substr (0, 65), check.substr (65)) << "the stored seal matches its own file";
