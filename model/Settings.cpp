@@ -38,8 +38,9 @@ std::vector<std::string> readRecent (const juce::PropertySet& file)
     for (int i = 1; i <= kRecentCount; ++i)
     {
         const auto key = recentKey (i);
-        if (file.containsKey (key))
-            paths.push_back (file.getValue (key).toStdString());
+        // A missing or empty key is no entry, and does not end the list.
+        if (const auto value = file.getValue (key); value.isNotEmpty())
+            paths.push_back (value.toStdString());
     }
     return paths;
 }

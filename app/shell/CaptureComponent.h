@@ -160,6 +160,36 @@ private:
     void showStatus (const juce::String& text);
     void flushStatus();
 
+    // Copies of the library, switching to another one and the recent list (MainLibrarySwitch.cpp).
+    // The page in view and what its status line showed, put back when a long step fails.
+    struct SavedStatus
+    {
+        int page = sessionPage;
+        juce::String text;
+        bool warning = false;
+    };
+
+    void exportLibrary();
+    void exportChosen (const juce::File& chosen);
+    void openAnotherLibrary();
+    void askToSwitch (const std::string& path);
+    void askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked);
+    void switchLibrary (const std::string& path);
+    void useLibrary (const std::string& path);
+    std::optional<vesk::library::Failure> reloadLibraryView();
+    // The guards every step of a switch passes first; true when one refuses (and has said why).
+    bool refuseSwitch();
+    bool refuseWhileCapturing();
+    bool refuseWhileRecordingDi();
+    bool refuseWhileDialogOpen();
+    void reportOpenFailure (const std::string& path, const vesk::library::Failure& failure);
+    void showMessage (const juce::String& text);
+    void showStatusNow (const juce::String& text);
+    SavedStatus saveStatus() const;
+    void restoreStatus (const SavedStatus& saved);
+    std::vector<std::string> recentLibraries() const;
+    void openRecentLibrary (int index);
+
     //==============================================================================
     // The device, the Setup window and panel, and the feature switches it holds (MainDevice.cpp).
 public:
@@ -360,9 +390,13 @@ private:
 
     std::filesystem::path defaultLibraryPath;
 
-    std::vector<std::string> recentPaths, recentExisting;
+    // The recent list the last check looked at and what it found there; the entries of the
+    // menu last built, which a chosen index refers to.
+    std::vector<std::string> recentPaths, recentExisting, recentInMenu;
     bool recentCheckRunning = false, recentCheckAgain = false;
-    std::optional<std::string> libraryBeingChecked;
+    // A chosen library's check runs; a file chosen meanwhile waits, only the last one.
+    bool switchChecking = false;
+    std::optional<std::string> nextSwitchPath;
 
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;

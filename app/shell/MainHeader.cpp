@@ -4,6 +4,7 @@
 #include "kit/sql/SqliteVersion.h"
 #include "model/ProductCard.h"
 #include "model/Tr.h"
+#include "persist/RecentLibraries.h"
 
 // The header's callbacks, the sessions and recent libraries it lists, and the version badge's
 // configuration for the about panel.
@@ -64,6 +65,9 @@ void CaptureComponent::wireHeader()
     header.onDevice = [this] { openSetupWindow(); };
     header.onSetup = [this] { openSetupWindow(); };
     header.recentLibraries = [this] { return recentForMenu(); };
+    header.onRecentChosen = [this] (int index) { openRecentLibrary (index); };
+    header.onExportLibrary = [this] { exportLibrary(); };
+    header.onOpenLibrary = [this] { openAnotherLibrary(); };
 }
 
 void CaptureComponent::showSessionsInHeader()
@@ -82,13 +86,20 @@ void CaptureComponent::showSessionsInHeader()
 
 std::vector<vesk::ui::AppHeader::RecentLibrary> CaptureComponent::recentForMenu()
 {
-    // The list is as the last check found it; checking again keeps it fresh for the next menu.
-    checkRecents();
+    // A file the last check of this very list did not find is left out; a check of an older
+    // list decides nothing. Checking again keeps the next menu true to the disk.
+    const auto current = recentLibraries();
+    recentInMenu.clear();
+    for (const auto& path : current)
+        if (vesk::library::offerRecent (path, current, recentPaths, recentExisting))
+            recentInMenu.push_back (path);
+
     std::vector<vesk::ui::AppHeader::RecentLibrary> entries;
-    for (const auto& path : recentExisting)
+    for (const auto& path : recentInMenu)
     {
         const juce::File file (juce::String::fromUTF8 (path.c_str()));
         entries.push_back ({ file.getFileName(), file.getParentDirectory().getFullPathName(), path == libraryHold.path() });
     }
+    checkRecents();
     return entries;
 }

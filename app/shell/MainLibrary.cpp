@@ -3,6 +3,7 @@
 #include "app/shell/LibraryFault.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
+#include "persist/RecentLibraries.h"
 #include "persist/SessionOps.h"
 
 // The library's life cycle: the start library, the recent list, the fault box, the first session,
@@ -30,12 +31,7 @@ void CaptureComponent::rememberLibrary()
     auto& settings = update.settings;
     libraryHold.rememberPath (settings, defaultLibraryPath.string());
 
-    auto recent = vesk::settings::readRecent (settings);
-    std::erase (recent, libraryHold.path());
-    recent.insert (recent.begin(), libraryHold.path());
-    if (recent.size() > static_cast<std::size_t> (vesk::settings::kRecentCount))
-        recent.resize (static_cast<std::size_t> (vesk::settings::kRecentCount));
-    vesk::settings::writeRecent (settings, recent);
+    vesk::settings::writeRecent (settings, vesk::library::pushRecent (recentLibraries(), libraryHold.path()));
     settings.saveIfNeeded();
 }
 
@@ -49,16 +45,10 @@ void CaptureComponent::checkRecents()
     recentCheckRunning = true;
 
     juce::WeakReference<CaptureComponent> weak (this);
-    auto remembered = vesk::settings::readRecent (update.settings);
+    auto remembered = recentLibraries();
     juce::Thread::launch ([weak, remembered = std::move (remembered)]
     {
-        std::vector<std::string> existing;
-        for (const auto& path : remembered)
-        {
-            std::error_code error;
-            if (std::filesystem::exists (std::filesystem::symlink_status (path, error)))
-                existing.push_back (path);
-        }
+        auto existing = vesk::library::existingRecents (remembered);
         juce::MessageManager::callAsync ([weak, remembered, existing = std::move (existing)]
         {
             auto* self = weak.get();

@@ -1,5 +1,7 @@
 #include "TestFolders.h"
 
+#include "kit/sql/OpenStore.h"
+#include "persist/LibraryCopy.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
 
@@ -48,6 +50,45 @@ int childMain (const std::vector<std::string>& arguments)
         const auto& f = opened.failure();
         std::cout << static_cast<int> (f.kind) << "\n" << f.message << "\n"
                   << failureSentence ("The library could not be opened", f).toStdString() << "\n";
+        return 0;
+    }
+    // Holds SQLite's write lock on the file until it is killed.
+    if (arguments.size() == 2 && arguments[0] == "hold-sqlite-lock")
+    {
+        auto db = korvell::sql::sqlite::openFile (arguments[1], korvell::sql::sqlite::OpenMode::readWrite);
+        db.exec ("BEGIN IMMEDIATE");
+        std::cout << "held" << std::endl;
+        for (;;)
+            ::pause();
+    }
+
+    // Copies its own library over a name, and says how that went.
+    if (arguments.size() == 3 && arguments[0] == "export-over-open")
+    {
+        auto own = transfer::open (arguments[1], transfer::OpenMode::defaultPath, [] (const std::string&) {});
+        if (! own.ok())
+            return 2;
+        const auto done = transfer::exportLibrary (own.value().store->library, arguments[2], true);
+        if (done.ok())
+            std::cout << "exported\n";
+        else
+            std::cout << static_cast<int> (done.failure().kind) << "\n" << done.failure().message << "\n";
+        return 0;
+    }
+
+    // Starts a copy of the library and stops for good once it is written, before it is synced.
+    if (arguments.size() == 3 && arguments[0] == "export-paused")
+    {
+        auto own = transfer::open (arguments[1], transfer::OpenMode::chosen, [] (const std::string&) {});
+        if (! own.ok())
+            return 2;
+        transfer::detail::replaceExportPause ([] (const std::string&)
+        {
+            std::cout << "copied" << std::endl;
+            for (;;)
+                ::pause();
+        });
+        (void) transfer::exportLibrary (own.value().store->library, arguments[2], false);
         return 0;
     }
     return 2;

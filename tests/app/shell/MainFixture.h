@@ -73,6 +73,14 @@ struct CaptureComponentProbe
     static auto& exportBox (CaptureComponent& c) { return c.exportBox; }
     static auto& exportChooser (CaptureComponent& c) { return c.exportChooser; }
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
+    static const std::string& libraryPath (CaptureComponent& c) { return c.libraryHold.path(); }
+    static void askToSwitch (CaptureComponent& c, const std::string& path) { c.askToSwitch (path); }
+    static void exportTo (CaptureComponent& c, const juce::File& chosen) { c.exportChosen (chosen); }
+    static auto recentMenu (CaptureComponent& c) { return c.recentForMenu(); }
+    static void openRecent (CaptureComponent& c, int index) { c.openRecentLibrary (index); }
+    // The recent check has finished and looked at the list as it is now.
+    static bool recentsChecked (CaptureComponent& c) { return ! c.recentCheckRunning && c.recentPaths == c.recentLibraries(); }
+    static bool switchChecking (CaptureComponent& c) { return c.switchChecking; }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings

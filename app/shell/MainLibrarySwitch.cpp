@@ -1,0 +1,322 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/shell/LibraryWords.h"
+#include "kit/appkit/Fill.h"
+#include "model/Settings.h"
+#include "model/Tr.h"
+#include "persist/Checked.h"
+#include "persist/LibraryCopy.h"
+#include "persist/RecentLibraries.h"
+
+// Copies of the library, switching to another library file while the window runs, and the
+// recent list the gear menu offers.
+
+namespace
+{
+constexpr int kCancel = 0, kGoOn = 1;
+
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str());
+}
+
+// Runs on the check's own thread and touches nothing of the window: the check's descriptor and
+// lock go with its result, still on this thread; the file is locked again when it is opened.
+vesk::library::Result<std::string> checkBeforeSwitch (const std::string& path)
+{
+    using namespace vesk::library;
+    auto checked = transfer::check (path);
+    if (! checked)
+        return checked.failure();
+    if (checked.value().hotJournal)
+    {
+        auto failure = failureOf (FailureKind::busy, "The library was not opened",
+                                  "a journal lies beside it: a write there is under way, or was cut short", checked.value().path);
+        failure.placeCode = PlaceProblem::journalBeside;
+        return failure;
+    }
+    return checked.value().path;
+}
+
+std::unique_ptr<juce::AlertWindow> question (const juce::String& message, juce::MessageBoxIconType icon,
+                                             const juce::String& yes, juce::Component* associated)
+{
+    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", message, icon, associated);
+    box->addButton (yes, kGoOn, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton (vesk::tr ("Cancel"), kCancel, juce::KeyPress (juce::KeyPress::escapeKey));
+    return box;
+}
+}
+
+void CaptureComponent::showMessage (const juce::String& text)
+{
+    libraryBox.show (vesk::ui::makeAlert ("Halcyra", text, { { vesk::tr ("OK"), 0 } }, this), [] (int) {}, this);
+}
+
+void CaptureComponent::showStatusNow (const juce::String& text)
+{
+    showStatus (text);
+    // The status line shows before the long step that follows holds the message thread.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+}
+
+CaptureComponent::SavedStatus CaptureComponent::saveStatus() const
+{
+    SavedStatus saved;
+    saved.page = pages.shownIndex() >= 4 ? sessionPage : pages.shownIndex();
+    if (saved.page == capturePage)
+    {
+        saved.text = captureStatus;
+        saved.warning = captureWarning;
+    }
+    else if (saved.page == mixPage)
+        saved.text = mixStatus;
+    return saved;
+}
+
+void CaptureComponent::restoreStatus (const SavedStatus& saved)
+{
+    if (saved.page == capturePage)
+        setCaptureStatus (saved.text, saved.warning);
+    else if (saved.page == mixPage)
+    {
+        mixStatus = saved.text;
+        reviewTab.hintLabel.setText (saved.text, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+bool CaptureComponent::refuseWhileCapturing()
+{
+    if (keptCapture != nullptr || offeredCapture != nullptr)
+        showMessage (vesk::tr ("The last capture is not saved yet: Retry saving it, or Discard it, on the Capture page."));
+    else if (captureBusy())
+        showMessage (vesk::tr ("Wait for the capture to finish."));
+    else
+        return false;
+    return true;
+}
+
+bool CaptureComponent::refuseWhileRecordingDi()
+{
+    if (! reviewTab.recButton.getToggleState() && link.recording() == EngineLink::Recording::none)
+        return false;
+    showMessage (vesk::tr ("A DI sample is being recorded: stop it with Rec and keep or drop it, then switch libraries."));
+    return true;
+}
+
+bool CaptureComponent::refuseWhileDialogOpen()
+{
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+        return false;
+    showMessage (vesk::tr ("Close the open dialog first, then switch libraries."));
+    return true;
+}
+
+bool CaptureComponent::refuseSwitch()
+{
+    return ! hasLibrary() || refuseWhileCapturing() || refuseWhileRecordingDi() || refuseWhileDialogOpen();
+}
+
+//==============================================================================
+void CaptureComponent::exportLibrary()
+{
+    if (! hasLibrary() || refuseWhileCapturing())
+        return;
+
+    const auto proposed = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                              .getChildFile (vesk::librarywords::exportFileName (juce::Time::getCurrentTime()));
+    libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Export library"), proposed, "*.cablibrary", true, false);
+    juce::WeakReference<CaptureComponent> weak (this);
+    libraryChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                     | juce::FileBrowserComponent::warnAboutOverwriting,
+                                 [weak] (const juce::FileChooser& chooser)
+    {
+        if (auto* self = weak.get())
+            self->exportChosen (chooser.getResult());
+    });
+}
+
+void CaptureComponent::exportChosen (const juce::File& chosen)
+{
+    if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing())
+        return;
+
+    // Only a name the chooser confirmed may replace a file: one the program extended never was.
+    const bool known = chosen.hasFileExtension (".cablibrary;db");
+    const auto target = known ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".cablibrary");
+    const auto path = target.getFullPathName().toStdString();
+    std::error_code error;
+    const bool replaceAllowed = known && std::filesystem::exists (std::filesystem::symlink_status (path, error));
+
+    const auto saved = saveStatus();
+    showStatusNow (vesk::tr ("Exporting the library..."));
+    juce::MouseCursor::showWaitCursor();
+    vesk::library::transfer::ExportReport report;
+    const auto done = vesk::library::transfer::exportLibrary (libraryHold.store()->library, path, replaceAllowed, &report);
+    juce::MouseCursor::hideWaitCursor();
+
+    using korvell::appkit::i18n::fill;
+    if (! done)
+    {
+        restoreStatus (saved);
+        showMessage (fill (vesk::tr ("The library was not exported: {why}.\n\n{file}"),
+                           { { "why", vesk::librarywords::exportFailureReason (done.failure()) }, { "file", target.getFullPathName() } })
+                     + vesk::librarywords::leftoverNotes (report, "\n\n"));
+        return;
+    }
+    const auto text = report.confirmed
+                          ? vesk::tr ("The library was exported to {file}.")
+                          : vesk::tr ("The library was exported to {file}, but the drive did not confirm it was written: "
+                                      "check the copy before you rely on it.");
+    showStatusNow (fill (text, { { "file", target.getFullPathName() } }) + vesk::librarywords::leftoverNotes (report, " "));
+}
+
+//==============================================================================
+void CaptureComponent::openAnotherLibrary()
+{
+    if (refuseSwitch())
+        return;
+    libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
+                                                          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                          "*.cablibrary;*.db", true, false);
+    juce::WeakReference<CaptureComponent> weak (this);
+    libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 [weak] (const juce::FileChooser& chooser)
+    {
+        const auto chosen = chooser.getResult();
+        if (auto* self = weak.get(); self != nullptr && chosen != juce::File())
+            self->later ([self, path = chosen.getFullPathName().toStdString()] { self->askToSwitch (path); });
+    });
+}
+
+void CaptureComponent::askToSwitch (const std::string& path)
+{
+    if (refuseSwitch())
+        return;
+    if (switchChecking)
+    {
+        nextSwitchPath = path;
+        return;
+    }
+
+    switchChecking = true;
+    juce::WeakReference<CaptureComponent> weak (this);
+    juce::Thread::launch ([weak, path]
+    {
+        auto checked = checkBeforeSwitch (path);
+        juce::MessageManager::callAsync ([weak, path, checked = std::move (checked)]
+        {
+            auto* self = weak.get();
+            if (self == nullptr)
+                return;
+            self->switchChecking = false;
+            if (auto next = std::exchange (self->nextSwitchPath, std::nullopt))
+                self->askToSwitch (*next);
+            else
+                self->askAfterCheck (path, checked);
+        });
+    });
+}
+
+void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked)
+{
+    if (refuseSwitch())
+        return;
+    if (! checked)
+    {
+        reportOpenFailure (chosen, checked.failure());
+        return;
+    }
+
+    const auto path = checked.value();
+    const auto message = korvell::appkit::i18n::fill (
+        vesk::tr ("Switch to {name}? The library you use now stays where it is:\n{path}"),
+        { { "name", juce::File (utf8 (path)).getFileName() }, { "path", utf8 (libraryHold.path()) } });
+    libraryBox.show (question (message, juce::MessageBoxIconType::QuestionIcon, vesk::tr ("Open"), this), [this, path] (int answer)
+    {
+        if (answer == kGoOn)
+            later ([this, path] { switchLibrary (path); });
+    }, this);
+}
+
+void CaptureComponent::switchLibrary (const std::string& path)
+{
+    if (refuseSwitch())
+        return;
+    // A text field being edited hands its text over before the library it belongs to goes.
+    juce::Component::unfocusAllComponents();
+    useLibrary (path);
+}
+
+void CaptureComponent::useLibrary (const std::string& path)
+{
+    if (refuseSwitch())
+        return;
+    if (switchChecking)
+    {
+        showMessage (vesk::tr ("Another library is still being checked: try again in a moment."));
+        return;
+    }
+
+    const auto saved = saveStatus();
+    showStatusNow (korvell::appkit::i18n::fill (vesk::tr ("Opening {file}..."), { { "file", juce::File (utf8 (path)).getFileName() } }));
+    juce::MouseCursor::showWaitCursor();
+    const bool opened = libraryHold.openLibraryAt (path, vesk::library::transfer::OpenMode::chosen);
+    juce::MouseCursor::hideWaitCursor();
+    if (! opened)
+    {
+        // The library in use stays as it was.
+        restoreStatus (saved);
+        reportOpenFailure (path, libraryHold.fault());
+        return;
+    }
+
+    stopAllSound();
+    showStatusNow ({});
+    const auto failed = reloadLibraryView();
+    rememberLibrary();
+    checkRecents();
+    if (! failed)
+        showStatusNow (korvell::appkit::i18n::fill (vesk::tr ("The library in use is now {file}."), { { "file", utf8 (libraryHold.path()) } }));
+}
+
+std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
+{
+    std::optional<vesk::library::Failure> first;
+    {
+        FailureBatch batch (*this);
+        failures.kept.reset();
+        currentSession.reset();
+        packSession = false;
+        sessions.clear();
+        clearTakeView();
+        loadMicModels();
+        openFirstSession();
+        showSessionsInHeader();
+        refreshCapturePage();
+        first = std::exchange (failures.kept, std::nullopt);
+    }
+    return first;
+}
+
+void CaptureComponent::reportOpenFailure (const std::string& path, const vesk::library::Failure& failure)
+{
+    showMessage (korvell::appkit::i18n::fill (
+        vesk::tr ("The library was not opened: {why}.\n\n{file}\n\nThe library open now stays as it is."),
+        { { "why", vesk::librarywords::checkFailureReason (failure) }, { "file", juce::File (utf8 (path)).getFullPathName() } }));
+}
+
+//==============================================================================
+std::vector<std::string> CaptureComponent::recentLibraries() const
+{
+    return vesk::settings::readRecent (update.settings);
+}
+
+void CaptureComponent::openRecentLibrary (int index)
+{
+    if (index < 0 || index >= static_cast<int> (recentInMenu.size()))
+        return;
+    later ([this, path = recentInMenu[static_cast<std::size_t> (index)]] { askToSwitch (path); });
+}

@@ -1,0 +1,206 @@
+#include "tests/app/shell/MainFixture.h"
+
+#include "model/Settings.h"
+#include "persist/LockFile.h"
+#include "persist/Opened.h"
+
+// Switching to another library, its copies and the recent list, in a window.
+namespace
+{
+namespace fs = std::filesystem;
+using Probe = CaptureComponentProbe;
+
+class LibrarySwitch : public MainComponent
+{
+protected:
+    // A new, empty library beside the default one.
+    std::string makeLibrary (const std::string& name) const
+    {
+        const auto path = (data / name).string();
+        auto made = vesk::library::Library::open (path, [] (const std::string&) {}, false, -1);
+        EXPECT_TRUE (made.ok()) << made.failure().message;
+        return fs::canonical (path).string();
+    }
+
+    // The message of the box the component shows, once one shows.
+    juce::String waitForBox()
+    {
+        juce::String text;
+        EXPECT_TRUE (testwait::until ([&]
+        {
+            if (auto* box = Probe::libraryWindow (*main))
+                text = box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
+            return text.isNotEmpty();
+        })) << "no box was shown";
+        return text;
+    }
+
+    void answerBox (int result) { answer (Probe::libraryWindow (*main), result); }
+
+    std::string recentKey (int n) const
+    {
+        return Probe::settings (*main).getValue ("library.recent." + juce::String (n)).toStdString();
+    }
+};
+}
+
+TEST_F (LibrarySwitch, AnsweringOpenPutsTheCheckedLibraryInUseAndRemembersIt)
+{
+    ASSERT_TRUE (Probe::hasLibrary (*main));
+    const auto oldPath = Probe::libraryPath (*main);
+    const auto other = makeLibrary ("other.cablibrary");
+
+    Probe::askToSwitch (*main, other);
+    const auto question = waitForBox();
+    EXPECT_EQ (question, "Switch to other.cablibrary? The library you use now stays where it is:\n" + juce::String (oldPath));
+    answerBox (1);
+
+    ASSERT_TRUE (testwait::until ([this, &other] { return Probe::libraryPath (*main) == other; }));
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    EXPECT_EQ (Probe::currentSession (*main)->name, "Untitled session");
+    EXPECT_EQ (recentKey (1), other);
+    EXPECT_EQ (recentKey (2), oldPath);
+    EXPECT_EQ (Probe::settings (*main).getValue (vesk::settings::kLibraryPath).toStdString(), other);
+
+    // The old library was given up whole: this process may open it again.
+    EXPECT_TRUE (fs::exists (oldPath));
+    EXPECT_TRUE (vesk::library::transfer::open (oldPath, vesk::library::transfer::OpenMode::chosen, [] (const std::string&) {}).ok());
+}
+
+TEST_F (LibrarySwitch, TheLibraryInUseOrAMissingFileIsRefusedAndTheOldOneStays)
+{
+    const auto inUse = Probe::libraryPath (*main);
+    struct Case { std::string name; std::string path; juce::String why; };
+    const Case cases[] = {
+        { "the library in use", inUse, "it is the library in use" },
+        { "a file that is not there", (data / "gone.cablibrary").string(),
+          "the file is not there (its drive may be unplugged, or it was moved or renamed)" },
+    };
+    for (const auto& c : cases)
+    {
+        Probe::askToSwitch (*main, c.path);
+        EXPECT_EQ (waitForBox(), "The library was not opened: " + c.why + ".\n\n" + juce::String (c.path)
+                                     + "\n\nThe library open now stays as it is.") << c.name;
+        answerBox (0);
+        EXPECT_EQ (Probe::libraryPath (*main), inUse) << c.name;
+    }
+}
+
+TEST_F (LibrarySwitch, AFileChosenDuringACheckIsTheOnlyOneAskedAbout)
+{
+    const auto first = makeLibrary ("first.cablibrary");
+    const auto second = makeLibrary ("second.cablibrary");
+    Probe::askToSwitch (*main, first);
+    ASSERT_TRUE (Probe::switchChecking (*main));
+    Probe::askToSwitch (*main, second);
+    EXPECT_TRUE (waitForBox().startsWith ("Switch to second.cablibrary?"));
+    EXPECT_FALSE (Probe::switchChecking (*main));
+    answerBox (0);
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr) << "the first check's answer asks nothing";
+}
+
+TEST_F (LibrarySwitch, ExportWritesTheCopyAndAnUnconfirmedNameNeverReplacesAFile)
+{
+    Probe::exportTo (*main, juce::File (juce::String ((data / "copy").string())));
+    const auto copy = data / "copy.cablibrary";
+    ASSERT_TRUE (fs::exists (copy));
+    EXPECT_FALSE (fs::exists (data / "copy.cablibrary.partial"));
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr) << "success shows in the status line, not in a box";
+
+    // The same name typed again without its extension was never confirmed in the chooser.
+    const auto before = fs::last_write_time (copy);
+    Probe::exportTo (*main, juce::File (juce::String ((data / "copy").string())));
+    EXPECT_EQ (waitForBox(), "The library was not exported: a file with that name is already there - choose another name.\n\n"
+                                 + juce::String (copy.string()));
+    answerBox (0);
+    EXPECT_EQ (fs::last_write_time (copy), before);
+
+    // The library in use is never a target.
+    Probe::exportTo (*main, juce::File (juce::String (Probe::libraryPath (*main))));
+    EXPECT_TRUE (waitForBox().startsWith ("The library was not exported: it is the library in use - choose another name."));
+    answerBox (0);
+}
+
+namespace
+{
+// Remembered: a file deleted since, and one still there.
+class RecentMenu : public LibrarySwitch
+{
+protected:
+    void beforeComponent() override { std::ofstream (data / "kept.cablibrary") << "x"; }
+    std::string extraSettings() const override
+    {
+        return "  <VALUE name=\"library.recent.1\" val=\"" + (data / "deleted.cablibrary").string() + "\"/>\n"
+               "  <VALUE name=\"library.recent.3\" val=\"" + (data / "kept.cablibrary").string() + "\"/>\n";
+    }
+};
+}
+
+TEST_F (RecentMenu, TheMenuLeavesOutWhatTheCheckDidNotFindAndTicksTheLibraryInUse)
+{
+    // The start-up put the library in use at the front; a gap in the keys did not end the list.
+    const auto inUse = Probe::libraryPath (*main);
+    EXPECT_EQ (recentKey (1), inUse);
+    EXPECT_EQ (recentKey (2), (data / "deleted.cablibrary").string());
+    EXPECT_EQ (recentKey (3), (data / "kept.cablibrary").string());
+    EXPECT_FALSE (Probe::settings (*main).containsKey ("library.recent.4"));
+
+    ASSERT_TRUE (testwait::until ([this] { return Probe::recentsChecked (*main); }));
+    const auto menu = Probe::recentMenu (*main);
+    ASSERT_EQ (menu.size(), 2u);
+    EXPECT_EQ (menu[0].label, juce::File (juce::String (inUse)).getFileName());
+    EXPECT_TRUE (menu[0].current);
+    EXPECT_EQ (menu[1].label, "kept.cablibrary");
+    EXPECT_EQ (menu[1].detail, juce::String (data.string()));
+    EXPECT_FALSE (menu[1].current);
+
+    // Choosing an entry checks it as "Open another library..." would: this one is no library.
+    Probe::openRecent (*main, 1);
+    EXPECT_TRUE (waitForBox().startsWith ("The library was not opened: the file is not a Halcyra library."));
+    answerBox (0);
+    Probe::openRecent (*main, 2); // past the menu: nothing
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
+}
+
+namespace
+{
+// The remembered library is open in another window: its lock is held.
+class LockedLibraryFault : public LibrarySwitch
+{
+protected:
+    void beforeComponent() override
+    {
+        const auto path = makeLibrary ("mine.cablibrary");
+        lock = vesk::library::transfer::LockFile (*vesk::library::transfer::fileIdentity (path), path);
+        ASSERT_EQ (lock.state(), vesk::library::transfer::LockState::taken);
+    }
+    std::string extraSettings() const override
+    {
+        return "  <VALUE name=\"library.path\" val=\"" + (data / "mine.cablibrary").string() + "\"/>\n";
+    }
+
+    vesk::library::transfer::LockFile lock;
+};
+}
+
+TEST_F (LockedLibraryFault, TheBoxOffersOnlyAnotherFileOrQuitting)
+{
+    ASSERT_FALSE (Probe::hasLibrary (*main));
+    main->afterFirstShow();
+    auto* box = Probe::libraryWindow (*main);
+    ASSERT_NE (box, nullptr);
+    juce::StringArray texts;
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            texts.add (button->getButtonText());
+    EXPECT_EQ (texts, juce::StringArray ({ "Choose another...", "Quit" }));
+
+    // "Choose another..." opens the chooser.
+    answer (box, 1);
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_NE (Probe::libraryChooser (*main), nullptr);
+    main.reset();
+    ASSERT_TRUE (testwait::throughQueue());
+}
