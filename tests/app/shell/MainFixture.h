@@ -70,6 +70,14 @@ struct CaptureComponentProbe
     static auto& channels (CaptureComponent& c) { return c.takeChannels; }
     static auto* removeWindow (CaptureComponent& c) { return c.removeBox.window(); }
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
+    static auto* inputQuestion (CaptureComponent& c) { return c.inputQuestionBox.window(); }
+    static auto& noInputChosen (CaptureComponent& c) { return c.noInputChosen; }
+    // Stands in for an open device with that many inputs, then refreshes the place cards.
+    static void giveInputs (CaptureComponent& c, int count)
+    {
+        c.usableInputs = count;
+        c.refreshPlaceRows();
+    }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
