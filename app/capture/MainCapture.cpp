@@ -267,7 +267,8 @@ void CaptureComponent::refreshPlaceRows()
         // The catalogue's drawings come with the placement pictures; until then every card shows
         // the outline of a microphone, dimmed while no model is chosen.
         card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
-        if (card.modelBox.getText().toStdString() != place.model)
+        // A box never filled shows the empty text of a place without a model, yet offers nothing.
+        if (card.modelBox.getNumItems() == 0 || card.modelBox.getText().toStdString() != place.model)
             fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
 
         inputLabel (i);

@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "kit/appkit/TextPrompt.h"
 #include "persist/TakeInserters.h"
 
 #include <gtest/gtest.h>
@@ -330,4 +331,46 @@ TEST_F (MainComponent, TheLastPlaceOnCannotBeSwitchedOff)
     ASSERT_TRUE (testwait::until ([&] { return ! places[0].on; }));
     EXPECT_TRUE (places[1].on);
     EXPECT_FALSE (tab.cards[0].selected) << "switching the selected place off leaves none selected";
+}
+
+TEST_F (MainComponent, TheGateRefusesWithoutARunningDeviceOrASession)
+{
+    using Probe = CaptureComponentProbe;
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    main->tryCapture();
+    EXPECT_EQ (Probe::status (*main), "No audio device is running.");
+    EXPECT_TRUE (Probe::warning (*main));
+    EXPECT_FALSE (Probe::running (*main));
+
+    Probe::currentSession (*main).reset();
+    main->tryCapture();
+    EXPECT_EQ (Probe::status (*main), "No session is open: create or open one in the header first.");
+    EXPECT_TRUE (Probe::warning (*main));
+}
+
+TEST_F (MainComponent, AddModelAsksForANameAndGivesTheNewModelToThePlace)
+{
+    using Probe = CaptureComponentProbe;
+    auto& box = Probe::captureTab (*main).cards[0].modelBox;
+    const auto modal = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+
+    box.setSelectedId (CaptureComponent::kAddModelId, juce::sendNotificationSync);
+    ASSERT_TRUE (testwait::until ([&] { return modal() != nullptr; }));
+    EXPECT_EQ (box.getText(), "") << "the box shows the place's model again while the prompt is open";
+    auto* prompt = modal();
+    EXPECT_EQ (prompt->getName(), "Add a mic model");
+    prompt->getTextEditor ("text")->setText ("  Homemade Ribbon ");
+    answer (prompt, korvell::appkit::kPromptOk);
+    EXPECT_EQ (Probe::places (*main)[0].model, "Homemade Ribbon");
+    EXPECT_EQ (box.getText(), "Homemade Ribbon");
+
+    // A taken name in another case is refused by the library and changes nothing.
+    Probe::places (*main)[0].model.clear();
+    box.setSelectedId (CaptureComponent::kAddModelId, juce::sendNotificationSync);
+    ASSERT_TRUE (testwait::until ([&] { return modal() != nullptr; }));
+    prompt = modal();
+    prompt->getTextEditor ("text")->setText ("homemade ribbon");
+    answer (prompt, korvell::appkit::kPromptOk);
+    EXPECT_EQ (Probe::places (*main)[0].model, "");
+    EXPECT_TRUE (Probe::status (*main).startsWith ("The model was not added: ")) << Probe::status (*main);
 }
