@@ -39,10 +39,7 @@ void CaptureComponent::tryCapture()
     }
 
     prepareCapture();
-    engine.testNoise.exchange (false);
-    captureTab.noiseButton.setToggleState (false, juce::dontSendNotification);
-    refreshNoiseButton();
-    refreshLevelMeters();
+    stopNoise();
 
     captureRunning = true;
     // The engine writes the record list, length and zeroed buffers, then raises the sweep flag
@@ -108,6 +105,14 @@ void CaptureComponent::onNoiseToggled()
     captureStatus = {};
     refreshLevelMeters();
     refreshCapturePage();
+}
+
+void CaptureComponent::stopNoise()
+{
+    engine.testNoise.exchange (false);
+    captureTab.noiseButton.setToggleState (false, juce::dontSendNotification);
+    refreshNoiseButton();
+    refreshLevelMeters();
 }
 
 void CaptureComponent::refreshNoiseButton()

@@ -270,6 +270,8 @@ private:
     void prepareCapture();
     void onNoiseToggled();
     void refreshNoiseButton();
+    // Silences the level-setting noise and shows its toggle off.
+    void stopNoise();
     void onModelChosen (int place);
     void addModelPrompt (int place);
     void addModel (int place, const juce::String& name);

@@ -312,6 +312,15 @@ TEST_F (MainComponent, TheNoiseToggleSwitchesTheEngineAndItsCaption)
     tab.noiseButton.triggerClick();
     ASSERT_TRUE (testwait::until ([&] { return ! Probe::engine (*main).testNoise.load(); }));
     EXPECT_EQ (tab.noiseButton.fill, juce::Colour (0xff9778ffu));
+
+    // Behind another page the next tick silences it and shows the toggle off.
+    tab.noiseButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&] { return Probe::engine (*main).testNoise.load(); }));
+    Probe::pages (*main).show (CaptureComponent::sessionPage);
+    Probe::tick (*main);
+    EXPECT_FALSE (Probe::engine (*main).testNoise.load());
+    EXPECT_FALSE (tab.noiseButton.getToggleState());
+    EXPECT_EQ (tab.noiseButton.getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb6  Play noise")));
 }
 
 TEST_F (MainComponent, TheLastPlaceOnCannotBeSwitchedOff)
