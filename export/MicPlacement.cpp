@@ -11,12 +11,29 @@ namespace
 constexpr double kReferenceSizeIn = 12.0;
 constexpr double kMmPerInch = 25.4;
 constexpr double kMmPerCm = 10.0;
+
+int wholeMillimetres (double millimetres)
+{
+    constexpr double kLongestMm = 2.0e9; // beyond any room, inside a 32-bit integer
+    return std::isfinite (millimetres) && millimetres > 0 ? static_cast<int> (std::round (std::min (millimetres, kLongestMm))) : 0;
+}
+}
+
+double usableSpeakerInches (double speakerSizeIn)
+{
+    return std::isfinite (speakerSizeIn) && speakerSizeIn > 0 ? std::clamp (speakerSizeIn, 6.0, 18.0) : kReferenceSizeIn;
+}
+
+double coneRadiusMm (double speakerSizeIn)
+{
+    constexpr double kConeMmAt12In = 141.0;
+    // The 1e-6 keeps a product that lands a hair under a hundredth from losing it.
+    return std::floor (usableSpeakerInches (speakerSizeIn) * kConeMmAt12In / kReferenceSizeIn * 100.0 + 0.000001) / 100.0;
 }
 
 std::string zoneOf (double radiusMm, double speakerSizeIn)
 {
-    const double size = std::isfinite (speakerSizeIn) && speakerSizeIn > 0 ? std::clamp (speakerSizeIn, 6.0, 18.0)
-                                                                            : kReferenceSizeIn;
+    const double size = usableSpeakerInches (speakerSizeIn);
     const double radius = std::isfinite (radiusMm) ? radiusMm : 0.0;
     const double scaled = radius * kReferenceSizeIn / size;
     if (scaled < 30)
@@ -57,14 +74,48 @@ MicPlacement MicPlacement::fromChannel (const library::Channel& channel, const s
     out.angleDeg = place.angleDeg.value_or (-1.0);
     out.input = channel.input.value_or (-1);
     if (place.aimDeg)
-        out.axisText = *place.aimDeg == 0 ? "on-axis" : "off-axis";
+        out.axisText = *place.aimDeg == 0 ? "On-axis" : "Off-axis";
     if (out.kind == "grille")
         out.zone = zoneOf (place.radiusMm.value_or (0.0), speakerSizeIn);
 
     const bool inches = place.distanceUnit ? *place.distanceUnit == "in" : inchesWhenNoUnit;
     out.unitText = inches ? "in" : "cm";
     if (place.distanceMm)
+    {
         out.distanceText = vesk::distanceText (inches, *place.distanceMm);
+        out.distanceMm = wholeMillimetres (*place.distanceMm);
+    }
+    return out;
+}
+
+MicPlacement MicPlacement::fromSlot (const MicSlot& slot, int place, int input, bool inches, double speakerSizeIn)
+{
+    MicPlacement out;
+    out.model = slot.model;
+    out.kind = place >= 0 && place <= 3 ? "grille" : place == 4 ? "room" : "rear";
+    if (place >= 0 && place < static_cast<int> (kPlaceCodes.size()))
+        out.slot = std::string (kPlaceCodes[static_cast<std::size_t> (place)]);
+    out.axisText = "On-axis";
+
+    if (out.kind == "grille")
+    {
+        const double radius = std::isnan (slot.radiusMm) ? slot.radiusMm : std::min (coneRadiusMm (speakerSizeIn), slot.radiusMm);
+        out.zone = zoneOf (radius, speakerSizeIn);
+        constexpr double kLargestRadiusMm = 10000.0;
+        if (std::isfinite (radius) && radius >= 0 && radius <= kLargestRadiusMm)
+            out.radiusMm = std::round (radius * 100.0) / 100.0;
+
+        out.angleDeg = std::isfinite (slot.angleDeg) ? std::fmod (std::fmod (std::round (slot.angleDeg), 360.0) + 360.0, 360.0) : 0.0;
+        out.aimDeg = std::isfinite (slot.aimDeg) && slot.aimDeg > 0 ? std::min (slot.aimDeg, 90.0) : 0.0;
+        if (out.aimDeg > 0)
+            out.axisText = "Off-axis";
+    }
+
+    out.distanceText = vesk::distanceText (inches, slot.distanceMm);
+    out.unitText = inches ? "in" : "cm";
+    out.distanceMm = wholeMillimetres (slot.distanceMm);
+    out.input = input + 1;
+    out.placeIndex = place;
     return out;
 }
 }

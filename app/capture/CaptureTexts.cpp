@@ -1,5 +1,8 @@
 #include "app/capture/CaptureTexts.h"
 
+#include "app/capture/CaptureAdvice.h"
+#include "export/MicPlacement.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -107,14 +110,26 @@ std::string placeName (int place)
 
 namespace capture
 {
-double coneRadiusMm (double speakerInches)
+LevelReadout levelReadout (bool hasInput, float heldPeakDb)
 {
-    constexpr double kMmPerInchOfSize = 141.0 / 12.0; // the cone's radius grows with the speaker's size
-    if (! std::isfinite (speakerInches) || speakerInches <= 0)
-        return 141.0;
-    if (speakerInches < 6)
-        return 70.5;
-    return std::min (speakerInches, 18.0) * kMmPerInchOfSize;
+    constexpr float kFloorDb = -60.0f, kQuietDb = -26.0f, kHotDb = -12.0f;
+    if (! hasInput || ! (heldPeakDb > kFloorDb))
+        return { "\xe2\x80\x94", false };
+    const auto whole = static_cast<long long> (std::nearbyint (heldPeakDb)); // the default rounding: halves to even
+    return { std::to_string (whole) + " dB", heldPeakDb >= kQuietDb && heldPeakDb <= kHotDb };
+}
+
+int levelClass (float heldPeakDb)
+{
+    return heldPeakDb < -26.0f ? kTooQuiet : heldPeakDb > -12.0f ? kTooHot : kGreen;
+}
+
+NoiseCaption noiseCaption (bool playing)
+{
+    constexpr std::uint32_t kViolet = 0xff9778ff, kDeepViolet = 0xff6f58c9;
+    if (playing)
+        return { "\xe2\x96\xa0  ", "Stop the noise", kDeepViolet };
+    return { "\xe2\x96\xb6  ", "Play noise", kViolet };
 }
 
 std::string captureButtonText (const std::array<MicSlot, 6>& places, const std::string& base,

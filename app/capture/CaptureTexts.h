@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/shell/MicSlot.h"
+#include "export/MicPlacement.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,8 +42,29 @@ std::string placeName (int place);
 
 namespace capture
 {
+// A place's level readout: its held peak in whole dB (halves to the even neighbour) and " dB",
+// else an em dash without an input or at -60 dB and below; green while -26 to -12 dB inclusive.
+struct LevelReadout
+{
+    std::string text;
+    bool green = false;
+};
+LevelReadout levelReadout (bool hasInput, float heldPeakDb);
+
+// The level class of a held peak: too quiet below -26 dB, too hot above -12 dB, else in range.
+int levelClass (float heldPeakDb);
+
+// The noise toggle's caption pieces: the glyph with its two spaces, and the words to translate.
+struct NoiseCaption
+{
+    std::string glyph;
+    const char* words;
+    std::uint32_t fill;
+};
+NoiseCaption noiseCaption (bool playing);
+
 // The cone radius in millimetres of a speaker of that many inches (141 when unknown).
-double coneRadiusMm (double speakerInches);
+using vesk::coneRadiusMm;
 
 // The Capture button's caption: the base caption alone, or followed by " · " and one piece per
 // scanning grille place filled from the template's {model}, {radius}, {index} and {total}.

@@ -20,7 +20,6 @@
 namespace
 {
 constexpr int kRearPlace = 5;
-constexpr int kNoInputId = 1; // the input boxes list "No input" first, then the device's inputs
 
 struct SweepChoice
 {
@@ -99,15 +98,9 @@ void CaptureComponent::wireCapturePage()
 
     tab.captureButton.setButtonText (vesk::tr ("Capture"));
     tab.captureButton.onClick = [this] { tryCapture(); };
-    tab.noiseButton.setButtonText (vesk::tr ("Play noise"));
     tab.noiseButton.setClickingTogglesState (true);
-    tab.noiseButton.onClick = [this]
-    {
-        const bool on = captureTab.noiseButton.getToggleState();
-        engine.testNoise.exchange (on);
-        captureTab.noiseButton.setButtonText (on ? vesk::tr ("Stop the noise") : vesk::tr ("Play noise"));
-        refreshCapturePage();
-    };
+    tab.noiseButton.onClick = [this] { onNoiseToggled(); };
+    refreshNoiseButton();
 
     for (std::size_t i = 0; i < kReadyItems.size(); ++i)
         tab.ready.labels[i] = vesk::tr (kReadyItems[i]).toStdString();
@@ -170,30 +163,8 @@ void CaptureComponent::wireCapturePage()
         card.inputBox.setTooltip (vesk::tr ("The input this mic is plugged into"));
         card.inputBox.setTextWhenNothingSelected (vesk::tr ("No input"));
         card.modelBox.setTextWhenNothingSelected (vesk::tr ("Choose a model"));
-        card.inputBox.onChange = [this, i]
-        {
-            const int id = captureTab.cards[static_cast<std::size_t> (i)].inputBox.getSelectedId();
-            const auto place = static_cast<std::size_t> (i);
-            placeInput[place] = id > kNoInputId ? id - kNoInputId - 1 : -1;
-            noInputChosen[place] = id == kNoInputId;
-            levelStates = {};
-            capturedMark = false;
-            setCaptureStatus ({}, false);
-        };
-        card.modelBox.onChange = [this, i]
-        {
-            auto& box = captureTab.cards[static_cast<std::size_t> (i)].modelBox;
-            // Adding a model needs the kit's text prompt; until it lands the choice is undone.
-            if (box.getSelectedId() == kAddModelId)
-            {
-                fillModelBox (box, korvell::appkit::fromUtf8 (places[static_cast<std::size_t> (i)].model));
-                return;
-            }
-            places[static_cast<std::size_t> (i)].model = box.getText().trim().toStdString();
-            capturedMark = false;
-            refreshPlaceRows();
-            setCaptureStatus ({}, false);
-        };
+        card.inputBox.onChange = [this, i] { onInputChosen (i); };
+        card.modelBox.onChange = [this, i] { onModelChosen (i); };
     }
     for (std::size_t i = 0; i < tab.scanRows.size(); ++i)
     {
@@ -214,7 +185,11 @@ void CaptureComponent::wireCapturePage()
 
 void CaptureComponent::selectPlace (int place)
 {
-    selectedPlace = place >= 0 && place < 6 ? place : -1;
+    const bool usable = place >= 0 && place < 6 && (place != kRearPlace || backIsOpen());
+    const int target = usable && places[static_cast<std::size_t> (place)].on ? place : -1;
+    if (target == selectedPlace)
+        return;
+    selectedPlace = target;
     for (std::size_t i = 0; i < captureTab.cards.size(); ++i)
     {
         auto& card = captureTab.cards[i];
@@ -228,7 +203,8 @@ void CaptureComponent::selectPlace (int place)
     if (selectedPlace >= 0)
     {
         const auto& card = captureTab.cards[static_cast<std::size_t> (selectedPlace)];
-        if (card.isVisible())
+        const auto visible = captureTab.cardList.getViewArea();
+        if (card.getY() < visible.getY() || card.getBottom() > visible.getBottom())
             captureTab.cardList.setViewPosition (0, card.getY());
     }
     refreshPlacementPictures();
@@ -239,21 +215,28 @@ void CaptureComponent::switchPlaceOn (int place)
     const auto i = static_cast<std::size_t> (place);
     places[i].on = true;
     levelStates[i] = vesk::capture::kNoLevel;
-    capturedMark = false;
-    captureStatus = {};
-    levelLine = {};
+    afterCaptureReset();
     refreshPlaceRows();
 }
 
 void CaptureComponent::switchPlaceOff (int place)
 {
-    const auto i = static_cast<std::size_t> (place);
-    places[i].on = false;
-    capturedMark = false;
-    captureStatus = {};
-    levelLine = {};
+    const bool backOpen = backIsOpen();
+    const auto usable = [backOpen] (int p) { return p >= 0 && p < 6 && (p != kRearPlace || backOpen); };
+    if (! usable (place) || ! places[static_cast<std::size_t> (place)].on)
+        return;
+    int onCount = 0;
+    for (int p = 0; p < 6; ++p)
+        onCount += usable (p) && places[static_cast<std::size_t> (p)].on ? 1 : 0;
+    // The last place that is on stays on.
+    if (onCount <= 1)
+        return;
+    places[static_cast<std::size_t> (place)].on = false;
     if (selectedPlace == place)
         selectedPlace = -1;
+    if (hoverPlace == place)
+        hoverPlace = -1;
+    afterCaptureReset();
     refreshPlaceRows();
 }
 
@@ -284,15 +267,11 @@ void CaptureComponent::refreshPlaceRows()
         // The catalogue's drawings come with the placement pictures; until then every card shows
         // the outline of a microphone, dimmed while no model is chosen.
         card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
-        if (card.modelBox.getText().toStdString() != place.model)
+        // A box never filled shows the empty text of a place without a model, yet offers nothing.
+        if (card.modelBox.getNumItems() == 0 || card.modelBox.getText().toStdString() != place.model)
             fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
 
-        card.inputBox.clear (juce::dontSendNotification);
-        card.inputBox.addItem (vesk::tr ("No input"), kNoInputId);
-        for (int k = 0; k < inputNames.size(); ++k)
-            card.inputBox.addItem (inputNames[k], kNoInputId + 1 + k);
-        const int input = placeInput[index];
-        card.inputBox.setSelectedId (input >= 0 && input < inputNames.size() ? kNoInputId + 1 + input : 0, juce::dontSendNotification);
+        inputLabel (i);
 
         // Lengths show in inches with one decimal for an inch session, else in whole millimetres.
         const bool inches = distanceUnit.getText() == "in";
@@ -385,26 +364,35 @@ void CaptureComponent::refreshPlacementPictures()
 
 void CaptureComponent::refreshLevelMeters()
 {
-    const bool noise = engine.testNoise.load();
+    const bool noiseOn = engine.testNoise.load();
+    bool changed = noiseOn != noiseShown;
+    noiseShown = noiseOn;
     const bool backOpen = backIsOpen();
-    bool changed = false;
     for (std::size_t i = 0; i < 6; ++i)
     {
         auto& card = captureTab.cards[i];
-        const int input = usableInput (static_cast<int> (i));
-        const float level = meters[i].heldDb;
-        card.meter.active = input >= 0;
-        card.meter.level = level;
-        card.meter.repaint();
-        constexpr float kFloorDb = -60;
-        card.levelText.setText (input < 0 || level <= kFloorDb ? juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94"))
-                                                                 : juce::String (juce::roundToInt (level)) + " dB",
-                                juce::dontSendNotification);
-        if (! noise || ! places[i].on || input < 0 || (i == kRearPlace && ! backOpen))
+        const bool hasInput = placeInput[i] >= 0;
+        const auto& meter = meters[i];
+        constexpr float kMeterStepDb = 0.05f; // smaller moves are not worth a repaint
+        if (std::abs (meter.levelDb - card.meter.level) >= kMeterStepDb || card.meter.active != hasInput)
+        {
+            card.meter.level = meter.levelDb;
+            card.meter.active = hasInput;
+            card.meter.repaint();
+        }
+        const auto readout = vesk::capture::levelReadout (hasInput, meter.heldDb);
+        card.levelText.setText (korvell::appkit::fromUtf8 (readout.text), juce::dontSendNotification);
+        card.levelText.setColour (juce::Label::textColourId, readout.green ? captureui::kGreen : captureui::kDim);
+
+        const bool showCurve = ! noiseOn && ! card.response.points.empty();
+        card.response.setVisible (showCurve);
+        card.responseNote.setVisible (showCurve);
+        card.meter.setVisible (! showCurve);
+        card.levelText.setVisible (! showCurve);
+
+        if (! hasInput || ! noiseOn || (i == kRearPlace && ! backOpen) || ! places[i].on)
             continue;
-        constexpr float kHotDb = -12, kQuietDb = -26;
-        const int state = level > kHotDb ? vesk::capture::kTooHot : level < kQuietDb ? vesk::capture::kTooQuiet : vesk::capture::kGreen;
-        if (levelStates[i] != state)
+        if (const int state = vesk::capture::levelClass (meter.heldDb); levelStates[i] != state)
         {
             levelStates[i] = state;
             changed = true;

@@ -3,6 +3,7 @@
 #include "app/capture/CaptureAdvice.h"
 #include "app/capture/CaptureTab.h"
 #include "app/capture/FailureReports.h"
+#include "app/capture/InputAssign.h"
 #include "app/export/ExportTab.h"
 #include "app/mix/ReviewTab.h"
 #include "app/shell/AppHeader.h"
@@ -21,6 +22,7 @@
 #include "audio/DeviceRule.h"
 #include "export/DeliverableTally.h"
 #include "export/ExportPlan.h"
+#include "export/MicPlacement.h"
 #include "export/RigCheck.h"
 #include "export/RigForm.h"
 #include "persist/LibraryInUse.h"
@@ -64,11 +66,15 @@ public:
         exportPage = 3,
     };
 
-    // What one capture was prepared from: the armed places in channel order and the sweep that
-    // played. It stays unchanged from the preparation until the capture is saved or dropped.
+    // What one capture was prepared from: the armed places in channel order, their placements and
+    // catalogue models, the rig and the sweep that played. It stays unchanged from the preparation
+    // until the capture is saved or dropped.
     struct CaptureRun
     {
         std::vector<int> places;
+        std::vector<vesk::MicPlacement> placements;
+        std::vector<std::optional<vesk::library::Id<vesk::library::MicModelTag>>> models;
+        std::optional<vesk::library::Rig> rig;
         std::int64_t startedAtMs = 0;
         qz::Sweep sweep;
     };
@@ -223,16 +229,10 @@ private:
     void giveBackFreeSpace();
 
     //==============================================================================
-    // One capture's road and its hand-back (MainHandBack.cpp).
-public:
-    // The Capture button's road: refuses with a one-line reason, or arms the places that are on
-    // with an input of their own and sets the engine's sweep flag.
-    void tryCapture();
-
+    // One capture's hand-back (MainHandBack.cpp).
 private:
     void handleAsyncUpdate() override;
     bool captureBusy() const;
-    void prepareCapture();
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
                     const juce::String& summary);
@@ -291,6 +291,30 @@ private:
     void loadMicModels();
     void fillModelList (juce::ComboBox& box, const juce::String& name);
     void fillModelBox (juce::ComboBox& box, const juce::String& name);
+
+    // The gate, the preparation, the noise, the model boxes and the inputs (app/capture/MainGate.cpp).
+public:
+    // The Capture button's road: refuses with a one-line reason, lists the place problems, or
+    // prepares the run and sets the engine's sweep flag.
+    void tryCapture();
+
+private:
+    juce::StringArray captureProblems() const;
+    void showProblemsDialog (const juce::StringArray& problems);
+    void prepareCapture();
+    void onNoiseToggled();
+    void refreshNoiseButton();
+    // Silences the level-setting noise and shows its toggle off.
+    void stopNoise();
+    void onModelChosen (int place);
+    void addModelPrompt (int place);
+    void addModel (int place, const juce::String& name);
+    void onInputChosen (int place);
+    void inputSwapAnswer (const vesk::InputSwap& swap, int result);
+    void moveInput (int place, int input);
+    void saveInputs();
+    void inputLabel (int place);
+    void afterCaptureReset();
     void applyChannelEdit (vesk::library::Id<vesk::library::ChannelTag> channel, const juce::String& modelName,
                            const vesk::library::ChannelPlacement& placement);
     void refreshStripLabels();
@@ -443,6 +467,8 @@ private:
     std::vector<std::uint32_t> channelColours;
     std::vector<vesk::library::CatalogEntry> micModels;
     vesk::ui::OwnedAlert removeBox;
+    vesk::ui::OwnedAlert inputQuestionBox;
+    bool noiseShown = false;
 
     // Library: the new session's distance unit.
     juce::ComboBox distanceUnit;

@@ -1,14 +1,29 @@
 #include "app/shell/CaptureRoad.h"
 
+#include "app/capture/CaptureTexts.h"
+#include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vesk::captureroad
 {
 namespace
 {
 constexpr std::size_t kRearPlace = 5;
+constexpr double kSameSeconds = 0.000001;
+
+bool counts (const std::array<MicSlot, 6>& places, std::size_t place, bool backOpen)
+{
+    return places[place].on && (place != kRearPlace || backOpen);
+}
+
+juce::String nameOf (std::size_t place)
+{
+    return korvell::appkit::fromUtf8 (vesk::placeName (static_cast<int> (place)));
+}
 }
 
 std::optional<Refusal> refusal (const Facts& facts)
@@ -18,7 +33,7 @@ std::optional<Refusal> refusal (const Facts& facts)
                          false };
     if (facts.busy)
         return Refusal { vesk::tr ("A capture is still running."), false };
-    if (! facts.hasLibrary)
+    if (! facts.hasSession)
         return Refusal { vesk::tr ("No session is open: create or open one in the header first."), true };
     if (! facts.deviceRunning)
         return Refusal { vesk::tr ("No audio device is running."), true };
@@ -27,13 +42,14 @@ std::optional<Refusal> refusal (const Facts& facts)
     return std::nullopt;
 }
 
-std::vector<int> armedPlaces (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, std::size_t maxRecordings)
+std::vector<int> armedPlaces (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, bool backOpen,
+                              std::size_t maxRecordings)
 {
     std::vector<int> armed, armedInputs;
-    for (std::size_t place = 0; place < kRearPlace && armedInputs.size() < maxRecordings; ++place)
+    for (std::size_t place = 0; place < places.size() && armedInputs.size() < maxRecordings; ++place)
     {
         const int input = inputs[place];
-        if (places[place].on && input >= 0 && std::find (armedInputs.begin(), armedInputs.end(), input) == armedInputs.end())
+        if (counts (places, place, backOpen) && input >= 0 && std::find (armedInputs.begin(), armedInputs.end(), input) == armedInputs.end())
         {
             armedInputs.push_back (input);
             armed.push_back (static_cast<int> (place));
@@ -42,8 +58,8 @@ std::vector<int> armedPlaces (const std::array<MicSlot, 6>& places, const std::a
     if (armed.empty())
     {
         int first = 0;
-        for (std::size_t place = 0; place < kRearPlace; ++place)
-            if (places[place].on)
+        for (std::size_t place = 0; place < places.size(); ++place)
+            if (counts (places, place, backOpen))
             {
                 first = static_cast<int> (place);
                 break;
@@ -59,5 +75,51 @@ std::vector<int> recordedInputs (const std::vector<int>& armed, const std::array
     for (const int place : armed)
         recorded.push_back (std::max (0, inputs[static_cast<std::size_t> (place)]));
     return recorded;
+}
+
+juce::StringArray captureProblems (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, int deviceInputs,
+                                   bool backOpen)
+{
+    std::array<int, 6> effective {};
+    for (std::size_t p = 0; p < places.size(); ++p)
+        effective[p] = inputs[p] >= 0 && inputs[p] < deviceInputs ? inputs[p] : -1;
+
+    using korvell::appkit::i18n::fill;
+    juce::StringArray problems;
+    for (std::size_t p = 0; p < places.size(); ++p)
+    {
+        if (! counts (places, p, backOpen))
+            continue;
+        if (isBlank (places[p].model))
+            problems.add (fill (vesk::tr ("{place}: no model chosen"), { { "place", nameOf (p) } }));
+        if (effective[p] < 0)
+            problems.add (fill (vesk::tr ("{place}: no input chosen"), { { "place", nameOf (p) } }));
+    }
+    for (std::size_t p = 0; p < places.size(); ++p)
+        for (std::size_t q = p + 1; q < places.size(); ++q)
+            if (counts (places, p, backOpen) && counts (places, q, backOpen) && effective[p] >= 0 && effective[p] == effective[q])
+                problems.add (fill (vesk::tr ("{place} and {other} share input {n}: give each its own"),
+                                    { { "place", nameOf (p) }, { "other", nameOf (q) }, { "n", juce::String (effective[p] + 1) } }));
+    return problems;
+}
+
+int problemsHeight (int count)
+{
+    // Title, gaps and buttons take 96; each line 22, the list at most 384 high.
+    constexpr int kFewHeight = 150, kFrame = 96, kLine = 22, kLongestList = 384;
+    return count < 3 ? kFewHeight : kFrame + std::min (kLine * count, kLongestList);
+}
+
+double sweepSecondsFor (int chosenId, double currentSeconds)
+{
+    for (const double offered : { 5.0, 10.0, 15.0, 20.0 })
+        if (std::abs (chosenId - offered) < kSameSeconds)
+            return offered;
+    return currentSeconds;
+}
+
+bool sweepIsStale (bool hasSweep, double sweepRate, double sweepSeconds, double deviceRate, double wantedSeconds)
+{
+    return ! hasSweep || ! (std::abs (sweepRate - deviceRate) < kSameSeconds) || ! (std::abs (sweepSeconds - wantedSeconds) < kSameSeconds);
 }
 }

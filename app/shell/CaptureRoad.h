@@ -17,7 +17,7 @@ struct Facts
 {
     bool packSession = false;   // the session in view came from a pack
     bool busy = false;          // a capture runs or its hand-back is pending
-    bool hasLibrary = false;
+    bool hasSession = false;    // a library is open and a session is current
     bool deviceRunning = false; // an audio device is open and playing
     bool unsaved = false;       // the last capture is kept or offered, not saved
 };
@@ -33,9 +33,25 @@ std::optional<Refusal> refusal (const Facts& facts);
 
 // The places a capture records, in place order: those switched on with an input no earlier armed
 // place has, at most `maxRecordings`. The rear place takes part only while the cabinet's back is
-// open, which the cabinet form will say; until it exists the back counts as closed. With none
-// armed, the first place switched on (else the first place) records the first input.
-std::vector<int> armedPlaces (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, std::size_t maxRecordings);
+// open. With none armed, the first place switched on (else the first place) records the first input.
+std::vector<int> armedPlaces (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, bool backOpen,
+                              std::size_t maxRecordings);
+
+// What the user must fix in the places before a capture, in place order: a missing model before
+// a missing input, then every pair sharing an input. An input beyond deviceInputs counts as none.
+juce::StringArray captureProblems (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, int deviceInputs,
+                                   bool backOpen);
+
+// The problems dialog's panel height for that many problems; its width is kProblemsWidth.
+inline constexpr int kProblemsWidth = 480;
+int problemsHeight (int count);
+
+// The sweep length a capture plays: the chooser's item id in seconds when it names one of the
+// lengths offered, else the length the engine holds.
+double sweepSecondsFor (int chosenId, double currentSeconds);
+
+// Whether the engine's sweep must be built again for this rate and length.
+bool sweepIsStale (bool hasSweep, double sweepRate, double sweepSeconds, double deviceRate, double wantedSeconds);
 
 // The device input each armed place records, counted from 0: a place without one records input 0.
 std::vector<int> recordedInputs (const std::vector<int>& armed, const std::array<int, 6>& inputs);

@@ -7,47 +7,11 @@
 
 #include <cmath>
 
-// One capture's road: the Capture button's refusals, the armed places and the sweep, and the
-// hand-back of the finished recordings with its verdicts.
+// One capture's hand-back: the finished recordings with their verdicts.
 
 bool CaptureComponent::captureBusy() const
 {
     return captureRunning || engine.sweepRunning.load() || engine.sweepDone.load() || isUpdatePending();
-}
-
-void CaptureComponent::tryCapture()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    const vesk::captureroad::Facts facts { packSession, captureBusy(), hasLibrary(), device != nullptr && device->isPlaying(),
-                                           keptCapture != nullptr || offeredCapture != nullptr };
-    if (const auto refused = vesk::captureroad::refusal (facts))
-    {
-        setCaptureStatus (refused->text, refused->warning);
-        return;
-    }
-
-    prepareCapture();
-    engine.testNoise.exchange (false);
-    captureRunning = true;
-    if (! engine.startCapture (vesk::captureroad::recordedInputs (captureRun.places, placeInput)))
-    {
-        captureRunning = false;
-        return;
-    }
-    setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Capturing {n} mic(s), one {seconds} s sweep..."),
-                                                   { { "n", juce::String (engine.recordCount) },
-                                                     { "seconds", juce::String (engine.sweepSeconds) } }),
-                      false);
-}
-
-void CaptureComponent::prepareCapture()
-{
-    captureRun.places = vesk::captureroad::armedPlaces (places, placeInput, vesk::AudioEngine::kMaxRecordings);
-    captureRun.startedAtMs = juce::Time::currentTimeMillis();
-    constexpr double kSame = 0.000001;
-    if (engine.sweepPlay.empty() || std::abs (engine.sweep.sampleRate - engine.deviceRate) >= kSame)
-        engine.prepareSweep();
-    captureRun.sweep = engine.sweep;
 }
 
 void CaptureComponent::handleAsyncUpdate()

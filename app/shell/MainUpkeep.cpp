@@ -12,7 +12,7 @@ void CaptureComponent::timerCallback()
 
     // The noise must never go on playing unheard behind another page or a hidden window.
     if (engine.testNoise.load() && ! captureTab.isShowing())
-        engine.testNoise.exchange (false);
+        stopNoise();
 
     followDeviceInputs();
 
@@ -88,7 +88,7 @@ void CaptureComponent::finishSampleRecording()
 
 void CaptureComponent::stopAllSound()
 {
-    engine.testNoise.exchange (false);
+    stopNoise();
     link.stopMix();
     pendingMixIr.clear();
 }

@@ -439,3 +439,16 @@ TEST (EngineRealTime, CallbacksAllocateNothingAcrossAnIrSwap)
     EXPECT_EQ (beforeLoad, 0u);
     EXPECT_EQ (scope.allocations(), afterLoad);
 }
+
+TEST (EngineSweep, TheTailGrowsWithTheSweepLength)
+{
+    const std::pair<double, double> cases[] = { { 5, 1.0 }, { 10, 1.6 }, { 15, 2.2 }, { 20, 2.7 } };
+    for (const auto& [seconds, tail] : cases)
+        EXPECT_DOUBLE_EQ (vesk::AudioEngine::tailSecondsFor (seconds), tail) << seconds;
+
+    vesk::AudioEngine engine;
+    engine.sweepSeconds = 10;
+    engine.prepareSweep();
+    EXPECT_DOUBLE_EQ (engine.sweep.tailSeconds, 1.6);
+    EXPECT_EQ (engine.sweepPlay.size(), static_cast<std::size_t> (std::llround (11.6 * engine.deviceRate)));
+}

@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "kit/appkit/TextPrompt.h"
 #include "persist/TakeInserters.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +253,133 @@ TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
     const auto& strips = CaptureComponentProbe::reviewTab (*main).strips;
     ASSERT_EQ (strips.size(), 1u);
     EXPECT_TRUE (strips[0]->getTooltip().contains ("Center Cap r12.35 10cm")) << strips[0]->getTooltip();
+}
+
+TEST_F (MainComponent, TakingAnotherPlacesInputAsksFirstThenSwapsAndRemembersBoth)
+{
+    using Probe = CaptureComponentProbe;
+    auto& tab = Probe::captureTab (*main);
+    auto& places = Probe::places (*main);
+    places[1].on = true;
+    Probe::inputs (*main) = { 0, 1, -1, -1, -1, -1 };
+    Probe::giveInputs (*main, 4);
+    EXPECT_EQ (tab.cards[0].inputBox.getText(), juce::String (juce::CharPointer_UTF8 ("In 1")));
+    EXPECT_EQ (tab.cards[0].inputBox.getItemText (2), juce::String (juce::CharPointer_UTF8 ("In 2 \xc2\xb7 B")));
+
+    // B asks for A's input: the box goes back to B's own input while the question is open.
+    tab.cards[1].inputBox.setSelectedId (1, juce::sendNotificationSync);
+    auto* box = Probe::inputQuestion (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "In 1 is on Mic A. Give it to Mic B?");
+    EXPECT_EQ (tab.cards[1].inputBox.getSelectedId(), 2);
+    EXPECT_EQ (Probe::inputs (*main)[1], 1);
+
+    answer (box, 1);
+    EXPECT_EQ (Probe::inputs (*main), (std::array<int, 6> { 1, 0, -1, -1, -1, -1 }));
+    EXPECT_EQ (Probe::status (*main), "In 1 moved from Mic A to Mic B; Mic A now has In 2");
+    EXPECT_TRUE (Probe::warning (*main));
+    auto& settings = Probe::settings (*main);
+    EXPECT_EQ (settings.getValue ("input.grille_a"), "2");
+    EXPECT_EQ (settings.getValue ("input.grille_b"), "1");
+    EXPECT_FALSE (settings.containsKey ("input.grille_c"));
+
+    // A question that no longer matches the places is dropped.
+    tab.cards[1].inputBox.setSelectedId (2, juce::sendNotificationSync);
+    box = Probe::inputQuestion (*main);
+    ASSERT_NE (box, nullptr);
+    places[0].on = false;
+    answer (box, 1);
+    EXPECT_EQ (Probe::inputs (*main), (std::array<int, 6> { 1, 0, -1, -1, -1, -1 }));
+
+    // "No input" needs no question and is remembered as a choice.
+    places[0].on = true;
+    tab.cards[0].inputBox.setSelectedId (100001, juce::sendNotificationSync);
+    EXPECT_EQ (Probe::inputQuestion (*main), nullptr);
+    EXPECT_EQ (Probe::inputs (*main)[0], -1);
+    EXPECT_TRUE (Probe::noInputChosen (*main)[0]);
+    EXPECT_EQ (settings.getValue ("input.grille_a"), "0");
+}
+
+TEST_F (MainComponent, TheNoiseToggleSwitchesTheEngineAndItsCaption)
+{
+    using Probe = CaptureComponentProbe;
+    auto& tab = Probe::captureTab (*main);
+    EXPECT_EQ (tab.noiseButton.getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb6  Play noise")));
+    tab.noiseButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&] { return Probe::engine (*main).testNoise.load(); }));
+    EXPECT_EQ (tab.noiseButton.getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xa0  Stop the noise")));
+    EXPECT_EQ (tab.noiseButton.fill, juce::Colour (0xff6f58c9u));
+    tab.noiseButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&] { return ! Probe::engine (*main).testNoise.load(); }));
+    EXPECT_EQ (tab.noiseButton.fill, juce::Colour (0xff9778ffu));
+
+    // Behind another page the next tick silences it and shows the toggle off.
+    tab.noiseButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&] { return Probe::engine (*main).testNoise.load(); }));
+    Probe::pages (*main).show (CaptureComponent::sessionPage);
+    Probe::tick (*main);
+    EXPECT_FALSE (Probe::engine (*main).testNoise.load());
+    EXPECT_FALSE (tab.noiseButton.getToggleState());
+    EXPECT_EQ (tab.noiseButton.getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb6  Play noise")));
+}
+
+TEST_F (MainComponent, TheLastPlaceOnCannotBeSwitchedOff)
+{
+    using Probe = CaptureComponentProbe;
+    auto& tab = Probe::captureTab (*main);
+    auto& places = Probe::places (*main);
+    places[5].on = true; // the rear with a closed back is not counted
+    tab.cards[0].closeButton.triggerClick();
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_TRUE (places[0].on);
+
+    tab.toolbar.switches[1].triggerClick();
+    ASSERT_TRUE (testwait::until ([&] { return places[1].on; }));
+    tab.cards[0].onClick();
+    tab.cards[0].closeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&] { return ! places[0].on; }));
+    EXPECT_TRUE (places[1].on);
+    EXPECT_FALSE (tab.cards[0].selected) << "switching the selected place off leaves none selected";
+}
+
+TEST_F (MainComponent, TheGateRefusesWithoutARunningDeviceOrASession)
+{
+    using Probe = CaptureComponentProbe;
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    main->tryCapture();
+    EXPECT_EQ (Probe::status (*main), "No audio device is running.");
+    EXPECT_TRUE (Probe::warning (*main));
+    EXPECT_FALSE (Probe::running (*main));
+
+    Probe::currentSession (*main).reset();
+    main->tryCapture();
+    EXPECT_EQ (Probe::status (*main), "No session is open: create or open one in the header first.");
+    EXPECT_TRUE (Probe::warning (*main));
+}
+
+TEST_F (MainComponent, AddModelAsksForANameAndGivesTheNewModelToThePlace)
+{
+    using Probe = CaptureComponentProbe;
+    auto& box = Probe::captureTab (*main).cards[0].modelBox;
+    const auto modal = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+
+    box.setSelectedId (CaptureComponent::kAddModelId, juce::sendNotificationSync);
+    ASSERT_TRUE (testwait::until ([&] { return modal() != nullptr; }));
+    EXPECT_EQ (box.getText(), "") << "the box shows the place's model again while the prompt is open";
+    auto* prompt = modal();
+    EXPECT_EQ (prompt->getName(), "Add a mic model");
+    prompt->getTextEditor ("text")->setText ("  Homemade Ribbon ");
+    answer (prompt, korvell::appkit::kPromptOk);
+    EXPECT_EQ (Probe::places (*main)[0].model, "Homemade Ribbon");
+    EXPECT_EQ (box.getText(), "Homemade Ribbon");
+
+    // A taken name in another case is refused by the library and changes nothing.
+    Probe::places (*main)[0].model.clear();
+    box.setSelectedId (CaptureComponent::kAddModelId, juce::sendNotificationSync);
+    ASSERT_TRUE (testwait::until ([&] { return modal() != nullptr; }));
+    prompt = modal();
+    prompt->getTextEditor ("text")->setText ("homemade ribbon");
+    answer (prompt, korvell::appkit::kPromptOk);
+    EXPECT_EQ (Probe::places (*main)[0].model, "");
+    EXPECT_TRUE (Probe::status (*main).startsWith ("The model was not added: ")) << Probe::status (*main);
 }

@@ -1,5 +1,7 @@
 #include "app/capture/CaptureTexts.h"
 
+#include "app/capture/CaptureAdvice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,4 +108,41 @@ TEST (CaptureTexts, TheCaptureButtonNamesEveryScanningPlace)
     EXPECT_DOUBLE_EQ (vesk::capture::coneRadiusMm (5), 70.5);
     EXPECT_DOUBLE_EQ (vesk::capture::coneRadiusMm (24), 211.5);
     EXPECT_DOUBLE_EQ (vesk::capture::coneRadiusMm (0), 141);
+}
+
+TEST (LevelReadout, ShowsTheHeldPeakInWholeDecibelsGreenInRange)
+{
+    struct Case
+    {
+        bool hasInput;
+        float heldDb;
+        const char* text;
+        bool green;
+        int levelClass;
+    };
+    const char* dash = "\xe2\x80\x94";
+    const Case cases[] = {
+        { true, -60.0f, dash, false, vesk::capture::kTooQuiet },   { true, -59.6f, "-60 dB", false, vesk::capture::kTooQuiet },
+        { true, -12.5f, "-12 dB", true, vesk::capture::kGreen },   { true, -11.9f, "-12 dB", false, vesk::capture::kTooHot },
+        { true, -26.0f, "-26 dB", true, vesk::capture::kGreen },   { true, -26.1f, "-26 dB", false, vesk::capture::kTooQuiet },
+        { true, -13.5f, "-14 dB", true, vesk::capture::kGreen },   { false, -20.0f, dash, false, vesk::capture::kGreen },
+        { true, -120.0f, dash, false, vesk::capture::kTooQuiet },
+    };
+    for (const auto& c : cases)
+    {
+        const auto readout = vesk::capture::levelReadout (c.hasInput, c.heldDb);
+        EXPECT_EQ (readout.text, c.text) << c.heldDb;
+        EXPECT_EQ (readout.green, c.green) << c.heldDb;
+        EXPECT_EQ (vesk::capture::levelClass (c.heldDb), c.levelClass) << c.heldDb;
+    }
+}
+
+TEST (LevelReadout, TheNoiseCaptionSaysWhatAClickDoes)
+{
+    const auto off = vesk::capture::noiseCaption (false);
+    EXPECT_EQ (off.glyph + off.words, "\xe2\x96\xb6  Play noise");
+    EXPECT_EQ (off.fill, 0xff9778ffu);
+    const auto on = vesk::capture::noiseCaption (true);
+    EXPECT_EQ (on.glyph + on.words, "\xe2\x96\xa0  Stop the noise");
+    EXPECT_EQ (on.fill, 0xff6f58c9u);
 }

@@ -2,6 +2,7 @@
 #include "app/capture/LegendRow.h"
 #include "app/capture/MiniResponse.h"
 #include "app/capture/PlaceCard.h"
+#include "app/capture/ProblemsPanel.h"
 #include "app/capture/ReadyLine.h"
 #include "app/capture/SlimMeter.h"
 #include "app/capture/SvgView.h"
@@ -9,6 +10,7 @@
 #include "app/widgets/CaptureUi.h"
 #include "app/widgets/PrevNext.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +172,42 @@ TEST (CaptureWidgets, PrevNextShowsItsCaptionBeforeNext)
     EXPECT_EQ (bar.caption.getRight(), 876 - 16);
     bar.setCaption ({});
     EXPECT_FALSE (bar.caption.isVisible());
+}
+
+TEST (CaptureWidgets, TheProblemsPanelListsTheProblemsAndClosesOnOk)
+{
+    juce::StringArray problems { "Mic A: no model chosen", "Mic A: no input chosen", "Mic B: no input chosen" };
+    {
+        ProblemsPanel panel (problems);
+        EXPECT_EQ (panel.getWidth(), 480);
+        EXPECT_EQ (panel.getHeight(), 162);
+        EXPECT_EQ (panel.title.getText(), "Can't capture yet - fix these:");
+        EXPECT_EQ (panel.list.getText(), "Mic A: no model chosen\nMic A: no input chosen\nMic B: no input chosen");
+        EXPECT_TRUE (panel.list.isReadOnly());
+        EXPECT_EQ (panel.okButton.getBounds(), juce::Rectangle<int> (382, 118, 84, 30));
+        EXPECT_EQ (panel.copyButton.getBounds(), juce::Rectangle<int> (290, 118, 84, 30));
+        EXPECT_EQ (panel.title.getBounds(), juce::Rectangle<int> (14, 14, 452, 22));
+        EXPECT_EQ (panel.list.getBounds(), juce::Rectangle<int> (14, 44, 452, 64));
+        panel.copyButton.triggerClick();
+        ASSERT_TRUE (testwait::until ([] { return juce::SystemClipboard::getTextFromClipboard().startsWith ("Mic A: no model chosen\n"); }));
+
+        panel.setSize (20, 20);
+        EXPECT_EQ (panel.list.getHeight(), 0) << "a panel too small clips every piece at zero";
+    }
+
+    ProblemsPanel::launch (problems);
+    ProblemsPanel* shown = nullptr;
+    ASSERT_TRUE (testwait::until ([&shown]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                shown = dynamic_cast<ProblemsPanel*> (window->getContentComponent());
+        return shown != nullptr;
+    }));
+    auto* window = shown->findParentComponentOfClass<juce::DialogWindow>();
+    EXPECT_EQ (window->getName(), "Halcyra");
+    EXPECT_TRUE (window->isCurrentlyModal());
+    juce::Component::SafePointer<juce::DialogWindow> gone (window);
+    shown->okButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&gone] { return gone == nullptr; }));
 }

@@ -2,6 +2,9 @@
 
 #include "model/Settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 using Probe = CaptureComponentProbe;
 
 TEST_F (OnJack, TheSetupViewShowsTheOpenDeviceAndItsStatus)
@@ -69,15 +72,35 @@ TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
     loopBack();
     armPlaces ({ { 0, 0 }, { 1, 1 } });
 
+    auto& engine = Probe::engine (*main);
+    engine.testNoise.store (true);
     main->tryCapture();
     EXPECT_TRUE (Probe::running (*main));
+    EXPECT_FALSE (engine.testNoise.load()) << "the capture stops the level-setting noise";
     EXPECT_EQ (Probe::status (*main), "Capturing 2 mic(s), one 5 s sweep...");
+    EXPECT_EQ (engine.recordCount, 2);
     ASSERT_TRUE (testwait::until ([&] { return Probe::kept (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+
+    // Both armed inputs were recorded in full: the loopback brought the sweep back into each buffer.
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto& buffer = engine.recordBuffers[static_cast<std::size_t> (k)];
+        ASSERT_EQ (static_cast<std::int32_t> (buffer.size()), engine.recordLength);
+        EXPECT_EQ (buffer.size(), engine.sweepPlay.size());
+        float peak = 0;
+        for (const float v : buffer)
+            peak = std::max (peak, std::abs (v));
+        EXPECT_GT (peak, 0.25f) << "input " << k + 1;
+    }
 
     const auto& capture = *Probe::kept (*main);
     EXPECT_FALSE (Probe::running (*main));
     ASSERT_TRUE (capture.result.ok) << Probe::status (*main);
     EXPECT_EQ (capture.run.places, (std::vector<int> { 0, 1 }));
+    ASSERT_EQ (capture.run.placements.size(), 2u);
+    EXPECT_EQ (capture.run.placements[1].slot, "grille_b");
+    EXPECT_EQ (capture.run.placements[1].input, 2);
+    EXPECT_EQ (capture.run.sweep.sweepSeconds, 5.0);
     EXPECT_EQ (capture.inputs, (std::vector<int> { 0, 1 }));
     ASSERT_EQ (capture.result.irs.size(), 2u);
     EXPECT_EQ (capture.result.irs[0].size(), 24000u); // half a second at 48 kHz

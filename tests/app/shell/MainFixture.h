@@ -81,6 +81,14 @@ struct CaptureComponentProbe
     // The recent check has finished and looked at the list as it is now.
     static bool recentsChecked (CaptureComponent& c) { return ! c.recentCheckRunning && c.recentPaths == c.recentLibraries(); }
     static bool switchChecking (CaptureComponent& c) { return c.switchChecking; }
+    static auto* inputQuestion (CaptureComponent& c) { return c.inputQuestionBox.window(); }
+    static auto& noInputChosen (CaptureComponent& c) { return c.noInputChosen; }
+    // Stands in for an open device with that many inputs, then refreshes the place cards.
+    static void giveInputs (CaptureComponent& c, int count)
+    {
+        c.usableInputs = count;
+        c.refreshPlaceRows();
+    }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings

@@ -46,6 +46,7 @@ protected:
         for (const auto& [place, input] : placeAndInput)
         {
             Probe::places (*main)[static_cast<std::size_t> (place)].on = true;
+            Probe::places (*main)[static_cast<std::size_t> (place)].model = "SM57";
             Probe::inputs (*main)[static_cast<std::size_t> (place)] = input;
         }
     }

@@ -1,0 +1,66 @@
+#include "app/capture/ProblemsPanel.h"
+
+#include "app/shell/CaptureRoad.h"
+#include "model/Tr.h"
+
+ProblemsPanel::ProblemsPanel (const juce::StringArray& problems) : text (problems.joinIntoString ("\n"))
+{
+    title.setText (vesk::tr ("Can't capture yet - fix these:"), juce::dontSendNotification);
+    title.setFont (juce::Font (14.0f, juce::Font::bold));
+    title.setColour (juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible (title);
+
+    list.setMultiLine (true, true);
+    list.setReadOnly (true);
+    list.setCaretVisible (false);
+    list.setScrollbarsShown (true);
+    list.setJustification (juce::Justification::topLeft);
+    list.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff2b2f36));
+    list.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    list.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff808080).withAlpha (0.4f));
+    list.setText (text, false);
+    addAndMakeVisible (list);
+
+    copyButton.setButtonText (vesk::tr ("Copy"));
+    copyButton.onClick = [this] { juce::SystemClipboard::copyTextToClipboard (text); };
+    addAndMakeVisible (copyButton);
+
+    okButton.setButtonText (vesk::tr ("OK"));
+    okButton.onClick = [this]
+    {
+        if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState (0);
+    };
+    addAndMakeVisible (okButton);
+
+    setSize (vesk::captureroad::kProblemsWidth, vesk::captureroad::problemsHeight (problems.size()));
+}
+
+ProblemsPanel::~ProblemsPanel() = default;
+
+void ProblemsPanel::launch (const juce::StringArray& problems)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Halcyra";
+    options.dialogBackgroundColour = juce::Colour (0xff23252b);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+    options.content.setOwned (new ProblemsPanel (problems));
+    options.launchAsync();
+}
+
+void ProblemsPanel::resized()
+{
+    constexpr int kMargin = 14, kTitle = 22, kTitleGap = 8, kButtons = 30, kButtonWidth = 84, kButtonGap = 8, kListGap = 10;
+    // The framework clips every piece at zero on a panel that is too small.
+    auto area = getLocalBounds().reduced (kMargin);
+    title.setBounds (area.removeFromTop (kTitle));
+    area.removeFromTop (kTitleGap);
+    auto buttons = area.removeFromBottom (kButtons);
+    okButton.setBounds (buttons.removeFromRight (kButtonWidth));
+    buttons.removeFromRight (kButtonGap);
+    copyButton.setBounds (buttons.removeFromRight (kButtonWidth));
+    area.removeFromBottom (kListGap);
+    list.setBounds (area);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The body of the "Can't capture yet" dialog: a title, the problems one a line, "Copy" and "OK".
+// Message thread.
+class ProblemsPanel final : public juce::Component
+{
+public:
+    explicit ProblemsPanel (const juce::StringArray& problems);
+    ~ProblemsPanel() override;
+
+    // Opens the panel in its own modal dialog window, which deletes itself when it closes; returns at once.
+    static void launch (const juce::StringArray& problems);
+
+    void resized() override;
+
+    juce::Label title;
+    juce::TextEditor list;
+    juce::TextButton copyButton, okButton;
+    const juce::String text;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProblemsPanel)
+};
