@@ -10,7 +10,7 @@
 namespace vesk
 {
 // The microphone places of the library's mic_slot lookup in their fixed order.
-inline constexpr std::array<std::string_view, 6> kPlaceCodes { "grille_a", "grille_b", "grille_c", "grille_d", "room", "rear" };
+inline constexpr const auto& kPlaceCodes = kSlotIds;
 
 // One microphone's position as channel names, file names and reports describe it. Lengths in
 // millimetres, angles in degrees; -1 where the channel states nothing.
