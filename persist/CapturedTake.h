@@ -18,6 +18,7 @@ namespace vesk::library
 class Library;
 
 inline constexpr std::string_view kSaveTakeAction = "The take was not saved";
+inline constexpr std::string_view kReplaceTakeAction = "The take was not replaced";
 
 // One microphone of a capture. The samples are borrowed from the kept capture, which outlives the write.
 struct CapturedChannel
@@ -53,4 +54,9 @@ std::vector<Id<ChannelTag>> insertTakeRows (Library& library, Id<TakeTag> take, 
 // Writes a new take of the session with its next number and its mix "Main". One transaction,
 // through the guard.
 Result<NewTake> insertCapturedTake (Library& library, const CapturedTake& row, Id<SessionTag> session);
+
+// Replaces a captured take's sweep, channels and audio with a new capture of as many microphones;
+// the take keeps its id, number and name, and every mix its strip settings per channel ordinal.
+// One transaction, through the guard.
+Result<NewTake> recaptureTake (Library& library, const CapturedTake& row, Id<TakeTag> take);
 }

@@ -2,6 +2,7 @@
 
 #include "persist/CapturedTake.h"
 #include "persist/ChannelQueries.h"
+#include "persist/MixSave.h"
 #include "persist/TakeReads.h"
 
 #include <cmath>
@@ -151,6 +152,95 @@ TEST_F (CapturedTakes, AGoneSessionIsRefused)
     const auto result = insertCapturedTake (lib(), twoMics(), Id<SessionTag> { session.value + 100 });
     ASSERT_FALSE (result.ok());
     EXPECT_EQ (result.failure().kind, FailureKind::gone);
+}
+TEST_F (CapturedTakes, AReCaptureKeepsNumberNameAndMixSettings)
+{
+    const auto first = insertCapturedTake (lib(), twoMics(), session);
+    ASSERT_TRUE (first.ok()) << first.failure().message;
+    const auto take = first.value().id;
+    const auto t = std::to_string (take.value);
+    exec ("UPDATE take SET name = 'Edge' WHERE id = " + t);
+    const auto saved = lib().guard ("mix", [&]
+    {
+        const auto channels = readChannels (lib(), take);
+        korvell::blend::StripParams quiet;
+        quiet.gainDb = -9.0;
+        return saveMix (lib(), take, "Close", { StripEntry { channels[0].id, {} }, StripEntry { channels[1].id, quiet } }, {});
+    });
+    ASSERT_TRUE (saved.ok()) << saved.failure().message;
+
+    auto row = twoMics();
+    row.capturedAt += 60000;
+    row.interfaceName = "Other";
+    row.rig = Rig { .instrument = "bass" };
+    std::swap (raw[0], raw[1]);
+    row.channels = { channel ("grille_a", 1, 0), channel ("grille_b", 2, 1) };
+    const auto again = recaptureTake (lib(), row, take);
+    ASSERT_TRUE (again.ok()) << again.failure().message;
+    EXPECT_EQ (again.value(), first.value());
+
+    EXPECT_EQ (text ("SELECT number || '/' || name || '/' || interface || '/' || captured_at || '/' || "
+                     "(rig_id IS NOT NULL) AS v FROM take WHERE id = " + t),
+               "1/Edge/Other/1767225660000/1");
+    const auto read = lib().guard ("read", [&]
+    {
+        return std::tuple { readChannels (lib(), take), loadTakeAudio (lib(), take, "raw"), readMixes (lib(), take) };
+    });
+    ASSERT_TRUE (read.ok()) << read.failure().message;
+    const auto& [channels, rawAudio, mixes] = read.value();
+    ASSERT_EQ (channels.size(), 2u);
+    EXPECT_EQ (rawAudio.channels, raw);
+    ASSERT_EQ (mixes.size(), 2u);
+    for (const auto& mix : mixes)
+    {
+        ASSERT_EQ (mix.strips.size(), 2u) << mix.name;
+        EXPECT_EQ (mix.strips[0].channel, channels[0].id) << mix.name;
+        EXPECT_EQ (mix.strips[1].channel, channels[1].id) << mix.name;
+    }
+    EXPECT_EQ (mixes[1].name, "Close");
+    EXPECT_EQ (mixes[1].strips[1].params.gainDb, -9.0);
+    EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM take_channel"), 2);
+    EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM audio"), 4);
+    EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM take_sweep"), 1);
+
+    // Back to no rig: the rig row the first re-capture made is no longer used and goes.
+    row.rig.reset();
+    ASSERT_TRUE (recaptureTake (lib(), row, take).ok());
+    EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM rig"), 0);
+}
+
+TEST_F (CapturedTakes, AReCaptureKeepsTheTakesMicrophonesAndSource)
+{
+    const auto captured = insertCapturedTake (lib(), twoMics(), session);
+    ASSERT_TRUE (captured.ok()) << captured.failure().message;
+    const auto imported = addImport (session, 2);
+
+    auto oneMic = twoMics();
+    oneMic.channels.pop_back();
+    struct Case
+    {
+        const char* what;
+        Id<TakeTag> take;
+        CapturedTake row;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "fewer microphones", captured.value().id, oneMic,
+          "the take has 2 channels and the new capture 1: a re-capture keeps the take's microphones" },
+        { "an imported take", imported, twoMics(), "only a captured take is re-captured" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = recaptureTake (lib(), c.row, c.take);
+        ASSERT_FALSE (result.ok()) << c.what;
+        EXPECT_EQ (result.failure().kind, FailureKind::invalid) << c.what;
+        EXPECT_EQ (result.failure().message, "The take was not replaced: " + c.message) << c.what;
+    }
+    EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM take_channel WHERE take_id = " + std::to_string (captured.value().id.value)), 2);
+
+    const auto gone = recaptureTake (lib(), twoMics(), Id<TakeTag> { 999 });
+    ASSERT_FALSE (gone.ok());
+    EXPECT_EQ (gone.failure().kind, FailureKind::gone);
 }
 }
 }
