@@ -60,9 +60,12 @@ void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, v
     capture->result = std::move (result);
     capture->run = run;
     capture->summary = summary;
+    for (const auto& recording : capture->recordings)
+        capture->raw.emplace_back (recording.begin(), recording.end());
+    for (const auto& ir : capture->result.irs)
+        capture->irs.emplace_back (ir.begin(), ir.end());
+    capture->sampleRate = static_cast<std::int32_t> (std::lround (engine.deviceRate));
 
-    // Writing takes comes with the saving of takes: until then the capture is kept in memory, so
-    // the quit question protects it, and the summary says what arrived.
-    keptCapture = std::move (capture);
-    setCaptureStatus (summary, false);
+    // Saved at once; a save that fails for a busy library or a full disk keeps it for Retry saving.
+    savePendingCapture (std::move (capture));
 }
