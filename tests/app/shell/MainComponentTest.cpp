@@ -32,14 +32,18 @@ TEST_F (MainComponent, TheQuitQuestionsThreeAnswers)
     answerQuit (2);
     EXPECT_EQ (quits, 1);
 
-    // Save and quit with a save that fails: no quit, the capture is kept, the
-    // Capture page shows.
+    // Save and quit with a save the library refuses (a capture without channels): no quit, the
+    // Capture page shows why, and nothing is kept.
     quits = 0;
+    CaptureComponentProbe::kept (*main) = capture;
     CaptureComponentProbe::pages (*main).show (CaptureComponent::sessionPage);
     main->askBeforeQuit ([&] { ++quits; });
     answerQuit (1);
     EXPECT_EQ (quits, 0);
-    EXPECT_EQ (CaptureComponentProbe::kept (*main), capture);
+    EXPECT_EQ (CaptureComponentProbe::kept (*main), nullptr);
+    EXPECT_TRUE (CaptureComponentProbe::status (*main).startsWith ("The take was not saved: "));
+    EXPECT_TRUE (CaptureComponentProbe::status (*main).endsWith ("\nNothing was kept - capture again."));
+    EXPECT_TRUE (CaptureComponentProbe::warning (*main));
     EXPECT_EQ (CaptureComponentProbe::pages (*main).shownIndex(), CaptureComponent::capturePage);
 }
 
