@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -262,4 +264,85 @@ TEST_F (MainComponent, AnInterruptedSweepIsReportedByTheUpkeep)
     EXPECT_EQ (CaptureComponentProbe::status (*main), "Capture interrupted: the audio device stopped or restarted during the sweep. "
                                                       "Nothing was saved - capture again.");
     EXPECT_TRUE (CaptureComponentProbe::warning (*main));
+}
+
+namespace
+{
+// One microphone's finished capture, as the hand-back keeps it, with frames samples of audio.
+std::shared_ptr<CaptureComponent::PendingCapture> oneMicCapture (std::size_t frames)
+{
+    auto capture = std::make_shared<CaptureComponent::PendingCapture>();
+    vesk::MicPlacement mic;
+    mic.kind = "grille";
+    mic.slot = "grille_a";
+    mic.input = 1;
+    mic.radiusMm = 40.0;
+    mic.angleDeg = 90.0;
+    mic.aimDeg = 0.0;
+    mic.unitText = "cm";
+    capture->run.placements = { mic };
+    capture->run.models = { std::nullopt };
+    capture->run.startedAtMs = 1767225600000;
+    capture->run.interfaceName = "Loopback";
+    capture->result.ok = true;
+    capture->result.reports = { qz::GateReport { .peakDbfs = -6.0, .detectionRatio = 900.0, .snrDb = 62.0 } };
+    capture->result.irs = { std::vector<double> (frames / 10, 0.25) };
+    capture->result.delays = { 0 };
+    capture->result.latencies = { 64 };
+    capture->raw = { std::vector<float> (frames, 0.5f) };
+    capture->irs = { std::vector<float> (frames / 10, 0.25f) };
+    capture->sampleRate = 48000;
+    capture->summary = "in1 peak -6.0 dBFS";
+    return capture;
+}
+
+// A file-size limit for the test's own process: writes past it fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit (RLIMIT_FSIZE, &saved); }
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+};
+}
+
+TEST_F (MainComponent, ASaveOnAFullDiskKeepsTheCaptureAndRetrySavesIt)
+{
+    using Probe = CaptureComponentProbe;
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    const auto capture = oneMicCapture (1 << 20); // 4 MB of recording
+    Probe::kept (*main) = capture;
+    {
+        const FileSizeLimit limit (static_cast<rlim_t> (fs::file_size (Probe::libraryPath (*main))) + (256 << 10));
+        Probe::captureTab (*main).retrySave.onClick();
+    }
+    EXPECT_EQ (Probe::kept (*main), capture);
+    EXPECT_TRUE (Probe::takes (*main).empty());
+    EXPECT_TRUE (Probe::status (*main).startsWith ("The take was not saved: ")) << Probe::status (*main);
+    EXPECT_TRUE (Probe::status (*main).endsWith ("\nThe capture is kept: free some disk space, then Retry saving - or Discard it."))
+        << Probe::status (*main);
+    EXPECT_TRUE (Probe::warning (*main));
+    EXPECT_TRUE (Probe::captureTab (*main).retrySave.isVisible());
+    EXPECT_TRUE (Probe::captureTab (*main).discard.isVisible());
+
+    // Space again: Retry saving writes the take and the buttons go.
+    Probe::captureTab (*main).retrySave.onClick();
+    EXPECT_EQ (Probe::kept (*main), nullptr);
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (Probe::takes (*main)[0].number, 1);
+    EXPECT_EQ (Probe::status (*main),
+               "Take 1 saved to " + juce::String (Probe::currentSession (*main)->name) + " (1 mics, one sweep)\nin1 peak -6.0 dBFS");
+    EXPECT_FALSE (Probe::warning (*main));
+    EXPECT_FALSE (Probe::captureTab (*main).retrySave.isVisible());
 }
