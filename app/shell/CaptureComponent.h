@@ -245,6 +245,11 @@ private:
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
                     const juce::String& summary);
+    // Saves a passing capture at once, or first asks whether it replaces the session's last take
+    // when its microphones stand where that take's stood.
+    void saveTakeToSession (std::shared_ptr<PendingCapture> capture);
+    static bool sameMicsSamePlaces (const std::vector<vesk::library::CapturedChannel>& fresh,
+                                    const std::vector<vesk::library::Channel>& stored);
 
     //==============================================================================
     // The Capture page: its wiring and refresh, readiness and advice, the take list and the take

@@ -346,3 +346,46 @@ TEST_F (MainComponent, ASaveOnAFullDiskKeepsTheCaptureAndRetrySavesIt)
     EXPECT_FALSE (Probe::warning (*main));
     EXPECT_FALSE (Probe::captureTab (*main).retrySave.isVisible());
 }
+
+TEST_F (MainComponent, ARetakeOfTheSameMicsAsksWhetherItReplacesTheLastTake)
+{
+    using Probe = CaptureComponentProbe;
+    const auto session = juce::String (Probe::currentSession (*main)->name);
+    Probe::saveTake (*main, oneMicCapture (4800));
+    ASSERT_EQ (Probe::takes (*main).size(), 1u) << Probe::status (*main);
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr) << "the first take has nothing to replace";
+
+    // Replace: still one take, number 1, with the new capture's time.
+    auto retake = oneMicCapture (4800);
+    retake->run.startedAtMs += 60000;
+    Probe::saveTake (*main, retake);
+    auto* box = Probe::replaceWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Replace Take 1?");
+    EXPECT_EQ (Probe::offered (*main), retake);
+    answer (box, 1);
+    EXPECT_EQ (Probe::offered (*main), nullptr);
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (Probe::takes (*main)[0].number, 1);
+    EXPECT_EQ (Probe::takes (*main)[0].capturedAt, 1767225660000);
+    EXPECT_EQ (Probe::status (*main), "Take 1 replaced in " + session + " (1 mics, one sweep)\nin1 peak -6.0 dBFS");
+
+    // Moved microphone: a new take at once, no question.
+    auto moved = oneMicCapture (4800);
+    moved->run.placements[0].radiusMm = 55.0;
+    Probe::saveTake (*main, moved);
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
+    ASSERT_EQ (Probe::takes (*main).size(), 2u);
+
+    // Discard leaves the last take as it was; Keep both adds a take.
+    auto again = oneMicCapture (4800);
+    again->run.placements[0].radiusMm = 55.0;
+    Probe::saveTake (*main, again);
+    answer (Probe::replaceWindow (*main), 2);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u);
+    EXPECT_EQ (Probe::status (*main), "Capture discarded - Take 2 kept unchanged.");
+    Probe::saveTake (*main, again);
+    answer (Probe::replaceWindow (*main), 0);
+    ASSERT_EQ (Probe::takes (*main).size(), 3u);
+    EXPECT_EQ (Probe::takes (*main)[2].number, 3);
+}
