@@ -87,6 +87,7 @@ void CaptureComponent::prepareCapture()
     }
     captureRun.rig = formRig();
     captureRun.startedAtMs = juce::Time::currentTimeMillis();
+    captureRun.interfaceName = deviceName.isNotEmpty() ? deviceName.toStdString() : std::string ("Audio interface");
 
     const double seconds = vesk::captureroad::sweepSecondsFor (captureTab.sweepLength.getSelectedId(), engine.sweepSeconds);
     if (vesk::captureroad::sweepIsStale (! engine.sweepPlay.empty(), engine.sweep.sampleRate, engine.sweep.sweepSeconds, engine.deviceRate,

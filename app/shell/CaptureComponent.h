@@ -25,6 +25,7 @@
 #include "export/MicPlacement.h"
 #include "export/RigCheck.h"
 #include "export/RigForm.h"
+#include "persist/CapturedTake.h"
 #include "persist/LibraryInUse.h"
 #include "persist/Records.h"
 
@@ -76,6 +77,8 @@ public:
         std::vector<std::optional<vesk::library::Id<vesk::library::MicModelTag>>> models;
         std::optional<vesk::library::Rig> rig;
         std::int64_t startedAtMs = 0;
+        // Taken when the capture starts, so a device that goes meanwhile never makes it unsavable.
+        std::string interfaceName;
         qz::Sweep sweep;
     };
 
@@ -87,6 +90,12 @@ public:
         vesk::CaptureResult result;
         CaptureRun run;
         juce::String summary;
+        // What the take stores: the recordings and IRs as 32-bit floats, at the device rate.
+        std::vector<std::vector<float>> raw;
+        std::vector<std::vector<float>> irs;
+        std::int32_t sampleRate = 0;
+        // Empty: saved as a new take; set: replaces that take.
+        std::optional<vesk::library::Id<vesk::library::TakeTag>> replaceTake;
     };
 
     // The pack-opening job while a pack opens: the cancel flag first, then the worker.
@@ -236,6 +245,11 @@ private:
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
                     const juce::String& summary);
+    // Saves a passing capture at once, or first asks whether it replaces the session's last take
+    // when its microphones stand where that take's stood.
+    void saveTakeToSession (std::shared_ptr<PendingCapture> capture);
+    static bool sameMicsSamePlaces (const std::vector<vesk::library::CapturedChannel>& fresh,
+                                    const std::vector<vesk::library::Channel>& stored);
 
     //==============================================================================
     // The Capture page: its wiring and refresh, readiness and advice, the take list and the take
@@ -341,7 +355,12 @@ public:
     void askBeforeQuit (std::function<void()> onQuit);
 
 private:
+    //==============================================================================
+    // Saving a finished capture as a take, and Retry saving (app/capture/MainSave.cpp).
+    // Saves and reports; true after a save. A failure for a busy library or a full disk keeps the
+    // capture for Retry saving or Discard, any other drops it.
     bool savePendingCapture (std::shared_ptr<PendingCapture> capture);
+    static vesk::library::CapturedTake newTakeRow (const PendingCapture& capture);
 
     //==============================================================================
     // The Export page: the export gate, the page's rows and actions, the take export

@@ -1,8 +1,11 @@
 #include "app/shell/CaptureComponent.h"
 
+#include "app/capture/TakeTexts.h"
 #include "app/shell/CaptureRoad.h"
 #include "app/shell/HandBack.h"
 #include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
+#include "persist/ChannelQueries.h"
 #include "model/Tr.h"
 
 #include <cmath>
@@ -60,9 +63,70 @@ void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, v
     capture->result = std::move (result);
     capture->run = run;
     capture->summary = summary;
+    for (const auto& recording : capture->recordings)
+        capture->raw.emplace_back (recording.begin(), recording.end());
+    for (const auto& ir : capture->result.irs)
+        capture->irs.emplace_back (ir.begin(), ir.end());
+    capture->sampleRate = static_cast<std::int32_t> (std::lround (engine.deviceRate));
 
-    // Writing takes comes with the saving of takes: until then the capture is kept in memory, so
-    // the quit question protects it, and the summary says what arrived.
-    keptCapture = std::move (capture);
-    setCaptureStatus (summary, false);
+    saveTakeToSession (std::move (capture));
+}
+
+bool CaptureComponent::sameMicsSamePlaces (const std::vector<vesk::library::CapturedChannel>& fresh,
+                                           const std::vector<vesk::library::Channel>& stored)
+{
+    if (fresh.empty() || fresh.size() != stored.size())
+        return false;
+    for (std::size_t k = 0; k < fresh.size(); ++k)
+    {
+        const auto& a = fresh[k];
+        const auto& b = stored[k];
+        if (b.slot != a.slot || b.input != a.input || b.placement.micModel != a.placement.micModel
+            || b.placement.radiusMm != a.placement.radiusMm || b.placement.angleDeg != a.placement.angleDeg
+            || b.placement.aimDeg != a.placement.aimDeg || b.placement.distanceMm != a.placement.distanceMm)
+            return false;
+    }
+    return true;
+}
+
+void CaptureComponent::saveTakeToSession (std::shared_ptr<PendingCapture> capture)
+{
+    // The same microphones in the same places as the last captured take is most often a retake of it.
+    if (hasLibrary() && ! takes.empty() && takes.back().source == "capture")
+    {
+        const auto last = takes.back();
+        auto& library = libraryHold.store()->library;
+        auto stored = library.guard ("The take's channels could not be read",
+                                     [&library, &last] { return vesk::library::readChannels (library, last.id); });
+        if (! stored)
+            reportFailure (vesk::tr ("The last take could not be read"), stored.failure());
+        else if (sameMicsSamePlaces (newTakeRow (*capture).channels, stored.value()))
+        {
+            const auto label = korvell::appkit::fromUtf8 (vesk::ui::takeLabel (last));
+            offeredCapture = capture;
+            auto box = vesk::ui::makeAlert (
+                vesk::tr ("Replace {take}?").replace ("{take}", label),
+                vesk::tr ("The same mics in the same places as {take}. Replace it with this capture, discard the new "
+                          "capture, or keep both takes?").replace ("{take}", label),
+                { { vesk::tr ("Keep both"), 0 }, { vesk::tr ("Replace"), 1 }, { vesk::tr ("Discard"), 2 } }, this);
+            replaceBox.show (std::move (box), [this, capture, id = last.id, label] (int answer)
+            {
+                // A newer capture or question took this one's place: its answer changes nothing.
+                if (offeredCapture != capture)
+                    return;
+                offeredCapture.reset();
+                if (answer == 2)
+                {
+                    setCaptureStatus (vesk::tr ("Capture discarded - {take} kept unchanged.").replace ("{take}", label), false);
+                    return;
+                }
+                if (answer == 1)
+                    capture->replaceTake = id;
+                savePendingCapture (capture);
+            }, this);
+            return;
+        }
+    }
+    // A save that fails for a busy library or a full disk keeps the capture for Retry saving.
+    savePendingCapture (std::move (capture));
 }

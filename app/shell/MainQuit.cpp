@@ -44,10 +44,3 @@ void CaptureComponent::askBeforeQuit (std::function<void()> onQuit)
         onQuit();
     }, this);
 }
-
-bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> capture)
-{
-    // Until takes can be written the capture cannot be saved: it is kept for Retry saving.
-    keptCapture = std::move (capture);
-    return false;
-}

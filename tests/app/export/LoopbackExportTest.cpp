@@ -2,6 +2,8 @@
 #include "tests/app/shell/OnJack.h"
 #include "tests/export/DeliverableCheck.h"
 
+#include "persist/TakeReads.h"
+
 namespace
 {
 // A take captured through the JACK loopback and exported from the Export page into an empty folder.
@@ -11,16 +13,19 @@ TEST_F (OnJack, ACaptureFromTheLoopbackExportsThePlannedTree)
     loopBack();
     armPlaces ({ { 0, 0 }, { 1, 1 } });
     main->tryCapture();
-    ASSERT_TRUE (testwait::until ([&] { return Probe::kept (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
-    const auto& capture = *Probe::kept (*main);
-    ASSERT_TRUE (capture.result.ok) << Probe::status (*main);
+    ASSERT_TRUE (testwait::until ([&] { return ! Probe::takes (*main).empty(); }, kSweepWaitMs)) << Probe::status (*main);
 
-    // Saving a capture lands with the Capture page; until then the test stores what it analysed.
-    std::vector<std::vector<float>> irs, recordings;
-    for (const auto& ir : capture.result.irs)
-        irs.emplace_back (ir.begin(), ir.end());
-    for (const auto& recording : capture.recordings)
-        recordings.emplace_back (recording.begin(), recording.end());
+    // The take in view is the saved one, with the IRs and recordings the library holds.
+    const auto take = Probe::takes (*main).back().id;
+    auto& library = Probe::library (*main);
+    const auto stored = library.guard ("read", [&]
+    {
+        return std::pair { vesk::library::loadTakeAudio (library, take, "ir"), vesk::library::loadTakeAudio (library, take, "raw") };
+    });
+    ASSERT_TRUE (stored.ok()) << stored.failure().message;
+    const auto& irs = stored.value().first.channels;
+    const auto& recordings = stored.value().second.channels;
+    ASSERT_EQ (irs.size(), 2u);
     putTakeInView (*main, irs, recordings);
 
     const auto folder = juce::File (juce::String ((data / "loopback").string()));
@@ -39,7 +44,7 @@ TEST_F (OnJack, ACaptureFromTheLoopbackExportsThePlannedTree)
     for (const auto& entry : juce::RangedDirectoryIterator (withRaw.getChildFile ("raw"), false, "*-raw.wav", juce::File::findFiles))
     {
         ++raws;
-        EXPECT_EQ (entry.getFileSize(), 44 + static_cast<std::int64_t> (capture.recordings[0].size()) * 4);
+        EXPECT_EQ (entry.getFileSize(), 44 + static_cast<std::int64_t> (recordings[0].size()) * 4);
         // soxi also warns that the float header carries no extension field: the canonical header has none.
         EXPECT_TRUE (juce::String (vesk::testing::outputOf ({ "soxi", "-e", entry.getFile().getFullPathName() })).endsWith ("Floating Point PCM\n"));
     }

@@ -1,5 +1,8 @@
 #include "tests/app/shell/OnJack.h"
 
+#include "persist/ChannelQueries.h"
+#include "persist/TakeReads.h"
+
 #include "model/Settings.h"
 
 #include <algorithm>
@@ -66,7 +69,7 @@ TEST_F (OnJack, TheSetupViewShowsTheOpenDeviceAndItsStatus)
     EXPECT_FALSE (Probe::setup (*main).shown().warning);
 }
 
-TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
+TEST_F (OnJack, ACaptureOnALoopbackIsSavedAsATakeWithTwoIrsAndTheirDelays)
 {
     openJack();
     loopBack();
@@ -79,7 +82,7 @@ TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
     EXPECT_FALSE (engine.testNoise.load()) << "the capture stops the level-setting noise";
     EXPECT_EQ (Probe::status (*main), "Capturing 2 mic(s), one 5 s sweep...");
     EXPECT_EQ (engine.recordCount, 2);
-    ASSERT_TRUE (testwait::until ([&] { return Probe::kept (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    ASSERT_TRUE (testwait::until ([&] { return ! Probe::takes (*main).empty(); }, kSweepWaitMs)) << Probe::status (*main);
 
     // Both armed inputs were recorded in full: the loopback brought the sweep back into each buffer.
     for (int k = 0; k < 2; ++k)
@@ -93,29 +96,43 @@ TEST_F (OnJack, ACaptureOnALoopbackArrivesWithTwoIrsAndTheirDelays)
         EXPECT_GT (peak, 0.25f) << "input " << k + 1;
     }
 
-    const auto& capture = *Probe::kept (*main);
     EXPECT_FALSE (Probe::running (*main));
-    ASSERT_TRUE (capture.result.ok) << Probe::status (*main);
-    EXPECT_EQ (capture.run.places, (std::vector<int> { 0, 1 }));
-    ASSERT_EQ (capture.run.placements.size(), 2u);
-    EXPECT_EQ (capture.run.placements[1].slot, "grille_b");
-    EXPECT_EQ (capture.run.placements[1].input, 2);
-    EXPECT_EQ (capture.run.sweep.sweepSeconds, 5.0);
-    EXPECT_EQ (capture.inputs, (std::vector<int> { 0, 1 }));
-    ASSERT_EQ (capture.result.irs.size(), 2u);
-    EXPECT_EQ (capture.result.irs[0].size(), 24000u); // half a second at 48 kHz
-    // Both wires have the same latency: neither IR starts later than the other.
-    EXPECT_EQ (capture.result.delays, (std::vector<std::uint64_t> { 0, 0 }));
-    EXPECT_TRUE (capture.summary.startsWith ("in1 peak ")) << capture.summary;
-    EXPECT_TRUE (capture.summary.contains (" | in2 peak ")) << capture.summary;
-    EXPECT_TRUE (capture.summary.contains ("dly +0")) << capture.summary;
-    EXPECT_EQ (Probe::status (*main), capture.summary);
-    EXPECT_FALSE (Probe::warning (*main));
+    EXPECT_EQ (Probe::kept (*main), nullptr);
+    EXPECT_FALSE (Probe::warning (*main)) << Probe::status (*main);
+    const auto status = Probe::status (*main);
+    EXPECT_TRUE (status.startsWith ("Take 1 saved to ")) << status;
+    EXPECT_TRUE (status.contains (" (2 mics, one sweep)\nin1 peak ")) << status;
+    EXPECT_TRUE (status.contains (" | in2 peak ")) << status;
+    EXPECT_TRUE (status.contains ("dly +0")) << status;
 
-    // The unsaved capture holds the next one back.
-    main->tryCapture();
-    EXPECT_EQ (Probe::status (*main), "The last capture is not saved yet: Retry saving it, or Discard it.");
-    EXPECT_FALSE (Probe::running (*main));
+    // The take as the library holds it.
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    const auto take = Probe::takes (*main)[0];
+    EXPECT_EQ (take.number, 1);
+    EXPECT_EQ (take.source, "capture");
+    auto& library = Probe::library (*main);
+    const auto read = library.guard ("read", [&]
+    {
+        return std::tuple { vesk::library::readChannels (library, take.id), vesk::library::loadTakeAudio (library, take.id, "raw"),
+                            vesk::library::loadTakeAudio (library, take.id, "ir"), vesk::library::readMixes (library, take.id) };
+    });
+    ASSERT_TRUE (read.ok()) << read.failure().message;
+    const auto& [channels, raw, irs, mixes] = read.value();
+    ASSERT_EQ (channels.size(), 2u);
+    EXPECT_EQ (channels[1].slot, "grille_b");
+    EXPECT_EQ (channels[1].input, 2);
+    ASSERT_TRUE (channels[0].measurement.has_value());
+    // Both wires have the same latency: neither IR starts later than the other.
+    EXPECT_EQ (channels[0].measurement->delaySamples, 0);
+    EXPECT_EQ (channels[1].measurement->delaySamples, 0);
+    EXPECT_EQ (channels[0].measurement->irLen, 24000); // half a second at 48 kHz
+    EXPECT_EQ (raw.sampleRate, 48000);
+    ASSERT_EQ (raw.channels.size(), 2u);
+    EXPECT_EQ (raw.channels[0].size(), engine.sweepPlay.size());
+    ASSERT_EQ (irs.channels.size(), 2u);
+    EXPECT_EQ (irs.channels[1].size(), 24000u);
+    ASSERT_EQ (mixes.size(), 1u);
+    EXPECT_EQ (mixes[0].name, "Main");
 }
 
 TEST_F (OnJack, TheComponentGoesWhileTheAudioThreadPlaysASweep)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,14 +34,18 @@ TEST_F (MainComponent, TheQuitQuestionsThreeAnswers)
     answerQuit (2);
     EXPECT_EQ (quits, 1);
 
-    // Save and quit with a save that fails: no quit, the capture is kept, the
-    // Capture page shows.
+    // Save and quit with a save the library refuses (a capture without channels): no quit, the
+    // Capture page shows why, and nothing is kept.
     quits = 0;
+    CaptureComponentProbe::kept (*main) = capture;
     CaptureComponentProbe::pages (*main).show (CaptureComponent::sessionPage);
     main->askBeforeQuit ([&] { ++quits; });
     answerQuit (1);
     EXPECT_EQ (quits, 0);
-    EXPECT_EQ (CaptureComponentProbe::kept (*main), capture);
+    EXPECT_EQ (CaptureComponentProbe::kept (*main), nullptr);
+    EXPECT_TRUE (CaptureComponentProbe::status (*main).startsWith ("The take was not saved: "));
+    EXPECT_TRUE (CaptureComponentProbe::status (*main).endsWith ("\nNothing was kept - capture again."));
+    EXPECT_TRUE (CaptureComponentProbe::warning (*main));
     EXPECT_EQ (CaptureComponentProbe::pages (*main).shownIndex(), CaptureComponent::capturePage);
 }
 
@@ -258,4 +264,128 @@ TEST_F (MainComponent, AnInterruptedSweepIsReportedByTheUpkeep)
     EXPECT_EQ (CaptureComponentProbe::status (*main), "Capture interrupted: the audio device stopped or restarted during the sweep. "
                                                       "Nothing was saved - capture again.");
     EXPECT_TRUE (CaptureComponentProbe::warning (*main));
+}
+
+namespace
+{
+// One microphone's finished capture, as the hand-back keeps it, with frames samples of audio.
+std::shared_ptr<CaptureComponent::PendingCapture> oneMicCapture (std::size_t frames)
+{
+    auto capture = std::make_shared<CaptureComponent::PendingCapture>();
+    vesk::MicPlacement mic;
+    mic.kind = "grille";
+    mic.slot = "grille_a";
+    mic.input = 1;
+    mic.radiusMm = 40.0;
+    mic.angleDeg = 90.0;
+    mic.aimDeg = 0.0;
+    mic.unitText = "cm";
+    capture->run.placements = { mic };
+    capture->run.models = { std::nullopt };
+    capture->run.startedAtMs = 1767225600000;
+    capture->run.interfaceName = "Loopback";
+    capture->result.ok = true;
+    capture->result.reports = { qz::GateReport { .peakDbfs = -6.0, .detectionRatio = 900.0, .snrDb = 62.0 } };
+    capture->result.irs = { std::vector<double> (frames / 10, 0.25) };
+    capture->result.delays = { 0 };
+    capture->result.latencies = { 64 };
+    capture->raw = { std::vector<float> (frames, 0.5f) };
+    capture->irs = { std::vector<float> (frames / 10, 0.25f) };
+    capture->sampleRate = 48000;
+    capture->summary = "in1 peak -6.0 dBFS";
+    return capture;
+}
+
+// A file-size limit for the test's own process: writes past it fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit (RLIMIT_FSIZE, &saved); }
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+};
+}
+
+TEST_F (MainComponent, ASaveOnAFullDiskKeepsTheCaptureAndRetrySavesIt)
+{
+    using Probe = CaptureComponentProbe;
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    const auto capture = oneMicCapture (1 << 20); // 4 MB of recording
+    Probe::kept (*main) = capture;
+    {
+        const FileSizeLimit limit (static_cast<rlim_t> (fs::file_size (Probe::libraryPath (*main))) + (256 << 10));
+        Probe::captureTab (*main).retrySave.onClick();
+    }
+    EXPECT_EQ (Probe::kept (*main), capture);
+    EXPECT_TRUE (Probe::takes (*main).empty());
+    EXPECT_TRUE (Probe::status (*main).startsWith ("The take was not saved: ")) << Probe::status (*main);
+    EXPECT_TRUE (Probe::status (*main).endsWith ("\nThe capture is kept: free some disk space, then Retry saving - or Discard it."))
+        << Probe::status (*main);
+    EXPECT_TRUE (Probe::warning (*main));
+    EXPECT_TRUE (Probe::captureTab (*main).retrySave.isVisible());
+    EXPECT_TRUE (Probe::captureTab (*main).discard.isVisible());
+
+    // Space again: Retry saving writes the take and the buttons go.
+    Probe::captureTab (*main).retrySave.onClick();
+    EXPECT_EQ (Probe::kept (*main), nullptr);
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (Probe::takes (*main)[0].number, 1);
+    EXPECT_EQ (Probe::status (*main),
+               "Take 1 saved to " + juce::String (Probe::currentSession (*main)->name) + " (1 mics, one sweep)\nin1 peak -6.0 dBFS");
+    EXPECT_FALSE (Probe::warning (*main));
+    EXPECT_FALSE (Probe::captureTab (*main).retrySave.isVisible());
+}
+
+TEST_F (MainComponent, ARetakeOfTheSameMicsAsksWhetherItReplacesTheLastTake)
+{
+    using Probe = CaptureComponentProbe;
+    const auto session = juce::String (Probe::currentSession (*main)->name);
+    Probe::saveTake (*main, oneMicCapture (4800));
+    ASSERT_EQ (Probe::takes (*main).size(), 1u) << Probe::status (*main);
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr) << "the first take has nothing to replace";
+
+    // Replace: still one take, number 1, with the new capture's time.
+    auto retake = oneMicCapture (4800);
+    retake->run.startedAtMs += 60000;
+    Probe::saveTake (*main, retake);
+    auto* box = Probe::replaceWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Replace Take 1?");
+    EXPECT_EQ (Probe::offered (*main), retake);
+    answer (box, 1);
+    EXPECT_EQ (Probe::offered (*main), nullptr);
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (Probe::takes (*main)[0].number, 1);
+    EXPECT_EQ (Probe::takes (*main)[0].capturedAt, 1767225660000);
+    EXPECT_EQ (Probe::status (*main), "Take 1 replaced in " + session + " (1 mics, one sweep)\nin1 peak -6.0 dBFS");
+
+    // Moved microphone: a new take at once, no question.
+    auto moved = oneMicCapture (4800);
+    moved->run.placements[0].radiusMm = 55.0;
+    Probe::saveTake (*main, moved);
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
+    ASSERT_EQ (Probe::takes (*main).size(), 2u);
+
+    // Discard leaves the last take as it was; Keep both adds a take.
+    auto again = oneMicCapture (4800);
+    again->run.placements[0].radiusMm = 55.0;
+    Probe::saveTake (*main, again);
+    answer (Probe::replaceWindow (*main), 2);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u);
+    EXPECT_EQ (Probe::status (*main), "Capture discarded - Take 2 kept unchanged.");
+    Probe::saveTake (*main, again);
+    answer (Probe::replaceWindow (*main), 0);
+    ASSERT_EQ (Probe::takes (*main).size(), 3u);
+    EXPECT_EQ (Probe::takes (*main)[2].number, 3);
 }

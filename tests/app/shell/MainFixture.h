@@ -21,6 +21,8 @@ struct CaptureComponentProbe
     static auto& offered (CaptureComponent& c) { return c.offeredCapture; }
     static auto& replaceBox (CaptureComponent& c) { return c.replaceBox; }
     static auto* quitWindow (CaptureComponent& c) { return c.quitBox.window(); }
+    static auto* replaceWindow (CaptureComponent& c) { return c.replaceBox.window(); }
+    static void saveTake (CaptureComponent& c, std::shared_ptr<CaptureComponent::PendingCapture> p) { c.saveTakeToSession (std::move (p)); }
     static auto* libraryWindow (CaptureComponent& c) { return c.libraryBox.window(); }
     static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
     static auto& pages (CaptureComponent& c) { return c.pages; }

@@ -1,0 +1,128 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/capture/TakeTexts.h"
+#include "kit/appkit/Utf8Text.h"
+#include "model/Tr.h"
+#include "persist/Failure.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Saving a finished capture as a take: the row handed to the library, the save and its report.
+
+namespace
+{
+// The version every take records as the program that made it.
+constexpr std::string_view kTakeAppVersion = "v0.4.0";
+constexpr std::size_t kMostInterfaceChars = 200;
+
+// The first `most` characters of a UTF-8 text, never cut inside a character.
+std::string firstChars (const std::string& text, std::size_t most)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char> (text[i]) & 0xC0) != 0x80 && chars++ == most)
+            return text.substr (0, i);
+    return text;
+}
+
+vesk::library::ChannelPlacement placementOf (const vesk::MicPlacement& mic,
+                                             std::optional<vesk::library::Id<vesk::library::MicModelTag>> model)
+{
+    vesk::library::ChannelPlacement placement;
+    placement.micModel = model;
+    if (mic.kind == "grille")
+    {
+        placement.radiusMm = std::max (mic.radiusMm, 0.0);
+        placement.angleDeg = mic.angleDeg >= 0.0 && mic.angleDeg < 360.0 ? mic.angleDeg : 0.0;
+        placement.aimDeg = std::clamp (mic.aimDeg, 0.0, 90.0);
+    }
+    placement.distanceMm = static_cast<double> (std::max (mic.distanceMm, 0));
+    placement.distanceUnit = mic.unitText == "in" ? "in" : "cm";
+    return placement;
+}
+}
+
+vesk::library::CapturedTake CaptureComponent::newTakeRow (const PendingCapture& capture)
+{
+    vesk::library::CapturedTake row;
+    row.capturedAt = capture.run.startedAtMs;
+    row.appVersion = kTakeAppVersion;
+    row.interfaceName = firstChars (capture.run.interfaceName, kMostInterfaceChars);
+    row.rig = capture.run.rig;
+    row.sweep = { capture.run.sweep.f1, capture.run.sweep.f2, capture.run.sweep.sweepSeconds, capture.run.sweep.tailSeconds };
+    row.sampleRate = capture.sampleRate;
+
+    const auto& result = capture.result;
+    const auto count = std::min ({ capture.run.placements.size(), capture.run.models.size(), result.reports.size(),
+                                   result.irs.size(), result.delays.size(), result.latencies.size(), capture.raw.size(),
+                                   capture.irs.size() });
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& mic = capture.run.placements[i];
+        const auto& report = result.reports[i];
+        vesk::library::CapturedChannel channel;
+        channel.slot = mic.slot;
+        channel.input = mic.input;
+        channel.placement = placementOf (mic, capture.run.models[i]);
+        channel.measurement.gatePeakDbfs = report.peakDbfs;
+        channel.measurement.gateSnr = report.detectionRatio;
+        if (std::isfinite (report.snrDb))
+            channel.measurement.snrDb = report.snrDb;
+        channel.measurement.latencySamples = static_cast<std::int64_t> (result.latencies[i]);
+        channel.measurement.delaySamples = static_cast<std::int64_t> (result.delays[i]);
+        channel.measurement.clipRun = report.clipRun;
+        channel.measurement.irLen = static_cast<std::int64_t> (capture.irs[i].size());
+        channel.raw = capture.raw[i];
+        channel.ir = capture.irs[i];
+        row.channels.push_back (std::move (channel));
+    }
+    return row;
+}
+
+bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> capture)
+{
+    if (capture == nullptr)
+        return false;
+    if (! hasLibrary() || ! currentSession)
+    {
+        keptCapture.reset();
+        setCaptureStatus (vesk::tr ("The take was not saved: no session is open."), true);
+        return false;
+    }
+
+    auto& library = libraryHold.store()->library;
+    const auto row = newTakeRow (*capture);
+    const bool replacing = capture->replaceTake.has_value();
+    const auto saved = replacing ? vesk::library::recaptureTake (library, row, *capture->replaceTake)
+                                 : vesk::library::insertCapturedTake (library, row, currentSession->id);
+    if (! saved)
+    {
+        const auto kind = saved.failure().kind;
+        const bool keep = kind == vesk::library::FailureKind::io || kind == vesk::library::FailureKind::busy;
+        if (keep)
+            keptCapture = std::move (capture);
+        else
+            keptCapture.reset();
+        const auto action = vesk::tr ((replacing ? vesk::library::kReplaceTakeAction : vesk::library::kSaveTakeAction).data());
+        const auto advice = kind == vesk::library::FailureKind::io
+                                ? "The capture is kept: free some disk space, then Retry saving - or Discard it."
+                                : kind == vesk::library::FailureKind::busy ? "The capture is kept: Retry saving, or Discard it."
+                                                                           : "Nothing was kept - capture again.";
+        setCaptureStatus (vesk::library::failureSentence (action, saved.failure()) + "\n" + vesk::tr (advice), true);
+        return false;
+    }
+
+    keptCapture.reset();
+    loadTakeList (saved.value().id, true);
+    if (takeIndex >= 0 && takes[static_cast<std::size_t> (takeIndex)].id == saved.value().id)
+        loadTake (takeIndex);
+    const auto label = takeIndex >= 0 ? vesk::ui::takeLabel (takes[static_cast<std::size_t> (takeIndex)]) : std::string {};
+    const auto line = vesk::tr (replacing ? "{take} replaced in {session} ({n} mics, one sweep)"
+                                          : "{take} saved to {session} ({n} mics, one sweep)")
+                          .replace ("{take}", korvell::appkit::fromUtf8 (label))
+                          .replace ("{session}", korvell::appkit::fromUtf8 (currentSession->name))
+                          .replace ("{n}", juce::String (static_cast<int> (row.channels.size())));
+    setCaptureStatus (line + "\n" + capture->summary, false);
+    return true;
+}
