@@ -8,9 +8,11 @@
 #include "export/NameInputs.h"
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/Fill.h"
+#include "kit/appkit/MicGlyphs.h"
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/RigField.h"
+#include "report/PlacementPicture.h"
 
 #include <cmath>
 
@@ -65,6 +67,24 @@ std::string zoneShortWord (double radiusMm, double speakerInches)
 {
     const auto zone = vesk::zoneOf (radiusMm, speakerInches);
     return zone.starts_with ("Center ") ? zone.substr (7) : zone;
+}
+
+// The drawing of a place's model: its catalogue entry, else its kind's generic one; none while the
+// name is blank.
+const korvell::appkit::micglyphs::Glyph* placeGlyphOf (const std::string& model)
+{
+    const int kind = vesk::placement::micKind (model);
+    if (kind > 2)
+        return nullptr;
+    if (const auto* entry = korvell::appkit::micglyphs::find (model))
+        return entry;
+    return &korvell::appkit::micglyphs::fallbacks[static_cast<std::size_t> (kind)];
+}
+
+// The whole degrees, halves away from zero, and "°".
+std::string degreesText (double degrees)
+{
+    return std::to_string (static_cast<long long> (std::llround (std::isfinite (degrees) ? degrees : 0.0))) + "\xc2\xb0";
 }
 
 void setEnabledLook (juce::Button& button, bool enabled, const juce::String& tooltip)
@@ -264,9 +284,7 @@ void CaptureComponent::refreshPlaceRows()
         card.title.setText (placeTitle (i), juce::dontSendNotification);
         card.selected = i == selectedPlace;
         card.closeButton.setVisible (cardShown && onCount > 1);
-        // The catalogue's drawings come with the placement pictures; until then every card shows
-        // the outline of a microphone, dimmed while no model is chosen.
-        card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
+        card.setGlyph (micGlyphSvg (placeGlyphOf (place.model), colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
         // A box never filled shows the empty text of a place without a model, yet offers nothing.
         if (card.modelBox.getNumItems() == 0 || card.modelBox.getText().toStdString() != place.model)
             fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
@@ -336,30 +354,78 @@ void CaptureComponent::refreshPlaceRows()
     refreshCapturePage();
 }
 
+vesk::placement::Scene CaptureComponent::placementScene() const
+{
+    vesk::placement::Scene scene;
+    const bool backOpen = backIsOpen();
+    scene.speakerInches = formSpeakerInches();
+    scene.closedBack = backOpen ? 0 : 1;
+    scene.violet = colourHex (korvell::appkit::brand::violet);
+    scene.lilac = colourHex (korvell::appkit::brand::lilac);
+    scene.orange = colourHex (korvell::appkit::brand::orange);
+    scene.pulse = pulse;
+    const bool noiseOn = engine.testNoise.load();
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const auto& place = places[i];
+        auto& slot = scene.slots[i];
+        slot.present = place.on && (static_cast<int> (i) != kRearPlace || backOpen);
+        slot.colour = colourHex (korvell::appkit::brand::slotColours[i]);
+        slot.kind = vesk::placement::micKind (place.model);
+        slot.glyph = placeGlyphOf (place.model);
+        slot.address = slot.glyph == nullptr ? 0 : (slot.glyph->sideAddress != 0 ? 2 : 1);
+        slot.radiusMm = place.radiusMm;
+        slot.aimDeg = place.aimDeg;
+        slot.angleDeg = place.angleDeg;
+        slot.distanceMm = place.distanceMm;
+        slot.scan = { place.scan.on, place.scan.stepMm, place.scan.endMm };
+        const bool noInput = usableInputs > 0 && placeInput[i] >= usableInputs;
+        slot.attention = ! packSession && slot.present && (isBlank (place.model) || noInput);
+        const int state = levelStates[i];
+        slot.mark = noiseOn && state >= 0 && state <= 3 ? state : 0;
+    }
+    return scene;
+}
+
+vesk::placement::Labels CaptureComponent::placementLabels() const
+{
+    vesk::placement::Labels labels;
+    labels.frontTitle = vesk::tr ("The speaker from the front").toStdString();
+    labels.sideTitle = vesk::tr ("The speaker from the side").toStdString();
+    const bool inches = distanceUnit.getText() == "in";
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const auto& place = places[i];
+        auto& slot = labels.slots[i];
+        slot.letter = kPlaceLetters[i];
+        slot.distance = vesk::distanceText (inches, place.distanceMm) + (inches ? " in" : " cm");
+        slot.aim = degreesText (place.angleDeg);
+    }
+    return labels;
+}
+
 void CaptureComponent::refreshPlacementPictures()
 {
-    // The front and side views come with the placement pictures; until then the picture shows
-    // the outline of every switched-on microphone in its colour, in place order.
-    const auto& g = captureTab.geometry;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string (static_cast<int> (g.width)) + " "
-                      + std::to_string (static_cast<int> (g.height)) + "\">";
-    int drawn = 0;
-    for (int i = 0; i < 6; ++i)
+    const auto scene = placementScene();
+    auto& stored = captureTab.geometry;
+    vesk::placement::Geometry geometry { stored.left, stored.top, stored.width, stored.height, stored.shift, stored.valid != 0, stored.roomX, stored.roomY };
+    // While a microphone is being dragged the frame stays put, so the picture does not rescale
+    // under the pointer.
+    if (dragPlace < 0)
     {
-        const auto& place = places[static_cast<std::size_t> (i)];
-        if (! place.on || (i == kRearPlace && ! backIsOpen()))
-            continue;
-        const auto colour = colourHex (korvell::appkit::brand::slotColours[static_cast<std::size_t> (i)]);
-        const double x = 60 + (drawn % 3) * 270, y = 40 + (drawn / 3) * 130;
-        const double scale = i == selectedPlace ? 2.4 : 2.0;
-        svg += "<g transform=\"translate(" + std::to_string (x) + " " + std::to_string (y) + ") scale(" + std::to_string (scale) + ")\">";
-        auto mic = PlaceCard::genericMicSvg (colour);
-        const auto open = mic.find ('>') + 1, close = mic.rfind ("</svg>");
-        svg += mic.substr (open, close - open) + "</g>";
-        ++drawn;
+        const auto next = vesk::placement::geometryOf (scene, geometry);
+        const auto same = [] (double a, double b) { return std::abs (a - b) < 1e-6; };
+        const bool frameSame = same (next.viewX, geometry.viewX) && same (next.viewY, geometry.viewY) && same (next.viewWidth, geometry.viewWidth)
+                               && same (next.viewHeight, geometry.viewHeight);
+        const bool relayout = ! frameSame || ! same (next.frontShift, geometry.frontShift);
+        geometry = next;
+        stored = { geometry.viewX, geometry.viewY, geometry.viewWidth, geometry.viewHeight, geometry.frontShift,
+                   geometry.hasRoomSpot ? 1.0 : 0.0, geometry.roomX, geometry.roomY };
+        if (relayout)
+            captureTab.resized();
     }
-    svg += "</svg>";
-    captureTab.picture.setSvg (svg, static_cast<float> (g.width), static_cast<float> (g.height));
+    const auto svg = vesk::placement::svg (scene, placementLabels(), { selectedPlace, hoverPlace }, geometry);
+    captureTab.picture.setSvg (svg, static_cast<float> (geometry.viewWidth), static_cast<float> (geometry.viewHeight));
 }
 
 void CaptureComponent::refreshLevelMeters()
