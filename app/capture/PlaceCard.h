@@ -52,9 +52,6 @@ public:
     // Parses the text only when it changed; the opacity is taken either way.
     void setGlyph (const std::string& svg, float opacity);
 
-    // The outline of a microphone in the colour ("#" and six hexadecimal digits), lying across a
-    // 110 x 40 box: what a card shows until the model is known.
-
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
