@@ -87,6 +87,18 @@ std::string degreesText (double degrees)
     return std::to_string (static_cast<long long> (std::llround (std::isfinite (degrees) ? degrees : 0.0))) + "\xc2\xb0";
 }
 
+// Where a radius scan stands: "{index} of {total}", from the start to the end or the cone's edge.
+std::string scanPosition (const vesk::MicSlot& place, double cone)
+{
+    const auto& scan = place.scan;
+    const double end = std::isfinite (scan.endMm) && scan.endMm >= 0 ? std::min (cone, scan.endMm) : cone;
+    const double start = std::clamp (scan.startMm, 0.0, cone);
+    const long total = static_cast<long> (std::floor ((std::abs (end - start) + 1e-9) / scan.stepMm)) + 1;
+    const long k = std::lround (std::abs (place.radiusMm - scan.startMm) / scan.stepMm);
+    const long index = k < 0 ? 1 : std::min (k + 1, total);
+    return std::to_string (index) + " of " + std::to_string (total);
+}
+
 void setEnabledLook (juce::Button& button, bool enabled, const juce::String& tooltip)
 {
     constexpr float kDisabledAlpha = 0.45f;
@@ -293,24 +305,40 @@ void CaptureComponent::refreshPlaceRows()
 
         // Lengths show in inches with one decimal for an inch session, else in whole millimetres.
         const bool inches = distanceUnit.getText() == "in";
-        const auto lengthText = [inches] (double mm)
-        { return juce::String (inches ? std::max (mm, 0.0) / 25.4 : std::max (mm, 0.0), inches ? 1 : 0); };
         const double cone = vesk::capture::coneRadiusMm (formSpeakerInches());
+        const bool grille = i < 4;
+        const auto positive = [] (double v) { return std::isfinite (v) && v > 0 ? v : 0.0; };
+        const auto shown = [inches] (double mm) { return inches ? std::round (mm / 25.4 * 10) / 10 : std::round (mm); };
+        const auto cap = [inches] (double mm) { return inches ? std::floor (mm / 25.4 * 10 + 1e-6) / 10 : std::floor (mm + 1e-6); };
+        const double distanceMax = cap (grille ? 300.0 : 5000.0), radiusMax = cap (cone);
+        const double lengthStep = inches ? 0.1 : 1.0;
         const std::array<const char*, 3> rowLabels { "Radius", "Distance", "Angle" };
+        const std::array<const char*, 3> distanceTips { "From the mic's tip to the grille cloth", "From the mic to the cab", "From the mic to the cab's back" };
+        const std::array<juce::String, 3> rowTips { vesk::tr ("From the speaker's centre"), vesk::tr (distanceTips[grille ? 0 : (i == 4 ? 1 : 2)]),
+                                                    vesk::tr ("Turned toward the cap, 0 to 60 degrees") };
         const std::array<juce::String, 3> rowUnits { inches ? "in" : "mm", inches ? "in" : "mm",
                                                      juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) };
-        const std::array<double, 3> rowMaxima { cone, 1000.0, 360.0 };
-        const std::array<double, 3> rowValues { place.radiusMm, place.distanceMm, place.angleDeg };
+        const std::array<double, 3> rowMaxima { radiusMax, distanceMax, 60.0 };
+        const std::array<double, 3> rowSteps { lengthStep, lengthStep, 1.0 };
+        const std::array<double, 3> rowValues { shown (positive (place.radiusMm)), shown (positive (place.distanceMm)), place.angleDeg };
         for (std::size_t r = 0; r < card.rows.size(); ++r)
         {
+            if (! grille && r != 1)
+                continue;
             auto& row = card.rows[r];
             row.label.setText (vesk::tr (rowLabels[r]), juce::dontSendNotification);
             row.unit.setText (rowUnits[r], juce::dontSendNotification);
+            row.slider.setTooltip (rowTips[r]);
+            row.editor.setTooltip (rowTips[r]);
             row.slider.setColour (juce::Slider::thumbColourId, colour);
             row.slider.setColour (juce::Slider::trackColourId, colour.withAlpha (0.45f));
-            row.slider.setRange (0.0, rowMaxima[r], 0.0);
-            row.slider.setValue (std::clamp (rowValues[r], 0.0, rowMaxima[r]), juce::dontSendNotification);
-            const auto text = r == 2 ? juce::String (juce::roundToInt (rowValues[r])) : lengthText (rowValues[r]);
+            if (std::abs (row.slider.getMaximum() - rowMaxima[r]) >= 1e-6 || std::abs (row.slider.getInterval() - rowSteps[r]) >= 1e-6)
+                row.slider.setRange (0.0, rowMaxima[r], rowSteps[r]);
+            row.slider.setValue (rowValues[r], juce::dontSendNotification);
+            // The editor shows the value as the slider holds it, capped to the row's range.
+            const double value = r == 1 && ! grille ? rowValues[r] : std::min (rowMaxima[r], rowValues[r]);
+            const auto text = r == 2 ? juce::String (std::llround (std::isfinite (place.angleDeg) ? place.angleDeg : 0.0))
+                                     : juce::String (value, inches ? 1 : 0);
             if (! row.editor.hasKeyboardFocus (true))
             {
                 row.editor.setText (text, false);
@@ -334,7 +362,10 @@ void CaptureComponent::refreshPlaceRows()
             auto& row = tab.scanRows[index];
             row.colour = colour;
             row.title = std::string (kPlaceLetters[index]) + " \xc2\xb7 " + zoneShortWord (place.radiusMm, formSpeakerInches());
-            row.summary = "r " + mmText (place.radiusMm) + " mm";
+            row.summary = "r " + mmText (place.radiusMm) + " mm \xc2\xb7 "
+                          + (place.angleDeg > 0 ? "turned " + degreesText (place.angleDeg) + " to the cap" : std::string ("on-axis"));
+            row.caption.setText (place.scan.on && place.scan.stepMm >= 1 ? juce::String (scanPosition (place, cone)) : juce::String(),
+                                 juce::dontSendNotification);
             row.scanSwitch.setToggleState (place.scan.on, juce::dontSendNotification);
             row.expanded = place.scan.on;
             for (auto* child : std::initializer_list<juce::Component*> { &row.stepLabel, &row.stepUnit, &row.toLabel, &row.endUnit,

@@ -431,3 +431,37 @@ TEST_F (MainComponent, ThePicturesAndCardsFollowThePlaces)
     ASSERT_TRUE (testwait::until ([&tab] { return tab.picture.svg().find ("#f06292") == std::string::npos; }))
         << "a place switched off leaves the picture";
 }
+
+TEST_F (MainComponent, ValueRowsAndTheScanRowFollowThePlace)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    auto& places = CaptureComponentProbe::places (*main);
+    places[0].radiusMm = 60;
+    places[0].angleDeg = 0;
+    places[0].distanceMm = 320;
+    places[0].scan = { true, 20, -1, 0 };
+    places[4].distanceMm = 2500;
+    tab.toolbar.switches[4].triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.cards[4].isVisible(); }));
+
+    const auto& row = tab.scanRows[0];
+    EXPECT_EQ (row.summary, "r 60 mm \xc2\xb7 on-axis");
+    EXPECT_EQ (row.caption.getText(), "4 of 8") << "0 to the edge of a 12-inch cone in 20 mm steps";
+    EXPECT_TRUE (row.caption.isVisible());
+
+    auto& card = tab.cards[0];
+    EXPECT_EQ (card.distanceRow().editor.getText(), "300") << "a grille distance is shown at most 300 mm";
+    EXPECT_EQ (card.distanceRow().slider.getMaximum(), 300.0);
+    EXPECT_EQ (card.angleRow().slider.getMaximum(), 60.0);
+    EXPECT_EQ (card.distanceRow().slider.getTooltip(), "From the mic's tip to the grille cloth");
+    EXPECT_EQ (tab.cards[4].distanceRow().editor.getText(), "2500");
+    EXPECT_EQ (tab.cards[4].distanceRow().slider.getMaximum(), 5000.0);
+    EXPECT_EQ (tab.cards[4].distanceRow().slider.getTooltip(), "From the mic to the cab");
+
+    places[0].angleDeg = 29.6;
+    places[0].scan.endMm = 500; // beyond the edge: cut to it
+    tab.cards[4].closeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return ! tab.cards[4].isVisible(); }));
+    EXPECT_EQ (row.summary, "r 60 mm \xc2\xb7 turned 30\xc2\xb0 to the cap");
+    EXPECT_EQ (row.caption.getText(), "4 of 8");
+}
