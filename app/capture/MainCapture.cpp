@@ -320,7 +320,8 @@ void CaptureComponent::refreshPlaceRows()
                                                      juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) };
         const std::array<double, 3> rowMaxima { radiusMax, distanceMax, 60.0 };
         const std::array<double, 3> rowSteps { lengthStep, lengthStep, 1.0 };
-        const std::array<double, 3> rowValues { shown (positive (place.radiusMm)), shown (positive (place.distanceMm)), place.angleDeg };
+        // The third row is the turn toward the cap (the aim); the angle is where on the cone the mic sits.
+        const std::array<double, 3> rowValues { shown (positive (place.radiusMm)), shown (positive (place.distanceMm)), place.aimDeg };
         for (std::size_t r = 0; r < card.rows.size(); ++r)
         {
             if (! grille && r != 1)
@@ -337,7 +338,7 @@ void CaptureComponent::refreshPlaceRows()
             row.slider.setValue (rowValues[r], juce::dontSendNotification);
             // The editor shows the value as the slider holds it, capped to the row's range.
             const double value = r == 1 && ! grille ? rowValues[r] : std::min (rowMaxima[r], rowValues[r]);
-            const auto text = r == 2 ? juce::String (std::llround (std::isfinite (place.angleDeg) ? place.angleDeg : 0.0))
+            const auto text = r == 2 ? juce::String (std::llround (std::isfinite (place.aimDeg) ? place.aimDeg : 0.0))
                                      : juce::String (value, inches ? 1 : 0);
             if (! row.editor.hasKeyboardFocus (true))
             {
@@ -363,7 +364,7 @@ void CaptureComponent::refreshPlaceRows()
             row.colour = colour;
             row.title = std::string (kPlaceLetters[index]) + " \xc2\xb7 " + zoneShortWord (place.radiusMm, formSpeakerInches());
             row.summary = "r " + mmText (place.radiusMm) + " mm \xc2\xb7 "
-                          + (place.angleDeg > 0 ? "turned " + degreesText (place.angleDeg) + " to the cap" : std::string ("on-axis"));
+                          + (place.aimDeg > 0 ? "turned " + degreesText (place.aimDeg) + " to the cap" : std::string ("on-axis"));
             row.caption.setText (place.scan.on && place.scan.stepMm >= 1 ? juce::String (scanPosition (place, cone)) : juce::String(),
                                  juce::dontSendNotification);
             row.scanSwitch.setToggleState (place.scan.on, juce::dontSendNotification);
@@ -430,7 +431,7 @@ vesk::placement::Labels CaptureComponent::placementLabels() const
         auto& slot = labels.slots[i];
         slot.letter = kPlaceLetters[i];
         slot.distance = vesk::distanceText (inches, place.distanceMm) + (inches ? " in" : " cm");
-        slot.aim = degreesText (place.angleDeg);
+        slot.aim = degreesText (place.aimDeg);
     }
     return labels;
 }

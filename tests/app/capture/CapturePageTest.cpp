@@ -392,7 +392,7 @@ TEST_F (MainComponent, ThePicturesAndCardsFollowThePlaces)
     places[0].model = "SM57";
     places[1].model = "Zorblax 9"; // not in the catalogue: its kind's generic drawing
     places[1].radiusMm = 60;
-    places[1].angleDeg = 29.6;
+    places[1].aimDeg = 29.6;
     places[1].distanceMm = 25;
     places[2].model = "U87";
     places[2].radiusMm = 100;
@@ -437,7 +437,7 @@ TEST_F (MainComponent, ValueRowsAndTheScanRowFollowThePlace)
     auto& tab = CaptureComponentProbe::captureTab (*main);
     auto& places = CaptureComponentProbe::places (*main);
     places[0].radiusMm = 60;
-    places[0].angleDeg = 0;
+    places[0].aimDeg = 0;
     places[0].distanceMm = 320;
     places[0].scan = { true, 20, -1, 0 };
     places[4].distanceMm = 2500;
@@ -453,12 +453,13 @@ TEST_F (MainComponent, ValueRowsAndTheScanRowFollowThePlace)
     EXPECT_EQ (card.distanceRow().editor.getText(), "300") << "a grille distance is shown at most 300 mm";
     EXPECT_EQ (card.distanceRow().slider.getMaximum(), 300.0);
     EXPECT_EQ (card.angleRow().slider.getMaximum(), 60.0);
+    EXPECT_EQ (card.angleRow().editor.getText(), "0") << "the turn toward the cap, not the place on the cone";
     EXPECT_EQ (card.distanceRow().slider.getTooltip(), "From the mic's tip to the grille cloth");
     EXPECT_EQ (tab.cards[4].distanceRow().editor.getText(), "2500");
     EXPECT_EQ (tab.cards[4].distanceRow().slider.getMaximum(), 5000.0);
     EXPECT_EQ (tab.cards[4].distanceRow().slider.getTooltip(), "From the mic to the cab");
 
-    places[0].angleDeg = 29.6;
+    places[0].aimDeg = 29.6;
     places[0].scan.endMm = 500; // beyond the edge: cut to it
     tab.cards[4].closeButton.triggerClick();
     ASSERT_TRUE (testwait::until ([&tab] { return ! tab.cards[4].isVisible(); }));
