@@ -8,9 +8,11 @@
 #include "export/NameInputs.h"
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/Fill.h"
+#include "kit/appkit/MicGlyphs.h"
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/RigField.h"
+#include "report/PlacementPicture.h"
 
 #include <cmath>
 
@@ -65,6 +67,36 @@ std::string zoneShortWord (double radiusMm, double speakerInches)
 {
     const auto zone = vesk::zoneOf (radiusMm, speakerInches);
     return zone.starts_with ("Center ") ? zone.substr (7) : zone;
+}
+
+// The drawing of a place's model: its catalogue entry, else its kind's generic one; none while the
+// name is blank.
+const korvell::appkit::micglyphs::Glyph* placeGlyphOf (const std::string& model)
+{
+    const int kind = vesk::placement::micKind (model);
+    if (kind > 2)
+        return nullptr;
+    if (const auto* entry = korvell::appkit::micglyphs::find (model))
+        return entry;
+    return &korvell::appkit::micglyphs::fallbacks[static_cast<std::size_t> (kind)];
+}
+
+// The whole degrees, halves away from zero, and "°".
+std::string degreesText (double degrees)
+{
+    return std::to_string (static_cast<long long> (std::llround (std::isfinite (degrees) ? degrees : 0.0))) + "\xc2\xb0";
+}
+
+// Where a radius scan stands: "{index} of {total}", from the start to the end or the cone's edge.
+std::string scanPosition (const vesk::MicSlot& place, double cone)
+{
+    const auto& scan = place.scan;
+    const double end = std::isfinite (scan.endMm) && scan.endMm >= 0 ? std::min (cone, scan.endMm) : cone;
+    const double start = std::clamp (scan.startMm, 0.0, cone);
+    const long total = static_cast<long> (std::floor ((std::abs (end - start) + 1e-9) / scan.stepMm)) + 1;
+    const long k = std::lround (std::abs (place.radiusMm - scan.startMm) / scan.stepMm);
+    const long index = k < 0 ? 1 : std::min (k + 1, total);
+    return std::to_string (index) + " of " + std::to_string (total);
 }
 
 void setEnabledLook (juce::Button& button, bool enabled, const juce::String& tooltip)
@@ -264,9 +296,7 @@ void CaptureComponent::refreshPlaceRows()
         card.title.setText (placeTitle (i), juce::dontSendNotification);
         card.selected = i == selectedPlace;
         card.closeButton.setVisible (cardShown && onCount > 1);
-        // The catalogue's drawings come with the placement pictures; until then every card shows
-        // the outline of a microphone, dimmed while no model is chosen.
-        card.setGlyph (PlaceCard::genericMicSvg (colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
+        card.setGlyph (micGlyphSvg (placeGlyphOf (place.model), colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
         // A box never filled shows the empty text of a place without a model, yet offers nothing.
         if (card.modelBox.getNumItems() == 0 || card.modelBox.getText().toStdString() != place.model)
             fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
@@ -275,24 +305,41 @@ void CaptureComponent::refreshPlaceRows()
 
         // Lengths show in inches with one decimal for an inch session, else in whole millimetres.
         const bool inches = distanceUnit.getText() == "in";
-        const auto lengthText = [inches] (double mm)
-        { return juce::String (inches ? std::max (mm, 0.0) / 25.4 : std::max (mm, 0.0), inches ? 1 : 0); };
         const double cone = vesk::capture::coneRadiusMm (formSpeakerInches());
+        const bool grille = i < 4;
+        const auto positive = [] (double v) { return std::isfinite (v) && v > 0 ? v : 0.0; };
+        const auto shown = [inches] (double mm) { return inches ? std::round (mm / 25.4 * 10) / 10 : std::round (mm); };
+        const auto cap = [inches] (double mm) { return inches ? std::floor (mm / 25.4 * 10 + 1e-6) / 10 : std::floor (mm + 1e-6); };
+        const double distanceMax = cap (grille ? 300.0 : 5000.0), radiusMax = cap (cone);
+        const double lengthStep = inches ? 0.1 : 1.0;
         const std::array<const char*, 3> rowLabels { "Radius", "Distance", "Angle" };
+        const std::array<const char*, 3> distanceTips { "From the mic's tip to the grille cloth", "From the mic to the cab", "From the mic to the cab's back" };
+        const std::array<juce::String, 3> rowTips { vesk::tr ("From the speaker's centre"), vesk::tr (distanceTips[grille ? 0 : (i == 4 ? 1 : 2)]),
+                                                    vesk::tr ("Turned toward the cap, 0 to 60 degrees") };
         const std::array<juce::String, 3> rowUnits { inches ? "in" : "mm", inches ? "in" : "mm",
                                                      juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) };
-        const std::array<double, 3> rowMaxima { cone, 1000.0, 360.0 };
-        const std::array<double, 3> rowValues { place.radiusMm, place.distanceMm, place.angleDeg };
+        const std::array<double, 3> rowMaxima { radiusMax, distanceMax, 60.0 };
+        const std::array<double, 3> rowSteps { lengthStep, lengthStep, 1.0 };
+        // The third row is the turn toward the cap (the aim); the angle is where on the cone the mic sits.
+        const std::array<double, 3> rowValues { shown (positive (place.radiusMm)), shown (positive (place.distanceMm)), place.aimDeg };
         for (std::size_t r = 0; r < card.rows.size(); ++r)
         {
+            if (! grille && r != 1)
+                continue;
             auto& row = card.rows[r];
             row.label.setText (vesk::tr (rowLabels[r]), juce::dontSendNotification);
             row.unit.setText (rowUnits[r], juce::dontSendNotification);
+            row.slider.setTooltip (rowTips[r]);
+            row.editor.setTooltip (rowTips[r]);
             row.slider.setColour (juce::Slider::thumbColourId, colour);
             row.slider.setColour (juce::Slider::trackColourId, colour.withAlpha (0.45f));
-            row.slider.setRange (0.0, rowMaxima[r], 0.0);
-            row.slider.setValue (std::clamp (rowValues[r], 0.0, rowMaxima[r]), juce::dontSendNotification);
-            const auto text = r == 2 ? juce::String (juce::roundToInt (rowValues[r])) : lengthText (rowValues[r]);
+            if (std::abs (row.slider.getMaximum() - rowMaxima[r]) >= 1e-6 || std::abs (row.slider.getInterval() - rowSteps[r]) >= 1e-6)
+                row.slider.setRange (0.0, rowMaxima[r], rowSteps[r]);
+            row.slider.setValue (rowValues[r], juce::dontSendNotification);
+            // The editor shows the value as the slider holds it, capped to the row's range.
+            const double value = r == 1 && ! grille ? rowValues[r] : std::min (rowMaxima[r], rowValues[r]);
+            const auto text = r == 2 ? juce::String (std::llround (std::isfinite (place.aimDeg) ? place.aimDeg : 0.0))
+                                     : juce::String (value, inches ? 1 : 0);
             if (! row.editor.hasKeyboardFocus (true))
             {
                 row.editor.setText (text, false);
@@ -316,7 +363,10 @@ void CaptureComponent::refreshPlaceRows()
             auto& row = tab.scanRows[index];
             row.colour = colour;
             row.title = std::string (kPlaceLetters[index]) + " \xc2\xb7 " + zoneShortWord (place.radiusMm, formSpeakerInches());
-            row.summary = "r " + mmText (place.radiusMm) + " mm";
+            row.summary = "r " + mmText (place.radiusMm) + " mm \xc2\xb7 "
+                          + (place.aimDeg > 0 ? "turned " + degreesText (place.aimDeg) + " to the cap" : std::string ("on-axis"));
+            row.caption.setText (place.scan.on && place.scan.stepMm >= 1 ? juce::String (scanPosition (place, cone)) : juce::String(),
+                                 juce::dontSendNotification);
             row.scanSwitch.setToggleState (place.scan.on, juce::dontSendNotification);
             row.expanded = place.scan.on;
             for (auto* child : std::initializer_list<juce::Component*> { &row.stepLabel, &row.stepUnit, &row.toLabel, &row.endUnit,
@@ -336,30 +386,78 @@ void CaptureComponent::refreshPlaceRows()
     refreshCapturePage();
 }
 
+vesk::placement::Scene CaptureComponent::placementScene() const
+{
+    vesk::placement::Scene scene;
+    const bool backOpen = backIsOpen();
+    scene.speakerInches = formSpeakerInches();
+    scene.closedBack = backOpen ? 0 : 1;
+    scene.violet = colourHex (korvell::appkit::brand::violet);
+    scene.lilac = colourHex (korvell::appkit::brand::lilac);
+    scene.orange = colourHex (korvell::appkit::brand::orange);
+    scene.pulse = pulse;
+    const bool noiseOn = engine.testNoise.load();
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const auto& place = places[i];
+        auto& slot = scene.slots[i];
+        slot.present = place.on && (static_cast<int> (i) != kRearPlace || backOpen);
+        slot.colour = colourHex (korvell::appkit::brand::slotColours[i]);
+        slot.kind = vesk::placement::micKind (place.model);
+        slot.glyph = placeGlyphOf (place.model);
+        slot.address = slot.glyph == nullptr ? 0 : (slot.glyph->sideAddress != 0 ? 2 : 1);
+        slot.radiusMm = place.radiusMm;
+        slot.aimDeg = place.aimDeg;
+        slot.angleDeg = place.angleDeg;
+        slot.distanceMm = place.distanceMm;
+        slot.scan = { place.scan.on, place.scan.stepMm, place.scan.endMm };
+        const bool noInput = usableInputs > 0 && placeInput[i] >= usableInputs;
+        slot.attention = ! packSession && slot.present && (isBlank (place.model) || noInput);
+        const int state = levelStates[i];
+        slot.mark = noiseOn && state >= 0 && state <= 3 ? state : 0;
+    }
+    return scene;
+}
+
+vesk::placement::Labels CaptureComponent::placementLabels() const
+{
+    vesk::placement::Labels labels;
+    labels.frontTitle = vesk::tr ("The speaker from the front").toStdString();
+    labels.sideTitle = vesk::tr ("The speaker from the side").toStdString();
+    const bool inches = distanceUnit.getText() == "in";
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        const auto& place = places[i];
+        auto& slot = labels.slots[i];
+        slot.letter = kPlaceLetters[i];
+        slot.distance = vesk::distanceText (inches, place.distanceMm) + (inches ? " in" : " cm");
+        slot.aim = degreesText (place.aimDeg);
+    }
+    return labels;
+}
+
 void CaptureComponent::refreshPlacementPictures()
 {
-    // The front and side views come with the placement pictures; until then the picture shows
-    // the outline of every switched-on microphone in its colour, in place order.
-    const auto& g = captureTab.geometry;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string (static_cast<int> (g.width)) + " "
-                      + std::to_string (static_cast<int> (g.height)) + "\">";
-    int drawn = 0;
-    for (int i = 0; i < 6; ++i)
+    const auto scene = placementScene();
+    auto& stored = captureTab.geometry;
+    vesk::placement::Geometry geometry { stored.left, stored.top, stored.width, stored.height, stored.shift, stored.valid != 0, stored.roomX, stored.roomY };
+    // While a microphone is being dragged the frame stays put, so the picture does not rescale
+    // under the pointer.
+    if (dragPlace < 0)
     {
-        const auto& place = places[static_cast<std::size_t> (i)];
-        if (! place.on || (i == kRearPlace && ! backIsOpen()))
-            continue;
-        const auto colour = colourHex (korvell::appkit::brand::slotColours[static_cast<std::size_t> (i)]);
-        const double x = 60 + (drawn % 3) * 270, y = 40 + (drawn / 3) * 130;
-        const double scale = i == selectedPlace ? 2.4 : 2.0;
-        svg += "<g transform=\"translate(" + std::to_string (x) + " " + std::to_string (y) + ") scale(" + std::to_string (scale) + ")\">";
-        auto mic = PlaceCard::genericMicSvg (colour);
-        const auto open = mic.find ('>') + 1, close = mic.rfind ("</svg>");
-        svg += mic.substr (open, close - open) + "</g>";
-        ++drawn;
+        const auto next = vesk::placement::geometryOf (scene, geometry);
+        const auto same = [] (double a, double b) { return std::abs (a - b) < 1e-6; };
+        const bool frameSame = same (next.viewX, geometry.viewX) && same (next.viewY, geometry.viewY) && same (next.viewWidth, geometry.viewWidth)
+                               && same (next.viewHeight, geometry.viewHeight);
+        const bool relayout = ! frameSame || ! same (next.frontShift, geometry.frontShift);
+        geometry = next;
+        stored = { geometry.viewX, geometry.viewY, geometry.viewWidth, geometry.viewHeight, geometry.frontShift,
+                   geometry.hasRoomSpot ? 1.0 : 0.0, geometry.roomX, geometry.roomY };
+        if (relayout)
+            captureTab.resized();
     }
-    svg += "</svg>";
-    captureTab.picture.setSvg (svg, static_cast<float> (g.width), static_cast<float> (g.height));
+    const auto svg = vesk::placement::svg (scene, placementLabels(), { selectedPlace, hoverPlace }, geometry);
+    captureTab.picture.setSvg (svg, static_cast<float> (geometry.viewWidth), static_cast<float> (geometry.viewHeight));
 }
 
 void CaptureComponent::refreshLevelMeters()

@@ -4,6 +4,10 @@
 #include "app/capture/SvgView.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
+#include "kit/appkit/MicGlyphs.h"
+#include "report/PlacementScene.h"
+#include "report/SvgPieces.h"
+#include "report/SvgText.h"
 
 #include <cstdio>
 
@@ -42,17 +46,27 @@ PlaceCard::PlaceCard() : colour (korvell::appkit::brand::orange)
 
 PlaceCard::~PlaceCard() = default;
 
-std::string PlaceCard::genericMicSvg (const std::string& colourHex)
+std::string micGlyphSvg (const korvell::appkit::micglyphs::Glyph* glyph, const std::string& colour)
 {
-    // The stroke keeps 1.3 px after the group's 1.05 scale.
-    char group[256];
-    std::snprintf (group, sizeof group,
-                   "<g transform=\"translate(104 20) scale(1.05 1.05)\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%.4f\" "
-                   "stroke-linejoin=\"round\" stroke-linecap=\"round\">",
-                   colourHex.c_str(), colourHex.c_str(), 1.3 / 1.05);
-    return std::string ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 110 40\" aria-hidden=\"true\">") + group
-           + "<path d=\"M-81 0H-93\" fill=\"none\"/><path d=\"M-81 -5H-74L-23 -8.3H-19V-7H-3Q0 -7 0 -4V4Q0 7 -3 7H-19V8.3H-23L-74 "
-             "5.2V5H-81Z\" fill=\"#1b1b22\" fill-opacity=\"0.6\" stroke-dasharray=\"4 3\"/></g></svg>\n";
+    const auto ink = vesk::placement::parseColour (colour);
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 110 40\" aria-hidden=\"true\">";
+    if (glyph != nullptr)
+    {
+        // The 36 x 96 drawing turned on its side, its middle at the box's middle.
+        vesk::placement::GlyphPose pose;
+        pose.x = 55;
+        pose.y = 20;
+        pose.scale = 19.0 / 18.0;
+        pose.baseTurnDeg = -90;
+        pose.anchorX = 18;
+        pose.anchorY = 48;
+        out += vesk::placement::placeGlyph (glyph->sideView.svg, ink, pose);
+    }
+    else
+    {
+        out += vesk::placement::groupStyle ("translate(104 20) scale(1.05 1.05)", ink, 1.05) + vesk::placement::defaultMicBody() + "</g>";
+    }
+    return out + "</svg>\n";
 }
 
 void PlaceCard::setGlyph (const std::string& svg, float opacity)

@@ -11,6 +11,15 @@
 #include <memory>
 #include <string>
 
+namespace korvell::appkit::micglyphs
+{
+struct Glyph;
+}
+
+// A card's microphone drawing lying across a 110 x 40 box in the colour ("#rrggbb"); without a
+// glyph (no model chosen) the dashed outline of a generic microphone.
+std::string micGlyphSvg (const korvell::appkit::micglyphs::Glyph* glyph, const std::string& colour);
+
 // The card of one microphone place: title, input, model with its glyph, the radius, distance and
 // angle rows, and the level meter or the last capture's response line. Message thread.
 class PlaceCard final : public juce::Component
@@ -42,10 +51,6 @@ public:
 
     // Parses the text only when it changed; the opacity is taken either way.
     void setGlyph (const std::string& svg, float opacity);
-
-    // The outline of a microphone in the colour ("#" and six hexadecimal digits), lying across a
-    // 110 x 40 box: what a card shows until the model is known.
-    static std::string genericMicSvg (const std::string& colourHex);
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureAdvice.h"
 #include "app/capture/CaptureTab.h"
+#include "report/RoomSpot.h"
 #include "app/capture/FailureReports.h"
 #include "app/capture/InputAssign.h"
 #include "app/export/ExportTab.h"
@@ -285,6 +286,8 @@ private:
     void wireCapturePage();
     void refreshPlaceRows();
     void refreshPlacementPictures();
+    vesk::placement::Scene placementScene() const;
+    vesk::placement::Labels placementLabels() const;
     void refreshLevelMeters();
     void refreshDeviceLine();
     void refreshNavChain();

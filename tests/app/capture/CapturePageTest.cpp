@@ -383,3 +383,86 @@ TEST_F (MainComponent, AddModelAsksForANameAndGivesTheNewModelToThePlace)
     EXPECT_EQ (Probe::places (*main)[0].model, "");
     EXPECT_TRUE (Probe::status (*main).startsWith ("The model was not added: ")) << Probe::status (*main);
 }
+
+TEST_F (MainComponent, ThePicturesAndCardsFollowThePlaces)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    auto& places = CaptureComponentProbe::places (*main);
+    main->setSize (1280, 880);
+    places[0].model = "SM57";
+    places[1].model = "Zorblax 9"; // not in the catalogue: its kind's generic drawing
+    places[1].radiusMm = 60;
+    places[1].aimDeg = 29.6;
+    places[1].distanceMm = 25;
+    places[2].model = "U87";
+    places[2].radiusMm = 100;
+    places[4].distanceMm = 900;
+    const auto before = tab.picture.svg();
+    EXPECT_TRUE (before.ends_with ("</svg>\n"));
+    EXPECT_EQ (before.find ("#f06292"), std::string::npos) << "place C is off and not drawn";
+
+    for (const int place : { 1, 2, 4 })
+    {
+        tab.toolbar.switches[static_cast<std::size_t> (place)].triggerClick();
+        ASSERT_TRUE (testwait::until ([&tab, place] { return tab.cards[static_cast<std::size_t> (place)].isVisible(); })) << place;
+    }
+    const auto& svg = tab.picture.svg();
+    EXPECT_TRUE (svg.ends_with ("</svg>\n"));
+    EXPECT_NE (svg.find ("The speaker from the front"), std::string::npos);
+    EXPECT_NE (svg.find ("The speaker from the side"), std::string::npos);
+    EXPECT_NE (svg.find ("#f06292"), std::string::npos) << "place C is drawn in its colour";
+    EXPECT_NE (svg.find ("90 cm"), std::string::npos) << "the room mic's distance";
+    EXPECT_NE (SvgView::parseSvg (svg), nullptr);
+    EXPECT_GT (tab.picture.viewWidth, 0.0f);
+
+    // Each card draws its own microphone lying across its box, in its colour; the room place has
+    // no model yet and shows the dimmed outline.
+    EXPECT_NE (tab.cards[0].glyphSvg.find ("translate(55 20)"), std::string::npos);
+    EXPECT_EQ (tab.cards[0].glyphOpacity, 1.0f);
+    EXPECT_NE (tab.cards[1].glyphSvg.find ("#4fc3f7"), std::string::npos);
+    EXPECT_NE (tab.cards[1].glyphSvg, tab.cards[2].glyphSvg);
+    EXPECT_NE (tab.cards[4].glyphSvg.find ("stroke-dasharray"), std::string::npos);
+    EXPECT_EQ (tab.cards[4].glyphOpacity, 0.35f);
+    for (const int place : { 0, 1, 2, 4 })
+        EXPECT_NE (tab.cards[static_cast<std::size_t> (place)].glyph, nullptr) << place;
+    keepSnapshot (*main, "capture-places.png");
+
+    tab.cards[2].closeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.picture.svg().find ("#f06292") == std::string::npos; }))
+        << "a place switched off leaves the picture";
+}
+
+TEST_F (MainComponent, ValueRowsAndTheScanRowFollowThePlace)
+{
+    auto& tab = CaptureComponentProbe::captureTab (*main);
+    auto& places = CaptureComponentProbe::places (*main);
+    places[0].radiusMm = 60;
+    places[0].aimDeg = 0;
+    places[0].distanceMm = 320;
+    places[0].scan = { true, 20, -1, 0 };
+    places[4].distanceMm = 2500;
+    tab.toolbar.switches[4].triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.cards[4].isVisible(); }));
+
+    const auto& row = tab.scanRows[0];
+    EXPECT_EQ (row.summary, "r 60 mm \xc2\xb7 on-axis");
+    EXPECT_EQ (row.caption.getText(), "4 of 8") << "0 to the edge of a 12-inch cone in 20 mm steps";
+    EXPECT_TRUE (row.caption.isVisible());
+
+    auto& card = tab.cards[0];
+    EXPECT_EQ (card.distanceRow().editor.getText(), "300") << "a grille distance is shown at most 300 mm";
+    EXPECT_EQ (card.distanceRow().slider.getMaximum(), 300.0);
+    EXPECT_EQ (card.angleRow().slider.getMaximum(), 60.0);
+    EXPECT_EQ (card.angleRow().editor.getText(), "0") << "the turn toward the cap, not the place on the cone";
+    EXPECT_EQ (card.distanceRow().slider.getTooltip(), "From the mic's tip to the grille cloth");
+    EXPECT_EQ (tab.cards[4].distanceRow().editor.getText(), "2500");
+    EXPECT_EQ (tab.cards[4].distanceRow().slider.getMaximum(), 5000.0);
+    EXPECT_EQ (tab.cards[4].distanceRow().slider.getTooltip(), "From the mic to the cab");
+
+    places[0].aimDeg = 29.6;
+    places[0].scan.endMm = 500; // beyond the edge: cut to it
+    tab.cards[4].closeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([&tab] { return ! tab.cards[4].isVisible(); }));
+    EXPECT_EQ (row.summary, "r 60 mm \xc2\xb7 turned 30\xc2\xb0 to the cap");
+    EXPECT_EQ (row.caption.getText(), "4 of 8");
+}

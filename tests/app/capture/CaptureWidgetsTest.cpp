@@ -9,6 +9,7 @@
 #include "app/capture/ValueRow.h"
 #include "app/widgets/CaptureUi.h"
 #include "app/widgets/PrevNext.h"
+#include "kit/appkit/MicGlyphs.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Wait.h"
 
@@ -47,7 +48,7 @@ TEST (CaptureWidgets, SvgViewParsesOnlyANewText)
 
     PlaceCard card;
     card.setSize (300, 198);
-    const auto generic = PlaceCard::genericMicSvg ("#ff8a3d");
+    const auto generic = micGlyphSvg (nullptr, "#FF8A3D");
     EXPECT_NE (SvgView::parseSvg (generic), nullptr);
     card.setGlyph (generic, 0.35f);
     EXPECT_NE (card.glyph, nullptr);
@@ -210,4 +211,27 @@ TEST (CaptureWidgets, TheProblemsPanelListsTheProblemsAndClosesOnOk)
     juce::Component::SafePointer<juce::DialogWindow> gone (window);
     shown->okButton.triggerClick();
     ASSERT_TRUE (testwait::until ([&gone] { return gone == nullptr; }));
+}
+
+TEST (CaptureWidgets, CardGlyphLiesAcrossItsBox)
+{
+    namespace glyphs = korvell::appkit::micglyphs;
+    const auto blank = micGlyphSvg (nullptr, "FF8A3D");
+    EXPECT_TRUE (blank.starts_with ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 110 40\" aria-hidden=\"true\">"));
+    EXPECT_NE (blank.find ("<g transform=\"translate(104 20) scale(1.05 1.05)\" fill=\"#ff8a3d\" stroke=\"#ff8a3d\""), std::string::npos)
+        << "the colour is normalised to lower case";
+    EXPECT_NE (blank.find ("stroke-dasharray=\"4 3\""), std::string::npos);
+    EXPECT_TRUE (blank.ends_with ("</g></svg>\n"));
+
+    const auto* sm57 = glyphs::find ("SM 57");
+    ASSERT_NE (sm57, nullptr);
+    const auto real = micGlyphSvg (sm57, "#4FC3F7");
+    EXPECT_NE (real.find ("translate(55 20) scale(1.056) rotate(-90) translate(-18 -48)"), std::string::npos) << real;
+    EXPECT_NE (real.find ("#4fc3f7"), std::string::npos);
+    EXPECT_EQ (real.find ("#000000"), std::string::npos) << "the drawing takes the place's colour";
+    EXPECT_EQ (real.find ("stroke-dasharray=\"4 3\""), std::string::npos);
+    EXPECT_TRUE (real.ends_with ("</svg>\n"));
+    for (const auto& entry : glyphs::fallbacks)
+        EXPECT_NE (SvgView::parseSvg (micGlyphSvg (&entry, "#ff8a3d")), nullptr) << entry.id;
+    EXPECT_NE (SvgView::parseSvg (real), nullptr);
 }
