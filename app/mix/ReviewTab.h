@@ -4,7 +4,7 @@
 #include "app/mix/KnobLNF.h"
 #include "app/mix/MixStrip.h"
 #include "app/mix/PlayStopButton.h"
-#include "app/mix/SpectrumView.h"
+#include "app/mix/MixSpectrumView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

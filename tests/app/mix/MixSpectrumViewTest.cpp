@@ -1,4 +1,4 @@
-#include "app/mix/SpectrumView.h"
+#include "app/mix/MixSpectrumView.h"
 
 #include "tests/app/mix/MixEvents.h"
 
