@@ -112,6 +112,9 @@ struct PackModel
     PackCard card;
     std::vector<PackTake> takes; // ascending take number
 
-    bool operator== (const PackModel&) const = default;
+    // Stricter than the records' own comparisons, so that nothing that fails to survive a trip
+    // through a pack file passes for the same: doubles match by their bits (either zero matches
+    // either zero), IR samples byte for byte, texts byte for byte. Never throws.
+    bool operator== (const PackModel& other) const noexcept;
 };
 }

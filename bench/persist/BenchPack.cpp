@@ -28,32 +28,35 @@ PackModel bigPack()
     for (std::size_t i = 0; i < kSamples; ++i)
         ir[i] = static_cast<float> (std::sin (0.001 * static_cast<double> (i)) * 0.5);
     for (int t = 1; t <= kTakes; ++t)
-    {
-        vesk::PackTake take;
-        take.number = t;
-        take.capturedAt = 1;
-        take.appVersion = "v1";
-        take.interface = "i";
-        take.rig = { "guitar", "cabinet", "C", std::nullopt, std::nullopt, "tube", "open", std::nullopt, 1, 12.0, false };
-        take.f1Hz = 20, take.f2Hz = 20000, take.sweepSeconds = 5, take.tailSeconds = 1;
-        take.sampleRate = kRate;
-        for (int c = 0; c < kMics; ++c)
-        {
-            vesk::PackChannel channel;
-            channel.ordinal = c + 1;
-            channel.slot = kSlots[c];
-            channel.micModel = "M";
-            if (c < 4)
-                channel.radiusMm = 10, channel.angleDeg = 0, channel.aimDeg = 0;
-            channel.distanceMm = 20;
-            channel.unit = "cm";
-            channel.inputChannel = c + 1;
-            channel.ir = ir;
-            take.channels.push_back (std::move (channel));
-        }
-        m.takes.push_back (std::move (take));
-    }
+        m.takes.push_back (benchTake (t, kRate, ir));
     return m;
+}
+
+PackTake benchTake (std::int32_t number, std::int32_t rate, const std::vector<float>& ir)
+{
+    vesk::PackTake take;
+    take.number = number;
+    take.capturedAt = 1;
+    take.appVersion = "v1";
+    take.interface = "i";
+    take.rig = { "guitar", "cabinet", "C", std::nullopt, std::nullopt, "tube", "open", std::nullopt, 1, 12.0, false };
+    take.f1Hz = 20, take.f2Hz = 20000, take.sweepSeconds = 5, take.tailSeconds = 1;
+    take.sampleRate = rate;
+    for (int c = 0; c < kMics; ++c)
+    {
+        vesk::PackChannel channel;
+        channel.ordinal = c + 1;
+        channel.slot = kSlots[c];
+        channel.micModel = "M";
+        if (c < 4)
+            channel.radiusMm = 10, channel.angleDeg = 0, channel.aimDeg = 0;
+        channel.distanceMm = 20;
+        channel.unit = "cm";
+        channel.inputChannel = c + 1;
+        channel.ir = ir;
+        take.channels.push_back (std::move (channel));
+    }
+    return take;
 }
 
 const fs::path& packFile()

@@ -1,0 +1,213 @@
+#include "export/PackZip.h"
+
+#include "model/DataFolder.h"
+#include "persist/ExclusiveRename.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vesk::packexport::detail
+{
+namespace
+{
+constexpr int kCompressionLevel = 6;
+constexpr int kStreamBuffer = 16384;
+constexpr int kNameAttempts = 16;
+
+// zlib's worst case for deflate is a few bytes per 16 KiB block plus a little; this is generous.
+std::uint64_t deflatedBound (std::uint64_t bytes)
+{
+    return bytes + bytes / 1000 + 64;
+}
+
+// Local header 30 bytes, central directory entry 46, each with the name; the end record 22.
+constexpr std::uint64_t kLocalHeader = 30;
+constexpr std::uint64_t kCentralEntry = 46;
+constexpr std::uint64_t kEndRecord = 22;
+
+bool cancelled (const Progress& progress)
+{
+    return progress.cancel != nullptr && progress.cancel->load();
+}
+
+void fail (Built& built, Built::Kind kind, std::string message)
+{
+    built.kind = kind;
+    built.message = std::move (message);
+}
+
+// A new file beside the target under a name no file had, removed again unless it was moved.
+class BesideTarget
+{
+public:
+    explicit BesideTarget (const juce::File& target)
+    {
+        std::random_device random;
+        const auto folder = target.getParentDirectory();
+        for (int attempt = 0; attempt < kNameAttempts && path.isEmpty(); ++attempt)
+        {
+            const auto salt = (static_cast<std::uint64_t> (random()) << 32) | random();
+            const auto name = "." + target.getFileName() + "." + juce::String::toHexString (static_cast<juce::int64> (salt)) + ".part";
+            const auto candidate = folder.getChildFile (name);
+            // The umask applies, so the zip ends up with the permissions of any new file.
+            const int fd = ::open (appdata::pathString (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0)
+            {
+                ::close (fd);
+                path = candidate.getFullPathName();
+            }
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+
+    ~BesideTarget()
+    {
+        if (path.isNotEmpty())
+            (void) ::unlink (path.toRawUTF8());
+    }
+
+    BesideTarget (const BesideTarget&) = delete;
+    BesideTarget& operator= (const BesideTarget&) = delete;
+
+    bool made() const { return path.isNotEmpty(); }
+    juce::File file() const { return juce::File (path); }
+
+    // Pushes the data to the drive and renames the file over the target in one step.
+    bool moveOver (const juce::File& target)
+    {
+        const std::string from = path.toStdString();
+        const int fd = ::open (from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const int synced = library::transfer::syncToDrive (fd);
+        ::close (fd);
+        if (synced != 0 || std::rename (from.c_str(), appdata::pathString (target).c_str()) != 0)
+            return false;
+        path.clear();
+        (void) library::transfer::syncFolder (appdata::pathString (target.getParentDirectory()));
+        return true;
+    }
+
+private:
+    juce::String path;
+};
+}
+
+bool zipOrderBefore (const juce::String& a, const juce::String& b)
+{
+    auto p = a.getCharPointer();
+    auto q = b.getCharPointer();
+    for (;;)
+    {
+        const auto x = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+        const auto y = juce::CharacterFunctions::toUpperCase (q.getAndAdvance());
+        if (x != y)
+            return x < y; // the end of a path is 0, so a head sorts first
+        if (x == 0)
+            return a.compare (b) < 0;
+    }
+}
+
+std::vector<ZipEntry> zipEntries (const juce::File& packFolder, const juce::File& packFile, const juce::String& title)
+{
+    auto files = packFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return zipOrderBefore (a.getFullPathName(), b.getFullPathName()); });
+
+    std::vector<ZipEntry> entries;
+    entries.reserve (static_cast<std::size_t> (files.size()));
+    for (const auto& file : files)
+    {
+        const auto inside = file == packFile ? title + ".cabpack"
+                                             : file.getRelativePathFrom (packFolder).replaceCharacter ('\\', '/');
+        entries.push_back ({ file, title + "/" + inside, file.getSize() });
+    }
+    return entries;
+}
+
+std::uint64_t zipSizeBound (const std::vector<ZipEntry>& entries)
+{
+    std::uint64_t bound = kEndRecord;
+    for (const auto& entry : entries)
+    {
+        const auto nameBytes = static_cast<std::uint64_t> (entry.name.getNumBytesAsUTF8());
+        bound += kLocalHeader + kCentralEntry + 2 * nameBytes + deflatedBound (static_cast<std::uint64_t> (entry.bytes));
+    }
+    return bound;
+}
+
+std::string zipLimitProblem (std::size_t entryCount, std::uint64_t sizeBound)
+{
+    if (entryCount > kMaxZipEntries)
+        return "the zip would hold " + std::to_string (entryCount) + " files, more than 65535";
+    if (sizeBound > kMaxZipBytes)
+        return "the zip could grow to " + std::to_string (sizeBound) + " bytes, more than 4 GiB";
+    return {};
+}
+
+bool writeZip (const juce::ZipFile::Builder& builder, juce::OutputStream& out, std::int64_t total,
+               CountedStream::ProgressFn progress)
+{
+    CountedStream counted (out, total, std::move (progress));
+    const bool built = builder.writeToStream (counted, nullptr);
+    return built && ! counted.anyWriteFailed();
+}
+
+void zipPack (const juce::File& packFolder, const juce::File& packFile, const juce::String& title,
+              const juce::File& target, const Progress& progress, Built& built)
+{
+    const auto entries = zipEntries (packFolder, packFile, title);
+    juce::ZipFile::Builder builder;
+    std::int64_t total = 0;
+    for (const auto& entry : entries)
+    {
+        builder.addFile (entry.file, kCompressionLevel, entry.name);
+        total += entry.bytes;
+    }
+    built.fileCount = static_cast<std::int32_t> (entries.size());
+
+    if (auto problem = zipLimitProblem (entries.size(), zipSizeBound (entries)); ! problem.empty())
+        return fail (built, Built::Kind::ioFailed, std::move (problem));
+
+    BesideTarget temporary (target);
+    std::unique_ptr<juce::FileOutputStream> stream;
+    if (temporary.made())
+        stream = std::make_unique<juce::FileOutputStream> (temporary.file(), kStreamBuffer);
+    if (stream == nullptr || ! stream->openedOk())
+        return fail (built, Built::Kind::ioFailed, "the zip could not be created beside its target");
+
+    const bool written = writeZip (builder, *stream, total, [&progress] (double fraction)
+    {
+        if (progress.report)
+            progress.report (0.8 + 0.19 * fraction);
+        return ! cancelled (progress);
+    });
+
+    if (cancelled (progress))
+        return fail (built, Built::Kind::cancelled, {});
+    if (! written)
+        return fail (built, Built::Kind::ioFailed, "the zip was not written");
+    stream->flush();
+    if (stream->getStatus().failed())
+        return fail (built, Built::Kind::ioFailed, "the zip was not written");
+    stream.reset();
+
+    if (cancelled (progress))
+        return fail (built, Built::Kind::cancelled, {});
+    if (! temporary.moveOver (target))
+        return fail (built, Built::Kind::ioFailed, "the zip could not be put in its place");
+
+    built.bytes = target.getSize();
+    if (progress.report)
+        progress.report (1.0);
+    built.kind = Built::Kind::saved;
+    built.message.clear();
+}
+}

@@ -1,0 +1,149 @@
+#include "export/CountedStream.h"
+#include "export/PackZip.h"
+
+#include "../kit/sql/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vesk::packexport
+{
+namespace
+{
+// Accepts the first limit bytes, then refuses every write.
+class FullAfter : public juce::OutputStream
+{
+public:
+    explicit FullAfter (juce::int64 bytes) : limit (bytes) {}
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return kept.getPosition(); }
+    bool write (const void* data, size_t bytes) override
+    {
+        if (kept.getPosition() + static_cast<juce::int64> (bytes) > limit)
+            return false;
+        return kept.write (data, bytes);
+    }
+    juce::MemoryOutputStream kept;
+
+private:
+    juce::int64 limit;
+};
+
+TEST (CountedStream, ReportsAgainstAtLeastOneByteAndStopsWhenToldTo)
+{
+    juce::MemoryOutputStream sink;
+    std::vector<double> fractions;
+    bool go = true;
+    CountedStream counted (sink, 0, [&] (double f) { fractions.push_back (f); return go; });
+
+    EXPECT_TRUE (counted.write ("ab", 2));
+    EXPECT_EQ (fractions, std::vector<double> { 1.0 }); // 2 of at least 1 byte, capped
+    go = false;
+    EXPECT_FALSE (counted.write ("cd", 2));
+    EXPECT_EQ (counted.bytesOffered(), 4);  // counted although refused
+    EXPECT_EQ (sink.getDataSize(), 2u);     // nothing passed on after the refusal
+    EXPECT_TRUE (counted.anyWriteFailed());
+    EXPECT_EQ (counted.getPosition(), 2);   // the target's position
+
+    juce::MemoryOutputStream plain;
+    CountedStream unwatched (plain, 100, {});
+    EXPECT_TRUE (unwatched.write ("abcdef", 6));
+    EXPECT_EQ (plain.toString(), "abcdef");
+    EXPECT_FALSE (unwatched.anyWriteFailed());
+}
+
+TEST (CountedStream, RemembersAFailedWriteOfItsTarget)
+{
+    FullAfter full (3);
+    CountedStream counted (full, 10, [] (double) { return true; });
+    EXPECT_TRUE (counted.write ("ab", 2));
+    EXPECT_FALSE (counted.write ("cd", 2));
+    EXPECT_TRUE (counted.write ("e", 1));
+    EXPECT_TRUE (counted.anyWriteFailed());
+}
+
+// The framework's builder reports success whatever its writes came to; the zip writer must not.
+TEST (PackZipWriter, AZipThatDidNotFitIsAFailure)
+{
+    TempDir dir;
+    const juce::File file (dir.text ("data.bin"));
+    juce::MemoryBlock noise (100000);
+    juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
+    ASSERT_TRUE (file.replaceWithData (noise.getData(), noise.getSize()));
+    juce::ZipFile::Builder builder;
+    builder.addFile (file, 6, "T/data.bin");
+
+    FullAfter ignoredFull (1000);
+    EXPECT_TRUE (builder.writeToStream (ignoredFull, nullptr)); // the fault being guarded against
+    FullAfter full (1000);
+    EXPECT_FALSE (detail::writeZip (builder, full, 100000, {}));
+    juce::MemoryOutputStream roomy;
+    EXPECT_TRUE (detail::writeZip (builder, roomy, 100000, {}));
+}
+
+TEST (PackZipWriter, EntriesSortByUpperCasedCharacters)
+{
+    const char* const ordered[] = { "/p/IRs/48kHz/x.wav", "/p/IRs/a.wav", "/p/LICENCE.txt", "/p/pack.cabpack",
+                                    "/p/placement/01.svg", "/p/report.html", "/p/rz", "/p/r_" };
+    for (std::size_t i = 0; i + 1 < std::size (ordered); ++i)
+    {
+        EXPECT_TRUE (detail::zipOrderBefore (ordered[i], ordered[i + 1])) << ordered[i];
+        EXPECT_FALSE (detail::zipOrderBefore (ordered[i + 1], ordered[i])) << ordered[i];
+    }
+    EXPECT_TRUE (detail::zipOrderBefore ("/p/IRs", "/p/IRs/a")); // a head sorts first
+    EXPECT_FALSE (detail::zipOrderBefore ("/p/a", "/p/a"));
+}
+
+TEST (PackZipWriter, RefusesWhatTheZipFormatCannotHoldWithoutZip64)
+{
+    struct Case
+    {
+        std::size_t entries;
+        std::uint64_t bound;
+        bool refused;
+    };
+    const Case cases[] = {
+        { 65535, 1000, false },
+        { 65536, 1000, true },
+        { 1, 0xFFFFFFFFull, false },
+        { 1, 0x100000000ull, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (! detail::zipLimitProblem (c.entries, c.bound).empty(), c.refused) << c.entries << " " << c.bound;
+}
+
+TEST (PackZipWriter, APackOfFourGibibytesIsRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const juce::File pack (dir.text ("pack"));
+    ASSERT_TRUE (pack.getChildFile ("IRs").createDirectory());
+    const auto big = pack.getChildFile ("IRs/big.wav");
+    // Sparse: four GiB that take no room on the drive.
+    const int fd = ::open (big.getFullPathName().toRawUTF8(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::ftruncate (fd, static_cast<off_t> (4ll << 30)), 0);
+    ::close (fd);
+
+    const juce::File out (dir.text ("out"));
+    ASSERT_TRUE (out.createDirectory());
+    const auto target = out.getChildFile ("Big.zip");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    Built built;
+    std::vector<double> reported;
+    detail::zipPack (pack, pack.getChildFile ("pack.cabpack"), "Big", target, { [&] (double f) { reported.push_back (f); }, nullptr }, built);
+
+    EXPECT_EQ (built.kind, Built::Kind::ioFailed);
+    EXPECT_NE (built.message.find ("more than 4 GiB"), std::string::npos) << built.message;
+    EXPECT_TRUE (reported.empty());
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+}
+}
