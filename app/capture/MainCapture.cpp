@@ -505,7 +505,8 @@ void CaptureComponent::refreshLevelMeters()
 
 vesk::library::Rig CaptureComponent::formRig() const
 {
-    return vesk::rigFromForm (rigLists, rigChoice);
+    const auto& form = sessionTab.cabForm;
+    return vesk::rigFromForm (form.lists, form.rigForm());
 }
 
 bool CaptureComponent::rigComplete() const
@@ -515,16 +516,16 @@ bool CaptureComponent::rigComplete() const
 
 bool CaptureComponent::backIsOpen() const
 {
-    const int back = rigChoice.cabBack;
-    return back >= 0 && back < static_cast<int> (rigLists.cabBacks.size()) && rigLists.cabBacks[static_cast<std::size_t> (back)].code == "open";
+    return sessionTab.cabForm.backIsOpen();
 }
 
 double CaptureComponent::formSpeakerInches() const
 {
-    const int size = rigChoice.speakerSize;
-    if (size < 0 || size >= static_cast<int> (rigLists.speakerSizes.size()))
+    const auto& form = sessionTab.cabForm;
+    const int size = form.rigForm().speakerSize;
+    if (size < 0 || size >= static_cast<int> (form.lists.speakerSizes.size()))
         return 12.0;
-    return rigLists.speakerSizes[static_cast<std::size_t> (size)].inches;
+    return form.lists.speakerSizes[static_cast<std::size_t> (size)].inches;
 }
 
 int CaptureComponent::usableInput (int place) const

@@ -7,6 +7,8 @@
 #include "app/capture/InputAssign.h"
 #include "app/export/ExportTab.h"
 #include "app/mix/ReviewTab.h"
+#include "app/session/DeletedSessionsPanel.h"
+#include "app/session/SessionTab.h"
 #include "app/shell/AppHeader.h"
 #include "app/shell/EngineLink.h"
 #include "app/shell/FreeSpace.h"
@@ -27,6 +29,7 @@
 #include "export/RigCheck.h"
 #include "export/RigForm.h"
 #include "persist/CapturedTake.h"
+#include "persist/DeletedSessions.h"
 #include "persist/LibraryInUse.h"
 #include "persist/Records.h"
 
@@ -338,6 +341,49 @@ private:
     std::string modelNameOf (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) const;
 
     //==============================================================================
+    // Session page: its wiring, the session lists, deleted sessions, the session actions, opening,
+    // new, rename and delete, and the session's rig, distance unit and author
+    // (app/session/MainSession.cpp, MainSessionOpen.cpp, MainSessionRig.cpp).
+private:
+    void wireSessionPage();
+    // With reload, reads the live sessions first; then rebuilds the header, the page and its list.
+    void refreshSessions (bool reload);
+    void clearCaptureReadout();
+    void clearPlaceNotes();
+    void fillDeletedSessions();
+    void showDeletedSessions();
+    void restoreSession (int row);
+    void forgetDeleted (int row);
+    void emptyDeleted();
+    void renameSessionTo (const juce::String& text);
+    void cloneSession();
+    void deleteSessionAt (int row);
+    void saveNotes (const juce::String& text);
+    void openSessionAt (int row);
+    void showPackMode (bool fromPack);
+    void readSessionRig();
+    void newSession();
+    void renameSession();
+    void deleteSession();
+    // The cabinet form's change callback: saves the rig and refreshes what depends on it.
+    void saveFormRig();
+    void saveCurrentRig();
+    void setDistanceUnit();
+    // Saves the Export page's author into the current session; the failure when it was not saved.
+    std::optional<vesk::library::Failure> commitAuthor();
+    void loadRigLists();
+    void addGearEntry (CabForm::Gear gear, const juce::String& name);
+    void renameGearEntry (CabForm::Gear gear, std::int64_t id, const juce::String& name);
+    void removeGearEntry (CabForm::Gear gear, std::int64_t id);
+    // Stand-ins for members other rooms bring (app/session/MainSessionStandIns.cpp).
+    void readSessionSetup();
+    std::array<bool, 4> fitPlacesToSpeaker();
+    void saveScan (int place);
+    void openPackChooser();
+    void addIrFiles();
+    void refreshExportCode();
+
+    //==============================================================================
     // The header, its menus and the version badge with the about panel (MainHeader.cpp).
 public:
     // What the about panel shows of this build: product, edition, platform, build stamp and the
@@ -476,13 +522,11 @@ private:
     std::array<juce::String, 6> placeNotes;
     double pulse = 0.0;
 
-    // The Capture page: level states, the captured mark, the first place problem, the cabinet
-    // form's choices until the Session page holds them, the takes and the take in view.
+    // The Capture page: level states, the captured mark, the first place problem, the takes and
+    // the take in view.
     std::array<int, 6> levelStates {};
     bool capturedMark = false;
     vesk::capture::PlaceProblem firstProblem;
-    RigLists rigLists;
-    RigForm rigChoice;
     std::vector<vesk::library::Take> takes;
     std::vector<vesk::library::Channel> takeChannels;
     std::vector<std::string> channelNames, channelDescriptions;
@@ -523,15 +567,7 @@ private:
     korvell::appkit::VersionBadge badge { update.checker, badgeConfig(), "Standalone" };
 
     // The page frame: pages, header, chain; the take in view's rate and channels between them.
-    // A plain area in one colour: the four pages and the header until their own content lands.
-    struct Placeholder final : juce::Component
-    {
-        explicit Placeholder (juce::Colour colour) : fill (colour) {}
-        void paint (juce::Graphics& g) override { g.fillAll (fill); }
-        juce::Colour fill;
-    };
-
-    Placeholder sessionTab;
+    SessionTab sessionTab;
     CaptureTab captureTab;
     // The Export page (app/export/MainExport.cpp).
     ExportTab exportTab;
@@ -550,6 +586,12 @@ private:
     std::unique_ptr<PackOpenJob> packJob;
 
     bool packSession = false;
+
+    // Session page: the deleted sessions and their panel, the session confirmations, the open prompt.
+    std::vector<vesk::library::DeletedSession> deletedSessions;
+    DeletedSessionsPanel deletedPanel;
+    vesk::ui::OwnedAlert sessionBox, deletedBox;
+    juce::Component::SafePointer<juce::AlertWindow> sessionPrompt;
 
     // Construction.
     juce::AudioFormatManager formats;

@@ -42,8 +42,7 @@ constexpr std::array<ChainText, vesk::ui::NavChain::kSteps> kChainTexts { {
 
 CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
-      update ("v0.4.0"),
-      sessionTab (captureui::kBg)
+      update ("v0.4.0")
 {
     setSize (1280, 880);
 
@@ -77,7 +76,8 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     for (std::size_t i = 0; i < kDistanceUnits.size(); ++i)
         distanceUnit.addItem (kDistanceUnits[i], static_cast<int> (i) + 1);
     distanceUnit.setSelectedId (1, juce::dontSendNotification);
-    sessionTab.addAndMakeVisible (distanceUnit);
+    wireSessionPage();
+    loadRigLists();
 
     if (hasLibrary())
     {
@@ -128,6 +128,11 @@ CaptureComponent::~CaptureComponent()
     setupPanel.onClosed = nullptr;
     if (auto* window = setupPanel.findParentComponentOfClass<juce::DialogWindow>())
         delete window;
+    if (auto* window = deletedPanel.findParentComponentOfClass<juce::DialogWindow>())
+        delete window;
+    // A name prompt still open would outlive the component it is centred on.
+    if (auto* prompt = sessionPrompt.getComponent())
+        delete prompt;
 
     if (packJob != nullptr)
     {

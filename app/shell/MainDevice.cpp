@@ -89,6 +89,7 @@ void CaptureComponent::setIrImportEnabled (bool on)
 {
     irImportOn = on;
     storeFeature (vesk::settings::kIrImport, on);
+    sessionTab.setImportVisible (on);
 }
 
 void CaptureComponent::setPacksEnabled (bool on)

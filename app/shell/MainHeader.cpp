@@ -46,21 +46,8 @@ korvell::appkit::VersionBadge::Config CaptureComponent::badgeConfig()
 
 void CaptureComponent::wireHeader()
 {
-    // The actions of later rooms (session operations, packs, library copies and switching) are
-    // set by those rooms; an empty callback leaves its menu item doing nothing.
-    header.onBeforeSessionMenu = [this]
-    {
-        if (hasLibrary())
-            loadSessions();
-        showSessionsInHeader();
-    };
-    header.onSessionChosen = [this] (int index)
-    {
-        if (! hasLibrary() || index < 0 || index >= static_cast<int> (sessions.size()))
-            return;
-        if (openSession (sessions[static_cast<std::size_t> (index)].id))
-            showSessionsInHeader();
-    };
+    // The session operations and the session chooser are set with the Session page; an empty
+    // callback leaves its menu item doing nothing.
     header.onAbout = [this] { badge.showAbout (this); };
     header.onDevice = [this] { openSetupWindow(); };
     header.onSetup = [this] { openSetupWindow(); };

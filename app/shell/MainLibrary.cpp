@@ -4,7 +4,6 @@
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/RecentLibraries.h"
-#include "persist/SessionOps.h"
 
 // The library's life cycle: the start library, the recent list, the fault box, the first session,
 // and the failure lines every library operation reports.
@@ -164,57 +163,6 @@ void CaptureComponent::openFirstSession()
         createSession ({}, false);
 }
 
-void CaptureComponent::loadSessions()
-{
-    auto& library = libraryHold.store()->library;
-    auto read = library.guard ("The sessions could not be read", [&library] { return vesk::library::readLiveSessions (library); });
-    if (read)
-        sessions = std::move (read.value());
-    else
-        reportFailure (vesk::tr ("The sessions could not be read"), read.failure());
-}
-
-bool CaptureComponent::openSession (vesk::library::Id<vesk::library::SessionTag> session)
-{
-    auto& library = libraryHold.store()->library;
-    auto opened = library.guard ("The session was not opened",
-                                 [&library, session] { return vesk::library::markSessionOpened (library, session); });
-    if (! opened)
-    {
-        reportFailure (vesk::tr ("The session was not opened"), opened.failure());
-        return false;
-    }
-    currentSession = std::move (opened.value());
-    for (int i = 0; i < distanceUnit.getNumItems(); ++i)
-        if (distanceUnit.getItemText (i).toStdString() == currentSession->distanceUnit)
-            distanceUnit.setSelectedItemIndex (i, juce::dontSendNotification);
-    return true;
-}
-
-bool CaptureComponent::createSession (const juce::String& name, bool withRig)
-{
-    // A new session takes over the cabinet form's rig only once the Session page exists.
-    juce::ignoreUnused (withRig);
-    const auto trimmed = name.trim();
-    const auto sessionName = trimmed.isEmpty() ? vesk::tr ("Untitled session") : trimmed;
-    const std::string unit = distanceUnit.getText() == "in" ? "in" : "cm";
-
-    auto& library = libraryHold.store()->library;
-    auto made = library.guard ("The session was not created", [&library, &sessionName, &unit]
-    {
-        return vesk::library::insertSession (library, sessionName.toStdString(), "Marrowfen", unit);
-    });
-    if (! made)
-    {
-        reportFailure (vesk::tr ("The session was not created"), made.failure());
-        return false;
-    }
-    if (! openSession (made.value()))
-        return false;
-    loadSessions();
-    return true;
-}
-
 void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)
 {
     if (const auto sentence = failures.report (action, failure))
@@ -230,7 +178,8 @@ void CaptureComponent::showStatus (const juce::String& text)
             mixStatus = text;
             reviewTab.hintLabel.setText (text, juce::dontSendNotification);
             break;
-        // The Session and Export pages show it in their status labels once they land.
+        case sessionPage: sessionTab.status.setText (text, juce::dontSendNotification); break;
+        // The Export page shows it in its status label once it lands.
         default: break;
     }
 }

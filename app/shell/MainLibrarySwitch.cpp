@@ -142,6 +142,8 @@ void CaptureComponent::exportChosen (const juce::File& chosen)
 {
     if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing())
         return;
+    // The copy holds the author as typed.
+    commitAuthor();
 
     // Only a name the chooser confirmed may replace a file: one the program extended never was.
     const bool known = chosen.hasFileExtension (".cablibrary;db");
@@ -245,7 +247,9 @@ void CaptureComponent::switchLibrary (const std::string& path)
 {
     if (refuseSwitch())
         return;
-    // A text field being edited hands its text over before the library it belongs to goes.
+    // A text field being edited hands its text over before the library it belongs to goes; the
+    // author is saved at once, since the field tells of its focus loss only later.
+    commitAuthor();
     juce::Component::unfocusAllComponents();
     useLibrary (path);
 }
@@ -292,7 +296,7 @@ std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
         packSession = false;
         sessions.clear();
         clearTakeView();
-        loadMicModels();
+        loadRigLists();
         openFirstSession();
         showSessionsInHeader();
         refreshCapturePage();

@@ -5,11 +5,12 @@ namespace korvell::appkit::i18n
 namespace
 {
 // Each table lists the kit texts in the order of kKitTexts; translations keep every placeholder.
-#define KORVELL_KIT_TEXTS(T0, T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T11, T12, T13, T14, T15, T16) \
+#define KORVELL_KIT_TEXTS(T0, T1, T2, T3, T4, T5, T6, T7, T8, T9, T10, T11, T12, T13, T14, T15, T16, T17, T18) \
     { { kText[0], T0 }, { kText[1], T1 }, { kText[2], T2 }, { kText[3], T3 }, { kText[4], T4 },       \
       { kText[5], T5 }, { kText[6], T6 }, { kText[7], T7 }, { kText[8], T8 }, { kText[9], T9 },       \
       { kText[10], T10 }, { kText[11], T11 }, { kText[12], T12 }, { kText[13], T13 },                 \
-      { kText[14], T14 }, { kText[15], T15 }, { kText[16], T16 } }
+      { kText[14], T14 }, { kText[15], T15 }, { kText[16], T16 }, { kText[17], T17 },     \
+      { kText[18], T18 } }
 
 constexpr const char* kText[kKitTextCount] = {
     "{product} {version} ({format}). Click for updates",
@@ -31,12 +32,16 @@ constexpr const char* kText[kKitTextCount] = {
     "Update available: v{version}, download",
     "Latest release: v{version}, download",
     "Download",
+    // The one-line text prompt's buttons.
+    "OK",
+    "Cancel",
 };
 }
 
 const std::array<const char*, kKitTextCount> kKitTexts = {
     kText[0], kText[1], kText[2], kText[3], kText[4], kText[5], kText[6], kText[7], kText[8],
-    kText[9], kText[10], kText[11], kText[12], kText[13], kText[14], kText[15], kText[16],
+    kText[9], kText[10], kText[11], kText[12], kText[13], kText[14], kText[15], kText[16], kText[17],
+    kText[18],
 };
 
 namespace tables
@@ -60,7 +65,9 @@ const Pair de[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Auf dem neuesten Stand",
     "Update verfügbar: v{version}, herunterladen",
     "Neueste Version: v{version}, herunterladen",
-    "Herunterladen");
+    "Herunterladen",
+    "OK",
+    "Abbrechen");
 
 const Pair uk[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Натисніть, щоб перевірити оновлення",
@@ -81,7 +88,9 @@ const Pair uk[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Оновлень немає",
     "Доступне оновлення: v{version}, завантажити",
     "Останній випуск: v{version}, завантажити",
-    "Завантажити");
+    "Завантажити",
+    "OK",
+    "Скасувати");
 
 const Pair ru[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Нажмите, чтобы проверить обновления",
@@ -102,7 +111,9 @@ const Pair ru[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Обновлений нет",
     "Доступно обновление: v{version}, скачать",
     "Последний выпуск: v{version}, скачать",
-    "Скачать");
+    "Скачать",
+    "OK",
+    "Отмена");
 
 const Pair cs[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Klikněte pro aktualizace",
@@ -123,7 +134,9 @@ const Pair cs[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Aktuální",
     "Dostupná aktualizace: v{version}, stáhnout",
     "Nejnovější vydání: v{version}, stáhnout",
-    "Stáhnout");
+    "Stáhnout",
+    "OK",
+    "Zrušit");
 
 const Pair es[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Haz clic para buscar actualizaciones",
@@ -144,7 +157,9 @@ const Pair es[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Actualizado",
     "Actualización disponible: v{version}, descargar",
     "Última versión: v{version}, descargar",
-    "Descargar");
+    "Descargar",
+    "Aceptar",
+    "Cancelar");
 
 const Pair fr[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Cliquez pour les mises à jour",
@@ -165,7 +180,9 @@ const Pair fr[kKitTextCount] = KORVELL_KIT_TEXTS (
     "À jour",
     "Mise à jour disponible : v{version}, télécharger",
     "Dernière version : v{version}, télécharger",
-    "Télécharger");
+    "Télécharger",
+    "OK",
+    "Annuler");
 
 const Pair it[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Clicca per gli aggiornamenti",
@@ -186,7 +203,9 @@ const Pair it[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Aggiornato",
     "Aggiornamento disponibile: v{version}, scarica",
     "Ultima versione: v{version}, scarica",
-    "Scarica");
+    "Scarica",
+    "OK",
+    "Annulla");
 
 const Pair pl[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Kliknij, aby sprawdzić aktualizacje",
@@ -207,7 +226,9 @@ const Pair pl[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Aktualna wersja",
     "Dostępna aktualizacja: v{version}, pobierz",
     "Najnowsze wydanie: v{version}, pobierz",
-    "Pobierz");
+    "Pobierz",
+    "OK",
+    "Anuluj");
 
 const Pair pt[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Clique para atualizações",
@@ -228,7 +249,9 @@ const Pair pt[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Atualizado",
     "Atualização disponível: v{version}, transferir",
     "Versão mais recente: v{version}, transferir",
-    "Transferir");
+    "Transferir",
+    "OK",
+    "Cancelar");
 
 const Pair ro[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Clic pentru actualizări",
@@ -249,7 +272,9 @@ const Pair ro[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Actualizat",
     "Actualizare disponibilă: v{version}, descarcă",
     "Cea mai nouă versiune: v{version}, descarcă",
-    "Descarcă");
+    "Descarcă",
+    "OK",
+    "Anulare");
 
 const Pair tr[kKitTextCount] = KORVELL_KIT_TEXTS (
     "{product} {version} ({format}). Güncellemeler için tıklayın",
@@ -270,7 +295,9 @@ const Pair tr[kKitTextCount] = KORVELL_KIT_TEXTS (
     "Güncel",
     "Güncelleme var: v{version}, indir",
     "En son sürüm: v{version}, indir",
-    "İndir");
+    "İndir",
+    "Tamam",
+    "İptal");
 }
 
 #undef KORVELL_KIT_TEXTS

@@ -23,7 +23,7 @@ struct Language
     std::size_t pairCount;
 };
 
-inline constexpr std::size_t kKitTextCount = 17;
+inline constexpr std::size_t kKitTextCount = 19;
 
 namespace tables
 {

@@ -1,5 +1,7 @@
 #include "kit/appkit/TextPrompt.h"
 
+#include "kit/appkit/KitTexts.h"
+
 namespace korvell::appkit
 {
 namespace
@@ -20,8 +22,8 @@ juce::Component::SafePointer<juce::AlertWindow> textPrompt (const juce::String& 
     box->addTextEditor (kField, text);
     if (auto* field = box->getTextEditor (kField))
         field->setSelectAllWhenFocused (true);
-    box->addButton ("OK", kPromptOk, juce::KeyPress (juce::KeyPress::returnKey));
-    box->addButton ("Cancel", kPromptCancel, juce::KeyPress (juce::KeyPress::escapeKey));
+    box->addButton (i18n::tr ("OK"), kPromptOk, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton (i18n::tr ("Cancel"), kPromptCancel, juce::KeyPress (juce::KeyPress::escapeKey));
 
     juce::Component::SafePointer<juce::AlertWindow> safe (box);
     // The field's text is read inside the callback, which runs before the box is deleted.

@@ -33,18 +33,24 @@ struct CaptureComponentProbe
     // take or none.
     static void setNavFacts (CaptureComponent& c, bool rigComplete, bool hasTakes)
     {
-        c.rigLists = {};
-        c.rigChoice = {};
+        RigLists lists;
+        RigForm choice;
         if (rigComplete)
         {
-            c.rigLists.instruments = { { "guitar", "Guitar", 1 } };
-            c.rigLists.enclosures = { { "cabinet", "Cabinet", 1 } };
-            c.rigLists.cabBacks = { { "closed", "Closed", 1 } };
-            c.rigLists.ampTypes = { { "tube", "Tube", 1 } };
-            c.rigLists.speakerSizes = { { 12.0, "12\"" } };
-            c.rigLists.cabModels = { { 1, "Cab", true } };
-            c.rigChoice = { 0, 0, 0, 0, -1, 0, 0, -1, -1, 2, 0 };
+            lists.instruments = { { "guitar", "Guitar", 1 } };
+            lists.enclosures = { { "cabinet", "Cabinet", 1 } };
+            lists.cabBacks = { { "closed", "Closed", 1 } };
+            lists.ampTypes = { { "tube", "Tube", 1 } };
+            lists.speakerSizes = { { 12.0, "12\"" } };
+            lists.cabModels = { { 1, "Cab", true } };
+            choice = { 0, 0, 0, 0, -1, 0, 0, -1, -1, 2, 0 };
         }
+        // A disabled form fills in no defaults, so nothing is saved behind the test's back.
+        auto& form = c.sessionTab.cabForm;
+        form.setEnabled (false);
+        form.setLists (std::move (lists));
+        form.setRigForm (choice);
+        form.setEnabled (true);
         c.takes.clear();
         if (hasTakes)
             c.takes.push_back ({});
@@ -85,6 +91,13 @@ struct CaptureComponentProbe
     static bool switchChecking (CaptureComponent& c) { return c.switchChecking; }
     static auto* inputQuestion (CaptureComponent& c) { return c.inputQuestionBox.window(); }
     static auto& noInputChosen (CaptureComponent& c) { return c.noInputChosen; }
+    // The Session page, its confirmations and prompts, and Deleted sessions.
+    static auto& sessionTab (CaptureComponent& c) { return c.sessionTab; }
+    static auto* sessionWindow (CaptureComponent& c) { return c.sessionBox.window(); }
+    static auto* deletedWindow (CaptureComponent& c) { return c.deletedBox.window(); }
+    static auto* sessionPrompt (CaptureComponent& c) { return c.sessionPrompt.getComponent(); }
+    static auto& deletedPanel (CaptureComponent& c) { return c.deletedPanel; }
+    static auto& deletedSessions (CaptureComponent& c) { return c.deletedSessions; }
     // Stands in for an open device with that many inputs, then refreshes the place cards.
     static void giveInputs (CaptureComponent& c, int count)
     {

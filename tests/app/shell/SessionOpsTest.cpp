@@ -21,7 +21,7 @@ TEST_F (OwnLibrary, SessionOperationsRefuseBlankNamesAndDeletedSessions)
         korvell::sql::sqlite::Statement trash (library.db, "UPDATE session SET deleted_at = 1 WHERE id = :id");
         trash.bind (":id", id.value).stepDone();
     }));
-    const auto reopened = library.guard ("test", [&] { return vesk::library::markSessionOpened (library, id); });
+    const auto reopened = library.guard ("test", [&] { return vesk::library::touchSession (library, id); });
     ASSERT_FALSE (reopened);
     EXPECT_EQ (reopened.failure().kind, vesk::library::FailureKind::gone);
     const auto live = library.guard ("test", [&] { return vesk::library::readLiveSessions (library); });

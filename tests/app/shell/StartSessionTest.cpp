@@ -31,7 +31,7 @@ TEST_F (MainComponent, StartUpOpensTheMostRecentlyOpenedSessionAndMakesNoOther)
         const auto made = library.guard ("test", [&] { return vesk::library::insertSession (library, "  Marshall 1960A ", " Jo ", "in"); });
         ASSERT_TRUE (made);
         second = made.value();
-        ASSERT_TRUE (library.guard ("test", [&] { return vesk::library::markSessionOpened (library, *second); }));
+        ASSERT_TRUE (library.guard ("test", [&] { return vesk::library::touchSession (library, *second); }));
     }
 
     main = std::make_unique<CaptureComponent> (libraryPath());

@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace i18n = korvell::appkit::i18n;
@@ -90,7 +91,11 @@ TEST (KitTexts, EveryLanguageTranslatesEveryKitTextKeepingItsPlaceholders)
         for (std::size_t i = 0; i < language.pairCount; ++i)
         {
             EXPECT_STREQ (language.pairs[i].english, i18n::kKitTexts[i]) << language.code;
-            EXPECT_STRNE (language.pairs[i].translation, language.pairs[i].english) << language.code << " " << i;
+            // "OK" is the word most of these languages use themselves.
+            if (std::string_view (language.pairs[i].english) != "OK")
+            {
+                EXPECT_STRNE (language.pairs[i].translation, language.pairs[i].english) << language.code << " " << i;
+            }
             EXPECT_EQ (placeholders (language.pairs[i].translation), placeholders (language.pairs[i].english))
                 << language.code << " " << i;
         }
@@ -110,6 +115,7 @@ TEST (KitTexts, LooksUpTheLanguageInUse)
         EXPECT_EQ (i18n::tr ("Check for updates ").toStdString(), "Check for updates ");
         EXPECT_EQ (i18n::tr ("Not a kit text").toStdString(), "Not a kit text");
         EXPECT_EQ (i18n::tr (nullptr).toStdString(), "");
+        EXPECT_EQ (i18n::tr ("Cancel").toStdString(), "Abbrechen");
 
         const auto offer = i18n::fill (i18n::tr ("Update available: v{version}, download"), { { "version", "0.4.1" } });
         EXPECT_EQ (offer.toStdString(), "Update verfügbar: v0.4.1, herunterladen");
