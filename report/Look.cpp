@@ -33,5 +33,10 @@ Captions captions (std::string_view distanceUnitCode)
     out.inches = distanceUnitCode == "in";
     return out;
 }
+
+Captions captions (const PackModel& model)
+{
+    return captions (model.card.unit);
+}
 }
 }

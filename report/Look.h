@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PackModel.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,5 +39,7 @@ struct Captions
 
 // Distances are shown in inches only for the unit code "in".
 Captions captions (std::string_view distanceUnitCode);
+// The captions of a pack: its card's distance unit.
+Captions captions (const PackModel& model);
 }
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell/MicSlot.h"
 #include "export/MicPlacement.h"
+#include "export/RadiusText.h"
 
 #include <array>
 #include <cstdint>
@@ -18,15 +19,9 @@ bool isBlank (std::string_view text);
 // A rate in kHz with at most one decimal: 44100 gives "44.1", 48000 "48", 22050 "22.1".
 std::string khzText (double rateHz);
 
-// "r" and the millimetres with at most two decimals ("r35", "r12.5", "r0"); empty for a value
-// below 0 or not a number.
-std::string radiusToken (double mm);
-
-// The millimetres as radiusToken writes them, without the "r"; "0" for a negative value or NaN.
-std::string mmText (double mm);
-
-// The text and the radius token joined by a blank; either alone when the other is empty.
-std::string withRadius (const std::string& text, double radiusMm);
+using vesk::radiusToken;
+using vesk::mmText;
+using vesk::withRadius;
 
 // The model without its maker: "Shure SM57" gives "SM57", "Groove Tubes MD1b FET" "MD1b FET".
 std::string shortModelName (const std::string& model);

@@ -1,5 +1,7 @@
 #include "app/shell/CaptureComponent.h"
 
+#include "app/capture/TakeTexts.h"
+#include "app/shell/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "export/CabFormRig.h"
 #include "export/ExportWords.h"
@@ -10,6 +12,7 @@
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
+#include "report/SessionBundle.h"
 
 using korvell::appkit::i18n::fill;
 
@@ -19,6 +22,13 @@ void CaptureComponent::wireExportPage()
     exportTab.kindButtons[vesk::bundle].setButtonText (vesk::tr ("Export bundle..."));
     exportTab.kindButtons[vesk::pack].setButtonText (vesk::tr ("Make pack..."));
     exportTab.kindButtons[vesk::irFiles].onClick = [this] { startTakeExport(); };
+    exportTab.kindButtons[vesk::bundle].onClick = [this]
+    {
+        if (exportState (vesk::bundle) != 0)
+            refreshExportPage();
+        else
+            exportBundle();
+    };
     exportTab.kindButtons[vesk::pack].setVisible (packsOn);
     exportTab.kindLabels[vesk::pack].setVisible (packsOn);
     exportTab.prevNext.back.onClick = [this] { pages.show (mixPage); };
@@ -325,4 +335,99 @@ void CaptureComponent::showRevealButton (const juce::File& target)
     exportTab.revealButton.setButtonText (vesk::tr ("Show in Finder"));
     exportTab.revealButton.setVisible (true);
     exportTab.resized();
+}
+
+vesk::SessionMeta CaptureComponent::bundleSessionMeta()
+{
+    vesk::SessionMeta meta;
+    if (const auto rig = sessionRig())
+    {
+        CabFormRig words;
+        words.lists = exportContext.rigLists;
+        meta = words.metaOf (*rig);
+    }
+    meta.author = exportTab.authorEditor.getText().toStdString();
+    meta.unit = exportContext.inches ? "in" : "cm";
+    return meta;
+}
+
+std::vector<vesk::report::TakeReport> CaptureComponent::reportRows (const std::vector<std::size_t>& takeIndexes)
+{
+    std::vector<vesk::report::TakeReport> reports;
+    if (! hasLibrary())
+        return reports;
+    auto& library = libraryHold.store()->library;
+    for (const auto i : takeIndexes)
+    {
+        if (i >= exportContext.sessionTakes.size())
+            continue;
+        const auto& take = exportContext.sessionTakes[i];
+        std::vector<vesk::library::Channel> channels;
+        const auto action = vesk::tr ("The take's channels could not be read");
+        auto read = library.guard (action.toStdString(), [&library, &take] { return vesk::library::readChannels (library, take.id); });
+        if (read)
+            channels = std::move (read.value());
+        else
+            reportFailure (action, read.failure());
+
+        std::optional<vesk::SessionMeta> meta;
+        const auto rig = readTakeRig (take);
+        if (rig)
+        {
+            CabFormRig words;
+            words.lists = exportContext.rigLists;
+            meta = words.metaOf (*rig);
+        }
+        const double speakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
+        reports.push_back (vesk::report::takeReport (juce::String::fromUTF8 (vesk::ui::takeLabel (take).c_str()), take, channels,
+                                                     [this] (const auto& model) { return modelNameOf (model); },
+                                                     exportContext.inches, speakerInches, std::move (meta)));
+    }
+    return reports;
+}
+
+void CaptureComponent::exportBundle()
+{
+    exportTab.revealTarget = juce::File();
+    exportTab.revealButton.setVisible (false);
+    exportTab.resized();
+
+    if (! currentSession || exportContext.sessionTakes.empty())
+    {
+        showExportStatus (vesk::tr ("Nothing to bundle - capture some takes first."));
+        return;
+    }
+    const auto checks = checkAllTakes();
+    const auto split = vesk::splitHeldBack (checks);
+    if (const auto reason = heldBackReason(); reason.isNotEmpty())
+    {
+        showExportStatus (fill (vesk::tr ("The bundle was not made - {row}"), { { "row", reason } }));
+        return;
+    }
+    if (exportContext.flushMix)
+        if (const auto line = exportContext.flushMix(); line.isNotEmpty())
+        {
+            showExportStatus (fill (vesk::tr ("The bundle was not made - {row}"), { { "row", line } }));
+            return;
+        }
+
+    vesk::report::BundleRequest request;
+    for (const auto i : split.heldBack)
+        if (i < exportContext.sessionTakes.size() && i < checks.size())
+            request.leftOut.add (vesk::heldBackLine (juce::String::fromUTF8 (vesk::ui::takeLabel (exportContext.sessionTakes[i]).c_str()), checks[i]));
+    request.reports = reportRows (split.passing);
+    request.sessionName = juce::String::fromUTF8 (currentSession->name.c_str());
+    request.sessionWords = bundleSessionMeta();
+    request.interfaceName = deviceName;
+    request.tempRoot = vesk::tmp::userRoot();
+    request.desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.exportInto = [this] (const juce::File& folder) { return exportTake (folder); };
+
+    auto outcome = vesk::report::writeBundle (request);
+    // A take that could not be read fails before any file: its sentence is the only problem to name.
+    if (outcome.zip == juce::File() && exportReadFailure.isNotEmpty())
+        outcome.line += " " + exportReadFailure;
+    if (outcome.zip != juce::File())
+        showRevealButton (outcome.zip);
+    showExportStatus (outcome.line);
 }

@@ -28,6 +28,7 @@
 #include "export/MicPlacement.h"
 #include "export/RigCheck.h"
 #include "export/RigForm.h"
+#include "report/SessionReport.h"
 #include "persist/CapturedTake.h"
 #include "persist/DeletedSessions.h"
 #include "persist/LibraryInUse.h"
@@ -451,6 +452,14 @@ public:
     void exportDeliverables (const juce::File& folder);
     void refuseFullFolder (const juce::File& folder, int items);
     void showRevealButton (const juce::File& target);
+
+    // Export page: the session bundle (app/export/MainExport.cpp).
+    void exportBundle();
+    // One report per index into the session's takes, in the given order.
+    std::vector<vesk::report::TakeReport> reportRows (const std::vector<std::size_t>& takeIndexes);
+    // The open session's rig in words with the page's author and unit; stands in for the page's
+    // own sessionMeta until its wiring brings it.
+    vesk::SessionMeta bundleSessionMeta();
 
 private:
     void wireExportPage();

@@ -1,6 +1,7 @@
 #include "kit/appkit/MicGlyphs.h"
 #include "report/PlacementPicture.h"
 #include "report/SvgPieces.h"
+#include "tests/report/BrowserRender.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -169,53 +170,9 @@ TEST (PlacementPicture, EveryMicrophoneOfTheCatalogueGivesAPictureThatParses)
     expectParses (pictureOf (fullTake ("", "", "")), "no models");
 }
 
-// A private folder for the browser's profile and the pictures, removed at the end.
-struct PrivateFolder
-{
-    PrivateFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-report-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        if (! path.empty())
-            std::filesystem::remove_all (path, ignored);
-    }
-    std::filesystem::path path;
-};
-
-juce::Image render (const std::filesystem::path& folder, const std::string& name, const std::string& picture)
-{
-    const auto svgFile = folder / (name + ".svg");
-    const auto pngFile = folder / (name + ".png");
-    std::ofstream (svgFile, std::ios::binary) << picture;
-    juce::StringArray args { "chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                             "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-                             "--user-data-dir=" + juce::String ((folder / "profile").string()), "--window-size=1100,460",
-                             "--screenshot=" + juce::String (pngFile.string()), "file://" + juce::String (svgFile.string()) };
-    if (::geteuid() == 0)
-        args.insert (1, "--no-sandbox");
-    juce::ChildProcess browser;
-    // No output wanted: the browser's chatter goes nowhere and cannot fill a pipe.
-    if (! browser.start (args, 0))
-        return {};
-    if (! browser.waitForProcessToFinish (120'000))
-    {
-        browser.kill();
-        ADD_FAILURE() << "the browser did not finish rendering " << name;
-        return {};
-    }
-    if (const char* keep = std::getenv ("HALCYRA_KEEP_PICTURES"))
-        std::filesystem::copy_file (pngFile, std::filesystem::path (keep) / (name + ".png"), std::filesystem::copy_options::overwrite_existing);
-    return juce::ImageFileFormat::loadFrom (juce::File (pngFile.string()));
-}
-
 TEST (PlacementPicture, ChromiumRendersThePicturesWithSomethingOnThem)
 {
-    PrivateFolder folder;
+    testing::PrivateFolder folder;
     ASSERT_FALSE (folder.path.empty());
     const std::pair<std::string, std::string> pictures[] = {
         { "dynamics", pictureOf (fullTake ("Shure SM57", "Sennheiser MD421", "Sennheiser e906")) },
@@ -224,21 +181,16 @@ TEST (PlacementPicture, ChromiumRendersThePicturesWithSomethingOnThem)
     };
     for (const auto& [name, picture] : pictures)
     {
-        const auto image = render (folder.path, name, picture);
+        const auto image = testing::renderText (folder.path, name, ".svg", picture, 1100, 460);
         ASSERT_TRUE (image.isValid()) << name;
         EXPECT_EQ (image.getWidth(), 1100) << name;
         // Not blank: many colours, and the places' own colours among them.
         std::set<juce::uint32> colours;
-        int orange = 0;
         for (int y = 0; y < image.getHeight(); y += 2)
             for (int x = 0; x < image.getWidth(); x += 2)
-            {
-                const auto c = image.getPixelAt (x, y);
-                colours.insert (c.getARGB() & 0xfff0f0f0u);
-                orange += std::abs (c.getRed() - 0xff) < 24 && std::abs (c.getGreen() - 0x8a) < 24 && std::abs (c.getBlue() - 0x3d) < 24 ? 1 : 0;
-            }
+                colours.insert (image.getPixelAt (x, y).getARGB() & 0xfff0f0f0u);
         EXPECT_GT (colours.size(), 40u) << name;
-        EXPECT_GT (orange, 20) << name;
+        EXPECT_GT (testing::pixelsNear (image, juce::Colour (0xffff8a3du)), 20) << name;
     }
 }
 }
