@@ -99,14 +99,20 @@ function(halcyra_embed)
   target_include_directories(${E_TARGET} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
 endfunction()
 
-# A GoogleTest binary registered with CTest. halcyra_test(name SOURCES ... LIBS ...)
+# A GoogleTest binary registered with CTest. halcyra_test(name [FOCUS] SOURCES ... LIBS ...)
+# FOCUS: its tests rely on keyboard focus, which any other test's window on the shared X display
+# can take away, so they run while no other test runs.
 function(halcyra_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;FOCUS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} halcyra_options GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
+  set(serial FALSE)
+  if(T_FOCUS)
+    set(serial TRUE)
+  endif()
   # In a debug build the framework reports a failed assertion or a leaked object on stderr and goes
   # on; either one fails the test.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}"
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}" RUN_SERIAL ${serial}
     FAIL_REGULAR_EXPRESSION "JUCE Assertion failure|Leaked objects detected")
 endfunction()

@@ -23,6 +23,17 @@ unsigned exportState (int kind, const ExportStateInputs& in)
     }
 }
 
+juce::String readinessText (int heldBack, const juce::StringArray& unstatedFields)
+{
+    juce::StringArray lines;
+    if (heldBack > 0)
+        lines.add (fill (tr ("Held back from export ({n}): each take below says why."), { { "n", juce::String (heldBack) } }));
+    if (! unstatedFields.isEmpty())
+        lines.add (fill (tr ("The cabinet form does not state ({n}): {fields} - new takes are shot with it."),
+                         { { "n", juce::String (unstatedFields.size()) }, { "fields", unstatedFields.joinIntoString (", ") } }));
+    return lines.isEmpty() ? tr ("All metadata complete - ready to export.") : lines.joinIntoString ("\n");
+}
+
 juce::String fieldWords (const std::vector<int>& fields)
 {
     juce::StringArray words;

@@ -51,6 +51,10 @@ ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& 
 // The text of the box that refuses a folder holding items.
 juce::String fullFolderText (const juce::String& folder, int items);
 
+// The Export page's readiness: how many takes are held back and which required fields the
+// cabinet form leaves unstated (their words), one line each, or that everything is ready.
+juce::String readinessText (int heldBack, const juce::StringArray& unstatedFields);
+
 // The words of the fields, joined by ", ".
 juce::String fieldWords (const std::vector<int>& fields);
 }

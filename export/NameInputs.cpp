@@ -1,5 +1,8 @@
 #include "export/NameInputs.h"
 
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
 namespace vesk
 {
 namespace
@@ -53,5 +56,50 @@ std::string currentMixName (const std::vector<std::string>& mixNames, int curren
     if (currentIndex >= 0 && static_cast<std::size_t> (currentIndex) < mixNames.size())
         return mixNames[static_cast<std::size_t> (currentIndex)];
     return packMode ? "Main (mine)" : "Main";
+}
+
+std::string mixDisplayName (const std::vector<MixListEntry>& mixes, int index)
+{
+    if (index < 0 || static_cast<std::size_t> (index) >= mixes.size())
+        return "Main";
+    const auto& mix = mixes[static_cast<std::size_t> (index)];
+    if (! mix.fromPack)
+        return mix.name;
+    return korvell::appkit::i18n::fill (tr ("{name} (the author's, locked)"), { { "name", juce::String::fromUTF8 (mix.name.c_str()) } })
+        .toStdString();
+}
+
+std::string namesPreview (const NameParts& parts, const std::string& mixName)
+{
+    const auto micCount = static_cast<int> (parts.mics.pieces.size());
+    if (micCount == 0)
+        return {};
+
+    // One rate and one length, so every name the plan makes shows once.
+    Selection selection;
+    selection.length2048 = true;
+    selection.rate48k = true;
+    selection.perMic = true;
+    selection.mix = true;
+
+    std::vector<std::string> lines;
+    int micFiles = 0;
+    for (const auto& deliverable : plan (selection, parts, micCount))
+    {
+        const bool isMix = deliverable.micIndex < 0;
+        if (! isMix && ++micFiles > 2)
+        {
+            if (micFiles == 3)
+                lines.push_back ("\xe2\x80\xa6");
+            continue;
+        }
+        const auto path = isMix ? withSuffix (deliverable, mixName) : deliverable.path;
+        lines.push_back (path.substr (path.find_last_of ('/') + 1));
+    }
+
+    auto text = tr ("Files will be named:").toStdString();
+    for (const auto& line : lines)
+        text += "\n" + line;
+    return text;
 }
 }

@@ -117,6 +117,7 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
     loadTakeList (saved.value().id, true);
     if (takeIndex >= 0 && takes[static_cast<std::size_t> (takeIndex)].id == saved.value().id)
         loadTake (takeIndex);
+    refreshExportReadiness();
     const auto label = takeIndex >= 0 ? vesk::ui::takeLabel (takes[static_cast<std::size_t> (takeIndex)]) : std::string {};
     const auto line = vesk::tr (replacing ? "{take} replaced in {session} ({n} mics, one sweep)"
                                           : "{take} saved to {session} ({n} mics, one sweep)")

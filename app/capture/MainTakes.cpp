@@ -35,6 +35,7 @@ void CaptureComponent::loadTakeList (std::optional<vesk::library::Id<vesk::libra
             if (takes[i].id == *keep)
                 takeIndex = static_cast<int> (i);
     fillTakeSelector();
+    refreshExportContext();
 }
 
 void CaptureComponent::loadTake (int index)
@@ -60,15 +61,21 @@ void CaptureComponent::loadTake (int index)
     const auto rig = readTakeRig (take);
     takeSpeakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
     nameChannels();
+    rebuildMixer();
+    mixStatus = {};
+    reviewTab.refreshIrButton (true, take.source == "file_import");
+    refreshExportContext();
+    refreshExportPage();
+}
 
+void CaptureComponent::rebuildMixer()
+{
     ReviewTab::TakeView view;
-    view.inView = true;
-    view.irMix = take.source == "file_import";
+    view.inView = takeIndex >= 0 && takeIndex < static_cast<int> (takes.size());
+    view.irMix = view.inView && takes[static_cast<std::size_t> (takeIndex)].source == "file_import";
     for (std::size_t i = 0; i < channelNames.size(); ++i)
         view.channels.push_back ({ channelNames[i], channelDescriptions[i], juce::Colour (channelColours[i]) });
     reviewTab.rebuildMixer (view, irImportOn);
-    mixStatus = {};
-    reviewTab.refreshIrButton (true, view.irMix);
 }
 
 void CaptureComponent::clearTakeView()
@@ -80,6 +87,10 @@ void CaptureComponent::clearTakeView()
     reviewTab.rebuildMixer ({}, irImportOn);
     reviewTab.refreshMixButton ("Main", false);
     reviewTab.refreshIrButton (false, false);
+    exportContext.mixInView.reset();
+    exportContext.mixes.clear();
+    exportContext.currentMix = -1;
+    refreshExportContext();
 }
 
 void CaptureComponent::fillTakeSelector()
@@ -176,4 +187,5 @@ void CaptureComponent::deleteChannelAnswer (vesk::library::Id<vesk::library::Cha
     }
     freeSpace.mayGiveBack = true;
     loadTake (takeIndex);
+    refreshExportReadiness();
 }

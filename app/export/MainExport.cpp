@@ -4,11 +4,15 @@
 #include "app/shell/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "export/CabFormRig.h"
+#include "export/ExportCab.h"
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
 #include "export/TakeExport.h"
 #include "export/TakeRig.h"
+#include "kit/appkit/Brand.h"
 #include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
+#include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
@@ -29,14 +33,20 @@ void CaptureComponent::wireExportPage()
         else
             exportBundle();
     };
-    exportTab.kindButtons[vesk::pack].setVisible (packsOn);
-    exportTab.kindLabels[vesk::pack].setVisible (packsOn);
+    auto& packButton = exportTab.kindButtons[vesk::pack];
+    packButton.setColour (juce::TextButton::buttonColourId, korvell::appkit::brand::violet.darker (0.2f));
+    packButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    packButton.setTooltip (vesk::tr ("The session's captured takes as a guitarist's pack: one zip with the IRs, the report, the "
+                                     "licence and a .cabpack the app opens to mix them."));
     exportTab.prevNext.back.onClick = [this] { pages.show (mixPage); };
-    exportTab.gateList.onUseCurrentRig = [this] (long long takeId)
-    {
-        if (exportContext.applySessionRigToTake)
-            exportContext.applySessionRigToTake (takeId);
-    };
+    exportTab.gateList.onUseCurrentRig = [this] (long long takeId) { applySessionRigToTake (takeId); };
+
+    exportTab.authorEditor.onTextChange = [this] { authorChanged(); };
+    exportTab.codeEditor.onTextChange = [this] { saveExportCode(); };
+    exportTab.cabEditor.onTextChange = [this] { refreshNamesPreview(); };
+    exportTab.cabEditor.onReturnKey = [this] { saveCabName(); };
+    exportTab.cabEditor.onFocusLost = [this] { saveCabName(); };
+    refreshExportCode();
 }
 
 void CaptureComponent::showExportStatus (const juce::String& text)
@@ -183,28 +193,7 @@ void CaptureComponent::refreshExportPage()
     exportTab.rigLine.setText (rigText, juce::dontSendNotification);
     exportTab.rigLine.setTooltip (rigText);
 
-    // The names preview follows with the Export page's naming wiring.
-}
-
-void CaptureComponent::refreshExportReadiness()
-{
-    const auto checks = checkAllTakes();
-    const auto split = vesk::splitHeldBack (checks);
-    std::vector<ExportGateList::Row> rows;
-    for (const auto i : split.heldBack)
-    {
-        const auto& take = exportContext.sessionTakes[i];
-        const auto label = i < exportContext.takeLabels.size() ? exportContext.takeLabels[i] : juce::String();
-        rows.push_back ({ vesk::heldBackLine (label, checks[i]), checks[i].canConfirm, take.id.value });
-    }
-    exportTab.gateList.setRows (std::move (rows));
-    exportTab.resized();
-
-    showExportStatus (split.heldBack.empty()
-                          ? vesk::tr ("All metadata complete - ready to export.")
-                          : fill (vesk::tr ("Held back from export ({n}): each take below says why."),
-                                  { { "n", juce::String (static_cast<int> (split.heldBack.size())) } }));
-    refreshExportPage();
+    refreshNamesPreview();
 }
 
 vesk::exportplan::Selection CaptureComponent::exportSelection() const
@@ -229,6 +218,8 @@ vesk::DeliverableTally CaptureComponent::exportTake (const juce::File& folder)
     exportReadFailure = {};
     if (! exportContext.irsLoaded || ! hasLibrary() || ! exportContext.takeInView)
         return {};
+    // A cab name still being typed names the files as the preview showed them.
+    saveCabName();
 
     vesk::takeexport::Request request;
     request.selection = exportSelection();
@@ -430,4 +421,147 @@ void CaptureComponent::exportBundle()
     if (outcome.zip != juce::File())
         showRevealButton (outcome.zip);
     showExportStatus (outcome.line);
+}
+
+void CaptureComponent::refreshExportContext()
+{
+    auto& context = exportContext;
+    const bool inView = takeIndex >= 0 && takeIndex < static_cast<int> (takes.size());
+    const auto take = inView ? std::optional (takes[static_cast<std::size_t> (takeIndex)]) : std::nullopt;
+    context.takeInView = take;
+    context.takeLabel = take ? korvell::appkit::fromUtf8 (vesk::ui::takeLabel (*take)) : juce::String();
+    context.irsLoaded = take.has_value() && ! takeChannels.empty();
+    context.sessionTakes = takes;
+    context.takeLabels.clear();
+    for (const auto& t : takes)
+        context.takeLabels.push_back (korvell::appkit::fromUtf8 (vesk::ui::takeLabel (t)));
+    context.inches = distanceUnit.getText() == "in";
+    context.typedExportCode = typedExportCode();
+    context.rigLists = sessionTab.cabForm.lists;
+    context.applySessionRigToTake = [this] (long long takeId) { applySessionRigToTake (takeId); };
+
+    // A session coming into view shows the cab name it keeps for its files; without one the
+    // preview fills the automatic name in.
+    const auto session = currentSession ? std::optional (currentSession->id) : std::nullopt;
+    if (session != contextSession)
+    {
+        contextSession = session;
+        if (currentSession && currentSession->exportCab)
+            exportTab.cabEditor.setText (korvell::appkit::fromUtf8 (*currentSession->exportCab), false);
+    }
+}
+
+std::optional<std::string> CaptureComponent::typedExportCode() const
+{
+    if (! update.settings.containsKey (vesk::settings::kExportCode))
+        return std::nullopt;
+    return update.settings.getValue (vesk::settings::kExportCode).toStdString();
+}
+
+std::string CaptureComponent::cabNameForFiles()
+{
+    CabFormRig words;
+    words.lists = exportContext.rigLists;
+    const auto rig = exportContext.takeInView ? readTakeRig (*exportContext.takeInView) : std::nullopt;
+    return vesk::exportplan::cabNameForFiles (words, rig, sessionTab.cabForm.rigForm());
+}
+
+std::string CaptureComponent::mixDisplayName (int index) const
+{
+    return vesk::exportplan::mixDisplayName (exportContext.mixes, index);
+}
+
+std::string CaptureComponent::currentMixName() const
+{
+    std::vector<std::string> names;
+    for (const auto& mix : exportContext.mixes)
+        names.push_back (mix.name);
+    return vesk::exportplan::currentMixName (names, exportContext.currentMix, packSession);
+}
+
+juce::StringArray CaptureComponent::unstatedFields() const
+{
+    juce::StringArray words;
+    for (const auto field : vesk::missingRigFields (formRig()))
+        words.add (vesk::rigFieldName (static_cast<int> (field)));
+    return words;
+}
+
+void CaptureComponent::refreshNamesPreview()
+{
+    auto& tab = exportTab;
+    CabFormRig words;
+    words.lists = exportContext.rigLists;
+    const auto& take = exportContext.takeInView;
+    const auto rig = take ? readTakeRig (*take) : std::nullopt;
+    const auto takeCabWord = rig ? words.metaOf (*rig).cabModel : std::string();
+    const auto automaticName = vesk::exportplan::cabNameForFiles (words, rig, sessionTab.cabForm.rigForm());
+
+    // The field follows the automatic name until the session keeps one of its own, but never
+    // under the user's fingers.
+    const auto automatic = korvell::appkit::fromUtf8 (vesk::exportplan::compactName (automaticName));
+    if (! tab.cabEditor.hasKeyboardFocus (true) && currentSession && ! currentSession->exportCab
+        && tab.cabEditor.getText() != automatic)
+        tab.cabEditor.setText (automatic, false);
+
+    juce::String text;
+    if (take && ! takeChannels.empty())
+    {
+        vesk::exportplan::NameParts parts;
+        parts.author = tab.authorEditor.getText().toStdString();
+        parts.cabName = takeCabWord;
+        parts.mics = vesk::exportplan::micNames (
+            takeChannels, [this] (const auto& model) { return modelNameOf (model); }, exportContext.inches, take->number,
+            takeSpeakerInches);
+        parts.typedCode = typedExportCode();
+        parts.fileCabName = vesk::exportplan::cleanCabName (tab.cabEditor.getText().toStdString(), automaticName);
+        text = korvell::appkit::fromUtf8 (vesk::exportplan::namesPreview (parts, currentMixName()));
+    }
+    tab.namesPreview.setText (text, juce::dontSendNotification);
+    tab.namesPreview.setTooltip (text);
+    tab.resized();
+}
+
+void CaptureComponent::authorChanged()
+{
+    refreshExportCode();
+    refreshNamesPreview();
+}
+
+void CaptureComponent::refreshExportCode()
+{
+    vesk::exportplan::NameParts parts;
+    parts.author = exportTab.authorEditor.getText().toStdString();
+    parts.typedCode = typedExportCode();
+    const auto code = korvell::appkit::fromUtf8 (vesk::exportplan::codeOf (parts));
+    // Without a notification: only the user's own typing stores a code.
+    if (exportTab.codeEditor.getText() != code)
+        exportTab.codeEditor.setText (code, false);
+}
+
+void CaptureComponent::saveExportCode()
+{
+    auto& settings = update.settings;
+    const auto code = exportTab.codeEditor.getText();
+    settings.setValue (vesk::settings::kExportCode, code);
+    settings.saveIfNeeded();
+    exportContext.typedExportCode = code.toStdString();
+    refreshNamesPreview();
+}
+
+void CaptureComponent::saveCabName()
+{
+    if (! hasLibrary() || ! currentSession)
+        return;
+    const auto name = vesk::exportplan::cleanCabName (exportTab.cabEditor.getText().toStdString(), cabNameForFiles());
+    if (name != currentSession->exportCab.value_or (std::string()))
+    {
+        static constexpr const char* kAction = "The cab's name for the files was not saved";
+        auto saved = vesk::library::setExportCab (libraryHold.store()->library, currentSession->id, name, kAction);
+        if (saved)
+            currentSession->exportCab = name.empty() ? std::nullopt : std::optional (name);
+        else
+            reportFailure (vesk::tr (kAction), saved.failure());
+    }
+    refreshNamesPreview();
 }

@@ -84,6 +84,7 @@ bool CaptureComponent::openSession (vesk::library::Id<vesk::library::SessionTag>
         loadTake (static_cast<int> (takes.size()) - 1);
 
     sessionTab.cabForm.markUnstated();
+    refreshExportContext();
     refreshExportReadiness();
     refreshCapturePage();
     refreshSessions (false);

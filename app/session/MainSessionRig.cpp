@@ -59,6 +59,7 @@ void CaptureComponent::saveFormRig()
     FailureBatch batch (*this);
     saveCurrentRig();
     sessionTab.cabForm.markUnstated();
+    refreshExportContext();
     refreshExportReadiness();
     refreshCapturePage();
     const auto moved = fitPlacesToSpeaker();

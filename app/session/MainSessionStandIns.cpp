@@ -25,7 +25,3 @@ void CaptureComponent::openPackChooser()
 void CaptureComponent::addIrFiles()
 {
 }
-
-void CaptureComponent::refreshExportCode()
-{
-}

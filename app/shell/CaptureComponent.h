@@ -25,6 +25,7 @@
 #include "audio/DeviceRule.h"
 #include "export/DeliverableTally.h"
 #include "export/ExportPlan.h"
+#include "export/NameInputs.h"
 #include "export/MicPlacement.h"
 #include "export/RigCheck.h"
 #include "export/RigForm.h"
@@ -231,6 +232,9 @@ private:
     void setIrImportEnabled (bool on);
     void setPacksEnabled (bool on);
     void storeFeature (const char* key, bool on);
+    // Shows the IR import and pack controls exactly while their switches are on and lays the
+    // Session, Mix and Export pages out again.
+    void showFeatureControls();
     void followDeviceInputs();
 
     //==============================================================================
@@ -307,8 +311,17 @@ private:
     int usableInput (int place) const;
     void fillTakeSelector();
     void nameChannels();
+    // The Mix page's strips for the channels of the take in view, none without one.
+    void rebuildMixer();
     void deleteChannelAnswer (vesk::library::Id<vesk::library::ChannelTag> channel);
     std::optional<vesk::library::Rig> readTakeRig (const vesk::library::Take& take);
+
+    // The Capture page's share of the export: a held-back take given the session's rig
+    // (app/capture/MainReadiness.cpp).
+public:
+    void applySessionRigToTake (long long takeId);
+
+private:
     void loadMicModels();
     void fillModelList (juce::ComboBox& box, const juce::String& name);
     void fillModelBox (juce::ComboBox& box, const juce::String& name);
@@ -382,7 +395,6 @@ private:
     void saveScan (int place);
     void openPackChooser();
     void addIrFiles();
-    void refreshExportCode();
 
     //==============================================================================
     // The header, its menus and the version badge with the about panel (MainHeader.cpp).
@@ -426,6 +438,11 @@ public:
         std::vector<vesk::library::Take> sessionTakes; // in the take list's order
         std::vector<juce::String> takeLabels;          // one per session take
         std::optional<vesk::library::Id<vesk::library::MixTag>> mixInView; // selected in the mix list
+        // The Mix page's list of the take in view's mixes and the index of the one being edited
+        // (-1 none). The Mix page sets them with mixInView and flushMix; forgetting the take in
+        // view empties them.
+        std::vector<vesk::exportplan::MixListEntry> mixes;
+        int currentMix = -1;
         bool inches = false;                           // the session's unit chooser shows "in"
         std::optional<std::string> typedExportCode;    // stored under "exportCode"
         RigLists rigLists;                             // the cabinet form's lists, for the rig in words
@@ -467,6 +484,28 @@ private:
 
     std::unique_ptr<juce::FileChooser> exportChooser;
     juce::String exportReadFailure;
+
+    // The Export page's naming fields, names preview and context (app/export/MainExport.cpp).
+public:
+    // Reads again what exportContext holds of the take list, the take in view, the session, the
+    // settings and the cabinet form; the mix fields stay as the Mix page set them. Whoever changes
+    // what it reads calls it (the Session page after the form or the unit changed).
+    void refreshExportContext();
+    // "Files will be named:" for the take in view, and the Cab field while nobody types in it.
+    void refreshNamesPreview();
+    std::string mixDisplayName (int index) const;
+    std::string currentMixName() const;
+    std::string cabNameForFiles();
+    std::optional<std::string> typedExportCode() const;
+    // The words of the required fields the cabinet form leaves unstated.
+    juce::StringArray unstatedFields() const;
+
+private:
+    void authorChanged();
+    void refreshExportCode();
+    void saveExportCode();
+    void saveCabName();
+    std::optional<vesk::library::Id<vesk::library::SessionTag>> contextSession;
 
     friend struct CaptureComponentProbe;
 

@@ -184,6 +184,7 @@ void CaptureComponent::wirePageFrame()
     addAndMakeVisible (navChain);
     addChildComponent (captureTab.toolbar);
     wireCapturePage();
+    showFeatureControls();
     pages.show (capturePage);
 }
 

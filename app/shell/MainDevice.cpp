@@ -3,6 +3,7 @@
 #include "app/shell/MicrophonePermission.h"
 #include "app/shell/DeviceStatus.h"
 #include "app/shell/RateState.h"
+#include "export/ExportWords.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
 
@@ -78,11 +79,12 @@ void CaptureComponent::storeFeature (const char* key, bool on)
 
 void CaptureComponent::setRadiusScanEnabled (bool on)
 {
-    // The scan rows come with the Capture page; the switch itself is kept and stored now.
     radiusScanOn = on;
     storeFeature (vesk::settings::kRadiusScan, on);
+    // Fresh advice and "Capture" again: what was said of the last capture no longer holds.
     levelReports.clear();
-    setCaptureStatus ({}, false);
+    afterCaptureReset();
+    refreshPlaceRows();
 }
 
 void CaptureComponent::setIrImportEnabled (bool on)
@@ -90,13 +92,29 @@ void CaptureComponent::setIrImportEnabled (bool on)
     irImportOn = on;
     storeFeature (vesk::settings::kIrImport, on);
     sessionTab.setImportVisible (on);
+    showFeatureControls();
+    // The mixer's "+" follows the switch. Pack making shows nothing in the mixer, so switching it
+    // leaves the strips, and any change waiting to be saved there, as they are.
+    rebuildMixer();
 }
 
 void CaptureComponent::setPacksEnabled (bool on)
 {
     packsOn = on;
     storeFeature (vesk::settings::kPacks, on);
+    // Opening a pack switches pack making on from outside the panel.
     setupPanel.packsToggle().setToggleState (on, juce::dontSendNotification);
+    showFeatureControls();
+}
+
+void CaptureComponent::showFeatureControls()
+{
+    reviewTab.addIrsButton.setVisible (irImportOn);
+    reviewTab.newIrMixButton.setVisible (irImportOn);
+    exportTab.kindButtons[vesk::pack].setVisible (packsOn);
+    exportTab.kindLabels[vesk::pack].setVisible (packsOn);
+    for (auto* page : std::initializer_list<juce::Component*> { &sessionTab, &exportTab, &reviewTab })
+        page->resized();
 }
 
 vesk::ui::SetupPanel::View CaptureComponent::deviceView (const std::string& status, bool warning)

@@ -178,9 +178,9 @@ void CaptureComponent::showStatus (const juce::String& text)
             mixStatus = text;
             reviewTab.hintLabel.setText (text, juce::dontSendNotification);
             break;
-        case sessionPage: sessionTab.status.setText (text, juce::dontSendNotification); break;
-        // The Export page shows it in its status label once it lands.
-        default: break;
+        case exportPage: exportTab.status.setText (text, juce::dontSendNotification); break;
+        // The Session page, also for an index outside the four pages.
+        default: sessionTab.status.setText (text, juce::dontSendNotification); break;
     }
 }
 

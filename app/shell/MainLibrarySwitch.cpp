@@ -72,6 +72,10 @@ CaptureComponent::SavedStatus CaptureComponent::saveStatus() const
     }
     else if (saved.page == mixPage)
         saved.text = mixStatus;
+    else if (saved.page == exportPage)
+        saved.text = exportTab.status.getText();
+    else
+        saved.text = sessionTab.status.getText();
     return saved;
 }
 
@@ -84,6 +88,10 @@ void CaptureComponent::restoreStatus (const SavedStatus& saved)
         mixStatus = saved.text;
         reviewTab.hintLabel.setText (saved.text, juce::dontSendNotification);
     }
+    else if (saved.page == exportPage)
+        exportTab.status.setText (saved.text, juce::dontSendNotification);
+    else
+        sessionTab.status.setText (saved.text, juce::dontSendNotification);
 }
 
 //==============================================================================

@@ -3,6 +3,9 @@
 
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
+#include "export/FilePieces.h"
+#include "export/LoadRigLists.h"
+#include "persist/SessionOps.h"
 #include "tests/app/export/TakeInView.h"
 
 #include <cmath>
@@ -27,9 +30,10 @@ protected:
         ASSERT_TRUE (folder.createDirectory());
     }
 
-    // A captured take of two microphones, in view.
-    void captureInView()
+    // A captured take of two microphones, in view, with a cabinet form that states every field.
+    void captureInView (bool withRig = true)
     {
+        Probe::completeForm (*main);
         std::vector<std::vector<float>> irs;
         for (int ordinal : { 1, 2 })
         {
@@ -37,8 +41,17 @@ protected:
             for (std::size_t i = 0; i < ir.size(); ++i)
                 ir[i] = static_cast<float> (0.5 * std::exp (-static_cast<double> (i) / 1500.0) * std::cos (0.05 * ordinal * static_cast<double> (i)));
         }
-        putTakeInView (*main, irs, {});
+        putTakeInView (*main, irs, {}, 48000, withRig);
     }
+
+    // The take list read again and its last take opened, as after a capture.
+    void openLastTake()
+    {
+        main->loadTakeList (std::nullopt, false);
+        main->loadTake (static_cast<int> (Probe::takes (*main).size()) - 1);
+    }
+
+    juce::StringArray previewLines() { return juce::StringArray::fromLines (Probe::exportTab (*main).namesPreview.getText()); }
 
     juce::String status() { return Probe::exportTab (*main).status.getText(); }
 
@@ -135,5 +148,166 @@ TEST_F (MainExport, AHeldBackTakeIsNotExportedAndSaysWhy)
     main->refreshExportPage();
     EXPECT_EQ (Probe::exportTab (*main).kindLabels[0].getText(), "Nothing captured yet.");
     EXPECT_EQ (Probe::exportTab (*main).rigLine.getText(), "No take in view.");
+}
+
+TEST_F (MainExport, ThePreviewNamesTheFilesTheExportWrites)
+{
+    auto& tab = Probe::exportTab (*main);
+    EXPECT_EQ (tab.namesPreview.getText(), "");
+    EXPECT_EQ (tab.previewHeight(), 0);
+
+    captureInView();
+    // The form's lists as the library holds them, so the automatic cab name is the catalogue's.
+    Probe::setFormLists (*main, vesk::loadRigLists (Probe::library (*main)).lists);
+    openLastTake();
+    const auto lines = previewLines();
+    ASSERT_EQ (lines.size(), 4) << tab.namesPreview.getText();
+    EXPECT_EQ (lines[0], "Files will be named:");
+    EXPECT_TRUE (lines[3].endsWith ("-MIX-Main.wav")) << lines[3];
+    EXPECT_EQ (tab.namesPreview.getTooltip(), tab.namesPreview.getText());
+    EXPECT_EQ (tab.namesPreview.getHeight(), 4 * 20 + 6) << "the page makes room for the preview";
+
+    main->exportDeliverables (folder);
+    juce::StringArray written;
+    for (const auto& file : folder.getChildFile ("48kHz").getChildFile ("2048").findChildFiles (juce::File::findFiles, false))
+        written.add (file.getFileName());
+    written.sort (false);
+    juce::StringArray shown (lines);
+    shown.remove (0);
+    shown.sort (false);
+    EXPECT_EQ (shown, written) << shown.joinIntoString (" ") << " | " << written.joinIntoString (" ");
+
+    main->clearTakeView();
+    main->refreshExportPage();
+    EXPECT_EQ (tab.namesPreview.getText(), "");
+}
+
+TEST_F (MainExport, TheNamingFieldsStoreTheCodeAndTheCabNameAndLeadTheNames)
+{
+    auto& tab = Probe::exportTab (*main);
+    auto& settings = Probe::settings (*main);
+    captureInView();
+    openLastTake();
+
+    // Until a code is stored the Code field shows the author's initials, and stores nothing.
+    // The editors tell their changes later, as typing does.
+    EXPECT_EQ (tab.codeEditor.getText(), "M");
+    tab.authorEditor.setText ("Blue Room Tapes", true);
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.codeEditor.getText() == "BRT"; }));
+    ASSERT_TRUE (testwait::until ([this] { return previewLines()[1].startsWith ("BRT-"); })) << previewLines()[1];
+    EXPECT_FALSE (settings.containsKey ("exportCode"));
+
+    tab.codeEditor.setText ("MF", true);
+    ASSERT_TRUE (testwait::until ([&settings] { return settings.getValue ("exportCode") == "MF"; }));
+    EXPECT_TRUE (previewLines()[1].startsWith ("MF-")) << previewLines()[1];
+    tab.authorEditor.setText ("Someone Else", true);
+    ASSERT_TRUE (testwait::until ([this] { return previewLines()[1].startsWith ("MF-"); }));
+    EXPECT_EQ (tab.codeEditor.getText(), "MF") << "a stored code stays whatever the author";
+
+    // The Cab field shows the automatic name until the session keeps one of its own.
+    const auto automatic = juce::String (vesk::exportplan::compactName (main->cabNameForFiles()));
+    EXPECT_EQ (tab.cabEditor.getText(), automatic);
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    tab.cabEditor.grabKeyboardFocus();
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.cabEditor.hasKeyboardFocus (true); }));
+    tab.cabEditor.setText ("Green-212", true);
+    ASSERT_TRUE (testwait::until ([this] { return previewLines()[1].startsWith ("MF-Green-212-"); })) << previewLines()[1];
+    tab.cabEditor.onReturnKey();
+    EXPECT_EQ (Probe::currentSession (*main)->exportCab, std::optional<std::string> ("Green-212"));
+    auto& library = Probe::library (*main);
+    const auto stored = library.guard ("read", [&library] { return vesk::library::readLiveSessions (library); });
+    ASSERT_TRUE (stored.ok());
+    EXPECT_EQ (stored.value().front().exportCab, std::optional<std::string> ("Green-212"));
+
+    // Typing the automatic name again goes back to following the rig: nothing is kept.
+    tab.cabEditor.setText (automatic, false);
+    tab.cabEditor.onFocusLost();
+    EXPECT_FALSE (Probe::currentSession (*main)->exportCab.has_value());
+}
+
+TEST_F (MainExport, WhileTheUserTypesACabNameTheFieldIsNotOverwritten)
+{
+    auto& tab = Probe::exportTab (*main);
+    captureInView();
+    openLastTake();
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    tab.cabEditor.grabKeyboardFocus();
+    ASSERT_TRUE (testwait::until ([&tab] { return tab.cabEditor.hasKeyboardFocus (true); }));
+
+    tab.cabEditor.setText ("Gr", true);
+    ASSERT_TRUE (testwait::until ([this] { return previewLines()[1].contains ("-Gr-"); })) << previewLines()[1];
+    main->refreshExportPage();
+    EXPECT_EQ (tab.cabEditor.getText(), "Gr");
+    EXPECT_FALSE (Probe::currentSession (*main)->exportCab.has_value()) << "kept only when the field is left";
+}
+
+TEST_F (MainExport, AHeldBackRowGivesTheTakeTheSessionsRigWhenTicked)
+{
+    auto& tab = Probe::exportTab (*main);
+    captureInView (false);
+    openLastTake();
+    main->refreshExportReadiness();
+    const juce::String heldBack = "Held back from export (1): each take below says why.";
+    EXPECT_EQ (status(), heldBack);
+    ASSERT_EQ (tab.gateList.rowCount(), 1);
+    EXPECT_EQ (tab.gateList.toggleOf (0), nullptr) << "a session without a rig has none to offer";
+
+    // Without a session rig nothing changes and nothing is said, but the lists are read again.
+    main->applySessionRigToTake (Probe::takes (*main)[0].id.value);
+    EXPECT_EQ (status(), heldBack);
+    EXPECT_FALSE (Probe::takes (*main)[0].rig.has_value());
+
+    giveSessionARig (*main);
+    main->refreshExportReadiness();
+    ASSERT_NE (tab.gateList.toggleOf (0), nullptr) << "the session's complete rig can stand for the take";
+
+    // The form's gaps are said below the held-back line.
+    Probe::setFormChoice (*main, [] (RigForm& choice) { choice.instrument = -1; });
+    main->refreshExportReadiness();
+    EXPECT_EQ (status(), heldBack + "\nThe cabinet form does not state (1): instrument - new takes are shot with it.");
+    Probe::completeForm (*main);
+
+    tab.gateList.toggleOf (0)->setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (testwait::until ([this] { return status() == "All metadata complete - ready to export."; })) << status();
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_TRUE (Probe::takes (*main)[0].rig.has_value());
+    EXPECT_TRUE (main->exportContext.takeInView->rig.has_value()) << "the take in view was read again";
+    EXPECT_EQ (tab.gateList.rowCount(), 0);
+    EXPECT_TRUE (tab.kindButtons[0].isEnabled());
+}
+
+TEST_F (MainExport, AFailureShownOnTheExportPageReplacesTheReadinessUntilItsNextRefresh)
+{
+    captureInView();
+    openLastTake();
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    main->refreshExportReadiness();
+    ASSERT_EQ (status(), "All metadata complete - ready to export.");
+
+    vesk::library::Failure failure;
+    failure.kind = vesk::library::FailureKind::busy;
+    Probe::reportFailure (*main, "The take could not be opened", failure);
+    EXPECT_TRUE (status().startsWith ("The take could not be opened: ")) << status();
+    EXPECT_EQ (Probe::exportTab (*main).status.getTooltip(), status());
+
+    main->refreshExportReadiness();
+    EXPECT_EQ (status(), "All metadata complete - ready to export.");
+}
+}
+
+namespace
+{
+TEST_F (MainExport, SwitchingPackMakingLeavesTheMixersStripsAsTheyAre)
+{
+    captureInView();
+    openLastTake();
+    auto& mix = Probe::reviewTab (*main);
+    ASSERT_EQ (mix.strips.size(), 2u);
+    mix.strips[0]->gain.setValue (-6.0, juce::dontSendNotification);
+
+    Probe::setup (*main).packsToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (Probe::exportTab (*main).kindButtons[2].isVisible());
+    ASSERT_EQ (mix.strips.size(), 2u);
+    EXPECT_EQ (mix.strips[0]->gain.getValue(), -6.0) << "an unsaved strip change would have gone with a rebuild";
 }
 }

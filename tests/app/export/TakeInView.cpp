@@ -2,10 +2,12 @@
 
 #include "persist/NewTake.h"
 #include "persist/TakeInserters.h"
+#include "persist/RigWrite.h"
+#include "kit/sql/Statement.h"
 #include "tests/persist/QueryLibrary.h"
 
 void putTakeInView (CaptureComponent& main, const std::vector<std::vector<float>>& irs,
-                    const std::vector<std::vector<float>>& recordings, int rate)
+                    const std::vector<std::vector<float>>& recordings, int rate, bool withRig)
 {
     using namespace vesk::library;
     auto& library = CaptureComponentProbe::library (main);
@@ -13,7 +15,7 @@ void putTakeInView (CaptureComponent& main, const std::vector<std::vector<float>
 
     auto made = library.guard ("test take", [&]
     {
-        const auto rig = rigForNewTake (library, session, vesk::library::testing::completeRig());
+        const auto rig = withRig ? rigForNewTake (library, session, vesk::library::testing::completeRig()) : std::nullopt;
         const auto number = nextTakeNumber (library, session);
         Take take;
         take.id = insertTake (library, session, number, std::nullopt, "capture", 1700000000000, "v0.4.0",
@@ -50,4 +52,20 @@ void putTakeInView (CaptureComponent& main, const std::vector<std::vector<float>
     context.irsLoaded = true;
     context.sessionTakes = { made.value() };
     context.takeLabels = { context.takeLabel };
+}
+
+void giveSessionARig (CaptureComponent& main)
+{
+    using namespace vesk::library;
+    auto& library = CaptureComponentProbe::library (main);
+    const auto session = CaptureComponentProbe::currentSession (main)->id;
+    const auto done = library.guard ("test rig", [&]
+    {
+        const auto rig = insertRig (library, session, vesk::library::testing::completeRig());
+        korvell::sql::sqlite::Statement update (library.db, "UPDATE session SET rig_id = :rig WHERE id = :id");
+        update.bind (":rig", rig.value);
+        update.bind (":id", session.value);
+        update.stepDone();
+    });
+    ASSERT_TRUE (done.ok()) << done.failure().message;
 }

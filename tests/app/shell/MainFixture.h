@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
@@ -33,9 +34,18 @@ struct CaptureComponentProbe
     // take or none.
     static void setNavFacts (CaptureComponent& c, bool rigComplete, bool hasTakes)
     {
+        fillForm (c, rigComplete);
+        c.takes.clear();
+        if (hasTakes)
+            c.takes.push_back ({});
+        c.refreshCapturePage();
+    }
+    // The cabinet form with every required field stated (its cabinet model "Cab"), or empty.
+    static void fillForm (CaptureComponent& c, bool complete)
+    {
         RigLists lists;
         RigForm choice;
-        if (rigComplete)
+        if (complete)
         {
             lists.instruments = { { "guitar", "Guitar", 1 } };
             lists.enclosures = { { "cabinet", "Cabinet", 1 } };
@@ -51,11 +61,27 @@ struct CaptureComponentProbe
         form.setLists (std::move (lists));
         form.setRigForm (choice);
         form.setEnabled (true);
-        c.takes.clear();
-        if (hasTakes)
-            c.takes.push_back ({});
-        c.refreshCapturePage();
     }
+    static void completeForm (CaptureComponent& c) { fillForm (c, true); }
+    // Leaves the form's other choices as they are.
+    static void setFormChoice (CaptureComponent& c, const std::function<void (RigForm&)>& change)
+    {
+        auto choice = c.sessionTab.cabForm.rigForm();
+        change (choice);
+        c.sessionTab.cabForm.setRigForm (choice);
+    }
+    static void setFormLists (CaptureComponent& c, RigLists lists) { c.sessionTab.cabForm.setLists (std::move (lists)); }
+    static auto& sessionStatus (CaptureComponent& c) { return c.sessionTab.status; }
+    static auto& takeIndex (CaptureComponent& c) { return c.takeIndex; }
+    static void showStatus (CaptureComponent& c, const juce::String& text) { c.showStatus (text); }
+    static void reportFailure (CaptureComponent& c, const juce::String& action, const vesk::library::Failure& failure)
+    {
+        c.reportFailure (action, failure);
+    }
+    // As opening a pack does, from outside the Setup panel.
+    static void setPacksEnabled (CaptureComponent& c, bool on) { c.setPacksEnabled (on); }
+    static bool capturedMark (CaptureComponent& c) { return c.capturedMark; }
+    static void markCaptured (CaptureComponent& c) { c.capturedMark = true; }
     static auto& packJob (CaptureComponent& c) { return c.packJob; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
