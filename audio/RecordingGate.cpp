@@ -184,22 +184,9 @@ GateReport gateRecording (const std::vector<double>& recording, const Sweep& swe
 
 namespace vesk::peaks
 {
-namespace
-{
-// Above this a peak is hot: less than 1 dB of headroom.
-constexpr double kHotDbfs = -1.0;
-}
-
 double fullDbfs() noexcept
 {
     static const double full = 20.0 * std::log10 (0.999);
     return full;
-}
-
-Level verdict (double peakDb, bool clipped) noexcept
-{
-    if (clipped || peakDb >= fullDbfs())
-        return Level::overload;
-    return peakDb > kHotDbfs ? Level::hot : Level::normal;
 }
 }

@@ -91,17 +91,6 @@ GateReport toReport (const RecordingAnalysis& analysis);
 
 namespace vesk::peaks
 {
-enum class Level
-{
-    normal,
-    hot,
-    overload
-};
-
 // 20 * log10(0.999) dB: a peak at or above it counts as full scale. Any thread: wait-free.
 double fullDbfs() noexcept;
-
-// The level verdict of one input: overload when clipped or at full scale, hot above -1 dBFS.
-// Any thread: wait-free.
-Level verdict (double peakDb, bool clipped) noexcept;
 }

@@ -153,14 +153,7 @@ void CaptureComponent::wireCapturePage()
             savePendingCapture (keptCapture);
     };
     tab.discard.setButtonText (vesk::tr ("Discard"));
-    tab.discard.onClick = [this]
-    {
-        keptCapture.reset();
-        captureTab.retrySave.setVisible (false);
-        captureTab.discard.setVisible (false);
-        captureTab.resized();
-        setCaptureStatus ({}, false);
-    };
+    tab.discard.onClick = [this] { discardUnsaved(); };
 
     tab.prevNext.prev.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  ")) + vesk::tr ("Session"));
     tab.prevNext.next.setButtonText (vesk::tr ("Mix") + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xba")));

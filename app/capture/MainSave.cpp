@@ -1,7 +1,10 @@
 #include "app/shell/CaptureComponent.h"
 
+#include "app/capture/CaptureVerdicts.h"
 #include "app/capture/TakeTexts.h"
+#include "kit/appkit/Fill.h"
 #include "kit/appkit/Utf8Text.h"
+#include "kit/blend/Curves.h"
 #include "model/Tr.h"
 #include "persist/Failure.h"
 
@@ -12,8 +15,6 @@
 
 namespace
 {
-// The version every take records as the program that made it.
-constexpr std::string_view kTakeAppVersion = "v0.4.0";
 constexpr std::size_t kMostInterfaceChars = 200;
 
 // The first `most` characters of a UTF-8 text, never cut inside a character.
@@ -116,14 +117,98 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
     keptCapture.reset();
     loadTakeList (saved.value().id, true);
     if (takeIndex >= 0 && takes[static_cast<std::size_t> (takeIndex)].id == saved.value().id)
+    {
         loadTake (takeIndex);
-    refreshExportReadiness();
+        fillTakeSelector();
+    }
+    showCaptureResponses (*capture);
+    const auto hint = showNextPosition (*capture);
     const auto label = takeIndex >= 0 ? vesk::ui::takeLabel (takes[static_cast<std::size_t> (takeIndex)]) : std::string {};
     const auto line = vesk::tr (replacing ? "{take} replaced in {session} ({n} mics, one sweep)"
                                           : "{take} saved to {session} ({n} mics, one sweep)")
                           .replace ("{take}", korvell::appkit::fromUtf8 (label))
                           .replace ("{session}", korvell::appkit::fromUtf8 (currentSession->name))
                           .replace ("{n}", juce::String (static_cast<int> (row.channels.size())));
-    setCaptureStatus (line + "\n" + capture->summary, false);
+    setCaptureStatus (line + hint + "\n" + capture->summary, false);
+    showMixStatus (vesk::tr ("Ready - audition the last capture through a DI riff below."));
+    refreshExportReadiness();
     return true;
+}
+
+void CaptureComponent::showCaptureResponses (const PendingCapture& capture)
+{
+    for (std::size_t place = 0; place < placeResponses.size(); ++place)
+    {
+        placeResponses[place].clear();
+        captureTab.cards[place].response.points.clear();
+        captureTab.cards[place].responseNote.setText ({}, juce::dontSendNotification);
+    }
+
+    korvell::blend::CurveOptions options;
+    options.normalise = true;
+    const auto& placements = capture.run.placements;
+    for (std::size_t i = 0; i < std::min (placements.size(), capture.irs.size()); ++i)
+    {
+        const int place = vesk::capture::placeOf (placements[i]);
+        if (place < 0)
+            continue;
+        const auto p = static_cast<std::size_t> (place);
+        placeResponses[p] = korvell::blend::logResponse (capture.irs[i], capture.sampleRate, options);
+        auto& card = captureTab.cards[p];
+        card.response.points = placeResponses[p];
+        card.response.repaint();
+        const double snr = i < capture.result.reports.size() ? capture.result.reports[i].snrDb : 0.0;
+        card.responseNote.setText (korvell::appkit::i18n::fill (vesk::tr ("SNR {db} dB"), { { "db", juce::String (snr, 1) } }),
+                                   juce::dontSendNotification);
+    }
+    // The cards show the curves instead of the meters while the noise is off.
+    refreshLevelMeters();
+    capturedMark = true;
+}
+
+juce::String CaptureComponent::showNextPosition (const PendingCapture& capture)
+{
+    const auto next = vesk::capture::nextPositions (places, capture.run.placements, formSpeakerInches());
+    for (const auto& [place, radius] : next.moves)
+    {
+        places[static_cast<std::size_t> (place)].radiusMm = radius;
+        saveScan (place);
+    }
+    if (! next.moves.empty())
+        capturedMark = false;
+    refreshPlaceRows();
+    return korvell::appkit::fromUtf8 (next.hint);
+}
+
+void CaptureComponent::clearPlaceNotes()
+{
+    for (std::size_t place = 0; place < captureTab.cards.size(); ++place)
+    {
+        auto& card = captureTab.cards[place];
+        placeNotes[place] = {};
+        card.placeNote.setText ({}, juce::dontSendNotification);
+        if (card.placeNote.isVisible())
+        {
+            card.placeNote.setVisible (false);
+            card.resized();
+        }
+    }
+    levelLine = {};
+    pendingLevelLine = {};
+}
+
+void CaptureComponent::discardUnsaved()
+{
+    if (keptCapture == nullptr)
+        return;
+    auto box = vesk::ui::makeAlert (vesk::tr ("Discard the capture"), vesk::tr ("Discard the capture that was not saved? Its audio is lost."),
+                                    { { vesk::tr ("Discard"), 1 }, { vesk::tr ("Cancel"), 0 } }, this);
+    discardBox.show (std::move (box), [this] (int answer)
+    {
+        if (answer != 1 || keptCapture == nullptr)
+            return;
+        keptCapture.reset();
+        captureTab.resized();
+        setCaptureStatus (vesk::tr ("The capture was discarded: nothing was saved."), false);
+    }, this);
 }

@@ -8,6 +8,7 @@
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
+#include "persist/TakeOps.h"
 
 // The session's takes and the take in view: its channels, names, colours and speaker size, the
 // Mix page's take chooser and the removal of one IR of an IR mix.
@@ -188,4 +189,61 @@ void CaptureComponent::deleteChannelAnswer (vesk::library::Id<vesk::library::Cha
     freeSpace.mayGiveBack = true;
     loadTake (takeIndex);
     refreshExportReadiness();
+}
+
+void CaptureComponent::openTakeAt()
+{
+    // Audio that plays goes on, through the opened take's mix.
+    if (const int id = reviewTab.takePicker.getSelectedId(); id > 0)
+        loadTake (id - 1);
+}
+
+void CaptureComponent::openTakeById (vesk::library::Id<vesk::library::TakeTag> take)
+{
+    for (std::size_t i = 0; i < takes.size(); ++i)
+        if (takes[i].id == take)
+        {
+            loadTake (static_cast<int> (i));
+            fillTakeSelector();
+            return;
+        }
+}
+
+void CaptureComponent::deleteTake()
+{
+    if (takeIndex < 0 || takeIndex >= static_cast<int> (takes.size()) || refuseWhileCapturing())
+        return;
+    // The answer acts on this take, whichever take is in view by then.
+    const auto take = takes[static_cast<std::size_t> (takeIndex)];
+    const auto message = korvell::appkit::i18n::fill (vesk::tr ("Delete {take} from the session? Its audio and its mixes go with it."),
+                                                      { { "take", korvell::appkit::fromUtf8 (vesk::ui::takeLabel (take)) } });
+    auto box = std::make_unique<juce::AlertWindow> (vesk::tr ("Delete take"), message, juce::MessageBoxIconType::QuestionIcon, this);
+    box->addButton (vesk::tr ("Delete"), 1);
+    box->addButton (vesk::tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    deleteTakeBox.show (std::move (box), [this, take] (int answer)
+    {
+        if (answer == 1)
+            deleteTakeAnswer (take);
+    }, this);
+}
+
+void CaptureComponent::deleteTakeAnswer (const vesk::library::Take& take)
+{
+    if (! hasLibrary() || takeIndex < 0 || takeIndex >= static_cast<int> (takes.size()))
+        return;
+    const auto deleted = vesk::library::deleteTake (libraryHold.store()->library, take.id);
+    if (! deleted)
+    {
+        reportFailure (vesk::tr (vesk::library::kDeleteTakeAction.data()), deleted.failure());
+        return;
+    }
+    freeSpace.mayGiveBack = true;
+    // The session's last take comes into view, whichever was in view before.
+    loadTakeList (std::nullopt, false);
+    if (takes.empty())
+        clearTakeView();
+    else
+        loadTake (takeIndex);
+    refreshExportReadiness();
+    showAllowedPage();
 }

@@ -136,13 +136,6 @@ void CaptureComponent::clearCaptureReadout()
     refreshCapturePage();
 }
 
-void CaptureComponent::clearPlaceNotes()
-{
-    placeNotes = {};
-    levelLine = {};
-    pendingLevelLine = {};
-}
-
 //==============================================================================
 void CaptureComponent::fillDeletedSessions()
 {

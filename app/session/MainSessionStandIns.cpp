@@ -21,7 +21,3 @@ void CaptureComponent::saveScan (int)
 void CaptureComponent::openPackChooser()
 {
 }
-
-void CaptureComponent::addIrFiles()
-{
-}

@@ -363,6 +363,7 @@ private:
     // With reload, reads the live sessions first; then rebuilds the header, the page and its list.
     void refreshSessions (bool reload);
     void clearCaptureReadout();
+    // Empties the place cards' level lines, the level line and the pending one.
     void clearPlaceNotes();
     void fillDeletedSessions();
     void showDeletedSessions();
@@ -394,7 +395,43 @@ private:
     std::array<bool, 4> fitPlacesToSpeaker();
     void saveScan (int place);
     void openPackChooser();
+    // Takes: the Mix page's take row (choosing, deleting, renaming and cloning a take, a new IR
+    // mix, IR files from elsewhere) and what the Capture page shows of a capture and its save
+    // (app/capture/MainTakes.cpp, app/capture/MainSave.cpp, app/mix/MainMixTakes.cpp).
+public:
+    // The version every take records as the program that made it.
+    static constexpr std::string_view kTakeAppVersion = "v0.4.0";
+
+    // The take chooser's choice: opens the take whose item was picked.
+    void openTakeAt();
+    // Asks, then deletes the take in view with its audio and mixes.
+    void deleteTake();
+    // Opens the file chooser for IR files: into the IR mix in view, else a new IR mix.
     void addIrFiles();
+    void importIrs (const juce::Array<juce::File>& files);
+    void openTakeById (vesk::library::Id<vesk::library::TakeTag> take);
+    // Each asks for a name, then acts on the take that was in view when it asked.
+    void newIrMix();
+    void renameTake();
+    void cloneTake();
+    // The "Discard" button: asks, then drops the capture that was not saved.
+    void discardUnsaved();
+
+private:
+    void wireTakeRow();
+    void deleteTakeAnswer (const vesk::library::Take& take);
+    // Shows the page in view when the session's takes still allow it, else the one they allow.
+    void showAllowedPage();
+    void showMixStatus (const juce::String& text);
+    // After a save: each place's response curve and SNR line, and the captured mark.
+    void showCaptureResponses (const PendingCapture& capture);
+    // After a save: moves each scanning place on to its next radius; returns the "Next" lines.
+    juce::String showNextPosition (const PendingCapture& capture);
+
+    std::unique_ptr<juce::FileChooser> irChooser;
+    vesk::ui::OwnedAlert deleteTakeBox;
+    // The response curve of each place's last saved capture (empty: none).
+    std::array<std::vector<double>, 6> placeResponses;
 
     //==============================================================================
     // The header, its menus and the version badge with the about panel (MainHeader.cpp).

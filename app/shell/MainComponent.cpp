@@ -97,6 +97,8 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     engine.loop.exchange (true);
 
     wirePageFrame();
+    // The Mix page's take row.
+    wireTakeRow();
 
     showDeviceStatus();
 

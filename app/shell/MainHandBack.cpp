@@ -1,8 +1,10 @@
 #include "app/shell/CaptureComponent.h"
 
+#include "app/capture/CaptureVerdicts.h"
 #include "app/capture/TakeTexts.h"
 #include "app/shell/CaptureRoad.h"
 #include "app/shell/HandBack.h"
+#include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Fill.h"
 #include "kit/appkit/Utf8Text.h"
 #include "persist/ChannelQueries.h"
@@ -11,6 +13,32 @@
 #include <cmath>
 
 // One capture's hand-back: the finished recordings with their verdicts.
+
+namespace
+{
+// A question whose buttons answer to the lower-cased first letter of their text (a letter goes to
+// the first button that has it) and whose first button answers to Return; Escape gives 0.
+std::unique_ptr<juce::AlertWindow> keyedQuestion (const juce::String& title, const juce::String& message,
+                                                  std::initializer_list<std::pair<juce::String, int>> buttons,
+                                                  juce::Component* associated)
+{
+    auto box = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::QuestionIcon, associated);
+    juce::String taken;
+    bool first = true;
+    for (const auto& [text, result] : buttons)
+    {
+        juce::KeyPress letter;
+        if (const auto c = juce::CharacterFunctions::toLowerCase (text[0]); c != 0 && ! taken.containsChar (c))
+        {
+            taken += juce::String::charToString (c);
+            letter = juce::KeyPress (static_cast<int> (c));
+        }
+        box->addButton (text, result, letter, first ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress());
+        first = false;
+    }
+    return box;
+}
+}
 
 bool CaptureComponent::captureBusy() const
 {
@@ -35,7 +63,7 @@ void CaptureComponent::handleAsyncUpdate()
     using Kind = vesk::handback::Verdict::Kind;
     if (verdict.kind == Kind::mismatch)
     {
-        placeNotes = {};
+        clearPlaceNotes();
         setCaptureStatus (verdict.text, true);
         return;
     }
@@ -49,8 +77,26 @@ void CaptureComponent::handleAsyncUpdate()
 
 void CaptureComponent::showLevels (const std::vector<qz::GateReport>& reports)
 {
-    // The Capture page draws its level line from these when it lands.
     levelReports = reports;
+    clearPlaceNotes();
+    const auto levels = vesk::capture::captureLevels (reports, captureRun.placements);
+    for (std::size_t place = 0; place < levels.cards.size(); ++place)
+    {
+        const auto& note = levels.cards[place];
+        auto& card = captureTab.cards[place];
+        placeNotes[place] = korvell::appkit::fromUtf8 (note.text);
+        card.placeNote.setText (placeNotes[place], juce::dontSendNotification);
+        card.placeNote.setColour (juce::Label::textColourId, note.tone == vesk::capture::StatusLine::clipRed ? kClipRed
+                                                             : note.tone == vesk::capture::StatusLine::amber ? captureui::kAmber
+                                                                                                             : captureui::kDim);
+        if (card.placeNote.isVisible() != ! note.text.empty())
+        {
+            card.placeNote.setVisible (! note.text.empty());
+            card.resized();
+        }
+    }
+    // The next status message shows the warnings above itself.
+    pendingLevelLine = korvell::appkit::fromUtf8 (levels.warnings);
 }
 
 void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result,
@@ -104,7 +150,7 @@ void CaptureComponent::saveTakeToSession (std::shared_ptr<PendingCapture> captur
         {
             const auto label = korvell::appkit::fromUtf8 (vesk::ui::takeLabel (last));
             offeredCapture = capture;
-            auto box = vesk::ui::makeAlert (
+            auto box = keyedQuestion (
                 vesk::tr ("Replace {take}?").replace ("{take}", label),
                 vesk::tr ("The same mics in the same places as {take}. Replace it with this capture, discard the new "
                           "capture, or keep both takes?").replace ("{take}", label),

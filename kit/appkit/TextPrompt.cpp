@@ -16,7 +16,7 @@ juce::String promptAnswer (const juce::String& fieldText)
 
 juce::Component::SafePointer<juce::AlertWindow> textPrompt (const juce::String& title, const juce::String& text,
                                                             std::function<void (const juce::String&)> onText,
-                                                            juce::Component* associated)
+                                                            juce::Component* associated, bool passEmpty)
 {
     auto* box = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, associated);
     box->addTextEditor (kField, text);
@@ -28,11 +28,11 @@ juce::Component::SafePointer<juce::AlertWindow> textPrompt (const juce::String& 
     juce::Component::SafePointer<juce::AlertWindow> safe (box);
     // The field's text is read inside the callback, which runs before the box is deleted.
     box->enterModalState (true,
-                          juce::ModalCallbackFunction::create ([safe, onText = std::move (onText)] (int result) {
+                          juce::ModalCallbackFunction::create ([safe, passEmpty, onText = std::move (onText)] (int result) {
                               if (result != kPromptOk || safe == nullptr || ! onText)
                                   return;
                               const auto name = promptAnswer (safe->getTextEditorContents (kField));
-                              if (name.isNotEmpty())
+                              if (name.isNotEmpty() || passEmpty)
                                   onText (name);
                           }),
                           true);

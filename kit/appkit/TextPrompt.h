@@ -11,10 +11,12 @@ namespace korvell::appkit
 // "Cancel" on Escape. On OK the text trimmed of white space at both ends reaches onText, only
 // when something is left; Cancel, Escape, an empty text or deleting the box call nothing.
 // The modal state owns the box; the pointer returned lets an owner close it (delete it) when
-// the question no longer matters. Message thread.
+// the question no longer matters. With passEmpty, OK hands on an empty text too (a name that may
+// be cleared). Message thread.
 juce::Component::SafePointer<juce::AlertWindow> textPrompt (const juce::String& title, const juce::String& text,
                                                             std::function<void (const juce::String&)> onText,
-                                                            juce::Component* associated = nullptr);
+                                                            juce::Component* associated = nullptr,
+                                                            bool passEmpty = false);
 
 // The result codes of the prompt's buttons.
 inline constexpr int kPromptOk = 1;

@@ -153,22 +153,6 @@ TEST (RecordingGate, EstimatesTheSnrFromTheSweepsMiddleAndTheTailsEnd)
 
 TEST (LevelVerdict, FullScaleSitsJustBelowZeroDecibels)
 {
+    // The level lines of the Capture page judge peaks against it.
     EXPECT_DOUBLE_EQ (vesk::peaks::fullDbfs(), -0.008690235480353834);
-    struct Case
-    {
-        double peakDb;
-        bool clipped;
-        vesk::peaks::Level expected;
-    };
-    const Case cases[] = {
-        { 20.0 * std::log10 (0.9995), false, vesk::peaks::Level::overload },
-        { -0.0086, false, vesk::peaks::Level::overload },
-        { -0.0088, false, vesk::peaks::Level::hot },
-        { -0.99, false, vesk::peaks::Level::hot },
-        { -1.0, false, vesk::peaks::Level::normal },
-        { -30.0, true, vesk::peaks::Level::overload },
-        { -120.0, false, vesk::peaks::Level::normal },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (vesk::peaks::verdict (c.peakDb, c.clipped), c.expected) << c.peakDb;
 }

@@ -1,6 +1,7 @@
 #include "tests/app/shell/OnJack.h"
 
 #include "persist/ChannelQueries.h"
+#include "persist/TakeOps.h"
 #include "persist/TakeReads.h"
 
 #include "model/Settings.h"
@@ -133,6 +134,36 @@ TEST_F (OnJack, ACaptureOnALoopbackIsSavedAsATakeWithTwoIrsAndTheirDelays)
     EXPECT_EQ (irs.channels[1].size(), 24000u);
     ASSERT_EQ (mixes.size(), 1u);
     EXPECT_EQ (mixes[0].name, "Main");
+
+    // Each card shows its mic's level line and, once saved, its response and SNR.
+    for (std::size_t place = 0; place < 2; ++place)
+    {
+        const auto& card = Probe::captureTab (*main).cards[place];
+        EXPECT_TRUE (card.placeNote.getText().startsWith ("peak ")) << card.placeNote.getText();
+        EXPECT_TRUE (card.responseNote.getText().startsWith ("SNR ")) << card.responseNote.getText();
+        EXPECT_EQ (card.response.points.size(), 256u);
+    }
+
+    // The same mics in the same places again: the question comes, and Replace keeps the take's
+    // number, name and mixes with the new audio.
+    ASSERT_TRUE (vesk::library::renameTake (library, take.id, "Edge"));
+    main->loadTakeList (std::nullopt, false);
+    main->tryCapture();
+    ASSERT_TRUE (testwait::until ([&] { return Probe::replaceWindow (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    EXPECT_EQ (Probe::replaceWindow (*main)->getName(), "Replace Take 1 - Edge?");
+    answer (Probe::replaceWindow (*main), 1);
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    const auto replaced = Probe::takes (*main)[0];
+    EXPECT_EQ (replaced.id, take.id);
+    EXPECT_EQ (replaced.number, 1);
+    EXPECT_EQ (replaced.name, std::optional<std::string> ("Edge"));
+    EXPECT_GT (replaced.capturedAt, take.capturedAt);
+    const auto after = library.guard ("read", [&] { return vesk::library::readMixes (library, take.id); });
+    ASSERT_TRUE (after.ok()) << after.failure().message;
+    ASSERT_EQ (after.value().size(), 1u);
+    EXPECT_EQ (after.value()[0].id, mixes[0].id);
+    EXPECT_EQ (after.value()[0].strips.size(), 2u);
+    EXPECT_TRUE (Probe::status (*main).startsWith ("Take 1 - Edge replaced in ")) << Probe::status (*main);
 }
 
 TEST_F (OnJack, TheComponentGoesWhileTheAudioThreadPlaysASweep)

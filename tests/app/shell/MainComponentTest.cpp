@@ -1,5 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
+#include "app/widgets/CaptureUi.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -388,4 +390,138 @@ TEST_F (MainComponent, ARetakeOfTheSameMicsAsksWhetherItReplacesTheLastTake)
     answer (Probe::replaceWindow (*main), 0);
     ASSERT_EQ (Probe::takes (*main).size(), 3u);
     EXPECT_EQ (Probe::takes (*main)[2].number, 3);
+}
+
+TEST_F (MainComponent, TheCardsShowEachMicsLevelLineAndItsWarningsLeadTheNextStatus)
+{
+    using Probe = CaptureComponentProbe;
+    auto& cards = Probe::captureTab (*main).cards;
+    vesk::MicPlacement a, room;
+    a.slot = "grille_a";
+    a.input = 1;
+    room.slot = "room";
+    room.input = 3;
+    Probe::captureRun (*main).placements = { a, room };
+    Probe::showLevels (*main, { qz::GateReport { .peakDbfs = -0.5 }, qz::GateReport { .clipped = true, .peakDbfs = -3.0, .clipRun = 5 } });
+
+    EXPECT_EQ (cards[0].placeNote.getText(), "peak -0.5 dBFS hot");
+    EXPECT_EQ (cards[0].placeNote.findColour (juce::Label::textColourId), captureui::kAmber);
+    EXPECT_TRUE (cards[0].placeNote.isVisible());
+    EXPECT_EQ (cards[4].placeNote.getText(), "OVERLOAD - clipped");
+    EXPECT_EQ (cards[4].placeNote.findColour (juce::Label::textColourId), CaptureComponent::kClipRed);
+    EXPECT_FALSE (cards[1].placeNote.isVisible());
+
+    const juce::String warning = "Input 3 (Room mic) clipped: this take is spoiled - turn the gain down and capture again.";
+    EXPECT_TRUE (Probe::levelLine (*main).isEmpty()) << "the warning waits for the next status";
+    main->setCaptureStatus ("REJECTED", true);
+    EXPECT_EQ (Probe::levelLine (*main), warning);
+
+    // The next capture's lines replace them: a place it did not use shows none.
+    Probe::captureRun (*main).placements = { a };
+    Probe::showLevels (*main, { qz::GateReport { .peakDbfs = -12.0 } });
+    EXPECT_EQ (cards[0].placeNote.getText(), "peak -12.0 dBFS");
+    EXPECT_EQ (cards[0].placeNote.findColour (juce::Label::textColourId), captureui::kDim);
+    EXPECT_FALSE (cards[4].placeNote.isVisible());
+    main->setCaptureStatus ("next", false);
+    EXPECT_TRUE (Probe::levelLine (*main).isEmpty());
+}
+
+TEST_F (MainComponent, TheReplaceQuestionAnswersToItsLettersReturnAndEscape)
+{
+    using Probe = CaptureComponentProbe;
+    const auto session = juce::String (Probe::currentSession (*main)->name);
+    Probe::saveTake (*main, oneMicCapture (4800));
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+
+    // Each key goes to the box as the keyboard would; the box goes once its answer is delivered.
+    const auto press = [this] (const juce::KeyPress& key)
+    {
+        Probe::saveTake (*main, oneMicCapture (4800));
+        juce::Component::SafePointer<juce::AlertWindow> box (Probe::replaceWindow (*main));
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (static_cast<juce::Component*> (box.getComponent())->keyPressed (key));
+        ASSERT_TRUE (testwait::until ([&box] { return box == nullptr; }));
+    };
+    press (juce::KeyPress ('r'));
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (Probe::status (*main), "Take 1 replaced in " + session + " (1 mics, one sweep)\nin1 peak -6.0 dBFS");
+    press (juce::KeyPress ('d'));
+    EXPECT_EQ (Probe::status (*main), "Capture discarded - Take 1 kept unchanged.");
+    press (juce::KeyPress ('k'));
+    EXPECT_EQ (Probe::takes (*main).size(), 2u);
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (Probe::takes (*main).size(), 3u);
+    press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (Probe::takes (*main).size(), 4u);
+}
+
+TEST_F (MainComponent, DiscardAsksBeforeTheUnsavedCaptureGoes)
+{
+    using Probe = CaptureComponentProbe;
+    auto& tab = Probe::captureTab (*main);
+    const auto capture = oneMicCapture (4800);
+    Probe::kept (*main) = capture;
+    main->refreshCapturePage();
+    ASSERT_TRUE (tab.discard.isVisible());
+
+    tab.discard.onClick();
+    auto* box = Probe::discardWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Discard the capture");
+    EXPECT_TRUE (box->getDescription().endsWith ("Discard the capture that was not saved? Its audio is lost."));
+    answer (box, 0);
+    EXPECT_EQ (Probe::kept (*main), capture) << "Cancel keeps it";
+
+    tab.discard.onClick();
+    answer (Probe::discardWindow (*main), 1);
+    EXPECT_EQ (Probe::kept (*main), nullptr);
+    EXPECT_EQ (Probe::status (*main), "The capture was discarded: nothing was saved.");
+    EXPECT_FALSE (Probe::warning (*main));
+    EXPECT_FALSE (tab.discard.isVisible());
+    EXPECT_FALSE (tab.retrySave.isVisible());
+    EXPECT_TRUE (Probe::takes (*main).empty());
+}
+
+TEST_F (MainComponent, ASaveShowsEachMicsResponseAndSnrAndMovesAScanOn)
+{
+    using Probe = CaptureComponentProbe;
+    const auto session = juce::String (Probe::currentSession (*main)->name);
+    auto& place = Probe::places (*main)[0];
+    auto& card = Probe::captureTab (*main).cards[0];
+    place.model = "SM57";
+    place.radiusMm = 40.0;
+    place.scan = { true, 5.0, 50.0, 40.0 };
+
+    // A short click: its response reaches up to 20 kHz.
+    auto capture = oneMicCapture (48000);
+    capture->irs[0].assign (4800, 0.0f);
+    capture->irs[0][100] = 0.98f;
+    Probe::saveTake (*main, capture);
+    ASSERT_EQ (Probe::takes (*main).size(), 1u) << Probe::status (*main);
+    EXPECT_EQ (Probe::placeResponses (*main)[0].size(), 256u);
+    EXPECT_EQ (card.response.points, Probe::placeResponses (*main)[0]);
+    EXPECT_NEAR (*std::max_element (card.response.points.begin(), card.response.points.end()), 0.0, 1e-9) << "normalised";
+    EXPECT_EQ (card.responseNote.getText(), "SNR 62.0 dB");
+    EXPECT_DOUBLE_EQ (place.radiusMm, 45.0);
+    EXPECT_EQ (Probe::status (*main), "Take 1 saved to " + session
+                                          + " (1 mics, one sweep)\nNext: move Mic A (SM57) to 45 mm from the centre.\nin1 peak -6.0 dBFS");
+    EXPECT_EQ (Probe::reviewTab (*main).hintLabel.getText(), "Ready - audition the last capture through a DI riff below.");
+
+    // The capture at the scan's last position names no next one.
+    for (const double radius : { 45.0, 50.0 })
+    {
+        auto next = oneMicCapture (48000);
+        next->run.placements[0].radiusMm = radius;
+        Probe::saveTake (*main, next);
+    }
+    ASSERT_EQ (Probe::takes (*main).size(), 3u);
+    EXPECT_DOUBLE_EQ (place.radiusMm, 50.0);
+    EXPECT_FALSE (Probe::status (*main).contains ("Next:")) << Probe::status (*main);
+
+    // Without a scan the Capture button offers the next capture as another.
+    place.scan.on = false;
+    auto plain = oneMicCapture (48000);
+    plain->run.placements[0].radiusMm = 30.0;
+    Probe::saveTake (*main, plain);
+    EXPECT_EQ (Probe::captureTab (*main).captureButton.getButtonText(), "Capture again");
 }

@@ -130,6 +130,16 @@ struct CaptureComponentProbe
         c.usableInputs = count;
         c.refreshPlaceRows();
     }
+    // Takes: the take row's boxes and chooser, the capture's level lines and what a save shows.
+    static auto* deleteTakeWindow (CaptureComponent& c) { return c.deleteTakeBox.window(); }
+    static auto* discardWindow (CaptureComponent& c) { return c.discardBox.window(); }
+    static auto& irChooser (CaptureComponent& c) { return c.irChooser; }
+    static void setIrImport (CaptureComponent& c, bool on) { c.irImportOn = on; }
+    static auto& captureRun (CaptureComponent& c) { return c.captureRun; }
+    static void showLevels (CaptureComponent& c, const std::vector<qz::GateReport>& reports) { c.showLevels (reports); }
+    static auto& placeResponses (CaptureComponent& c) { return c.placeResponses; }
+    static auto& micModels (CaptureComponent& c) { return c.micModels; }
+    static auto& levelLine (CaptureComponent& c) { return c.levelLine; }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
