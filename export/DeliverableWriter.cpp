@@ -83,7 +83,7 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
             if (! detail::claimFile (claims, deliverable, file, tally))
                 continue;
             (void) file.getParentDirectory().createDirectory();
-            const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)];
+            const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)].samples;
             ok = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
                               static_cast<double> (audio.sampleRate));
         }

@@ -46,7 +46,7 @@ library::Result<DeliverableTally> write (library::Library& library, const librar
     auto channels = library.guard (kChannelsAction, [&] { return library::readChannels (library, take.id); });
     if (! channels)
         return channels.failure();
-    auto audio = library.guard (kAudioAction, [&] { return library::loadTakeAudio (library, take.id, "ir"); });
+    auto audio = library.guard (kAudioAction, [&] { return library::loadTakeAudio (library, take.id, library::AudioRole::ir); });
     if (! audio)
         return audio.failure();
     auto mixes = library.guard (kMixesAction, [&] { return library::readMixes (library, take.id); });
@@ -91,7 +91,7 @@ library::Result<DeliverableTally> write (library::Library& library, const librar
         chosen = main != mixes.value().end() ? &*main : &mixes.value().front();
     }
 
-    auto irs = std::move (audio.value().channels);
+    auto irs = audio.value().samples();
     std::size_t longest = 0;
     for (const auto& ir : irs)
         longest = std::max (longest, ir.size());
@@ -148,7 +148,7 @@ library::Result<DeliverableTally> write (library::Library& library, const librar
     if (request.rawAllowed && isCapture (take))
         rawSource = [&library, &take]
         {
-            return library.guard (kAudioAction, [&] { return library::loadTakeAudio (library, take.id, "raw"); });
+            return library.guard (kAudioAction, [&] { return library::loadTakeAudio (library, take.id, library::AudioRole::raw); });
         };
 
     return packexport::writeDeliverable (folder, files, irSource, rawSource, rate);

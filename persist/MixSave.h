@@ -22,6 +22,10 @@ struct StripEntry
     korvell::blend::StripParams params;
 };
 
+// A channel id with its settings: a mix's strips as read and saved, and the mixer's strips as its
+// widgets hold them.
+using ChannelStrip = StripEntry;
+
 // Every function here runs on the owner thread and throws on failure; saveMix runs inside
 // Library::guard, the others inside their caller's write transaction.
 

@@ -3,12 +3,13 @@
 #include "kit/sql/Statement.h"
 #include "persist/Failure.h"
 #include "persist/Library.h"
+#include "persist/RigQueries.h"
 #include "persist/RowReads.h"
+#include "persist/ValueBinders.h"
 
 #include <bit>
-#include <cstring>
 #include <limits>
-#include <optional>
+#include <span>
 
 namespace vesk::library
 {
@@ -17,23 +18,33 @@ namespace
 using korvell::sql::sqlite::Statement;
 
 constexpr std::string_view kReadAudio =
-    "SELECT c.ordinal AS ordinal, a.sample_rate AS sample_rate, a.frames AS frames, a.format_id AS format_id, "
-    "d.samples AS samples FROM take_channel c "
+    "SELECT c.id AS channel_id, c.ordinal AS ordinal, a.id AS audio_id, a.sample_rate AS sample_rate, "
+    "a.frames AS frames, f.code AS format, f.bytes_per_sample AS bytes_per_sample, d.samples AS samples "
+    "FROM take_channel c "
     "LEFT JOIN audio a ON a.channel_id = c.id AND a.role_id = :role "
-    "LEFT JOIN audio_data d ON d.audio_id = a.id WHERE c.take_id = :take ORDER BY c.ordinal";
+    "LEFT JOIN sample_format f ON f.id = a.format_id "
+    "LEFT JOIN audio_data d ON d.audio_id = a.id "
+    "WHERE c.take_id = :take ORDER BY c.ordinal";
 
-constexpr std::string_view kReadMixes = "SELECT id, name, from_pack FROM mix WHERE take_id = :take ORDER BY id";
+constexpr std::string_view kOpenedFromPack =
+    "SELECT EXISTS (SELECT 1 AS opened FROM pack_origin WHERE session_id = :id) AS opened";
 
-constexpr std::string_view kReadStrips =
-    "SELECT s.channel_id AS channel_id, s.gain_db AS gain_db, s.phase_deg AS phase_deg, s.shift_ms AS shift_ms, "
-    "s.solo AS solo, s.mute AS mute, s.hpf_on AS hpf_on, s.hpf_hz AS hpf_hz, s.hpf_slope_db AS hpf_slope_db, "
+constexpr std::string_view kReadMixes =
+    "SELECT m.id AS id, m.name AS name, m.from_pack AS from_pack, x.mix_id AS mastered, x.gain_db AS gain_db, "
+    "x.hpf_on AS hpf_on, x.hpf_hz AS hpf_hz, x.hpf_slope_db AS hpf_slope_db, "
+    "x.lpf_on AS lpf_on, x.lpf_hz AS lpf_hz, x.lpf_slope_db AS lpf_slope_db "
+    "FROM mix m LEFT JOIN mix_master x ON x.mix_id = m.id WHERE m.take_id = :take ORDER BY m.id";
+
+constexpr std::string_view kReadMixStrips =
+    "SELECT s.mix_id AS mix_id, s.channel_id AS channel_id, c.ordinal AS ordinal, s.gain_db AS gain_db, "
+    "s.phase_deg AS phase_deg, s.shift_ms AS shift_ms, s.solo AS solo, s.mute AS mute, "
+    "s.hpf_on AS hpf_on, s.hpf_hz AS hpf_hz, s.hpf_slope_db AS hpf_slope_db, "
     "s.lpf_on AS lpf_on, s.lpf_hz AS lpf_hz, s.lpf_slope_db AS lpf_slope_db "
-    "FROM mix_strip s JOIN take_channel c ON c.id = s.channel_id WHERE s.mix_id = :mix ORDER BY c.ordinal";
-
-constexpr std::string_view kReadMaster =
-    "SELECT gain_db, hpf_on, hpf_hz, hpf_slope_db, lpf_on, lpf_hz, lpf_slope_db FROM mix_master WHERE mix_id = :mix";
+    "FROM mix_strip s JOIN take_channel c ON c.id = s.channel_id WHERE s.take_id = :take "
+    "ORDER BY s.mix_id, c.ordinal";
 
 constexpr std::string_view kFloat32Le = "f32le";
+constexpr std::string_view kCapture = "capture";
 
 std::vector<float> floatsOf (std::span<const std::uint8_t> bytes)
 {
@@ -48,44 +59,63 @@ std::vector<float> floatsOf (std::span<const std::uint8_t> bytes)
     }
     return samples;
 }
-
-korvell::blend::FilterParams filterOf (const Statement& row, const char* on, const char* hz, const char* slope)
-{
-    return { row.getInt64 (on) != 0, row.getDouble (hz), static_cast<std::int32_t> (row.getInt64 (slope)) };
-}
 }
 
-TakeAudio loadTakeAudio (Library& library, Id<TakeTag> take, std::string_view role)
+std::vector<std::vector<float>> TakeAudio::samples() const
 {
-    requireTake (library, take);
+    std::vector<std::vector<float>> all;
+    all.reserve (channels.size());
+    for (const auto& channel : channels)
+        all.push_back (channel.samples);
+    return all;
+}
 
-    const auto roleId = library.lookupId (Lookup::audio_role, role);
-    const auto formatId = library.lookupId (Lookup::sample_format, kFloat32Le);
+TakeAudio loadTakeAudio (Library& library, Id<TakeTag> take, AudioRole role)
+{
+    const auto head = readTakeHead (library, take);
+    if (role == AudioRole::raw)
+    {
+        if (head.source != kCapture)
+            detail::refuse (FailureKind::gone, "an imported take has no recordings");
+        if (openedFromPack (library.db, head.session))
+            detail::refuse (FailureKind::gone, "a take from a pack carries no recordings");
+    }
+
+    const auto roleId = library.lookupId (Lookup::audio_role, role == AudioRole::raw ? "raw" : "ir");
 
     TakeAudio audio;
     Statement rows (library.db, kReadAudio);
     rows.bind (":role", roleId).bind (":take", take.value);
     while (rows.step())
     {
-        auto& samples = audio.channels.emplace_back();
-        if (rows.isNull ("sample_rate"))
-            continue;
+        const auto ordinal = detail::readInt (rows, "ordinal");
+        const auto label = "channel " + std::to_string (ordinal);
+        if (rows.isNull ("audio_id") || rows.isNull ("samples"))
+            detail::refuse (FailureKind::damaged, label + " has no stored audio");
+        if (rows.isNull ("format") || rows.getText ("format") != kFloat32Le || rows.getInt64 ("bytes_per_sample") != 4)
+            detail::refuse (FailureKind::damaged, label + ": its audio is in a format the app does not read");
 
-        if (rows.getInt64 ("format_id") != formatId)
-            detail::refuse (FailureKind::damaged, "stored audio is in a format this version does not read");
+        const auto rate = detail::readInt (rows, "sample_rate");
+        if (audio.channels.empty())
+            audio.sampleRate = rate;
+        else if (rate != audio.sampleRate)
+            detail::refuse (FailureKind::damaged, label + ": its sample rate differs from the take's");
 
-        const auto rate = rows.getInt64 ("sample_rate");
-        if (rate <= 0 || rate > std::numeric_limits<std::int32_t>::max()
-            || (audio.sampleRate != 0 && rate != audio.sampleRate))
-            detail::refuse (FailureKind::damaged, "the take's audio has more than one sample rate");
-        audio.sampleRate = static_cast<std::int32_t> (rate);
+        const auto frames = rows.getInt64 ("frames");
+        const auto bytes = rows.getBlob ("samples");
+        if (frames < 1 || static_cast<std::uint64_t> (frames) > bytes.size() / 4 || bytes.size() != static_cast<std::uint64_t> (frames) * 4)
+            detail::refuse (FailureKind::damaged, label + ": its samples do not match its length");
 
-        const auto bytes = rows.isNull ("samples") ? std::span<const std::uint8_t> {} : rows.getBlob ("samples");
-        if (static_cast<std::uint64_t> (rows.getInt64 ("frames")) * 4 != bytes.size())
-            detail::refuse (FailureKind::damaged, "stored audio does not have the length its row states");
-        samples = floatsOf (bytes);
+        audio.channels.push_back ({ detail::readId<ChannelTag> (rows, "channel_id"), ordinal, floatsOf (bytes) });
     }
     return audio;
+}
+
+bool openedFromPack (korvell::sql::sqlite::Db& db, Id<SessionTag> session)
+{
+    Statement statement (db, kOpenedFromPack);
+    statement.bind (":id", session.value);
+    return statement.step() && statement.getInt64 ("opened") != 0;
 }
 
 std::vector<Mix> readMixes (Library& library, Id<TakeTag> take)
@@ -100,38 +130,55 @@ std::vector<Mix> readMixes (Library& library, Id<TakeTag> take)
         {
             auto& mix = mixes.emplace_back();
             mix.id = detail::readId<MixTag> (rows, "id");
+            mix.takeId = take;
             mix.name = rows.getText ("name");
             mix.fromPack = rows.getInt64 ("from_pack") != 0;
+            if (rows.isNull ("mastered"))
+                detail::refuse (FailureKind::damaged, "the mix '" + mix.name + "' has no master");
+            mix.master.gainDb = rows.getDouble ("gain_db");
+            mix.master.hpf = readFilterColumns (rows, "hpf");
+            mix.master.lpf = readFilterColumns (rows, "lpf");
         }
     }
 
-    for (auto& mix : mixes)
+    // Both lists run in ascending mix id, so one pass matches every strip to its mix.
+    std::size_t at = 0;
+    for (auto& strip : readMixStrips (library.db, take))
     {
-        Statement strips (library.db, kReadStrips);
-        strips.bind (":mix", mix.id.value);
-        while (strips.step())
-        {
-            StripEntry entry;
-            entry.channel = detail::readId<ChannelTag> (strips, "channel_id");
-            entry.params.gainDb = strips.getDouble ("gain_db");
-            entry.params.phaseDeg = strips.getDouble ("phase_deg");
-            entry.params.shiftMs = strips.getDouble ("shift_ms");
-            entry.params.solo = strips.getInt64 ("solo") != 0;
-            entry.params.mute = strips.getInt64 ("mute") != 0;
-            entry.params.hpf = filterOf (strips, "hpf_on", "hpf_hz", "hpf_slope_db");
-            entry.params.lpf = filterOf (strips, "lpf_on", "lpf_hz", "lpf_slope_db");
-            mix.strips.push_back (entry);
-        }
-
-        Statement master (library.db, kReadMaster);
-        master.bind (":mix", mix.id.value);
-        if (master.step())
-        {
-            mix.master.gainDb = master.getDouble ("gain_db");
-            mix.master.hpf = filterOf (master, "hpf_on", "hpf_hz", "hpf_slope_db");
-            mix.master.lpf = filterOf (master, "lpf_on", "lpf_hz", "lpf_slope_db");
-        }
+        while (at < mixes.size() && mixes[at].id.value < strip.mixId.value)
+            ++at;
+        if (at < mixes.size() && mixes[at].id == strip.mixId)
+            mixes[at].strips.push_back ({ strip.channelId, strip.settings });
     }
     return mixes;
+}
+
+std::vector<Strip> readMixStrips (korvell::sql::sqlite::Db& db, Id<TakeTag> take)
+{
+    std::vector<Strip> strips;
+    Statement rows (db, kReadMixStrips);
+    rows.bind (":take", take.value);
+    while (rows.step())
+    {
+        auto& strip = strips.emplace_back();
+        strip.mixId = detail::readId<MixTag> (rows, "mix_id");
+        strip.channelId = detail::readId<ChannelTag> (rows, "channel_id");
+        strip.ordinal = detail::readInt (rows, "ordinal");
+        auto& s = strip.settings;
+        s.gainDb = rows.getDouble ("gain_db");
+        s.phaseDeg = rows.getDouble ("phase_deg");
+        s.shiftMs = rows.getDouble ("shift_ms");
+        s.solo = rows.getInt64 ("solo") != 0;
+        s.mute = rows.getInt64 ("mute") != 0;
+        s.hpf = readFilterColumns (rows, "hpf");
+        s.lpf = readFilterColumns (rows, "lpf");
+    }
+    return strips;
+}
+
+korvell::blend::FilterParams readFilterColumns (const korvell::sql::sqlite::Statement& row, std::string_view prefix)
+{
+    const std::string p (prefix);
+    return { row.getInt64 (p + "_on") != 0, row.getDouble (p + "_hz"), detail::readInt (row, p + "_slope_db") };
 }
 }

@@ -9,6 +9,7 @@
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
 #include "persist/TakeOps.h"
+#include "persist/TakeReads.h"
 
 // The session's takes and the take in view: its channels, names, colours and speaker size, the
 // Mix page's take chooser and the removal of one IR of an IR mix.
@@ -47,8 +48,6 @@ void CaptureComponent::loadTake (int index)
     const auto take = takes[static_cast<std::size_t> (index)];
     auto& library = libraryHold.store()->library;
 
-    // The take's stored IRs and its mixes are read once the library offers those reads; until
-    // then the take in view is its channels.
     auto channels = library.guard ("The take's channels could not be read",
                                    [&library, &take] { return vesk::library::readChannels (library, take.id); });
     if (! channels)
@@ -58,11 +57,35 @@ void CaptureComponent::loadTake (int index)
         return;
     }
 
+    auto irs = library.guard ("The take's audio could not be loaded",
+                              [&library, &take] { return vesk::library::loadTakeAudio (library, take.id, vesk::library::AudioRole::ir); });
+    if (! irs)
+    {
+        reportFailure (vesk::tr ("The take could not be opened"), irs.failure());
+        clearTakeView();
+        return;
+    }
+    auto mixes = library.guard ("The mixes could not be read", [&library, &take] { return vesk::library::readMixes (library, take.id); });
+    if (! mixes)
+    {
+        reportFailure (vesk::tr ("The take could not be opened"), mixes.failure());
+        clearTakeView();
+        return;
+    }
+
     takeChannels = std::move (channels.value());
+    channelIrs = irs.value().samples();
+    if (irs.value().sampleRate > 0)
+        takeRate = irs.value().sampleRate;
     const auto rig = readTakeRig (take);
     takeSpeakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
     nameChannels();
+
     rebuildMixer();
+    const auto remembered = rememberedMix.find (take.id.value);
+    installMixes (std::move (mixes.value()), remembered != rememberedMix.end() ? remembered->second : vesk::library::Id<vesk::library::MixTag> {},
+                  remembered != rememberedMix.end());
+    applyMix (mixList.selectedEntry());
     mixStatus = {};
     reviewTab.refreshIrButton (true, take.source == "file_import");
     refreshExportContext();
@@ -76,7 +99,7 @@ void CaptureComponent::rebuildMixer()
     view.irMix = view.inView && takes[static_cast<std::size_t> (takeIndex)].source == "file_import";
     for (std::size_t i = 0; i < channelNames.size(); ++i)
         view.channels.push_back ({ channelNames[i], channelDescriptions[i], juce::Colour (channelColours[i]) });
-    reviewTab.rebuildMixer (view, irImportOn);
+    rebuildMixer (view);
 }
 
 void CaptureComponent::clearTakeView()
@@ -85,8 +108,12 @@ void CaptureComponent::clearTakeView()
     channelNames.clear();
     channelDescriptions.clear();
     channelColours.clear();
-    reviewTab.rebuildMixer ({}, irImportOn);
-    reviewTab.refreshMixButton ("Main", false);
+    channelIrs.clear();
+    mixList = {};
+    appliedStrips.clear();
+    mixUnsaved = false;
+    rebuildMixer ({});
+    refreshMixButton();
     reviewTab.refreshIrButton (false, false);
     exportContext.mixInView.reset();
     exportContext.mixes.clear();

@@ -94,16 +94,8 @@ void CaptureComponent::importIrs (const juce::Array<juce::File>& files)
     auto start = vesk::irimport::newMixStart();
     if (mode == vesk::irimport::ImportMode::addToMix)
     {
-        // New files are aligned onto the IR mix's first IR as stored.
-        const auto take = takes[static_cast<std::size_t> (takeIndex)].id;
-        auto stored = library.guard ("The take's audio could not be loaded",
-                                     [&library, take] { return vesk::library::loadTakeAudio (library, take, "ir"); });
-        if (! stored)
-        {
-            reportFailure (vesk::tr (vesk::library::kAddIrsAction.data()), stored.failure());
-            return;
-        }
-        start = vesk::irimport::addStart (takeChannels.size(), stored.value().channels, stored.value().sampleRate);
+        // New files are aligned onto the IR mix's first IR, as the take in view holds it.
+        start = vesk::irimport::addStart (takeChannels.size(), channelIrs, takeRate);
     }
 
     std::vector<vesk::irimport::CatalogueModel> catalogue;

@@ -33,6 +33,7 @@
 #include "persist/CapturedTake.h"
 #include "persist/DeletedSessions.h"
 #include "persist/LibraryInUse.h"
+#include "persist/MixList.h"
 #include "persist/Records.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -43,6 +44,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -684,6 +687,67 @@ private:
     // Upkeep: the device fingerprint the timer compares.
     int usableInputs = -1;
     juce::String deviceName, deviceSignature;
+
+    //==============================================================================
+    // Mix page: strip wiring and the live mix, installing and saving mixes, reset and auto-align
+    // (app/mix/MainMix.cpp).
+public:
+    // Renders the mix for live play and hands it to the engine's convolver, or keeps it as the
+    // pending live IR while a swap is still under way; false when the IR is too long to play live.
+    bool sendMixLive();
+    // Saves the mixer when a gesture ends; the failure when the library refused, nothing otherwise
+    // (also when nothing was to be written).
+    std::optional<vesk::library::Failure> saveMix (bool copyAllowed);
+    // Empty when the mixer held no unsaved change or saving it succeeded, else the failed save's line.
+    juce::String flushMix();
+    // The take's mixes become the mix list; one is selected and remembered. The strips stay.
+    void installMixes (std::vector<vesk::library::Mix> mixes, vesk::library::Id<vesk::library::MixTag> preferredMixId,
+                       bool usePreferred);
+    // Sets every strip and the Master from the mix, or to the defaults without one.
+    void applyMix (const vesk::library::MixList::Entry* mix);
+    void refreshResponse();
+    void refreshLegend();
+    void syncFilterOverlay();
+    // The strip widgets' settings with the take's channel ids, in channel order.
+    std::vector<vesk::library::ChannelStrip> currentStrips() const;
+    std::vector<korvell::blend::StripParams> stripParams() const;
+    // The mix at the take's rate, and at the device rate for the live convolver.
+    std::vector<float> currentMix (bool applyMaster) const;
+    std::vector<float> liveMixIr() const;
+    float bypassMatchGain (const std::vector<float>& ir) const;
+    std::vector<float> diClipAtDeviceRate() const;
+    // A DI clip or the live input plays through the mix, or is about to start.
+    bool playsThroughMix() const;
+    void confirmResetMixer();
+    void autoAlignStrips();
+
+private:
+    void wireMixPage();
+    void rebuildMixer (const ReviewTab::TakeView& view);
+    void wireStrip (MixStrip& strip);
+    // The select step: the strip's highlight, then the legend and the curves follow.
+    void selectStrip (MixStrip* strip);
+    void highlightStrip (MixStrip* strip);
+    void stripValueChanged();
+    void stripButtonToggled (MixStrip& strip, bool copyAllowed);
+    void resetMixer();
+    void rememberMixChoice();
+    void refreshMixButton();
+    // Stands in for the DI picker's clips until the DI clips land: the picked clip's samples and rate.
+    std::pair<std::vector<float>, double> pickedDiClip() const;
+
+    vesk::library::MixList mixList;
+    // The mix last shown per take, for the life of the window.
+    std::map<std::int64_t, vesk::library::Id<vesk::library::MixTag>> rememberedMix;
+    // What the mixer showed right after a mix was applied.
+    std::vector<vesk::library::ChannelStrip> appliedStrips;
+    korvell::blend::MasterParams appliedMaster;
+    bool applyingMix = false, mixUnsaved = false;
+    MixStrip* selectedStrip = nullptr;
+    // NaN until the first curve refresh after a rebuild fixes the scale.
+    double curveReference = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::vector<float>> channelIrs;
+    vesk::ui::OwnedAlert resetBox;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CaptureComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureComponent)

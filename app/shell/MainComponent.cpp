@@ -56,6 +56,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     setupPanel.irImportToggle().setToggleState (irImportOn, juce::dontSendNotification);
     setupPanel.packsToggle().setToggleState (packsOn, juce::dontSendNotification);
     wireExportPage();
+    wireMixPage();
     setupPanel.onRadiusScan = [this] (bool on) { setRadiusScanEnabled (on); };
     setupPanel.onIrImport = [this] (bool on) { setIrImportEnabled (on); };
     setupPanel.onPacks = [this] (bool on) { setPacksEnabled (on); };

@@ -93,9 +93,12 @@ void CaptureComponent::setIrImportEnabled (bool on)
     storeFeature (vesk::settings::kIrImport, on);
     sessionTab.setImportVisible (on);
     showFeatureControls();
-    // The mixer's "+" follows the switch. Pack making shows nothing in the mixer, so switching it
-    // leaves the strips, and any change waiting to be saved there, as they are.
+    // The mixer's "+" follows the switch. A rebuild resets the strips, so a change waiting there is
+    // saved first and the mix applied again. Pack making shows nothing in the mixer, so switching it
+    // leaves the strips as they are.
+    flushMix();
     rebuildMixer();
+    applyMix (mixList.selectedEntry());
 }
 
 void CaptureComponent::setPacksEnabled (bool on)

@@ -89,9 +89,11 @@ TEST_F (TakeExport, WritesThePlannedTreeAsMono24BitFilesThatEndSilentWithTheMixA
     const auto take = capture (3);
     const auto alt = insertMix (lib(), take.id, "Alt", false);
     insertMixStrip (lib(), alt, take.id, { channels[0], { -20.0, 0, 0, false, true } });
+    insertMixMaster (lib(), alt, {});
     const auto main = insertMix (lib(), take.id, "Main", false);
     insertMixStrip (lib(), main, take.id, { channels[0], {} });
     insertMixStrip (lib(), main, take.id, { channels[1], { -6.0 } });
+    insertMixMaster (lib(), main, {});
 
     const auto result = takeexport::write (lib(), take, std::nullopt, request(), folder);
     ASSERT_TRUE (result.ok()) << result.failure().message;
@@ -104,10 +106,11 @@ TEST_F (TakeExport, WritesThePlannedTreeAsMono24BitFilesThatEndSilentWithTheMixA
 TEST_F (TakeExport, ChoosesTheMixAndRefusesAMixOfAnotherTake)
 {
     const auto take = capture (1);
-    insertMix (lib(), take.id, "Alt", false);
-    insertMix (lib(), take.id, "B", false);
+    insertMixMaster (lib(), insertMix (lib(), take.id, "Alt", false), {});
+    insertMixMaster (lib(), insertMix (lib(), take.id, "B", false), {});
     const auto other = capture (2);
     const auto foreign = insertMix (lib(), other.id, "Main", false);
+    insertMixMaster (lib(), foreign, {});
 
     auto r = request();
     r.selection = {};

@@ -158,7 +158,7 @@ TEST_F (Deliverables, AFailedRecordingsReadFailsEveryRawFileOnceWithoutPaths)
     EXPECT_TRUE (tally.recordingsFailure.has_value());
     EXPECT_TRUE (tally.failedFiles.empty());
 
-    RawSource one = [] { return library::Result<library::TakeAudio> (library::TakeAudio { 44100, { { 0.5f, 2.5f } } }); };
+    RawSource one = [] { return library::Result<library::TakeAudio> (library::TakeAudio { 44100, { { {}, 1, { 0.5f, 2.5f } } } }); };
     folder.deleteRecursively();
     tally = writeDeliverable (folder, plan, irs, one, 48000);
     EXPECT_EQ (tally.written, 2);

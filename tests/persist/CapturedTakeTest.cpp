@@ -75,8 +75,8 @@ TEST_F (CapturedTakes, ACaptureIsWrittenWholeAndReadsBack)
 
     const auto read = lib().guard ("read", [&]
     {
-        return std::tuple { readChannels (lib(), made.value().id), loadTakeAudio (lib(), made.value().id, "raw"),
-                            loadTakeAudio (lib(), made.value().id, "ir"), readMixes (lib(), made.value().id) };
+        return std::tuple { readChannels (lib(), made.value().id), loadTakeAudio (lib(), made.value().id, vesk::library::AudioRole::raw),
+                            loadTakeAudio (lib(), made.value().id, vesk::library::AudioRole::ir), readMixes (lib(), made.value().id) };
     });
     ASSERT_TRUE (read.ok()) << read.failure().message;
     const auto& [channels, rawAudio, irAudio, mixes] = read.value();
@@ -91,9 +91,9 @@ TEST_F (CapturedTakes, ACaptureIsWrittenWholeAndReadsBack)
         EXPECT_EQ (channels[k].measurement, row.channels[k].measurement);
     }
     EXPECT_EQ (rawAudio.sampleRate, 48000);
-    EXPECT_EQ (rawAudio.channels, raw);
+    EXPECT_EQ (rawAudio.samples(), raw);
     EXPECT_EQ (irAudio.sampleRate, 48000);
-    EXPECT_EQ (irAudio.channels, irs);
+    EXPECT_EQ (irAudio.samples(), irs);
     ASSERT_EQ (mixes.size(), 1u);
     EXPECT_EQ (mixes[0].name, "Main");
     ASSERT_EQ (mixes[0].strips.size(), 2u);
@@ -184,12 +184,12 @@ TEST_F (CapturedTakes, AReCaptureKeepsNumberNameAndMixSettings)
                "1/Edge/Other/1767225660000/1");
     const auto read = lib().guard ("read", [&]
     {
-        return std::tuple { readChannels (lib(), take), loadTakeAudio (lib(), take, "raw"), readMixes (lib(), take) };
+        return std::tuple { readChannels (lib(), take), loadTakeAudio (lib(), take, vesk::library::AudioRole::raw), readMixes (lib(), take) };
     });
     ASSERT_TRUE (read.ok()) << read.failure().message;
     const auto& [channels, rawAudio, mixes] = read.value();
     ASSERT_EQ (channels.size(), 2u);
-    EXPECT_EQ (rawAudio.channels, raw);
+    EXPECT_EQ (rawAudio.samples(), raw);
     ASSERT_EQ (mixes.size(), 2u);
     for (const auto& mix : mixes)
     {

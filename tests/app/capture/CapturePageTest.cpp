@@ -151,8 +151,10 @@ void addTakes (CaptureComponent& main)
     auto made = library.guard ("test takes", [&library, session]
     {
         const auto mix = insertTake (library, session, 1, std::nullopt, "file_import", 1700000000000, "v0.4.0", std::nullopt, std::nullopt);
-        insertTakeChannel (library, mix, 1, std::nullopt, std::nullopt, std::string ("Cab A.wav"), {});
-        insertTakeChannel (library, mix, 2, std::nullopt, std::nullopt, std::string ("Cab B.wav"), {});
+        // Every channel holds an IR: a take whose channel has none does not open.
+        const std::vector<float> ir { 1.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        insertChannelAudio (library, insertTakeChannel (library, mix, 1, std::nullopt, std::nullopt, std::string ("Cab A.wav"), {}), "ir", 48000, ir);
+        insertChannelAudio (library, insertTakeChannel (library, mix, 2, std::nullopt, std::nullopt, std::string ("Cab B.wav"), {}), "ir", 48000, ir);
         const auto take = insertTake (library, session, 2, std::nullopt, "capture", 1700000000000, "v0.4.0",
                                       std::string ("Test Interface"), std::nullopt);
         ChannelPlacement placement;
@@ -161,7 +163,7 @@ void addTakes (CaptureComponent& main)
         placement.distanceMm = 50.8;
         placement.distanceUnit = std::string ("in");
         placement.angleDeg = 90.0;
-        insertTakeChannel (library, take, 1, std::string ("grille_a"), 3, std::nullopt, placement);
+        insertChannelAudio (library, insertTakeChannel (library, take, 1, std::string ("grille_a"), 3, std::nullopt, placement), "ir", 48000, ir);
     });
     ASSERT_TRUE (made) << made.failure().message;
 }

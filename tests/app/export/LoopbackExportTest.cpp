@@ -20,11 +20,11 @@ TEST_F (OnJack, ACaptureFromTheLoopbackExportsThePlannedTree)
     auto& library = Probe::library (*main);
     const auto stored = library.guard ("read", [&]
     {
-        return std::pair { vesk::library::loadTakeAudio (library, take, "ir"), vesk::library::loadTakeAudio (library, take, "raw") };
+        return std::pair { vesk::library::loadTakeAudio (library, take, vesk::library::AudioRole::ir), vesk::library::loadTakeAudio (library, take, vesk::library::AudioRole::raw) };
     });
     ASSERT_TRUE (stored.ok()) << stored.failure().message;
-    const auto& irs = stored.value().first.channels;
-    const auto& recordings = stored.value().second.channels;
+    const auto irs = stored.value().first.samples();
+    const auto recordings = stored.value().second.samples();
     ASSERT_EQ (irs.size(), 2u);
     putTakeInView (*main, irs, recordings);
 

@@ -50,6 +50,8 @@ void putTakeInView (CaptureComponent& main, const std::vector<std::vector<float>
     context.takeInView = made.value();
     context.takeLabel = "Take " + juce::String (made.value().number);
     context.irsLoaded = true;
+    // No mix picked for this take: the export takes its "Main".
+    context.mixInView.reset();
     context.sessionTakes = { made.value() };
     context.takeLabels = { context.takeLabel };
 }

@@ -42,7 +42,8 @@ protected:
         ASSERT_TRUE (folder.createDirectory());
     }
 
-    // Captured takes numbered from 1, each with one grille mic on its own input.
+    // Captured takes numbered from 1, each with one grille mic on its own input and its IR (a take
+    // whose channel has none does not open).
     void addCapturedTakes (int count)
     {
         using namespace vesk::library;
@@ -58,7 +59,9 @@ protected:
                 placement.radiusMm = 30.0;
                 placement.aimDeg = 0.0;
                 placement.angleDeg = 90.0;
-                insertTakeChannel (library, take, 1, std::string ("grille_a"), n, std::nullopt, placement);
+                const std::vector<float> ir { 1.0f, 0.5f, 0.25f, 0.0f };
+                insertChannelAudio (library, insertTakeChannel (library, take, 1, std::string ("grille_a"), n, std::nullopt, placement), "ir",
+                                    48000, ir);
             }
         });
         ASSERT_TRUE (made) << made.failure().message;
@@ -215,12 +218,12 @@ TEST_F (TakeRow, AnImportFillsANewIrMixThenAddsToItUntilItIsFull)
     EXPECT_EQ (mixStatus(), "2 IRs added, onset-aligned to the mix's first.  Skipped: junk.wav, i.wav (the mix is full).");
     EXPECT_EQ (Probe::takes (*main).size(), 2u);
     EXPECT_EQ (Probe::reviewTab (*main).strips.size(), 8u);
-    const auto audio = vesk::library::loadTakeAudio (Probe::library (*main), mix.id, "ir");
-    ASSERT_EQ (audio.channels.size(), 8u);
+    const auto audio = vesk::library::loadTakeAudio (Probe::library (*main), mix.id, vesk::library::AudioRole::ir).samples();
+    ASSERT_EQ (audio.size(), 8u);
     const auto peakAt = [] (const std::vector<float>& ir)
     { return std::distance (ir.begin(), std::max_element (ir.begin(), ir.end())); };
-    for (std::size_t k = 0; k < audio.channels.size(); ++k)
-        EXPECT_EQ (peakAt (audio.channels[k]), 100) << "IR " << k;
+    for (std::size_t k = 0; k < audio.size(); ++k)
+        EXPECT_EQ (peakAt (audio[k]), 100) << "IR " << k;
 
     // Full: the chooser does not open.
     main->addIrFiles();
@@ -310,8 +313,8 @@ TEST_F (TakeRow, ACloneCopiesTheTakeAskedAboutAndOpensTheCopy)
     EXPECT_EQ (Probe::channelNames (*main), names);
 
     auto& library = Probe::library (*main);
-    EXPECT_EQ (vesk::library::loadTakeAudio (library, clone.id, "ir").channels,
-               vesk::library::loadTakeAudio (library, source.id, "ir").channels);
+    EXPECT_EQ (vesk::library::loadTakeAudio (library, clone.id, vesk::library::AudioRole::ir).samples(),
+               vesk::library::loadTakeAudio (library, source.id, vesk::library::AudioRole::ir).samples());
     const auto mixes = vesk::library::readMixes (library, clone.id);
     ASSERT_EQ (mixes.size(), 1u);
     EXPECT_EQ (mixes[0].strips.size(), 2u);

@@ -114,8 +114,8 @@ TEST_F (OnJack, ACaptureOnALoopbackIsSavedAsATakeWithTwoIrsAndTheirDelays)
     auto& library = Probe::library (*main);
     const auto read = library.guard ("read", [&]
     {
-        return std::tuple { vesk::library::readChannels (library, take.id), vesk::library::loadTakeAudio (library, take.id, "raw"),
-                            vesk::library::loadTakeAudio (library, take.id, "ir"), vesk::library::readMixes (library, take.id) };
+        return std::tuple { vesk::library::readChannels (library, take.id), vesk::library::loadTakeAudio (library, take.id, vesk::library::AudioRole::raw),
+                            vesk::library::loadTakeAudio (library, take.id, vesk::library::AudioRole::ir), vesk::library::readMixes (library, take.id) };
     });
     ASSERT_TRUE (read.ok()) << read.failure().message;
     const auto& [channels, raw, irs, mixes] = read.value();
@@ -129,9 +129,9 @@ TEST_F (OnJack, ACaptureOnALoopbackIsSavedAsATakeWithTwoIrsAndTheirDelays)
     EXPECT_EQ (channels[0].measurement->irLen, 24000); // half a second at 48 kHz
     EXPECT_EQ (raw.sampleRate, 48000);
     ASSERT_EQ (raw.channels.size(), 2u);
-    EXPECT_EQ (raw.channels[0].size(), engine.sweepPlay.size());
+    EXPECT_EQ (raw.channels[0].samples.size(), engine.sweepPlay.size());
     ASSERT_EQ (irs.channels.size(), 2u);
-    EXPECT_EQ (irs.channels[1].size(), 24000u);
+    EXPECT_EQ (irs.channels[1].samples.size(), 24000u);
     ASSERT_EQ (mixes.size(), 1u);
     EXPECT_EQ (mixes[0].name, "Main");
 

@@ -124,6 +124,13 @@ struct CaptureComponentProbe
     static auto* sessionPrompt (CaptureComponent& c) { return c.sessionPrompt.getComponent(); }
     static auto& deletedPanel (CaptureComponent& c) { return c.deletedPanel; }
     static auto& deletedSessions (CaptureComponent& c) { return c.deletedSessions; }
+    // The Mix page's mix list, marks and hand-off to the engine.
+    static auto& mixList (CaptureComponent& c) { return c.mixList; }
+    static auto& pendingMixIr (CaptureComponent& c) { return c.pendingMixIr; }
+    static auto& link (CaptureComponent& c) { return c.link; }
+    static auto* resetWindow (CaptureComponent& c) { return c.resetBox.window(); }
+    static bool mixUnsaved (CaptureComponent& c) { return c.mixUnsaved; }
+    static auto& packSession (CaptureComponent& c) { return c.packSession; }
     // Stands in for an open device with that many inputs, then refreshes the place cards.
     static void giveInputs (CaptureComponent& c, int count)
     {

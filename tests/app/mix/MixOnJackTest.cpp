@@ -1,0 +1,143 @@
+#include "tests/app/mix/MixTakes.h"
+#include "tests/app/shell/OnJack.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using namespace mixtakes;
+
+constexpr int kPeriod = 256; // the dummy backend's block
+
+// Keeps what arrives at input 1 beside the engine, block by block, and adds nothing to the outputs.
+class InputTap final : public juce::AudioIODeviceCallback
+{
+public:
+    explicit InputTap (std::size_t capacity) : kept (capacity, 0.0f) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int n,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < numOut; ++c)
+            if (out[c] != nullptr)
+                std::fill (out[c], out[c] + n, 0.0f);
+        if (n != kPeriod)
+            odd.store (true);
+        const auto at = static_cast<std::size_t> (blocks.load()) * static_cast<std::size_t> (kPeriod);
+        if (numIn > 0 && in[0] != nullptr && at + static_cast<std::size_t> (n) <= kept.size())
+            std::copy (in[0], in[0] + n, kept.begin() + static_cast<std::ptrdiff_t> (at));
+        blocks.fetch_add (1);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    // Block b of input 1 as it arrived.
+    const float* block (int b) const { return kept.data() + static_cast<std::size_t> (b) * kPeriod; }
+
+    std::vector<float> kept;
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> odd { false };
+};
+
+// A sustained DI note: 187.5 Hz and its harmonics, one period per block, so every block of the
+// steady output is the same until the mix changes.
+std::vector<float> sustainedNote (std::size_t length)
+{
+    std::vector<float> note (length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        double v = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            v += std::sin (2.0 * std::numbers::pi * h * static_cast<double> (i) / kPeriod) / (h * 3.0);
+        note[i] = static_cast<float> (v);
+    }
+    return note;
+}
+
+double difference (const float* a, const float* b)
+{
+    double worst = 0.0;
+    for (int i = 0; i < kPeriod; ++i)
+        worst = std::max (worst, static_cast<double> (std::abs (a[i] - b[i])));
+    return worst;
+}
+
+class MixOnJack : public OnJack
+{
+};
+
+// Two microphones a quarter period apart: their balance changes the waveform the clip plays
+// through, so every step of the second one's gain is heard.
+TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
+{
+    openJack();
+    loopBack();
+    std::vector<float> a (512, 0.0f), b (512, 0.0f);
+    a[0] = 1.0f;
+    b[64] = 1.0f;
+    const auto made = addTake (*main, { a, b });
+    auto lowB = korvell::blend::StripParams {};
+    lowB.gainDb = -24.0;
+    addMix (*main, made.take, "Main", false, { { made.channels[0], {} }, { made.channels[1], lowB } });
+    open (*main, made.take);
+    auto& page = Probe::reviewTab (*main);
+    ASSERT_EQ (page.strips.size(), 2u);
+
+    auto& engine = Probe::engine (*main);
+    ASSERT_TRUE (engine.convolver.isReady());
+    InputTap tap (static_cast<std::size_t> (48000 * 30));
+    auto& devices = Probe::devices (*main);
+    devices.addAudioCallback (&tap);
+    struct Unhook
+    {
+        juce::AudioDeviceManager& devices;
+        InputTap& tap;
+        ~Unhook() { devices.removeAudioCallback (&tap); }
+    } unhook { devices, tap };
+
+    // Play the clip through the mix, as the DI player hands it over.
+    auto& link = Probe::link (*main);
+    link.pendingBuffer = sustainedNote (static_cast<std::size_t> (kPeriod) * 375);
+    link.bufferPending = true;
+    link.pendingKind = 1;
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.mixFeed.state.kind() == 1; }));
+    ASSERT_TRUE (main->sendMixLive());
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.convolver.swapState() == 0; }));
+
+    auto& gain = page.strips[1]->gain;
+    gain.onDragStart();
+    for (const double db : { -12.0, -6.0, 0.0 })
+    {
+        // A steady stretch first: two blocks alike at the input, well after any swap.
+        const int settled = tap.blocks.load() + 8;
+        ASSERT_TRUE (testwait::until ([&tap, settled] { return tap.blocks.load() > settled + 1; }));
+        ASSERT_LT (difference (tap.block (settled), tap.block (settled + 1)), 1e-4) << "the output is steady before the change";
+        const auto* steady = tap.block (settled);
+
+        const int gestureBlock = tap.blocks.load();
+        gain.setValue (db, juce::sendNotificationSync);
+        ASSERT_TRUE (testwait::until ([&tap, gestureBlock] { return tap.blocks.load() > gestureBlock + 6; }));
+
+        int changed = -1;
+        for (int blk = settled + 1; blk < gestureBlock + 6 && changed < 0; ++blk)
+            if (difference (tap.block (blk), steady) > 0.01)
+                changed = blk;
+        ASSERT_GE (changed, 0) << "the output did not follow " << db << " dB";
+        EXPECT_GE (changed, gestureBlock) << "the output changed before the gesture";
+        // The block the engine plays after the gesture changes; it comes back one period later.
+        const int outputBlock = changed - 1;
+        EXPECT_LE (outputBlock - gestureBlock, 1) << "at " << db << " dB the output followed " << (outputBlock - gestureBlock)
+                                                  << " blocks after the gesture";
+    }
+    gain.onDragEnd();
+    EXPECT_FALSE (tap.odd.load()) << "every block was one period";
+
+    const auto mixes = stored (*main, made.take);
+    ASSERT_EQ (mixes.size(), 1u);
+    EXPECT_DOUBLE_EQ (mixes[0].strips[1].params.gainDb, 0.0) << "the drag's end saved the mix once";
+}
+}
