@@ -1,12 +1,14 @@
 #include "audio/MixRender.h"
 
 #include "kit/blend/Mixer.h"
+#include "kit/convolution/Fft.h"
 #include "kit/convolution/Resample.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 
 namespace vesk::mixrender
@@ -64,19 +66,61 @@ std::vector<float> liveMixIr (const std::vector<std::vector<float>>& irs, const 
 
 float bypassMatchGain (const std::vector<float>& ir, const std::vector<float>& clipAtDeviceRate, double deviceRate)
 {
-    const double e = energyOf (ir);
-    double gain = e > 0.0 ? 1.0 / std::sqrt (e) : 1.0;
+    BypassMatch match;
+    match.setClip (clipAtDeviceRate, deviceRate);
+    return match.gain (ir);
+}
 
+namespace
+{
+// The linear autocorrelation of values at lags 0 .. lags - 1.
+std::vector<double> autocorrelation (const double* values, std::size_t count, std::size_t lags)
+{
+    std::size_t size = 1;
+    while (size < count + lags)
+        size <<= 1;
+    std::vector<std::complex<double>> spectrum (size);
+    for (std::size_t i = 0; i < count; ++i)
+        spectrum[i] = values[i];
+    korvell::convolution::detail::fft (spectrum, -1);
+    for (auto& bin : spectrum)
+        bin = std::norm (bin);
+    korvell::convolution::detail::fft (spectrum, +1);
+    std::vector<double> out (std::min (lags, size));
+    for (std::size_t d = 0; d < out.size(); ++d)
+        out[d] = spectrum[d].real() / static_cast<double> (size);
+    return out;
+}
+}
+
+void BypassMatch::setClip (const std::vector<float>& clipAtDeviceRate, double deviceRate)
+{
     const auto limit = deviceRate > 0.0 ? static_cast<std::size_t> (deviceRate * kMatchSeconds) : std::size_t { 0 };
     const auto m = std::min (clipAtDeviceRate.size(), limit);
-    if (m > kMinClipSamples)
-    {
-        const std::vector<float> head (clipAtDeviceRate.begin(), clipAtDeviceRate.begin() + static_cast<std::ptrdiff_t> (m));
-        const auto wet = korvell::blend::convolveFloat (head, ir);
-        const double eh = energyOf (head), ew = energyOf (wet);
-        if (eh > 0.0 && ew > 0.0)
-            gain = std::sqrt (eh / ew);
-    }
+    head.assign (clipAtDeviceRate.begin(), clipAtDeviceRate.begin() + static_cast<std::ptrdiff_t> (m));
+    headEnergy = 0.0;
+    for (const double v : head)
+        headEnergy += v * v;
+    clipLags.clear();
+}
+
+float BypassMatch::gain (const std::vector<float>& ir)
+{
+    const double e = energyOf (ir);
+    double gain = e > 0.0 ? 1.0 / std::sqrt (e) : 1.0;
+    if (head.size() <= kMinClipSamples || ir.empty() || ! (e > 0.0) || ! (headEnergy > 0.0))
+        return static_cast<float> (gain);
+
+    const auto n = ir.size();
+    if (clipLags.size() < n)
+        clipLags = autocorrelation (head.data(), head.size(), n);
+    const std::vector<double> wide (ir.begin(), ir.end());
+    const auto irLags = autocorrelation (wide.data(), wide.size(), n);
+    double wet = irLags[0] * clipLags[0];
+    for (std::size_t d = 1; d < n; ++d)
+        wet += 2.0 * irLags[d] * clipLags[d];
+    if (wet > 0.0)
+        gain = std::sqrt (headEnergy / wet);
     return static_cast<float> (gain);
 }
 

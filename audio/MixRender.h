@@ -33,6 +33,23 @@ std::vector<float> liveMixIr (const std::vector<std::vector<float>>& irs, const 
 // that normalises the IR's own energy, and 1 for a silent IR.
 float bypassMatchGain (const std::vector<float>& ir, const std::vector<float>& clipAtDeviceRate, double deviceRate);
 
+// The same gain for one clip and many IRs, as a strip's drag asks for it block after block: the
+// clip's first two seconds and their autocorrelation are kept, so an IR costs two transforms of
+// twice its own length instead of a convolution with the clip. The energy through the IR is
+// sum over lags of the IR's autocorrelation times the clip's, which is exact.
+class BypassMatch
+{
+public:
+    void setClip (const std::vector<float>& clipAtDeviceRate, double deviceRate);
+    float gain (const std::vector<float>& ir);
+
+private:
+    std::vector<double> head;
+    double headEnergy = 0.0;
+    // The head's autocorrelation at lags 0 .. size - 1, grown when a longer IR needs more.
+    std::vector<double> clipLags;
+};
+
 // The clip index a DI box id picks among count clips (user clips first, from 1): below 1 the first,
 // above count the last; -1 without clips.
 int pickedClip (int selectedId, int count);

@@ -197,9 +197,14 @@ void CaptureComponent::refreshLegend()
     view.repaint();
 }
 
-std::pair<std::vector<float>, double> CaptureComponent::pickedDiClip() const
+const DiClip* CaptureComponent::pickedDiClip() const
 {
-    return {};
+    // The picker lists the user's clips, then the factory riffs, with ids from 1.
+    const auto count = userClips.size() + factoryClips.size();
+    const auto id = static_cast<std::size_t> (reviewTab.diPicker.getSelectedId());
+    if (id < 1 || id > count)
+        return nullptr;
+    return id <= userClips.size() ? &userClips[id - 1] : &factoryClips[id - 1 - userClips.size()];
 }
 
 std::vector<float> CaptureComponent::currentMix (bool applyMaster) const
@@ -220,13 +225,23 @@ std::vector<float> CaptureComponent::liveMixIr() const
 
 std::vector<float> CaptureComponent::diClipAtDeviceRate() const
 {
-    const auto [samples, rate] = pickedDiClip();
-    return vesk::mixrender::clipAtDeviceRate (samples, rate, engine.deviceRate);
+    const auto* clip = pickedDiClip();
+    return clip != nullptr ? vesk::mixrender::clipAtDeviceRate (clip->samples, clip->sampleRate, engine.deviceRate) : std::vector<float> {};
 }
 
 float CaptureComponent::bypassMatchGain (const std::vector<float>& ir) const
 {
-    return vesk::mixrender::bypassMatchGain (ir, diClipAtDeviceRate(), engine.deviceRate);
+    // A drag asks block after block: the clip's side is prepared again only when the clip or the
+    // device rate changed.
+    const auto* clip = pickedDiClip();
+    const MatchKey key { clip != nullptr ? clip->samples.data() : nullptr, clip != nullptr ? clip->samples.size() : 0,
+                         clip != nullptr ? clip->sampleRate : 0.0, engine.deviceRate };
+    if (! (key == matchKey))
+    {
+        bypassMatch.setClip (diClipAtDeviceRate(), engine.deviceRate);
+        matchKey = key;
+    }
+    return bypassMatch.gain (ir);
 }
 
 bool CaptureComponent::sendMixLive()

@@ -22,6 +22,8 @@
 #include "app/widgets/Pages.h"
 #include "audio/AudioEngine.h"
 #include "audio/CaptureAnalysis.h"
+#include "audio/DiClip.h"
+#include "audio/MixRender.h"
 #include "audio/DeviceRule.h"
 #include "export/DeliverableTally.h"
 #include "export/ExportPlan.h"
@@ -226,6 +228,8 @@ public:
     void showDeviceStatus();
 
 private:
+    // Silences the noise, the clip and the live input, and shows their buttons off.
+    void stopAllSound();
     void wireSetupPanel();
     void useThisDevice();
     void askDeviceAgain();
@@ -246,7 +250,6 @@ private:
     void stepMeters (const float* peaks, int count);
     void serviceEngineLink();
     void finishSampleRecording();
-    void stopAllSound();
     void giveBackFreeSpace();
 
     //==============================================================================
@@ -546,6 +549,35 @@ private:
     void saveExportCode();
     void saveCabName();
     std::optional<vesk::library::Id<vesk::library::SessionTag>> contextSession;
+    //==============================================================================
+    // DI clips: the user's stored samples and the factory riffs in the DI picker, loading a DI
+    // file into the library, Play/Stop and Bypass (app/mix/MainDi.cpp).
+public:
+    // The factory riffs that decode, in their fixed order; read gives a resource file's bytes.
+    static std::vector<DiClip> loadFactoryRiffs (const std::function<juce::MemoryBlock (const std::string&)>& read);
+
+private:
+    void wireDiClips();
+    // The user's clips from the library, in its order; a sample that does not load is left out.
+    void loadDiSamples();
+    // Refills the picker ("User", then "Factory") and selects the last item named name, or the
+    // item shown before when name is empty, else the first.
+    void fillSamplePicker (const juce::String& name);
+    void loadDiTrack();
+    // The chooser's answer: an empty file is a cancelled chooser.
+    void diTrackChosen (const juce::File& file);
+    // Stores the interleaved samples and appends the clip; false (the failure reported) when not.
+    bool storeDiSample (const juce::String& name, const std::optional<std::string>& sourceFileName, int channels,
+                        int sampleRate, std::vector<float> samples);
+    void togglePlayDiClip();
+    void bypassChanged();
+    void playDiClip();
+    // True, with the reason shown, when that many samples do not fit the mix feed.
+    bool clipTooLong (std::size_t samples);
+    // A clip plays through the mix: kind 1 pending, or armed with nothing pending.
+    bool diClipPlays() const;
+    // The play/stop button shows whether a clip plays; repainted only when that changes.
+    void refreshPlayStop();
 
     friend struct CaptureComponentProbe;
 
@@ -684,6 +716,10 @@ private:
     // Construction.
     juce::AudioFormatManager formats;
 
+    // DI clips: the user's and the factory's, and the one load chooser.
+    std::vector<DiClip> userClips, factoryClips;
+    std::unique_ptr<juce::FileChooser> diChooser;
+
     // Upkeep: the device fingerprint the timer compares.
     int usableInputs = -1;
     juce::String deviceName, deviceSignature;
@@ -733,8 +769,18 @@ private:
     void resetMixer();
     void rememberMixChoice();
     void refreshMixButton();
-    // Stands in for the DI picker's clips until the DI clips land: the picked clip's samples and rate.
-    std::pair<std::vector<float>, double> pickedDiClip() const;
+    // The DI picker's clip, or nullptr.
+    const DiClip* pickedDiClip() const;
+    struct MatchKey
+    {
+        const float* samples = nullptr;
+        std::size_t count = 0;
+        double clipRate = 0.0, deviceRate = 0.0;
+        bool operator== (const MatchKey&) const = default;
+    };
+    // The bypass match for the picked clip, prepared again when the clip or the device rate changes.
+    mutable vesk::mixrender::BypassMatch bypassMatch;
+    mutable MatchKey matchKey;
 
     vesk::library::MixList mixList;
     // The mix last shown per take, for the life of the window.

@@ -94,6 +94,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     link.reset();
 
     formats.registerBasicFormats();
+    wireDiClips();
 
     engine.loop.exchange (true);
 

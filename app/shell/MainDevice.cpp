@@ -218,6 +218,20 @@ void CaptureComponent::openSetupWindow()
         window->centreAroundComponent (this, setupPanel.getWidth() + kFrameWidth, setupPanel.getHeight() + kFrameHeight);
 }
 
+void CaptureComponent::stopAllSound()
+{
+    stopNoise();
+    // The engine has no player slot of its own: a clip plays only through the mix feed.
+    link.stopMix();
+    pendingMixIr.clear();
+    reviewTab.playLiveButton.setToggleState (false, juce::dontSendNotification);
+    if (reviewTab.playStop.playing)
+    {
+        reviewTab.playStop.playing = false;
+        reviewTab.playStop.repaint();
+    }
+}
+
 void CaptureComponent::openAudioDevice()
 {
     juce::WeakReference<CaptureComponent> weak (this);

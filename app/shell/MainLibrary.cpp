@@ -119,6 +119,8 @@ void CaptureComponent::libraryOpenedAfterFault()
     rememberLibrary();
     openFirstSession();
     showSessionsInHeader();
+    loadDiSamples();
+    fillSamplePicker ({});
     checkRecents();
     header.setEnabled (true);
     pages.setEnabled (true);

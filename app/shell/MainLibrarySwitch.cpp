@@ -305,6 +305,9 @@ std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
         sessions.clear();
         clearTakeView();
         loadRigLists();
+        loadMicModels();
+        loadDiSamples();
+        fillSamplePicker ({});
         openFirstSession();
         showSessionsInHeader();
         refreshCapturePage();

@@ -51,6 +51,7 @@ void CaptureComponent::timerCallback()
         finishSampleRecording();
 
     serviceEngineLink();
+    refreshPlayStop();
 
     switch (link.recording())
     {
@@ -84,13 +85,6 @@ void CaptureComponent::finishSampleRecording()
     // Keeping the recorded clip as a DI sample comes with the Mix page; here the recording ends.
     link.endRecording();
     mixStatus = {};
-}
-
-void CaptureComponent::stopAllSound()
-{
-    stopNoise();
-    link.stopMix();
-    pendingMixIr.clear();
 }
 
 void CaptureComponent::giveBackFreeSpace()

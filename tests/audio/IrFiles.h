@@ -19,6 +19,10 @@ enum class Format
 juce::File writeIr (const juce::File& file, Format format, double rate, const std::vector<float>& first,
                     int channels = 1, bool floatWav = false);
 
+// Writes one channel per list (all of the first list's length) in the same way.
+juce::File writeChannels (const juce::File& file, Format format, double rate, const std::vector<std::vector<float>>& channels,
+                          bool floatWav = false);
+
 // An IR of the given length with a single click of `peak` at `at` on a quiet floor.
 std::vector<float> clickAt (std::size_t length, std::size_t at, float peak = 0.8f);
 }

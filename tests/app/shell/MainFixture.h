@@ -131,6 +131,14 @@ struct CaptureComponentProbe
     static auto* resetWindow (CaptureComponent& c) { return c.resetBox.window(); }
     static bool mixUnsaved (CaptureComponent& c) { return c.mixUnsaved; }
     static auto& packSession (CaptureComponent& c) { return c.packSession; }
+    // DI clips: the two lists, the load answer, the transport buttons' actions and what they touch.
+    static auto& userClips (CaptureComponent& c) { return c.userClips; }
+    static auto& factoryClips (CaptureComponent& c) { return c.factoryClips; }
+    static void chooseDiTrack (CaptureComponent& c, const juce::File& file) { c.diTrackChosen (file); }
+    static void togglePlay (CaptureComponent& c) { c.togglePlayDiClip(); }
+    static void bypass (CaptureComponent& c) { c.bypassChanged(); }
+    static auto& mixStatus (CaptureComponent& c) { return c.mixStatus; }
+    static auto& spectrumBlock (CaptureComponent& c) { return c.spectrumBlock; }
     // Stands in for an open device with that many inputs, then refreshes the place cards.
     static void giveInputs (CaptureComponent& c, int count)
     {

@@ -1,0 +1,222 @@
+#include "app/shell/CaptureComponent.h"
+
+#include "app/capture/CaptureTexts.h"
+#include "audio/DiTrack.h"
+#include "audio/Riffs.h"
+#include "kit/appkit/Fill.h"
+#include "kit/appkit/Utf8Text.h"
+#include "model/Tr.h"
+#include "persist/DiSamples.h"
+
+#include <cmath>
+
+// The DI clips of the Mix page: the user's stored samples and the factory riffs in the DI picker,
+// loading a DI file into the library, Play/Stop and Bypass.
+
+namespace
+{
+constexpr int kPlayingKind = 1; // the mix feed plays the clip it holds
+}
+
+std::vector<DiClip> CaptureComponent::loadFactoryRiffs (const std::function<juce::MemoryBlock (const std::string&)>& read)
+{
+    return vesk::riffs::factoryClips (read);
+}
+
+void CaptureComponent::wireDiClips()
+{
+    factoryClips = loadFactoryRiffs (vesk::riffs::bytesOf);
+    loadDiSamples();
+    fillSamplePicker ({});
+    reviewTab.loadFileButton.onClick = [this] { loadDiTrack(); };
+    reviewTab.bypassToggle.onClick = [this] { bypassChanged(); };
+    reviewTab.playStop.onClick = [this] { togglePlayDiClip(); };
+}
+
+void CaptureComponent::loadDiSamples()
+{
+    userClips.clear();
+    // The clips' storage may come back at the same address: the bypass match prepares again.
+    matchKey = { nullptr, static_cast<std::size_t> (-1), 0.0, 0.0 };
+    if (! hasLibrary())
+        return;
+    auto& library = libraryHold.store()->library;
+    const auto listed = vesk::library::listDiSamples (library);
+    if (! listed)
+    {
+        reportFailure (vesk::tr ("The DI samples could not be read"), listed.failure());
+        return;
+    }
+    for (const auto& sample : listed.value())
+    {
+        const auto audio = vesk::library::loadDiSample (library, sample.id);
+        if (! audio)
+        {
+            reportFailure (vesk::tr ("The DI samples could not be read"), audio.failure());
+            continue;
+        }
+        userClips.push_back (makeDiClip (sample.name, audio.value(), sample.id.value));
+    }
+}
+
+void CaptureComponent::fillSamplePicker (const juce::String& name)
+{
+    auto& picker = reviewTab.diPicker;
+    const auto wanted = name.isEmpty() ? picker.getText() : name;
+    picker.clear (juce::dontSendNotification);
+
+    int id = 1, chosen = 0;
+    const auto addGroup = [&] (const juce::String& heading, const std::vector<DiClip>& clips)
+    {
+        if (clips.empty())
+            return;
+        picker.addSectionHeading (heading);
+        for (const auto& clip : clips)
+        {
+            const auto text = korvell::appkit::fromUtf8 (clip.name);
+            picker.addItem (text, id);
+            if (text == wanted)
+                chosen = id;
+            ++id;
+        }
+    };
+    addGroup (vesk::tr ("User"), userClips);
+    addGroup (vesk::tr ("Factory"), factoryClips);
+    if (id > 1)
+        picker.setSelectedId (chosen > 0 ? chosen : 1, juce::dontSendNotification);
+}
+
+void CaptureComponent::loadDiTrack()
+{
+    diChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Load a DI track"), juce::File(),
+                                                     "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg", true);
+    juce::WeakReference<CaptureComponent> weak (this);
+    diChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                            [weak] (const juce::FileChooser& chooser)
+    {
+        if (auto* self = weak.get())
+            self->diTrackChosen (chooser.getResult());
+    });
+}
+
+void CaptureComponent::diTrackChosen (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    const auto fileName = file.getFileName();
+    auto track = vesk::ditrack::readDiTrack (formats, file);
+    if (track.outcome != vesk::ditrack::Outcome::read)
+    {
+        showStatus (vesk::ditrack::refusedText (fileName, track.outcome));
+        return;
+    }
+    auto samples = std::move (track.samples);
+    if (storeDiSample (file.getFileNameWithoutExtension(), fileName.toStdString(), track.channels, track.sampleRateHz,
+                       std::move (samples)))
+        showStatus (vesk::ditrack::loadedText (fileName, track));
+}
+
+bool CaptureComponent::storeDiSample (const juce::String& name, const std::optional<std::string>& sourceFileName,
+                                      int channels, int sampleRate, std::vector<float> samples)
+{
+    if (! hasLibrary())
+        return false;
+    auto& library = libraryHold.store()->library;
+    const auto stored = vesk::library::insertDiSample (library, name.toStdString(), channels, samples, sampleRate, sourceFileName);
+    if (! stored)
+    {
+        reportFailure (vesk::tr ("The sample was not saved"), stored.failure());
+        return false;
+    }
+    vesk::library::DiSampleAudio audio;
+    audio.channels = channels;
+    audio.sampleRate = sampleRate;
+    audio.samples = std::move (samples);
+    userClips.push_back (makeDiClip (name.toStdString(), audio, stored.value().value));
+    fillSamplePicker (name);
+    return true;
+}
+
+bool CaptureComponent::diClipPlays() const
+{
+    return link.pendingKind == kPlayingKind || (link.pendingKind == 0 && engine.mixFeed.state.kind() == kPlayingKind);
+}
+
+void CaptureComponent::refreshPlayStop()
+{
+    auto& button = reviewTab.playStop;
+    const bool plays = diClipPlays();
+    if (button.playing == plays)
+        return;
+    button.playing = plays;
+    button.repaint();
+}
+
+void CaptureComponent::togglePlayDiClip()
+{
+    // This engine has no separate player slot: the mix feed is the only one a clip plays from.
+    if (diClipPlays())
+        link.stopMix();
+    else
+        playDiClip();
+    refreshPlayStop();
+}
+
+void CaptureComponent::bypassChanged()
+{
+    if (playsThroughMix())
+        sendMixLive();
+}
+
+bool CaptureComponent::clipTooLong (std::size_t samples)
+{
+    constexpr auto kCapacity = static_cast<std::size_t> (vesk::AudioEngine::kMixFeedCapacity);
+    if (samples <= kCapacity)
+        return false;
+    // The length told keeps two seconds clear of the room.
+    const auto seconds = static_cast<long long> (std::floor (static_cast<double> (kCapacity) / std::max (engine.deviceRate, 1.0))) - 2;
+    showStatus (korvell::appkit::i18n::fill (vesk::tr ("This clip is too long to play at {rate} kHz: at most {seconds} s."),
+                                             { { "rate", korvell::appkit::fromUtf8 (khzText (engine.deviceRate)) },
+                                               { "seconds", juce::String (seconds) } }));
+    return true;
+}
+
+void CaptureComponent::playDiClip()
+{
+    // Nothing to play through: no take with IRs in view, or an empty mix.
+    if (channelIrs.empty() || reviewTab.strips.empty())
+        return;
+    auto clip = diClipAtDeviceRate();
+    if (clip.empty())
+    {
+        showStatus (vesk::tr ("Pick or load a DI clip first."));
+        return;
+    }
+    if (clipTooLong (clip.size()))
+        return;
+
+    auto& feed = engine.mixFeed;
+    link.bufferPending = false;
+    link.pendingBuffer = {};
+    link.pendingKind = 0;
+    const bool held = feed.state.takeBack() < 0;
+    if (held)
+    {
+        link.pendingBuffer = std::move (clip);
+        link.bufferPending = true;
+    }
+    else
+    {
+        const auto count = std::min (clip.size(), feed.buffer.size());
+        std::copy_n (clip.begin(), count, feed.buffer.begin());
+        feed.length = static_cast<std::int32_t> (count);
+        feed.position = 0;
+    }
+    reviewTab.playLiveButton.setToggleState (false, juce::dontSendNotification);
+
+    if (! sendMixLive())
+        return;
+    if (link.bufferPending || held || ! feed.state.arm (kPlayingKind))
+        link.pendingKind = kPlayingKind;
+    showStatus (vesk::tr ("Playing the mix - turn the mixer knobs to hear changes live."));
+}

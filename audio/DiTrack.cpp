@@ -1,0 +1,97 @@
+#include "audio/DiTrack.h"
+
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace vesk::ditrack
+{
+namespace
+{
+constexpr int kBlockFrames = 65536;
+}
+
+DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    DiTrack track;
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || reader->numChannels < 1)
+        return track;
+    if (reader->numChannels > kMostChannels)
+    {
+        track.outcome = Outcome::tooManyChannels;
+        return track;
+    }
+    if (! (reader->sampleRate <= kHighestRate))
+    {
+        track.outcome = Outcome::rateTooHigh;
+        return track;
+    }
+
+    const double rate = reader->sampleRate;
+    const auto limit = static_cast<std::int64_t> (rate * kKeepSeconds);
+    const auto frames = std::min<std::int64_t> ({ reader->lengthInSamples, limit, kMostFrames });
+    if (frames <= 0)
+        return track;
+
+    // Read a block at a time and interleaved at once, so no more than the kept samples are held.
+    const int kept = std::min (static_cast<int> (reader->numChannels), kKeptChannels);
+    const auto width = static_cast<std::size_t> (kept);
+    track.samples.resize (static_cast<std::size_t> (frames) * width);
+    std::vector<float> left (kBlockFrames), right (kBlockFrames);
+    float* destinations[kKeptChannels] = { left.data(), kept > 1 ? right.data() : nullptr };
+    for (std::int64_t at = 0; at < frames; at += kBlockFrames)
+    {
+        const auto count = static_cast<int> (std::min<std::int64_t> (kBlockFrames, frames - at));
+        if (! reader->read (destinations, kept, at, count))
+        {
+            track.samples = {};
+            return track;
+        }
+        auto* out = track.samples.data() + static_cast<std::size_t> (at) * width;
+        for (int i = 0; i < count; ++i)
+            for (std::size_t c = 0; c < width; ++c)
+                *out++ = destinations[c][i];
+    }
+
+    track.outcome = Outcome::read;
+    track.channels = kept;
+    track.fileRate = rate;
+    track.sampleRateHz = static_cast<std::int32_t> (std::lround (rate));
+    track.frames = frames;
+    track.capped = reader->lengthInSamples > frames;
+    return track;
+}
+
+juce::String loadedText (const juce::String& fileName, const DiTrack& track)
+{
+    const auto seconds = juce::String (static_cast<double> (track.frames) / track.fileRate, 1);
+    if (track.capped)
+        return korvell::appkit::i18n::fill (
+            vesk::tr ("Loaded {file} ({seconds} s, capped at {limit} s). Play it dry or through the IR."),
+            { { "file", fileName }, { "seconds", seconds }, { "limit", juce::String (kKeepSeconds) } });
+    return korvell::appkit::i18n::fill (vesk::tr ("Loaded {file} ({seconds} s). Play it dry or through the IR."),
+                                        { { "file", fileName }, { "seconds", seconds } });
+}
+
+juce::String refusedText (const juce::String& fileName, Outcome outcome)
+{
+    switch (outcome)
+    {
+        case Outcome::tooManyChannels:
+            return korvell::appkit::i18n::fill (vesk::tr ("{file} was not loaded: a DI file has at most 8 channels."),
+                                                { { "file", fileName } });
+        case Outcome::rateTooHigh:
+            return korvell::appkit::i18n::fill (vesk::tr ("{file} was not loaded: its sample rate is above 384 kHz."),
+                                                { { "file", fileName } });
+        case Outcome::read:
+        case Outcome::unreadable: break;
+    }
+    return korvell::appkit::i18n::fill (vesk::tr ("Could not read {file}"), { { "file", fileName } });
+}
+}

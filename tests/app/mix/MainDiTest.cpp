@@ -1,0 +1,315 @@
+#include "tests/app/mix/MixTakes.h"
+#include "tests/app/shell/OnJack.h"
+#include "tests/audio/IrFiles.h"
+
+#include "persist/DiSamples.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using Probe = CaptureComponentProbe;
+using vesk::irimport::testing::Format;
+using vesk::irimport::testing::writeChannels;
+
+// The DI picker's entries in order: headings as "# text", items as their text.
+std::vector<std::string> pickerEntries (juce::ComboBox& picker)
+{
+    std::vector<std::string> entries;
+    for (juce::PopupMenu::MenuItemIterator it (*picker.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back ((item.isSectionHeader ? "# " : "") + item.text.toStdString());
+    }
+    return entries;
+}
+
+// A clip plays through the mix of the take in view: one microphone with a unit impulse.
+void openUnitTake (CaptureComponent& main)
+{
+    std::vector<float> unit (64, 0.0f);
+    unit[0] = 1.0f;
+    const auto made = mixtakes::addTake (main, { unit });
+    mixtakes::addMix (main, made.take, "Main", false, { { made.channels[0], {} } });
+    mixtakes::open (main, made.take);
+}
+
+// What the DI rows show and do, on a main component without an audio device.
+class DiClips : public MainComponent
+{
+protected:
+    void SetUp() override
+    {
+        MainComponent::SetUp();
+        files = juce::File (data.string()).getChildFile ("files");
+        ASSERT_TRUE (files.createDirectory());
+        Probe::pages (*main).show (CaptureComponent::mixPage);
+        openUnitTake (*main);
+    }
+
+    juce::File write (const char* name, double rate, const std::vector<std::vector<float>>& channels)
+    {
+        return writeChannels (files.getChildFile (name), Format::wav, rate, channels);
+    }
+
+    juce::ComboBox& picker() { return Probe::reviewTab (*main).diPicker; }
+
+    juce::File files;
+};
+
+TEST_F (DiClips, TheUserSamplesComeFirstInTheLibrarysOrderThenTheFactoryRiffs)
+{
+    EXPECT_EQ (pickerEntries (picker()),
+               (std::vector<std::string> { "# Factory", "quibs-hard-day", "deep-space", "eleven-light-years" }));
+    EXPECT_EQ (picker().getSelectedId(), 1);
+
+    auto& library = Probe::library (*main);
+    for (const char* name : { "apple", "Zed", "Riff" })
+        ASSERT_TRUE (vesk::library::insertDiSample (library, name, 1, { 0.5f }, 44100, std::nullopt).ok());
+    // The component is built again over the same library: the clips load at start.
+    main.reset();
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    EXPECT_EQ (pickerEntries (picker()), (std::vector<std::string> { "# User", "Riff", "Zed", "apple", "# Factory",
+                                                                     "quibs-hard-day", "deep-space", "eleven-light-years" }));
+    ASSERT_EQ (Probe::userClips (*main).size(), 3u);
+    EXPECT_EQ (Probe::userClips (*main)[0].sampleRate, 44100.0);
+    EXPECT_GT (Probe::userClips (*main)[2].sampleId, 0);
+    EXPECT_EQ (Probe::factoryClips (*main)[0].sampleId, 0);
+}
+
+TEST_F (DiClips, AnotherLibraryBringsItsOwnSamples)
+{
+    Probe::chooseDiTrack (*main, write ("mine.wav", 48000, { std::vector<float> (480, 0.2f) }));
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+
+    const auto other = (data / "other.cablibrary").string();
+    {
+        auto made = vesk::library::Library::open (other, [] (const std::string&) {}, false, -1);
+        ASSERT_TRUE (made.ok()) << made.failure().message;
+        ASSERT_TRUE (vesk::library::insertDiSample (made.value(), "theirs", 1, { 0.1f, 0.2f }, 96000, std::nullopt).ok());
+    }
+    Probe::askToSwitch (*main, std::filesystem::canonical (other).string());
+    ASSERT_TRUE (testwait::until ([this] { return Probe::libraryWindow (*main) != nullptr; }));
+    answer (Probe::libraryWindow (*main), 1);
+    ASSERT_TRUE (testwait::until ([this] { return Probe::userClips (*main).size() == 1 && Probe::userClips (*main)[0].name == "theirs"; }));
+    EXPECT_EQ (Probe::userClips (*main)[0].sampleRate, 96000.0);
+    EXPECT_EQ (pickerEntries (picker()), (std::vector<std::string> { "# User", "theirs", "# Factory", "quibs-hard-day",
+                                                                     "deep-space", "eleven-light-years" }));
+}
+
+TEST_F (DiClips, ALoadedFileIsStoredCutToSixtySecondsAndPicked)
+{
+    const auto longFile = write ("long take.wav", 48000, { std::vector<float> (90 * 48000, 0.5f), std::vector<float> (90 * 48000, 0.25f) });
+    Probe::chooseDiTrack (*main, longFile);
+    EXPECT_EQ (Probe::mixStatus (*main), "Loaded long take.wav (60.0 s, capped at 60 s). Play it dry or through the IR.");
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    const auto& clip = Probe::userClips (*main).back();
+    EXPECT_EQ (clip.name, "long take");
+    EXPECT_EQ (clip.samples.size(), 2880000u);
+    EXPECT_NEAR (clip.samples[0], 0.375f, 1e-6f) << "the two sides averaged";
+    EXPECT_EQ (picker().getText(), "long take");
+
+    const auto list = vesk::library::listDiSamples (Probe::library (*main));
+    ASSERT_TRUE (list.ok());
+    ASSERT_EQ (list.value().size(), 1u);
+    EXPECT_EQ (list.value()[0].frames, 2880000);
+    EXPECT_EQ (list.value()[0].channels, 2);
+    EXPECT_EQ (list.value()[0].sourceFileName, std::optional<std::string> ("long take.wav"));
+
+    // The same name again, from the same file or another format, is refused and adds no clip.
+    for (const char* again : { "long take.wav", "long take.flac" })
+    {
+        SCOPED_TRACE (again);
+        const auto file = juce::String (again) == "long take.wav"
+                              ? longFile
+                              : writeChannels (files.getChildFile (again), Format::flac, 48000, { std::vector<float> (4800, 0.1f) });
+        Probe::chooseDiTrack (*main, file);
+        EXPECT_EQ (Probe::mixStatus (*main), "The sample was not saved: the name is taken.");
+        EXPECT_EQ (Probe::userClips (*main).size(), 1u);
+    }
+
+    // A short mono file: no cap, appended after the first and picked.
+    Probe::chooseDiTrack (*main, write ("a.wav", 48000, { std::vector<float> (30 * 48000, 0.1f) }));
+    EXPECT_EQ (Probe::mixStatus (*main), "Loaded a.wav (30.0 s). Play it dry or through the IR.");
+    ASSERT_EQ (Probe::userClips (*main).size(), 2u);
+    EXPECT_EQ (Probe::userClips (*main)[1].name, "a");
+    EXPECT_EQ (picker().getText(), "a");
+
+    // A cancelled chooser changes nothing and shows nothing.
+    Probe::chooseDiTrack (*main, juce::File());
+    EXPECT_EQ (Probe::mixStatus (*main), "Loaded a.wav (30.0 s). Play it dry or through the IR.");
+    EXPECT_EQ (Probe::userClips (*main).size(), 2u);
+}
+
+TEST_F (DiClips, AFileThatCannotBeKeptSaysWhyAndStoresNothing)
+{
+    struct Case
+    {
+        juce::File file;
+        const char* status;
+    };
+    const auto noise = files.getChildFile ("noise.wav");
+    ASSERT_TRUE (noise.replaceWithText ("not audio"));
+    const Case cases[] = {
+        { noise, "Could not read noise.wav" },
+        { write ("wide.wav", 48000, std::vector<std::vector<float>> (9, std::vector<float> (64, 0.1f))),
+          "wide.wav was not loaded: a DI file has at most 8 channels." },
+        { write ("bat.wav", 768000, { std::vector<float> (64, 0.1f) }), "bat.wav was not loaded: its sample rate is above 384 kHz." },
+        { write (" .wav", 48000, { std::vector<float> (64, 0.1f) }), "The sample was not saved: the library cannot keep it as given." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        Probe::chooseDiTrack (*main, c.file);
+        EXPECT_EQ (Probe::mixStatus (*main), c.status);
+    }
+    EXPECT_TRUE (Probe::userClips (*main).empty());
+    const auto list = vesk::library::listDiSamples (Probe::library (*main));
+    ASSERT_TRUE (list.ok());
+    EXPECT_TRUE (list.value().empty());
+}
+
+TEST_F (DiClips, PlayStopStartsAndStopsTheClipAndBypassResendsOnlyWhileSomethingPlays)
+{
+    auto& engine = Probe::engine (*main);
+    auto& link = Probe::link (*main);
+    auto& button = Probe::reviewTab (*main).playStop;
+
+    Probe::bypass (*main);
+    EXPECT_TRUE (Probe::pendingMixIr (*main).empty()) << "nothing plays: nothing is sent";
+
+    picker().setSelectedId (2, juce::dontSendNotification); // "deep-space"
+    Probe::togglePlay (*main);
+    EXPECT_EQ (engine.mixFeed.state.kind(), 1);
+    EXPECT_EQ (engine.mixFeed.length, static_cast<std::int32_t> (Probe::factoryClips (*main)[1].samples.size()));
+    EXPECT_TRUE (button.playing);
+    EXPECT_EQ (Probe::mixStatus (*main), "Playing the mix - turn the mixer knobs to hear changes live.");
+
+    Probe::pendingMixIr (*main).clear();
+    Probe::bypass (*main);
+    EXPECT_FALSE (Probe::pendingMixIr (*main).empty()) << "a playing clip hears the change at once";
+
+    Probe::togglePlay (*main);
+    EXPECT_EQ (engine.mixFeed.state.kind(), 0);
+    EXPECT_FALSE (button.playing);
+
+    // While the live input waits to be armed, Play starts the clip in its place.
+    link.pendingKind = 2;
+    Probe::reviewTab (*main).playLiveButton.setToggleState (true, juce::dontSendNotification);
+    Probe::togglePlay (*main);
+    EXPECT_EQ (engine.mixFeed.state.kind(), 1);
+    EXPECT_EQ (link.pendingKind, 0);
+    EXPECT_FALSE (Probe::reviewTab (*main).playLiveButton.getToggleState());
+    EXPECT_TRUE (button.playing);
+
+    // A clip the audio thread holds the feed for waits as the pending clip and kind.
+    Probe::togglePlay (*main);
+    engine.mixFeed.state.arm (2);
+    ASSERT_TRUE (engine.mixFeed.state.acquire());
+    Probe::togglePlay (*main);
+    EXPECT_TRUE (link.bufferPending);
+    EXPECT_EQ (link.pendingKind, 1);
+    EXPECT_TRUE (button.playing);
+    engine.mixFeed.state.release (vesk::AudioEngine::SlotState::Keep::no);
+    Probe::tick (*main);
+    Probe::tick (*main);
+    EXPECT_EQ (engine.mixFeed.state.kind(), 1);
+    EXPECT_EQ (link.pendingKind, 0);
+    EXPECT_TRUE (button.playing);
+}
+
+TEST_F (DiClips, OpeningSetupStopsTheNoiseTheClipAndTheLiveInput)
+{
+    auto& engine = Probe::engine (*main);
+    auto& tab = Probe::reviewTab (*main);
+    auto& noise = Probe::captureTab (*main).noiseButton;
+    noise.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (engine.testNoise.load());
+    Probe::togglePlay (*main);
+    ASSERT_TRUE (tab.playStop.playing);
+    tab.playLiveButton.setToggleState (true, juce::dontSendNotification);
+
+    main->openSetupWindow();
+    auto* window = Probe::setup (*main).findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (engine.testNoise.load());
+    EXPECT_FALSE (noise.getToggleState());
+    EXPECT_TRUE (noise.getButtonText().endsWith ("Play noise")) << noise.getButtonText();
+    EXPECT_EQ (engine.mixFeed.state.kind(), 0);
+    EXPECT_FALSE (tab.playStop.playing);
+    EXPECT_FALSE (tab.playLiveButton.getToggleState());
+    EXPECT_TRUE (Probe::pendingMixIr (*main).empty());
+    delete window;
+}
+
+// The riffs and a loaded file on a real audio device, heard in what the engine plays out.
+class DiClipsOnJack : public OnJack
+{
+protected:
+    // Waits for the spectrum tap's next block of what the mix feed played and returns it.
+    std::vector<float> nextPlayedBlock()
+    {
+        auto& block = Probe::spectrumBlock (*main);
+        block.fill (std::numeric_limits<float>::quiet_NaN());
+        if (! testwait::until ([&block] { return ! std::isnan (block[0]); }))
+            return {};
+        return { block.begin(), block.end() };
+    }
+
+    static float peakOf (const std::vector<float>& block)
+    {
+        float peak = 0.0f;
+        for (const float v : block)
+            peak = std::max (peak, std::abs (v));
+        return peak;
+    }
+};
+
+TEST_F (DiClipsOnJack, EachRiffPlaysAndAStereoFileOfOppositeSidesPlaysAsSilence)
+{
+    openJack();
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    openUnitTake (*main);
+    auto& engine = Probe::engine (*main);
+    auto& picker = Probe::reviewTab (*main).diPicker;
+    ASSERT_EQ (Probe::factoryClips (*main).size(), 3u);
+
+    for (int id = 1; id <= 3; ++id)
+    {
+        SCOPED_TRACE (id);
+        picker.setSelectedId (id, juce::dontSendNotification);
+        Probe::togglePlay (*main);
+        ASSERT_TRUE (Probe::reviewTab (*main).playStop.playing);
+        // Some block of the first few carries the riff's notes.
+        float loudest = 0.0f;
+        for (int k = 0; k < 8 && loudest < 0.01f; ++k)
+            loudest = std::max (loudest, peakOf (nextPlayedBlock()));
+        EXPECT_GT (loudest, 0.01f);
+        EXPECT_LE (loudest, 0.5f + 1e-3f) << "the riff as it is, through the unit impulse";
+        Probe::togglePlay (*main);
+        EXPECT_FALSE (Probe::reviewTab (*main).playStop.playing);
+    }
+
+    const auto folder = juce::File (data.string()).getChildFile ("files");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = writeChannels (folder.getChildFile ("sides.wav"), Format::wav, 48000,
+                                     { std::vector<float> (48000, 1.0f), std::vector<float> (48000, -1.0f) }, true);
+    Probe::chooseDiTrack (*main, file);
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    ASSERT_EQ (picker.getText(), "sides");
+    Probe::togglePlay (*main);
+    ASSERT_EQ (engine.mixFeed.state.kind(), 1);
+    // The tap's first blocks may still hold what the last riff played before it stopped.
+    nextPlayedBlock();
+    nextPlayedBlock();
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto block = nextPlayedBlock();
+        ASSERT_EQ (block.size(), 2048u);
+        EXPECT_EQ (peakOf (block), 0.0f);
+    }
+    EXPECT_EQ (engine.mixFeed.length, 48000);
+}
+}
