@@ -28,11 +28,6 @@ double unitsPerMm (double speakerInches)
     return 0.7 * 12.0 / drawSize (speakerInches);
 }
 
-double coneRadiusMm (double speakerInches)
-{
-    return drawSize (speakerInches) * 141.0 / 12.0;
-}
-
 double foldedAngle (double angleDeg)
 {
     double theta = std::fmod (finite (angleDeg), 360.0);

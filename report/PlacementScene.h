@@ -147,7 +147,6 @@ double finite (double value);
 double drawSize (double speakerInches);
 // Picture units per millimetre.
 double unitsPerMm (double speakerInches);
-double coneRadiusMm (double speakerInches);
 // Degrees clockwise from 12 o'clock, folded into [0, 360).
 double foldedAngle (double angleDeg);
 bool upperHalf (double foldedDeg);

@@ -70,15 +70,6 @@ double pointBoxDistance (double x, double y, const Box& b)
     return std::hypot (dx, dy);
 }
 
-double pointSegmentDistance (double px, double py, const BodySegment& s)
-{
-    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
-    const double lengthSq = dx * dx + dy * dy;
-    double t = lengthSq > 0 ? ((px - s.x1) * dx + (py - s.y1) * dy) / lengthSq : 0.0;
-    t = std::clamp (t, 0.0, 1.0);
-    return std::hypot (px - (s.x1 + t * dx), py - (s.y1 + t * dy));
-}
-
 // Liang-Barsky: whether any part of the segment lies inside the box.
 bool meets (const BodySegment& s, const Box& b)
 {
@@ -133,6 +124,15 @@ double micReach (double speakerInches, const SceneSlot& slot)
     else
         length = mm (entry->widthMm);
     return length * unitsPerMm (speakerInches);
+}
+
+double pointSegmentDistance (double px, double py, const BodySegment& s)
+{
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+    const double lengthSq = dx * dx + dy * dy;
+    double t = lengthSq > 0 ? ((px - s.x1) * dx + (py - s.y1) * dy) / lengthSq : 0.0;
+    t = std::clamp (t, 0.0, 1.0);
+    return std::hypot (px - (s.x1 + t * dx), py - (s.y1 + t * dy));
 }
 
 BodySegment bodySegment (const SceneSlot& slot, int index, double speakerInches, Point front)

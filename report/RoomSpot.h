@@ -45,6 +45,9 @@ double micReach (double speakerInches, const SceneSlot& slot);
 
 BodySegment bodySegment (const SceneSlot& slot, int index, double speakerInches, Point front);
 
+// The distance from the point to the nearest point of the segment.
+double pointSegmentDistance (double px, double py, const BodySegment& segment);
+
 // 0 when the segment meets the box.
 double segmentBoxDistance (const BodySegment& segment, const Box& box);
 

@@ -1,5 +1,6 @@
 #include "report/SpeakerViews.h"
 
+#include "export/MicPlacement.h"
 #include "report/SvgPieces.h"
 #include "report/SvgText.h"
 

@@ -10,9 +10,32 @@
 #include <cstdio>
 #include <limits>
 
+namespace
+{
+constexpr std::string_view kBlanks = " \t\n\r";
+}
+
 bool isBlank (std::string_view text)
 {
-    return text.find_first_not_of (" \t\n\r") == std::string_view::npos;
+    return text.find_first_not_of (kBlanks) == std::string_view::npos;
+}
+
+std::string trimBlanks (std::string_view text)
+{
+    const auto first = text.find_first_not_of (kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string (text.substr (first, text.find_last_not_of (kBlanks) - first + 1));
+}
+
+bool differsTrimmed (std::string_view a, std::string_view b)
+{
+    return trimBlanks (a) != trimBlanks (b);
+}
+
+std::string distanceWithUnit (bool inches, double millimetres)
+{
+    return vesk::distanceText (inches, millimetres) + (inches ? " in" : " cm");
 }
 
 std::string khzText (double rateHz)

@@ -16,6 +16,14 @@
 // Empty, or only spaces, tabs, line feeds and carriage returns.
 bool isBlank (std::string_view text);
 
+// The text without leading and trailing spaces, tabs, line feeds and carriage returns.
+std::string trimBlanks (std::string_view text);
+// True when the texts differ once both are trimmed of blanks.
+bool differsTrimmed (std::string_view a, std::string_view b);
+
+// A distance as the pictures label it: in inches or centimetres to 0.1 and "in" or "cm".
+std::string distanceWithUnit (bool inches, double millimetres);
+
 // A rate in kHz with at most one decimal: 44100 gives "44.1", 48000 "48", 22050 "22.1".
 std::string khzText (double rateHz);
 

@@ -13,14 +13,6 @@ constexpr double kMostAimDeg = 90;
 constexpr int kMostDigits = 12;            // whole in a double, so the typed value is exact
 constexpr double kMmPerInch = 25.4, kMmPerCm = 10;
 
-std::string trimmed (const std::string& text)
-{
-    constexpr const char* kBlanks = " \t\n\r";
-    const auto first = text.find_first_not_of (kBlanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr (first, text.find_last_not_of (kBlanks) - first + 1);
-}
 }
 
 std::string radiusText (double mm)
@@ -32,7 +24,7 @@ std::string radiusText (double mm)
 
 std::optional<double> parseFieldNumber (const std::string& text)
 {
-    const auto t = trimmed (text);
+    const auto t = trimBlanks (text);
     long long whole = 0;
     int digits = 0, afterPoint = 0;
     bool point = false;
@@ -64,7 +56,7 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
 {
     ChannelEditResult out;
     out.placement = start;
-    const auto changed = [] (const std::string& before, const std::string& after) { return trimmed (before) != trimmed (after); };
+    const auto changed = [] (const std::string& before, const std::string& after) { return differsTrimmed (before, after); };
 
     if (grille && changed (opened.radius, now.radius))
     {
@@ -75,7 +67,7 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
     }
     if (grille && changed (opened.aim, now.aim))
     {
-        if (trimmed (now.aim).empty())
+        if (trimBlanks (now.aim).empty())
             out.placement.aimDeg = 0.0;
         else
         {
@@ -87,7 +79,7 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
     }
     if (changed (opened.distance, now.distance))
     {
-        if (trimmed (now.distance).empty())
+        if (trimBlanks (now.distance).empty())
         {
             out.placement.distanceMm.reset();
             out.placement.distanceUnit.reset();

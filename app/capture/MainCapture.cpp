@@ -1,6 +1,8 @@
 #include "app/shell/CaptureComponent.h"
 
 #include "app/capture/CaptureTexts.h"
+#include "app/capture/MicPlaces.h"
+#include "app/capture/PlaceCardLook.h"
 #include "app/shell/Navigation.h"
 #include "app/shell/RateState.h"
 #include "app/widgets/CaptureUi.h"
@@ -165,14 +167,6 @@ void CaptureComponent::wireCapturePage()
     };
 
     tab.onEscape = [this] { selectPlace (-1); };
-    tab.picture.onExit = [this]
-    {
-        if (hoverPlace >= 0)
-        {
-            hoverPlace = -1;
-            refreshPlacementPictures();
-        }
-    };
 
     for (int i = 0; i < 6; ++i)
     {
@@ -204,6 +198,7 @@ void CaptureComponent::wireCapturePage()
     reviewTab.onEditChannel = [this] (int index) { showChannelEditor (index); };
     reviewTab.onDeleteChannel = [this] (int index) { confirmDeleteChannel (index); };
 
+    wirePlaceEditing();
     loadMicModels();
     refreshPlaceRows();
 }
@@ -269,82 +264,43 @@ void CaptureComponent::refreshPlaceRows()
 {
     auto& tab = captureTab;
     const bool backOpen = backIsOpen();
+    const double speakerInches = formSpeakerInches();
+    const double cone = vesk::coneRadiusMm (speakerInches);
     int onCount = 0;
     for (int i = 0; i < 6; ++i)
         onCount += places[static_cast<std::size_t> (i)].on && (i != kRearPlace || backOpen) ? 1 : 0;
 
+    std::array<bool, 6> cardShown {}, switchShown {};
     for (int i = 0; i < 6; ++i)
     {
         const auto index = static_cast<std::size_t> (i);
         const auto& place = places[index];
         const bool blocked = i == kRearPlace && ! backOpen;
-        const bool cardShown = ! blocked && place.on;
+        cardShown[index] = ! blocked && place.on;
+        switchShown[index] = (blocked || ! place.on) && ! packSession;
         const auto colour = korvell::appkit::brand::slotColours[index];
 
         auto& card = tab.cards[index];
         card.isGrille = i < 4;
-        card.colour = colour;
-        card.title.setColour (juce::Label::textColourId, colour);
-        card.response.colour = colour;
+        setPlaceColour (card, colour);
         card.title.setText (placeTitle (i), juce::dontSendNotification);
-        card.selected = i == selectedPlace;
-        card.closeButton.setVisible (cardShown && onCount > 1);
+        inputLabel (i);
+        if (const bool selected = i == selectedPlace; card.selected != selected)
+        {
+            card.selected = selected;
+            card.repaint();
+        }
+
+        card.closeButton.setVisible (cardShown[index] && onCount > 1);
+        card.switchOnButton.setVisible (! place.on && ! packSession);
         card.setGlyph (micGlyphSvg (placeGlyphOf (place.model), colourHex (colour)), isBlank (place.model) ? 0.35f : 1.0f);
         // A box never filled shows the empty text of a place without a model, yet offers nothing.
         if (card.modelBox.getNumItems() == 0 || card.modelBox.getText().toStdString() != place.model)
             fillModelBox (card.modelBox, korvell::appkit::fromUtf8 (place.model));
-
-        inputLabel (i);
-
-        // Lengths show in inches with one decimal for an inch session, else in whole millimetres.
-        const bool inches = distanceUnit.getText() == "in";
-        const double cone = vesk::capture::coneRadiusMm (formSpeakerInches());
-        const bool grille = i < 4;
-        const auto positive = [] (double v) { return std::isfinite (v) && v > 0 ? v : 0.0; };
-        const auto shown = [inches] (double mm) { return inches ? std::round (mm / 25.4 * 10) / 10 : std::round (mm); };
-        const auto cap = [inches] (double mm) { return inches ? std::floor (mm / 25.4 * 10 + 1e-6) / 10 : std::floor (mm + 1e-6); };
-        const double distanceMax = cap (grille ? 300.0 : 5000.0), radiusMax = cap (cone);
-        const double lengthStep = inches ? 0.1 : 1.0;
-        const std::array<const char*, 3> rowLabels { "Radius", "Distance", "Angle" };
-        const std::array<const char*, 3> distanceTips { "From the mic's tip to the grille cloth", "From the mic to the cab", "From the mic to the cab's back" };
-        const std::array<juce::String, 3> rowTips { vesk::tr ("From the speaker's centre"), vesk::tr (distanceTips[grille ? 0 : (i == 4 ? 1 : 2)]),
-                                                    vesk::tr ("Turned toward the cap, 0 to 60 degrees") };
-        const std::array<juce::String, 3> rowUnits { inches ? "in" : "mm", inches ? "in" : "mm",
-                                                     juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")) };
-        const std::array<double, 3> rowMaxima { radiusMax, distanceMax, 60.0 };
-        const std::array<double, 3> rowSteps { lengthStep, lengthStep, 1.0 };
-        // The third row is the turn toward the cap (the aim); the angle is where on the cone the mic sits.
-        const std::array<double, 3> rowValues { shown (positive (place.radiusMm)), shown (positive (place.distanceMm)), place.aimDeg };
-        for (std::size_t r = 0; r < card.rows.size(); ++r)
-        {
-            if (! grille && r != 1)
-                continue;
-            auto& row = card.rows[r];
-            row.label.setText (vesk::tr (rowLabels[r]), juce::dontSendNotification);
-            row.unit.setText (rowUnits[r], juce::dontSendNotification);
-            row.slider.setTooltip (rowTips[r]);
-            row.editor.setTooltip (rowTips[r]);
-            row.slider.setColour (juce::Slider::thumbColourId, colour);
-            row.slider.setColour (juce::Slider::trackColourId, colour.withAlpha (0.45f));
-            if (std::abs (row.slider.getMaximum() - rowMaxima[r]) >= 1e-6 || std::abs (row.slider.getInterval() - rowSteps[r]) >= 1e-6)
-                row.slider.setRange (0.0, rowMaxima[r], rowSteps[r]);
-            row.slider.setValue (rowValues[r], juce::dontSendNotification);
-            // The editor shows the value as the slider holds it, capped to the row's range.
-            const double value = r == 1 && ! grille ? rowValues[r] : std::min (rowMaxima[r], rowValues[r]);
-            const auto text = r == 2 ? juce::String (std::llround (std::isfinite (place.aimDeg) ? place.aimDeg : 0.0))
-                                     : juce::String (value, inches ? 1 : 0);
-            if (! row.editor.hasKeyboardFocus (true))
-            {
-                row.editor.setText (text, false);
-                row.shownText = text.toStdString();
-            }
-        }
-        card.setVisible (cardShown);
+        placementEditorLabels (i);
         card.resized();
-        card.repaint();
 
         auto& button = tab.toolbar.switches[index];
-        button.setVisible ((blocked || ! place.on) && ! packSession);
         if (i == kRearPlace)
         {
             button.setEnabled (backOpen);
@@ -354,29 +310,94 @@ void CaptureComponent::refreshPlaceRows()
         if (i < 4)
         {
             auto& row = tab.scanRows[index];
+            const auto& scan = place.scan;
             row.colour = colour;
-            row.title = std::string (kPlaceLetters[index]) + " \xc2\xb7 " + zoneShortWord (place.radiusMm, formSpeakerInches());
+            row.title = std::string (kPlaceLetters[index]) + " \xc2\xb7 " + zoneShortWord (place.radiusMm, speakerInches);
             row.summary = "r " + mmText (place.radiusMm) + " mm \xc2\xb7 "
-                          + (place.aimDeg > 0 ? "turned " + degreesText (place.aimDeg) + " to the cap" : std::string ("on-axis"));
-            row.caption.setText (place.scan.on && place.scan.stepMm >= 1 ? juce::String (scanPosition (place, cone)) : juce::String(),
+                          + (place.aimDeg > 0 ? fillText (vesk::tr ("turned {angle} to the cap").toStdString(), { { "angle", degreesText (place.aimDeg) } })
+                                              : vesk::tr ("on-axis").toStdString());
+            row.scanSwitch.setToggleState (scan.on, juce::dontSendNotification);
+            // A field being typed in keeps its text until it is left.
+            if (! row.stepEditor.hasKeyboardFocus (true))
+                row.stepEditor.setText (korvell::appkit::fromUtf8 (mmText (scan.stepMm)), false);
+            if (! row.endEditor.hasKeyboardFocus (true))
+                row.endEditor.setText (scan.endMm >= 0 ? korvell::appkit::fromUtf8 (mmText (scan.endMm)) : juce::String(), false);
+            row.caption.setText (scan.on && scan.stepMm >= 1 ? korvell::appkit::fromUtf8 (scanPosition (place, cone)) : juce::String(),
                                  juce::dontSendNotification);
-            row.scanSwitch.setToggleState (place.scan.on, juce::dontSendNotification);
-            row.expanded = place.scan.on;
+            row.expanded = scan.on;
             for (auto* child : std::initializer_list<juce::Component*> { &row.stepLabel, &row.stepUnit, &row.toLabel, &row.endUnit,
                                                                          &row.caption, &row.stepEditor, &row.endEditor })
-                child->setVisible (place.scan.on);
-            row.scanSwitch.setVisible (radiusScanOn || place.scan.on);
-            row.setVisible (cardShown && (radiusScanOn || place.scan.on));
+                child->setVisible (scan.on);
+            row.scanSwitch.setVisible (radiusScanOn || scan.on);
             row.resized();
             row.repaint();
         }
+    }
+    tintPlaceWarnings();
+    applyPlaceVisibility (cardShown, switchShown);
+    refreshPlacementPictures();
+    refreshCapturePage();
+}
+
+void CaptureComponent::applyPlaceVisibility (const std::array<bool, 6>& cardShown, const std::array<bool, 6>& switchShown)
+{
+    auto& tab = captureTab;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        tab.cards[i].setVisible (cardShown[i]);
+        tab.toolbar.switches[i].setVisible (switchShown[i]);
+        if (i < 4)
+            tab.scanRows[i].setVisible (cardShown[i] && (radiusScanOn || places[i].scan.on));
     }
     tab.resized();
     // The header sizes the switches' row by the switches shown.
     layoutCaptureTab();
     tab.toolbar.resized();
-    refreshPlacementPictures();
-    refreshCapturePage();
+}
+
+void CaptureComponent::placementEditorLabels (int place)
+{
+    const auto index = static_cast<std::size_t> (place);
+    auto& card = captureTab.cards[index];
+    const auto& slot = places[index];
+    const bool inches = inchesShown();
+    const bool grille = place < 4;
+    const double cone = speakerConeMm();
+    const juce::String lengthUnit (inches ? "in" : "mm");
+    const double lengthStep = inches ? 0.1 : 1.0;
+    const auto shown = [inches] (double mm)
+    {
+        const double d = std::isfinite (mm) && mm > 0 ? mm : 0.0;
+        return inches ? std::round (d / 25.4 * 10) / 10 : std::round (d);
+    };
+
+    // Range and value first; the editor's text only while nobody is typing in it.
+    const auto setValueRow = [this, &card, place] (int r, const juce::String& label, const juce::String& tooltip, const juce::String& unit,
+                                                   double maximum, double step, double value)
+    {
+        auto& row = card.rows[static_cast<std::size_t> (r)];
+        row.label.setText (label, juce::dontSendNotification);
+        row.unit.setText (unit, juce::dontSendNotification);
+        row.slider.setTooltip (tooltip);
+        row.editor.setTooltip (tooltip);
+        if (std::abs (row.slider.getMaximum() - maximum) >= 1e-6 || std::abs (row.slider.getInterval() - step) >= 1e-6)
+            row.slider.setRange (0.0, maximum, step);
+        row.slider.setValue (value, juce::dontSendNotification);
+        if (row.isEdited())
+            return;
+        showStoredValue (place, r);
+    };
+
+    static constexpr std::array<const char*, 3> kDistanceTips { "From the mic's tip to the grille cloth", "From the mic to the cab",
+                                                                "From the mic to the cab's back" };
+    setValueRow (vesk::capture::distanceRow, vesk::tr ("Distance"), vesk::tr (kDistanceTips[grille ? 0 : (place == 4 ? 1 : 2)]), lengthUnit,
+                 vesk::capture::largestShown (vesk::capture::distanceLimitMm (place), inches), lengthStep, shown (slot.distanceMm));
+    if (! grille)
+        return;
+    setValueRow (vesk::capture::radiusRow, vesk::tr ("Radius"), vesk::tr ("From the speaker's centre"), lengthUnit,
+                 vesk::capture::largestShown (cone, inches), lengthStep, shown (slot.radiusMm));
+    setValueRow (vesk::capture::angleRow, vesk::tr ("Angle"), vesk::tr ("Turned toward the cap, 0 to 60 degrees"),
+                 juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")), 60.0, 1.0, slot.aimDeg);
 }
 
 vesk::placement::Scene CaptureComponent::placementScene() const
@@ -404,8 +425,8 @@ vesk::placement::Scene CaptureComponent::placementScene() const
         slot.angleDeg = place.angleDeg;
         slot.distanceMm = place.distanceMm;
         slot.scan = { place.scan.on, place.scan.stepMm, place.scan.endMm };
-        const bool noInput = usableInputs > 0 && placeInput[i] >= usableInputs;
-        slot.attention = ! packSession && slot.present && (isBlank (place.model) || noInput);
+        const auto lacks = placeWarnings (static_cast<int> (i));
+        slot.attention = lacks.noModel || lacks.noInput;
         const int state = levelStates[i];
         slot.mark = noiseOn && state >= 0 && state <= 3 ? state : 0;
     }
@@ -423,7 +444,7 @@ vesk::placement::Labels CaptureComponent::placementLabels() const
         const auto& place = places[i];
         auto& slot = labels.slots[i];
         slot.letter = kPlaceLetters[i];
-        slot.distance = vesk::distanceText (inches, place.distanceMm) + (inches ? " in" : " cm");
+        slot.distance = distanceWithUnit (inches, place.distanceMm);
         slot.aim = degreesText (place.aimDeg);
     }
     return labels;
@@ -436,7 +457,7 @@ void CaptureComponent::refreshPlacementPictures()
     vesk::placement::Geometry geometry { stored.left, stored.top, stored.width, stored.height, stored.shift, stored.valid != 0, stored.roomX, stored.roomY };
     // While a microphone is being dragged the frame stays put, so the picture does not rescale
     // under the pointer.
-    if (dragPlace < 0)
+    if (dragPlace < 0 || ! dragMoved)
     {
         const auto next = vesk::placement::geometryOf (scene, geometry);
         const auto same = [] (double a, double b) { return std::abs (a - b) < 1e-6; };

@@ -187,20 +187,29 @@ void CaptureComponent::inputLabel (int place)
     const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
     static constexpr std::array<const char*, 6> kHolderWords { "A", "B", "C", "D", "Room", "Rear" };
 
-    box.clear (juce::dontSendNotification);
-    box.addItem (vesk::tr ("No input"), kNoInputId);
+    juce::StringArray items;
     for (int n = 0; n < deviceInputs; ++n)
     {
         auto text = korvell::appkit::i18n::fill (vesk::tr ("In {n}"), { { "n", juce::String (n + 1) } });
         if (const int holder = vesk::inputHolder (places, backOpen, placeInput, place, n); holder >= 0)
             text += dot + vesk::tr (kHolderWords[static_cast<std::size_t> (holder)]);
-        box.addItem (text, n + 1);
+        items.add (text);
+    }
+    // Refilled only when an item changed, so an open box is not rebuilt under the pointer.
+    if (const auto joined = items.joinIntoString ("\n"); joined != inputBoxItems[index] || box.getNumItems() == 0)
+    {
+        inputBoxItems[index] = joined;
+        box.clear (juce::dontSendNotification);
+        box.addItem (vesk::tr ("No input"), kNoInputId);
+        for (int n = 0; n < items.size(); ++n)
+            box.addItem (items[n], n + 1);
     }
     const int input = placeInput[index];
-    box.setTextWhenNothingSelected (input >= deviceInputs
+    box.setTextWhenNothingSelected (input >= deviceInputs && deviceInputs > 0
                                         ? korvell::appkit::i18n::fill (vesk::tr ("In {n}: not on this device"), { { "n", juce::String (input + 1) } })
                                         : vesk::tr ("No input"));
-    box.setSelectedId (input < 0 ? kNoInputId : input < deviceInputs ? input + 1 : 0, juce::dontSendNotification);
+    const int selected = input >= 0 && input < deviceInputs ? input + 1 : noInputChosen[index] ? kNoInputId : 0;
+    box.setSelectedId (selected, juce::dontSendNotification);
 }
 
 void CaptureComponent::onInputChosen (int place)

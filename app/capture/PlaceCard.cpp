@@ -40,7 +40,7 @@ PlaceCard::PlaceCard() : colour (korvell::appkit::brand::orange)
     for (auto* child : std::initializer_list<juce::Component*> { &title, &inputBox, &closeButton, &modelBox, &meter, &levelText,
                                                                  &rows[0], &rows[1], &rows[2] })
         addAndMakeVisible (child);
-    for (auto* child : std::initializer_list<juce::Component*> { &response, &responseNote, &placeNote })
+    for (auto* child : std::initializer_list<juce::Component*> { &response, &responseNote, &placeNote, &switchOnButton })
         addChildComponent (child);
 }
 
@@ -121,6 +121,8 @@ void PlaceCard::resized()
         closeButton.setBounds (first.removeFromRight (std::min (22, first.getWidth())));
         first.removeFromRight (std::min (6, first.getWidth()));
     }
+    if (switchOnButton.isVisible())
+        switchOnButton.setBounds (first.removeFromRight (std::min (std::max (first.getWidth() / 2, 90), first.getWidth())));
     const int left = first.getWidth();
     inputBox.setBounds (first.removeFromRight (std::min ({ std::max (left / 2, 90), left, 150 })));
     title.setBounds (first.withTrimmedRight (std::min (8, first.getWidth())));

@@ -32,6 +32,7 @@ public:
     juce::Label title, levelText, responseNote, placeNote;
     juce::ComboBox inputBox;
     juce::TextButton closeButton;
+    juce::TextButton switchOnButton; // shown while the place is off
     juce::ComboBox modelBox;
     std::array<ValueRow, 3> rows; // radius, distance, angle
     SlimMeter meter;

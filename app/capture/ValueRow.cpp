@@ -1,5 +1,6 @@
 #include "app/capture/ValueRow.h"
 
+#include "app/capture/CaptureTexts.h"
 #include "app/capture/NumberEditor.h"
 #include "app/widgets/CaptureUi.h"
 
@@ -18,6 +19,11 @@ ValueRow::ValueRow()
 }
 
 ValueRow::~ValueRow() = default;
+
+bool ValueRow::isEdited() const
+{
+    return differsTrimmed (editor.getText().toStdString(), shownText);
+}
 
 void ValueRow::resized()
 {

@@ -16,5 +16,8 @@ public:
     juce::TextEditor editor;
     std::string shownText; // what the last refresh put into the editor
 
+    // The editor holds something other than what was last shown: someone typed in it.
+    bool isEdited() const;
+
     void resized() override;
 };

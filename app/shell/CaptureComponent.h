@@ -5,6 +5,7 @@
 #include "report/RoomSpot.h"
 #include "app/capture/FailureReports.h"
 #include "app/capture/InputAssign.h"
+#include "app/capture/PlacementPointer.h"
 #include "app/export/ExportTab.h"
 #include "app/mix/ReviewTab.h"
 #include "app/session/DeletedSessionsPanel.h"
@@ -396,10 +397,7 @@ private:
     void addGearEntry (CabForm::Gear gear, const juce::String& name);
     void renameGearEntry (CabForm::Gear gear, std::int64_t id, const juce::String& name);
     void removeGearEntry (CabForm::Gear gear, std::int64_t id);
-    // Stand-ins for members other rooms bring (app/session/MainSessionStandIns.cpp).
-    void readSessionSetup();
-    std::array<bool, 4> fitPlacesToSpeaker();
-    void saveScan (int place);
+    // Stands in for the pack chooser until opening packs lands (app/session/MainSessionStandIns.cpp).
     void openPackChooser();
     // Takes: the Mix page's take row (choosing, deleting, renaming and cloning a take, a new IR
     // mix, IR files from elsewhere) and what the Capture page shows of a capture and its save
@@ -438,6 +436,53 @@ private:
     vesk::ui::OwnedAlert deleteTakeBox;
     // The response curve of each place's last saved capture (empty: none).
     std::array<std::vector<double>, 6> placeResponses;
+    // The microphone places: rebuilt from the session, held to the speaker, typed and dragged in
+    // the value rows, radius scans, and the pointer on the placement picture
+    // (app/capture/MainPlaces.cpp, app/capture/MainPointer.cpp).
+public:
+    using MicPart = vesk::capture::MicPart;
+    using MicHit = vesk::capture::MicHit;
+
+    // Sets the places up as the current session left them: its newest captured take, its scans and
+    // the speaker's bound. A failed read is reported and leaves the places as they were.
+    void readSessionSetup();
+    // Holds every grille place to the cabinet form's speaker and refreshes the cards; true for each
+    // place whose radius, scan start or scan end moved.
+    std::array<bool, 6> fitPlacesToSpeaker();
+    // Writes the grille place's scan to the session, or stops it there; reports a failure.
+    void saveScan (int place);
+
+private:
+    void wirePlaceEditing();
+    bool inchesShown() const;
+    double speakerConeMm() const;
+    juce::String valueRowText (int place, int row) const;
+    void placementEditorLabels (int place);
+    void showStoredValue (int place, int row);
+    void setPlaceValue (int place, int row, double value);
+    void commitValueRow (int place, int row);
+    void revertValueRow (int place, int row);
+    void onScanSwitched (int place);
+    void onScanStepEdited (int place);
+    void onScanEndEdited (int place);
+    void applyPlaceVisibility (const std::array<bool, 6>& cardShown, const std::array<bool, 6>& switchShown);
+    // What a place on the page lacks, outside a pack: its model, an input the device has.
+    struct PlaceWarnings
+    {
+        bool noModel = false, noInput = false;
+    };
+    PlaceWarnings placeWarnings (int place) const;
+    // The model and input boxes of places that lack either pulse with the upkeep's level; true
+    // while one does.
+    bool tintPlaceWarnings();
+
+    std::vector<MicHit> hitsAt (juce::Point<float> point) const;
+    void placementPressed (juce::Point<float> point);
+    void placementDragged (juce::Point<float> point);
+    void placementReleased (juce::Point<float> point);
+    void placementHover (juce::Point<float> point);
+    void clearHover();
+    juce::MouseCursor placementCursor (juce::Point<float> point) const;
 
     //==============================================================================
     // The header, its menus and the version badge with the about panel (MainHeader.cpp).
@@ -655,6 +700,14 @@ private:
     vesk::ui::OwnedAlert removeBox;
     vesk::ui::OwnedAlert inputQuestionBox;
     bool noiseShown = false;
+
+    // The microphone places: the gesture on the picture (dragPlace is the pressed place) and the
+    // input boxes' items as last filled.
+    MicPart pressedPart = MicPart::sideBody;
+    juce::Point<float> pressPoint;
+    bool dragMoved = false, pressChangedSelection = false;
+    float grabOffset = 0;
+    std::array<juce::String, 6> inputBoxItems;
 
     // Library: the new session's distance unit.
     juce::ComboBox distanceUnit;

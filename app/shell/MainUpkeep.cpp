@@ -29,7 +29,12 @@ void CaptureComponent::timerCallback()
     {
         const double level = vesk::upkeep::pulseLevel (juce::Time::getMillisecondCounterHiRes());
         if (std::abs (level - pulse) > 1e-9)
+        {
             pulse = level;
+            // The picture's marks of those places pulse with the boxes.
+            if (tintPlaceWarnings())
+                refreshPlacementPictures();
+        }
     }
 
     // The audio thread only raises a flag at a sweep's end (posting a message would take a lock

@@ -305,6 +305,9 @@ TEST_F (MainComponent, TakingAnotherPlacesInputAsksFirstThenSwapsAndRemembersBot
 TEST_F (MainComponent, TheNoiseToggleSwitchesTheEngineAndItsCaption)
 {
     using Probe = CaptureComponentProbe;
+    // The page is not on screen here, so a tick of the running timer would silence the noise
+    // between a click and the look at it; the test ticks by itself.
+    main->stopTimer();
     auto& tab = Probe::captureTab (*main);
     EXPECT_EQ (tab.noiseButton.getButtonText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb6  Play noise")));
     tab.noiseButton.triggerClick();

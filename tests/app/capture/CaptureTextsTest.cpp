@@ -55,6 +55,18 @@ TEST (CaptureTexts, ModelNamesPlacesAndPlaceholders)
     EXPECT_EQ (fillText ("{open", { { "open", "x" } }), "{open");
 }
 
+TEST (CaptureTexts, BlanksAreTrimmedAtBothEndsOnlyAndDistancesCarryTheirUnit)
+{
+    EXPECT_EQ (trimBlanks (" \t12 5\r\n"), "12 5");
+    EXPECT_EQ (trimBlanks ("\n\n"), "");
+    EXPECT_FALSE (differsTrimmed ("12", " 12\n"));
+    EXPECT_TRUE (differsTrimmed ("12", "1 2"));
+
+    EXPECT_EQ (distanceWithUnit (false, 25), "2.5 cm");
+    EXPECT_EQ (distanceWithUnit (true, 254), "10 in");
+    EXPECT_EQ (distanceWithUnit (true, -3), "0 in");
+}
+
 TEST (CaptureTexts, DeviceNamesLongerThan26AreCut)
 {
     EXPECT_EQ (vesk::capture::deviceLineName ("Scarlett 2i2"), "Scarlett 2i2");

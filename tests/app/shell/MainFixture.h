@@ -155,6 +155,32 @@ struct CaptureComponentProbe
     static auto& placeResponses (CaptureComponent& c) { return c.placeResponses; }
     static auto& micModels (CaptureComponent& c) { return c.micModels; }
     static auto& levelLine (CaptureComponent& c) { return c.levelLine; }
+    // The microphone places' page state: selection, hover, the pack mark, the unit, the scan switch.
+    static int selected (CaptureComponent& c) { return c.selectedPlace; }
+    static int hovered (CaptureComponent& c) { return c.hoverPlace; }
+    static void setPackSession (CaptureComponent& c, bool pack) { c.packSession = pack; }
+    static auto& distanceUnit (CaptureComponent& c) { return c.distanceUnit; }
+    static void setRadiusScan (CaptureComponent& c, bool on) { c.radiusScanOn = on; c.refreshPlaceRows(); }
+    static void refreshPlaces (CaptureComponent& c) { c.refreshPlaceRows(); }
+    static void refreshMeters (CaptureComponent& c) { c.refreshLevelMeters(); }
+    static void pulseTo (CaptureComponent& c, double level) { c.pulse = level; c.tintPlaceWarnings(); }
+    static bool captured (CaptureComponent& c) { return c.capturedMark; }
+    static void setSpeakerInches (CaptureComponent& c, double inches)
+    {
+        // A disabled form fills in no defaults, so nothing is saved behind the test's back.
+        auto& form = c.sessionTab.cabForm;
+        auto lists = form.lists;
+        lists.speakerSizes = { { inches, std::to_string (static_cast<int> (inches)) + "\"", 1 } };
+        auto choice = form.rigForm();
+        choice.speakerSize = 0;
+        form.setEnabled (false);
+        form.setLists (std::move (lists));
+        form.setRigForm (choice);
+        form.setEnabled (true);
+    }
+    // The look placementCursor gives there. JUCE 7.0.5 draws its X11 dragging hand from a GIF its
+    // own loader reads out of bounds, so the tests compare looks rather than make cursors.
+    static auto lookAt (CaptureComponent& c, juce::Point<float> p) { return vesk::capture::pointerLook (c.hitsAt (p), c.selectedPlace); }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
