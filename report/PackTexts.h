@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/PackProblem.h"
 #include "model/PackModel.h"
 #include "report/Look.h"
 
@@ -14,14 +15,7 @@
 namespace vesk::report
 {
 // The pack dialog's card as the pack maker reads it.
-struct CardText
-{
-    std::string title;   // trimmed
-    std::string author;  // trimmed
-    std::string licence; // as typed, line breaks kept; empty when blank
-    std::optional<std::string> credits; // absent when blank
-    std::optional<std::string> notes;   // absent when blank
-};
+using CardText = packexport::CardText;
 
 // A picture's path inside the pack folder and its SVG text.
 using PlacementFile = std::pair<std::string, std::string>;

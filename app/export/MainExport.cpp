@@ -26,6 +26,13 @@ void CaptureComponent::wireExportPage()
     exportTab.kindButtons[vesk::bundle].setButtonText (vesk::tr ("Export bundle..."));
     exportTab.kindButtons[vesk::pack].setButtonText (vesk::tr ("Make pack..."));
     exportTab.kindButtons[vesk::irFiles].onClick = [this] { startTakeExport(); };
+    exportTab.kindButtons[vesk::pack].onClick = [this]
+    {
+        if (exportState (vesk::pack) != 0)
+            refreshExportPage();
+        else
+            openPackMaker();
+    };
     exportTab.kindButtons[vesk::bundle].onClick = [this]
     {
         if (exportState (vesk::bundle) != 0)

@@ -55,6 +55,12 @@
 #include <thread>
 #include <vector>
 
+namespace vesk::ui
+{
+class PackMaker;
+struct PackMakerHost;
+}
+
 // The main component: owns every page, the audio engine, the open library, the settings file and
 // the update checker, and wires the controller callbacks once in its constructor. Message thread,
 // except where a member says otherwise.
@@ -623,6 +629,27 @@ private:
     bool diClipPlays() const;
     // The play/stop button shows whether a clip plays; repainted only when that changes.
     void refreshPlayStop();
+    //==============================================================================
+    // Packs: the Make pack dialog's maker, its host and its window (app/packs/MainPacks.cpp).
+public:
+    vesk::ui::PackMakerHost packHost();
+    void openPackMaker();
+    bool keepPackMaker();
+    void preparePackMaker();
+    void packMakerFailure (const juce::String& sentence);
+    void showPackLicence (const std::string& text);
+    juce::String ratesLine() const;
+    vesk::ui::PackMaker& packMakerInUse() noexcept { return *packMaker; }
+    juce::DialogWindow* packWindowShowing() const noexcept { return packWindow.getComponent(); }
+
+private:
+    void setUpPacks();
+    void closePackWindow();
+
+    struct PackMakerGone
+    {
+        void operator() (vesk::ui::PackMaker* maker) const noexcept;
+    };
 
     friend struct CaptureComponentProbe;
 
@@ -744,6 +771,9 @@ private:
     CaptureTab captureTab;
     // The Export page (app/export/MainExport.cpp).
     ExportTab exportTab;
+    // Packs: the maker reads the Export page, so it goes before the page does.
+    std::unique_ptr<vesk::ui::PackMaker, PackMakerGone> packMaker;
+    juce::Component::SafePointer<juce::DialogWindow> packWindow;
     ReviewTab reviewTab;
 
     double takeRate = 48000.0;

@@ -57,6 +57,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     setupPanel.packsToggle().setToggleState (packsOn, juce::dontSendNotification);
     wireExportPage();
     wireMixPage();
+    setUpPacks();
     setupPanel.onRadiusScan = [this] (bool on) { setRadiusScanEnabled (on); };
     setupPanel.onIrImport = [this] (bool on) { setIrImportEnabled (on); };
     setupPanel.onPacks = [this] (bool on) { setPacksEnabled (on); };
@@ -137,6 +138,7 @@ CaptureComponent::~CaptureComponent()
     // A name prompt still open would outlive the component it is centred on.
     if (auto* prompt = sessionPrompt.getComponent())
         delete prompt;
+    closePackWindow();
 
     if (packJob != nullptr)
     {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "persist/Library.h"
+#include "persist/Records.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vesk::library::testing
+{
+// A captured take as the Capture page saves it: a complete rig, one grille microphone of factory
+// model n per channel (2 cm distance), measurements, raw and IR audio, and its mix "Main". The
+// IRs are decaying tones of `frames` samples.
+struct WrittenTake
+{
+    Id<TakeTag> id;
+    std::int32_t number = 0;
+    std::vector<Id<ChannelTag>> channels;
+    Id<MixTag> mainMix;
+};
+
+WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mics, int rate = 48000, int frames = 4800);
+}
