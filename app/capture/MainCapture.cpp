@@ -351,7 +351,7 @@ void CaptureComponent::applyPlaceVisibility (const std::array<bool, 6>& cardShow
     }
     tab.resized();
     // The header sizes the switches' row by the switches shown.
-    layoutCaptureTab();
+    layoutHeaderStrip();
     tab.toolbar.resized();
 }
 

@@ -126,7 +126,7 @@ void CaptureComponent::showPackMode (bool fromPack)
     raw.setTooltip (fromPack ? tr ("A pack carries no recordings: the author's IRs only.") : juce::String());
 
     refreshNavChain();
-    layoutCaptureTab();
+    layoutHeaderStrip();
 }
 
 void CaptureComponent::readSessionRig()

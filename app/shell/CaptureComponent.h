@@ -168,7 +168,7 @@ public:
 private:
     void setUpMicPlaces();
     void wirePageFrame();
-    void layoutCaptureTab();
+    void layoutHeaderStrip();
 
     //==============================================================================
     // The library and its fault box, the first session, failure lines (MainLibrary.cpp).

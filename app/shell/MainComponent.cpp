@@ -1,4 +1,5 @@
 #include "app/shell/CaptureComponent.h"
+#include "app/shell/HeaderStrip.h"
 
 #include "app/shell/Navigation.h"
 #include "app/shell/PackName.h"
@@ -168,7 +169,7 @@ void CaptureComponent::wirePageFrame()
     {
         resized();
         refreshNavChain();
-        layoutCaptureTab();
+        layoutHeaderStrip();
         refreshExportPage();
     };
     addAndMakeVisible (pages);
@@ -194,25 +195,24 @@ void CaptureComponent::wirePageFrame()
     pages.show (capturePage);
 }
 
-void CaptureComponent::layoutCaptureTab()
+void CaptureComponent::layoutHeaderStrip()
 {
-    // The chain floats in the header's band below its bar, centred, as wide as its labels need.
+    vesk::ui::HeaderStripInput in;
+    in.header = header.getBounds();
+    in.productX = header.productHeader.getX();
+    in.blisterX = header.productHeader.blister.getX();
+    in.blisterWidth = header.productHeader.blister.getWidth();
     const auto widths = navChain.stepWidth();
-    const auto fullWidth = vesk::ui::NavChain::metricsFor (1.0e9, widths).width;
-    const int top = std::min (kHeaderBarHeight, getHeight());
-    const int height = std::max (0, std::min (kHeaderHeight, getHeight()) - top);
-    const int width = std::min (getWidth(), static_cast<int> (std::ceil (fullWidth)));
-    navChain.setBounds ((getWidth() - width) / 2, top, width, height);
-
-    // The Capture page's place switches sit in the same band, right of the steps, while it shows.
-    auto& toolbar = captureTab.toolbar;
-    toolbar.setVisible (pages.shownIndex() == capturePage);
-    int wanted = 0;
+    in.stepWidths.assign (widths.begin(), widths.end());
+    in.capturePage = pages.shownIndex() == capturePage;
     for (const auto& [button, textWidth] : captureTab.toolbarWidths())
-        wanted += textWidth + 22 + 6;
-    const int left = navChain.getRight() + 12;
-    const int toolbarWidth = std::max (0, std::min (wanted, getWidth() - 12 - left));
-    toolbar.setBounds (getWidth() - 12 - toolbarWidth, top, toolbarWidth, height);
+        in.toolWidths.push_back (textWidth);
+
+    const auto strip = vesk::ui::layoutHeaderStrip (in);
+    navChain.setBounds (strip.chain);
+    auto& toolbar = captureTab.toolbar;
+    toolbar.setVisible (in.capturePage);
+    toolbar.setBounds (strip.toolbar);
 }
 
 void CaptureComponent::openPackFile (const juce::File&)
@@ -353,6 +353,6 @@ void CaptureComponent::resized()
     const int headerHeight = std::min (getHeight(), kHeaderHeight);
     header.setBounds (0, 0, getWidth(), headerHeight);
     pages.setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
-    layoutCaptureTab();
+    layoutHeaderStrip();
 }
 

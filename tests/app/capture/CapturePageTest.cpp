@@ -68,11 +68,10 @@ TEST_F (MainComponent, TheCapturePageLaysOutAtTheFullAndTheSmallestWindowSize)
 TEST_F (MainComponent, SwitchingAPlaceOnShowsItsCardAndAskForItsModel)
 {
     auto& tab = CaptureComponentProbe::captureTab (*main);
-    const int rowWidth = tab.toolbar.getWidth();
     tab.toolbar.switches[4].triggerClick();
     ASSERT_TRUE (testwait::until ([&tab] { return tab.cards[4].isVisible(); }));
     EXPECT_FALSE (tab.toolbar.switches[4].isVisible());
-    EXPECT_LT (tab.toolbar.getWidth(), rowWidth) << "the header's row holds only the switches shown";
+    EXPECT_EQ (tab.toolbar.getX(), CaptureComponentProbe::chain (*main).getRight() + 24) << "the toolbar follows the chain";
     EXPECT_EQ (tab.toolbar.switches[5].getRight(), tab.toolbar.getWidth());
     EXPECT_TRUE (tab.cards[0].closeButton.isVisible()) << "two places on: each may go";
     EXPECT_EQ (tab.cards[4].title.getText(), juce::String (juce::CharPointer_UTF8 ("E \xc2\xb7 Room")));
