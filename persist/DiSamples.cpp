@@ -31,6 +31,8 @@ constexpr std::string_view kInsertSample =
 
 constexpr std::string_view kInsertData = "INSERT INTO di_sample_data (di_sample_id, samples) VALUES (:id, :samples)";
 
+constexpr std::string_view kDeleteSample = "DELETE FROM di_sample WHERE id = :id";
+
 constexpr std::string_view kFloat32Le = "f32le";
 constexpr std::int64_t kBytesPerSample = 4;
 }
@@ -123,6 +125,18 @@ Result<Id<DiSampleTag>> insertDiSample (Library& library, std::string_view name,
 
         transaction.commit();
         return id;
+    });
+}
+
+Result<void> deleteDiSample (Library& library, Id<DiSampleTag> sample)
+{
+    return library.guard (kDeleteDiSampleAction, [&library, sample]
+    {
+        Statement remove (library.db, kDeleteSample);
+        remove.bind (":id", sample.value);
+        remove.stepDone();
+        if (detail::changedRows (library) == 0)
+            detail::refuse (FailureKind::gone, "the DI sample is not in the library");
     });
 }
 }

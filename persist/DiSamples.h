@@ -21,6 +21,7 @@ struct DiSampleTag;
 inline constexpr std::string_view kListDiSamplesAction = "The DI samples could not be read";
 inline constexpr std::string_view kLoadDiSampleAction = "The DI sample could not be loaded";
 inline constexpr std::string_view kInsertDiSampleAction = "The DI sample was not added";
+inline constexpr std::string_view kDeleteDiSampleAction = "The DI sample was not deleted";
 
 // One row of the list.
 struct DiSample
@@ -47,4 +48,7 @@ Result<DiSampleAudio> loadDiSample (Library& library, Id<DiSampleTag> sample);
 Result<Id<DiSampleTag>> insertDiSample (Library& library, std::string_view name, std::int32_t channels,
                                         const std::vector<float>& samples, std::int32_t sampleRate,
                                         const std::optional<std::string>& sourceFileName);
+
+// The sample with its stored audio; a sample that is not there is refused (gone).
+Result<void> deleteDiSample (Library& library, Id<DiSampleTag> sample);
 }

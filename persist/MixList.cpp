@@ -74,6 +74,12 @@ void MixList::replace (std::vector<Entry> entries, Id<MixTag> preferredMixId, bo
             return;
         }
 
+    selectFallback (fallbackName);
+}
+
+void MixList::selectFallback (std::string_view fallbackName)
+{
+    const auto indexOf = [this] (auto it) { return static_cast<std::int32_t> (it - mixes.begin()); };
     if (mixes.empty())
     {
         selected = -1;
@@ -91,6 +97,38 @@ void MixList::replace (std::vector<Entry> entries, Id<MixTag> preferredMixId, bo
 
     const auto named = std::find_if (mixes.begin(), mixes.end(), [&] (const Entry& e) { return e.name == fallbackName; });
     selected = named != mixes.end() ? indexOf (named) : 0;
+}
+
+const MixList::Entry* MixList::remove (Id<MixTag> id, std::string_view preferredName)
+{
+    std::erase_if (mixes, [&] (const Entry& e) { return e.id == id; });
+    selectFallback (preferredName);
+    return selectedEntry();
+}
+
+void MixList::rename (Id<MixTag> id, const std::string& name)
+{
+    for (auto& mix : mixes)
+        if (mix.id == id)
+            mix.name = name;
+}
+
+MixNameCheck checkMixName (const std::vector<MixList::NameEntry>& entries, std::string_view typed, std::int32_t ownIndex)
+{
+    const auto name = trimmed (typed);
+    if (name.empty())
+        return MixNameCheck::empty;
+    if (! fits (name))
+        return MixNameCheck::tooLong;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (static_cast<std::int32_t> (i) != ownIndex && entries[i].name == name)
+            return MixNameCheck::taken;
+    return MixNameCheck::ok;
+}
+
+std::string trimmedMixName (std::string_view typed)
+{
+    return trimmed (typed);
 }
 
 std::vector<MixList::NameEntry> MixList::nameEntries() const

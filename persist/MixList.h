@@ -50,11 +50,36 @@ public:
     // The selected entry, or nullptr.
     const Entry* selectedEntry() const;
 
+    // Drops every entry with that id and selects what to show next by the fallback rule of
+    // replace, with preferredName as the fallback name; returns it, nullptr when none is left.
+    const Entry* remove (Id<MixTag> id, std::string_view preferredName);
+    // Every entry with that id takes the name.
+    void rename (Id<MixTag> id, const std::string& name);
+
     // After a save: the entry with savedId takes the saved settings (its name and fromPack stay),
     // else a new own entry is appended; either way it becomes the selected one.
     void storeSaved (Id<MixTag> savedId, const std::string& name, const std::vector<ChannelStrip>& strips,
                      const korvell::blend::MasterParams& master);
+
+private:
+    void selectFallback (std::string_view fallbackName);
 };
+
+// The verdict on a typed mix name.
+enum class MixNameCheck
+{
+    ok,
+    empty,
+    tooLong,
+    taken,
+};
+
+// The typed UTF-8 text trimmed of ASCII blanks (tab to carriage return, space): empty, longer
+// than 200 characters or 800 bytes, or byte for byte the name of another entry than ownIndex
+// (-1 when a mix is made), locked ones included.
+MixNameCheck checkMixName (const std::vector<MixList::NameEntry>& entries, std::string_view typed, std::int32_t ownIndex);
+// The typed text as the name rule trims it.
+std::string trimmedMixName (std::string_view typed);
 
 // Where a save goes: the mix name, and whether it makes the user's own copy of a locked mix.
 struct MixSaveTarget

@@ -35,7 +35,9 @@ void SvgView::mouseExit (const juce::MouseEvent&)
 
 void SvgView::mouseDown (const juce::MouseEvent& e)
 {
-    grabKeyboardFocus();
+    // Focus needs the view on screen; a press reaching a view that is not showing still picks.
+    if (isShowing())
+        grabKeyboardFocus();
     if (onPress)
         onPress (e.position);
 }

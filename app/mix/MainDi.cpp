@@ -175,7 +175,7 @@ bool CaptureComponent::clipTooLong (std::size_t samples)
         return false;
     // The length told keeps two seconds clear of the room.
     const auto seconds = static_cast<long long> (std::floor (static_cast<double> (kCapacity) / std::max (engine.deviceRate, 1.0))) - 2;
-    showStatus (korvell::appkit::i18n::fill (vesk::tr ("This clip is too long to play at {rate} kHz: at most {seconds} s."),
+    showMixStatus (korvell::appkit::i18n::fill (vesk::tr ("This clip is too long to play at {rate} kHz: at most {seconds} s."),
                                              { { "rate", korvell::appkit::fromUtf8 (khzText (engine.deviceRate)) },
                                                { "seconds", juce::String (seconds) } }));
     return true;
@@ -189,7 +189,7 @@ void CaptureComponent::playDiClip()
     auto clip = diClipAtDeviceRate();
     if (clip.empty())
     {
-        showStatus (vesk::tr ("Pick or load a DI clip first."));
+        showMixStatus (vesk::tr ("Pick or load a DI clip first."));
         return;
     }
     if (clipTooLong (clip.size()))
@@ -218,5 +218,5 @@ void CaptureComponent::playDiClip()
         return;
     if (link.bufferPending || held || ! feed.state.arm (kPlayingKind))
         link.pendingKind = kPlayingKind;
-    showStatus (vesk::tr ("Playing the mix - turn the mixer knobs to hear changes live."));
+    showMixStatus (vesk::tr ("Playing the mix - turn the mixer knobs to hear changes live."));
 }

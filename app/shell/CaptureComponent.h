@@ -878,6 +878,66 @@ private:
     std::vector<std::vector<float>> channelIrs;
     vesk::ui::OwnedAlert resetBox;
 
+    //==============================================================================
+    // Mix page: the mix menu and its operations, the audition (live input, recording a riff,
+    // deleting a user sample, the monitored input, the loop) and the spectrum view at work (the
+    // view menu, the live analyser, the filter handles, the strip choice)
+    // (app/mix/MainMixMenu.cpp, app/mix/MainAudition.cpp, app/mix/MainAnalyser.cpp).
+public:
+    // Opens the mix menu at the mix button (inside parent when one is given); nothing without a
+    // take open.
+    void showMixMenu (juce::Component* parent);
+    // Shows the mix at that index of the mix list, saving an unsaved change first.
+    void pickMix (int index);
+    void newMix();
+    void cloneMix();
+    void renameMix();
+    void deleteMix();
+    // Why the typed name cannot be a mix's name, or empty; ownIndex is the mix being renamed, -1
+    // when a mix is made.
+    std::string mixNameProblem (const std::string& typed, int ownIndex) const;
+    void togglePlayLive();
+    // Clears the mix feed and what would have played next.
+    void stopMixFeed();
+    void startDiRecording();
+    void deleteSelectedUserSample();
+    void setMonitoredInput();
+    void setLoop();
+    void showViewMenu (juce::Rectangle<int> screenArea);
+    // One analyser step: the live curve follows the tap while the Mix page shows a take with IRs
+    // and something plays through its mix, else it is emptied.
+    void refreshLiveSpectrum();
+    void setStripFilters (double highPassHz, int highPassSlope, double lowPassHz, int lowPassSlope);
+    void filterEditDone();
+    // A strip by index; any other index selects the Master.
+    void selectStrip (int index);
+
+private:
+    void wireAudition();
+    void wireAnalyser();
+    // The library is open and the take index points into the list.
+    bool takeOpen() const;
+    juce::PopupMenu mixMenu() const;
+    void mixMenuChosen (int result);
+    void makeMix (const juce::String& title, const juce::String& suggested, bool fresh);
+    void makeMixAnswer (const std::string& typed, bool fresh, vesk::library::Id<vesk::library::TakeTag> take);
+    void renameMixAnswer (const std::string& typed, vesk::library::Id<vesk::library::MixTag> mix, const std::string& oldName);
+    void deleteMixAnswer (vesk::library::Id<vesk::library::MixTag> mix);
+    // Live input plays or is about to: kind 2 pending, or armed with nothing pending.
+    bool liveInputRuns() const;
+    // Arms the mix feed with the kind, or leaves it pending while a buffer waits or the audio
+    // thread holds the slot.
+    void armMixFeed (int kind);
+    void storeRecordedRiff (const juce::String& name, std::vector<float> samples, double rate);
+    void deleteUserSampleAnswer (std::int64_t sample, const juce::String& name);
+    // The input chooser follows the device's inputs.
+    void fillInputPicker();
+    juce::PopupMenu viewMenu() const;
+    void viewMenuChosen (int result);
+
+    vesk::ui::OwnedAlert mixDeleteBox, sampleDeleteBox;
+    juce::StringArray auditionInputs;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (CaptureComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureComponent)
 };

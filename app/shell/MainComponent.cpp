@@ -103,6 +103,9 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     wirePageFrame();
     // The Mix page's take row.
     wireTakeRow();
+    // The Mix page's mix menu, audition and spectrum view.
+    wireAudition();
+    wireAnalyser();
 
     showDeviceStatus();
 

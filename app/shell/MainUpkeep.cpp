@@ -23,7 +23,8 @@ void CaptureComponent::timerCallback()
     if (metered > 0)
         stepMeters (peaks.data(), metered);
     refreshLevelMeters();
-    engine.takeTapBlock (spectrumBlock.data());
+    refreshLiveSpectrum();
+    fillInputPicker();
 
     if (pages.shownIndex() == capturePage)
     {
@@ -60,7 +61,7 @@ void CaptureComponent::timerCallback()
 
     switch (link.recording())
     {
-        case EngineLink::Recording::goesOn: mixStatus = vesk::upkeep::recordingReadout (link.recorded(), engine.deviceRate); break;
+        case EngineLink::Recording::goesOn: showMixStatus (vesk::upkeep::recordingReadout (link.recorded(), engine.deviceRate)); break;
         case EngineLink::Recording::mustEnd: finishSampleRecording(); break;
         case EngineLink::Recording::none: break;
     }
@@ -83,13 +84,6 @@ void CaptureComponent::stepMeters (const float* peaks, int count)
 void CaptureComponent::serviceEngineLink()
 {
     link.service();
-}
-
-void CaptureComponent::finishSampleRecording()
-{
-    // Keeping the recorded clip as a DI sample comes with the Mix page; here the recording ends.
-    link.endRecording();
-    mixStatus = {};
 }
 
 void CaptureComponent::giveBackFreeSpace()

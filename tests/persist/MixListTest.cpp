@@ -156,5 +156,77 @@ TEST (MixDiffers, SoloAndMuteNeverCountEverythingElseDoes)
     EXPECT_FALSE (mixDiffers ({ { a, {} }, { a, loud } }, {}, { { a, loud }, { a, loud } }, {}))
         << "of two applied strips for one channel the last one counts";
 }
+
+TEST (MixListRemove, PicksTheNextMixByTheSameRuleAndNoneWhenEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<MixList::Entry> entries;
+        std::int64_t removed;
+        std::int64_t expectedId; // 0: none left
+    };
+    const std::vector<Case> cases {
+        { "locked and own mixes remain: the last own", { entry (1, "Main", true), entry (2, "A"), entry (3, "B"), entry (4, "C") }, 4, 3 },
+        { "only own mixes remain: Main", { entry (1, "A"), entry (2, "Main"), entry (3, "B") }, 3, 2 },
+        { "no Main: the first", { entry (1, "A"), entry (2, "main"), entry (3, "B") }, 1, 2 },
+        { "only locked mixes remain: Main among them", { entry (1, "Dark", true), entry (2, "Main", true), entry (3, "Mine") }, 3, 2 },
+        { "the only mix", { entry (5, "Main") }, 5, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        MixList list;
+        list.mixes = c.entries;
+        list.selected = 0;
+        const auto* next = list.remove (Id<MixTag> { c.removed }, "Main");
+        EXPECT_EQ (list.mixes.size(), c.entries.size() - 1) << c.name;
+        if (c.expectedId == 0)
+        {
+            EXPECT_EQ (next, nullptr) << c.name;
+            EXPECT_EQ (list.selected, -1) << c.name;
+        }
+        else
+        {
+            ASSERT_NE (next, nullptr) << c.name;
+            EXPECT_EQ (next->id.value, c.expectedId) << c.name;
+            EXPECT_EQ (list.selectedEntry(), next) << c.name;
+        }
+    }
+}
+
+TEST (CheckMixName, TrimsCountsCharactersAndBytesAndComparesByteForByte)
+{
+    std::vector<MixList::NameEntry> entries { { Id<MixTag> { 1 }, "Main", false },
+                                              { Id<MixTag> { 2 }, "Author", true },
+                                              { Id<MixTag> { 3 }, "Dark", false } };
+    std::string twoByte;
+    for (int i = 0; i < 200; ++i)
+        twoByte += "\xC3\xA9"; // é
+    struct Case
+    {
+        std::string typed;
+        std::int32_t own;
+        MixNameCheck expected;
+    };
+    const std::vector<Case> cases {
+        { "", -1, MixNameCheck::empty },
+        { " \t\n\v\f\r ", -1, MixNameCheck::empty },
+        { "  Bright \t", -1, MixNameCheck::ok },
+        { twoByte, -1, MixNameCheck::ok },
+        { twoByte + "\xC3\xA9", -1, MixNameCheck::tooLong },
+        { std::string (200, 'x'), -1, MixNameCheck::ok },
+        { std::string (201, 'x'), -1, MixNameCheck::tooLong },
+        // 801 bytes in 199 characters: four-byte characters, then five bytes that only continue.
+        { [] { std::string t; for (int i = 0; i < 199; ++i) t += "\xF0\x9F\x8E\xB8"; return t + "\x80\x80\x80\x80\x80"; }(), -1, MixNameCheck::tooLong },
+        { " Main ", -1, MixNameCheck::taken },
+        { "main", -1, MixNameCheck::ok },
+        { "Author", -1, MixNameCheck::taken },
+        { "Main", 0, MixNameCheck::ok },
+        { "Dark", 0, MixNameCheck::taken },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (checkMixName (entries, c.typed, c.own), c.expected) << c.typed.substr (0, 20) << " own " << c.own;
+    EXPECT_EQ (trimmedMixName ("\t My mix \r\n"), "My mix");
+}
 }
 }

@@ -181,6 +181,19 @@ struct CaptureComponentProbe
     // The look placementCursor gives there. JUCE 7.0.5 draws its X11 dragging hand from a GIF its
     // own loader reads out of bounds, so the tests compare looks rather than make cursors.
     static auto lookAt (CaptureComponent& c, juce::Point<float> p) { return vesk::capture::pointerLook (c.hitsAt (p), c.selectedPlace); }
+    // Mix menu, audition and analyser: the menus as built and their answers, the boxes, the
+    // recording's end and the length check.
+    static auto mixMenu (CaptureComponent& c) { return c.mixMenu(); }
+    static void chooseFromMixMenu (CaptureComponent& c, int result) { c.mixMenuChosen (result); }
+    static auto viewMenu (CaptureComponent& c) { return c.viewMenu(); }
+    static void chooseFromViewMenu (CaptureComponent& c, int result) { c.viewMenuChosen (result); }
+    static auto* mixDeleteWindow (CaptureComponent& c) { return c.mixDeleteBox.window(); }
+    static auto* sampleDeleteWindow (CaptureComponent& c) { return c.sampleDeleteBox.window(); }
+    static void finishRecording (CaptureComponent& c) { c.finishSampleRecording(); }
+    static bool clipTooLong (CaptureComponent& c, std::size_t samples) { return c.clipTooLong (samples); }
+    static auto* selectedStrip (CaptureComponent& c) { return c.selectedStrip; }
+    static auto& inputNames (CaptureComponent& c) { return c.inputNames; }
+    static void fillInputPicker (CaptureComponent& c) { c.fillInputPicker(); }
 };
 
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
