@@ -1,17 +1,13 @@
 #include "export/WavWriter.h"
 
-#include "persist/ExclusiveRename.h"
+#include "export/WholeFile.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <span>
 
 namespace vesk::packexport
 {
@@ -45,21 +41,6 @@ std::int64_t pcmValue (double x, double scale)
     if (v > scale - 1)
         return static_cast<std::int64_t> (scale - 1);
     return static_cast<std::int64_t> (v);
-}
-
-bool writeAll (int fd, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const auto n = ::write (fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t> (n);
-    }
-    return true;
 }
 }
 
@@ -133,23 +114,7 @@ bool writeWav (const std::string& path, const std::vector<std::vector<double>>& 
                bool isFloat, double rate)
 {
     const auto bytes = encodeWav (channels, bitsPerSample, isFloat, rate);
-    if (bytes.empty())
-        return false;
-
-    // Never half-written in place: the bytes go beside, reach the drive and only then take the name.
-    const auto beside = path + ".part";
-    const int fd = ::open (beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-
-    bool ok = writeAll (fd, bytes);
-    ok = library::transfer::syncToDrive (fd) == 0 && ok;
-    // A deferred write error shows only at the close: a file that did not close is not written.
-    ok = ::close (fd) == 0 && ok;
-    ok = ok && std::rename (beside.c_str(), path.c_str()) == 0;
-    if (! ok)
-        ::unlink (beside.c_str());
-    return ok;
+    return ! bytes.empty() && writeWholeFile (path, std::as_bytes (std::span (bytes)));
 }
 
 bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate)

@@ -1,9 +1,8 @@
 #include "persist/PackContents.h"
 
 #include "persist/PackRefusal.h"
+#include "persist/SampleBytes.h"
 
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -85,22 +84,6 @@ void rebind (Statement& statement, std::string_view param, std::int64_t id)
 std::string takeAndChannel (const PackTake& take, std::int32_t ordinal)
 {
     return "take " + std::to_string (take.number) + ", channel " + std::to_string (ordinal);
-}
-
-std::vector<float> samplesOf (std::span<const std::uint8_t> bytes, std::int64_t frames)
-{
-    std::vector<float> samples (static_cast<std::size_t> (frames));
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy (samples.data(), bytes.data(), bytes.size());
-    else
-        for (std::size_t i = 0; i < samples.size(); ++i)
-        {
-            std::uint32_t bits = 0;
-            for (std::size_t b = 0; b < 4; ++b)
-                bits |= std::uint32_t (bytes[4 * i + b]) << (8 * b);
-            samples[i] = std::bit_cast<float> (bits);
-        }
-    return samples;
 }
 
 PackCard readCard (Db& copy)
@@ -187,7 +170,7 @@ void readChannels (Statement& row, PackTake& take)
         if (frames < 1 || bytes.size() % 4 != 0 || static_cast<std::uint64_t> (frames) != bytes.size() / 4)
             refuse (RefusalKind::damaged, "an impulse response is shorter or longer than it says",
                     takeAndChannel (take, channel.ordinal));
-        channel.ir = samplesOf (bytes, frames);
+        channel.ir = vesk::library::detail::floatsOfF32le (bytes);
         take.channels.push_back (std::move (channel));
     }
 }

@@ -7,6 +7,7 @@
 #include "kit/sql/StoreProfile.h"
 #include "kit/sql/Transaction.h"
 #include "model/PackRules.h"
+#include "persist/SampleBytes.h"
 
 #include <bit>
 #include <cstdio>
@@ -90,27 +91,6 @@ void bindOptionalId (Statement& statement, std::string_view param, const std::op
         statement.bind (param, *id);
     else
         statement.bind (param, nullptr);
-}
-
-// The samples as little-endian 32-bit floats: on a little-endian machine the vector's own bytes.
-[[maybe_unused]] std::vector<std::uint8_t> littleEndian (const std::vector<float>& samples)
-{
-    std::vector<std::uint8_t> bytes (samples.size() * 4);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-    {
-        const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
-        for (int b = 0; b < 4; ++b)
-            bytes[4 * i + static_cast<std::size_t> (b)] = static_cast<std::uint8_t> (bits >> (8 * b));
-    }
-    return bytes;
-}
-
-void bindSamples (Statement& statement, std::string_view param, const std::vector<float>& samples)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        statement.bind (param, std::as_bytes (std::span (samples)));
-    else
-        statement.bind (param, littleEndian (samples));
 }
 
 template <typename Filter>
@@ -306,7 +286,7 @@ void insertTake (RowWriter& writer, const PackTake& take)
         Statement ir (writer.db, kInsertIr);
         ir.bind (":channel", channelId).bind (":rate", take.sampleRate);
         ir.bind (":frames", static_cast<std::int64_t> (channel.ir.size()));
-        bindSamples (ir, ":samples", channel.ir);
+        vesk::library::detail::bindF32le (ir, ":samples", channel.ir);
         ir.stepDone();
     }
 

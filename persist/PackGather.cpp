@@ -65,7 +65,6 @@ constexpr std::string_view kAmpSpelling =
     "SELECT COALESCE(p.name, c.name) AS name FROM amp_model c LEFT JOIN pack_amp_spelling p "
     "ON p.session_id = :session AND p.amp_model_id = c.id WHERE c.id = :id";
 
-constexpr std::string_view kFloat32Le = "f32le";
 
 // One filter from the row's prefix + "_on" (any non-zero is on), "_hz" and "_slope_db" columns.
 korvell::blend::FilterParams filterOf (const Statement& row, const std::string& prefix)
@@ -218,7 +217,7 @@ PackTake readPackTakes (Library& library, Id<SessionTag> session, const PickedTa
                 detail::refuse (FailureKind::invalid, channelLabel + " states no distance");
             if (rows.isNull ("slot_id") || rows.isNull ("input_channel") || rows.isNull ("measured"))
                 detail::refuse (FailureKind::damaged, channelLabel + ": its place, input or measurement is missing");
-            if (rows.isNull ("samples") || rows.isNull ("format") || rows.getText ("format") != kFloat32Le)
+            if (rows.isNull ("samples") || rows.isNull ("format") || rows.getText ("format") != detail::kFloat32Le)
                 detail::refuse (FailureKind::damaged, channelLabel + " has no IR the app reads");
 
             channel.slot = library.lookupCode (Lookup::mic_slot, rows.getInt64 ("slot_id"));

@@ -13,6 +13,9 @@ class Statement;
 // The library's "f32le" sample format: little-endian 32-bit IEEE floats, no header.
 namespace vesk::library::detail
 {
+// The format's name in the library's sample_format lookup.
+inline constexpr std::string_view kFloat32Le = "f32le";
+
 // Whole samples only: a trailing partial sample is dropped.
 std::vector<float> floatsOfF32le (std::span<const std::uint8_t> bytes);
 

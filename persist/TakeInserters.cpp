@@ -5,9 +5,8 @@
 #include "persist/Failure.h"
 #include "persist/Library.h"
 #include "persist/RowReads.h"
+#include "persist/SampleBytes.h"
 
-#include <bit>
-#include <cstring>
 #include <vector>
 
 namespace vesk::library
@@ -39,9 +38,6 @@ constexpr std::string_view kInsertAudio =
     "VALUES (:channel_id, :role_id, :format_id, :sample_rate, :frames)";
 
 constexpr std::string_view kInsertAudioData = "INSERT INTO audio_data (audio_id, samples) VALUES (:audio_id, :samples)";
-
-// The one sample format the library stores: 32-bit IEEE floats, little-endian, no header.
-constexpr std::string_view kFloat32Le = "f32le";
 
 // The table of a pack's spellings beside each catalogue; a fixed name, never user text.
 std::string_view spellingTable (Catalog catalog)
@@ -128,12 +124,10 @@ void insertChannelMeasurement (Library& library, Id<ChannelTag> channel, const M
 void insertChannelAudio (Library& library, Id<ChannelTag> channel, std::string_view role, std::int32_t sampleRate,
                          std::span<const float> samples)
 {
-    static_assert (sizeof (float) == 4 && std::numeric_limits<float>::is_iec559, "f32le needs 32-bit IEEE floats");
-
     Statement audio (library.db, kInsertAudio);
     audio.bind (":channel_id", channel.value);
     audio.bind (":role_id", library.lookupId (Lookup::audio_role, role));
-    audio.bind (":format_id", library.lookupId (Lookup::sample_format, kFloat32Le));
+    audio.bind (":format_id", library.lookupId (Lookup::sample_format, detail::kFloat32Le));
     audio.bind (":sample_rate", std::int64_t { sampleRate });
     audio.bind (":frames", static_cast<std::int64_t> (samples.size()));
     audio.stepDone();
@@ -141,21 +135,7 @@ void insertChannelAudio (Library& library, Id<ChannelTag> channel, std::string_v
 
     Statement data (library.db, kInsertAudioData);
     data.bind (":audio_id", audioId);
-    if constexpr (std::endian::native == std::endian::little)
-    {
-        data.bind (":samples", std::as_bytes (samples));
-    }
-    else
-    {
-        std::vector<std::uint8_t> bytes (samples.size() * 4);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-        {
-            const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
-            for (int b = 0; b < 4; ++b)
-                bytes[i * 4 + static_cast<std::size_t> (b)] = static_cast<std::uint8_t> (bits >> (8 * b));
-        }
-        data.bind (":samples", std::span<const std::uint8_t> (bytes));
-    }
+    detail::bindF32le (data, ":samples", samples);
     data.stepDone();
 }
 

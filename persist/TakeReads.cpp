@@ -5,10 +5,9 @@
 #include "persist/Library.h"
 #include "persist/RigQueries.h"
 #include "persist/RowReads.h"
+#include "persist/SampleBytes.h"
 #include "persist/ValueBinders.h"
 
-#include <bit>
-#include <limits>
 #include <span>
 
 namespace vesk::library
@@ -43,22 +42,7 @@ constexpr std::string_view kReadMixStrips =
     "FROM mix_strip s JOIN take_channel c ON c.id = s.channel_id WHERE s.take_id = :take "
     "ORDER BY s.mix_id, c.ordinal";
 
-constexpr std::string_view kFloat32Le = "f32le";
 constexpr std::string_view kCapture = "capture";
-
-std::vector<float> floatsOf (std::span<const std::uint8_t> bytes)
-{
-    static_assert (sizeof (float) == 4 && std::numeric_limits<float>::is_iec559, "f32le needs 32-bit IEEE floats");
-    std::vector<float> samples (bytes.size() / 4);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-    {
-        std::uint32_t bits = 0;
-        for (int b = 0; b < 4; ++b)
-            bits |= std::uint32_t { bytes[i * 4 + static_cast<std::size_t> (b)] } << (8 * b);
-        samples[i] = std::bit_cast<float> (bits);
-    }
-    return samples;
-}
 }
 
 std::vector<std::vector<float>> TakeAudio::samples() const
@@ -92,7 +76,7 @@ TakeAudio loadTakeAudio (Library& library, Id<TakeTag> take, AudioRole role)
         const auto label = "channel " + std::to_string (ordinal);
         if (rows.isNull ("audio_id") || rows.isNull ("samples"))
             detail::refuse (FailureKind::damaged, label + " has no stored audio");
-        if (rows.isNull ("format") || rows.getText ("format") != kFloat32Le || rows.getInt64 ("bytes_per_sample") != 4)
+        if (rows.isNull ("format") || rows.getText ("format") != detail::kFloat32Le || rows.getInt64 ("bytes_per_sample") != 4)
             detail::refuse (FailureKind::damaged, label + ": its audio is in a format the app does not read");
 
         const auto rate = detail::readInt (rows, "sample_rate");
@@ -106,7 +90,7 @@ TakeAudio loadTakeAudio (Library& library, Id<TakeTag> take, AudioRole role)
         if (frames < 1 || static_cast<std::uint64_t> (frames) > bytes.size() / 4 || bytes.size() != static_cast<std::uint64_t> (frames) * 4)
             detail::refuse (FailureKind::damaged, label + ": its samples do not match its length");
 
-        audio.channels.push_back ({ detail::readId<ChannelTag> (rows, "channel_id"), ordinal, floatsOf (bytes) });
+        audio.channels.push_back ({ detail::readId<ChannelTag> (rows, "channel_id"), ordinal, detail::floatsOfF32le (bytes) });
     }
     return audio;
 }

@@ -1,18 +1,16 @@
 #include "report/SessionBundle.h"
 
 #include "export/ExportWords.h"
+#include "export/WholeFile.h"
+#include "export/ZipWrite.h"
 #include "kit/appkit/Fill.h"
 #include "model/Tr.h"
-#include "persist/ExclusiveRename.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <span>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vesk::report
 {
@@ -21,9 +19,6 @@ namespace
 using korvell::appkit::i18n::fill;
 
 constexpr int kCompression = 6;
-// The zip format without its 64-bit extension counts entries in 16 bits and offsets in 32.
-constexpr std::size_t kMostEntries = 65535;
-constexpr std::uint64_t kMostBytes = 0xffffffffull;
 
 std::filesystem::path pathOf (const juce::File& file)
 {
@@ -47,6 +42,11 @@ bool makePrivateFolder (const std::filesystem::path& folder)
     return ::mkdir (folder.c_str(), S_IRWXU) == 0;
 }
 
+bool writeWhole (const std::filesystem::path& path, std::string_view bytes)
+{
+    return packexport::writeWholeFile (path.string(), std::as_bytes (std::span (bytes.data(), bytes.size())));
+}
+
 // Adds every file below folder under prefix and its relative path; false when the zip could not
 // hold them.
 bool addFiles (juce::ZipFile::Builder& builder, const std::filesystem::path& folder, const std::string& prefix,
@@ -59,7 +59,7 @@ bool addFiles (juce::ZipFile::Builder& builder, const std::filesystem::path& fol
         if (error)
             return false;
         bytes += size;
-        if (++entries > kMostEntries || bytes > kMostBytes)
+        if (! packexport::detail::zipLimitProblem (++entries, bytes).empty())
             return false;
         builder.addFile (fileOf (folder / file), kCompression, juce::String::fromUTF8 ((prefix + file.generic_string()).c_str()));
     }
@@ -68,7 +68,7 @@ bool addFiles (juce::ZipFile::Builder& builder, const std::filesystem::path& fol
 
 bool writeReport (const juce::File& folder, const char* name, const juce::String& text)
 {
-    return detail::writeWhole (pathOf (folder.getChildFile (name)).string(), detail::withCrLf (text.toStdString()));
+    return writeWhole (pathOf (folder.getChildFile (name)), detail::withCrLf (text.toStdString()));
 }
 }
 
@@ -106,8 +106,9 @@ BundleZip zipBundle (const juce::File& reportFolder, const juce::File& target, c
     // The whole zip is made in memory first: a bundle is one take's files, and the sizes can then
     // be checked before anything reaches the desktop.
     juce::MemoryOutputStream zip;
-    if (fits && builder.writeToStream (zip, nullptr) && zip.getDataSize() <= kMostBytes)
-        result.zipped = detail::writeWhole (pathOf (target).string(), { static_cast<const char*> (zip.getData()), zip.getDataSize() });
+    if (fits && packexport::detail::writeZip (builder, zip, static_cast<std::int64_t> (bytes), {})
+        && zip.getDataSize() <= packexport::detail::kMaxZipBytes)
+        result.zipped = writeWhole (pathOf (target), { static_cast<const char*> (zip.getData()), zip.getDataSize() });
     removeTree (deliverables);
     return result;
 }
@@ -193,34 +194,6 @@ std::string withCrLf (std::string_view text)
         out += text[i];
     }
     return out;
-}
-
-bool writeWhole (const std::string& path, std::string_view bytes)
-{
-    std::string beside = path + ".XXXXXX";
-    const int fd = ::mkstemp (beside.data());
-    if (fd < 0)
-        return false;
-
-    bool ok = ::fchmod (fd, 0644) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();)
-    {
-        const auto n = ::write (fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t> (n);
-    }
-    ok = library::transfer::syncToDrive (fd) == 0 && ok;
-    // A deferred write error shows only at the close.
-    ok = ::close (fd) == 0 && ok;
-    ok = ok && std::rename (beside.c_str(), path.c_str()) == 0;
-    if (! ok)
-        ::unlink (beside.c_str());
-    else
-        library::transfer::syncFolder (std::filesystem::path (path).parent_path().string());
-    return ok;
 }
 
 std::vector<std::filesystem::path> filesBelow (const std::filesystem::path& folder)

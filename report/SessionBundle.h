@@ -69,10 +69,6 @@ juce::File bundleTarget (const juce::File& desktop, const juce::String& sessionN
 // Every line feed as CR LF; a CR LF already there stays one.
 std::string withCrLf (std::string_view text);
 
-// Writes the bytes beside the path, syncs them and moves them over the path; false and nothing
-// left beside on any failure.
-bool writeWhole (const std::string& path, std::string_view bytes);
-
 // The regular files below the folder, sorted by their relative path; links are neither followed
 // nor listed.
 std::vector<std::filesystem::path> filesBelow (const std::filesystem::path& folder);

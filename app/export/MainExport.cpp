@@ -31,7 +31,11 @@ void CaptureComponent::wireExportPage()
         if (exportState (vesk::pack) != 0)
             refreshExportPage();
         else
+        {
+            // A cab name still being typed names the pack's files as the preview showed them.
+            saveCabName();
             openPackMaker();
+        }
     };
     exportTab.kindButtons[vesk::bundle].onClick = [this]
     {

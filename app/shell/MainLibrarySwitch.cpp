@@ -150,8 +150,10 @@ void CaptureComponent::exportChosen (const juce::File& chosen)
 {
     if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing())
         return;
-    // The copy holds the author as typed.
+    // The copy holds the author as typed and the mixer as it is set; a change that cannot be saved
+    // says so itself and does not stop the copy.
     commitAuthor();
+    flushMix();
 
     // Only a name the chooser confirmed may replace a file: one the program extended never was.
     const bool known = chosen.hasFileExtension (".cablibrary;db");
@@ -257,9 +259,24 @@ void CaptureComponent::switchLibrary (const std::string& path)
         return;
     // A text field being edited hands its text over before the library it belongs to goes; the
     // author is saved at once, since the field tells of its focus loss only later.
-    commitAuthor();
     juce::Component::unfocusAllComponents();
-    useLibrary (path);
+    auto failure = commitAuthor();
+    if (! failure && mixUnsaved)
+        failure = saveMix (true);
+    if (! failure)
+    {
+        useLibrary (path);
+        return;
+    }
+
+    const auto message = korvell::appkit::i18n::fill (
+        vesk::tr ("A change could not be saved first: {why}.\n\nSwitch anyway? The unsaved change is lost."),
+        { { "why", vesk::library::failureReason (failure->kind) } });
+    libraryBox.show (question (message, juce::MessageBoxIconType::WarningIcon, vesk::tr ("Switch anyway"), this), [this, path] (int answer)
+    {
+        if (answer == kGoOn)
+            later ([this, path] { useLibrary (path); });
+    }, this);
 }
 
 void CaptureComponent::useLibrary (const std::string& path)
@@ -286,6 +303,8 @@ void CaptureComponent::useLibrary (const std::string& path)
     }
 
     stopAllSound();
+    // A change the old library could not take is not carried into the new one.
+    mixUnsaved = false;
     showStatusNow ({});
     const auto failed = reloadLibraryView();
     rememberLibrary();
@@ -301,7 +320,7 @@ std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
         FailureBatch batch (*this);
         failures.kept.reset();
         currentSession.reset();
-        packSession = false;
+        showPackMode (false);
         sessions.clear();
         clearTakeView();
         loadRigLists();

@@ -136,6 +136,26 @@ TEST_F (MainPacks, ASessionOfTwoTakesBecomesAPackZipThroughTheDialog)
     EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM session WHERE author = 'Bea Voss'"), 1);
 }
 
+TEST_F (MainPacks, MakePackSavesACabNameStillBeingTypedAndNamesTheFilesByIt)
+{
+    auto& tab = Probe::exportTab (*main);
+    tick ({ &tab.rate48k, &tab.length1024 });
+    capture (1);
+    vesk::library::Take captured;
+    captured.source = "capture";
+    main->exportContext.sessionTakes = { captured };
+
+    // Typed, neither Return pressed nor the field left.
+    tab.cabEditor.setText ("Green-212", false);
+    tab.kindButtons[2].onClick();
+    ASSERT_NE (main->packWindowShowing(), nullptr);
+    EXPECT_EQ (Probe::currentSession (*main)->exportCab, std::optional<std::string> ("Green-212"));
+    const auto paths = plannedPaths();
+    ASSERT_FALSE (paths.empty());
+    for (const auto& path : paths)
+        EXPECT_NE (path.find ("-Green-212-"), std::string::npos) << path;
+}
+
 TEST_F (MainPacks, CancelEndsTheBuildWithoutAPackAndTheNextSaveTakesTheNextRevision)
 {
     auto& tab = Probe::exportTab (*main);

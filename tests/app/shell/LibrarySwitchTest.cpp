@@ -3,6 +3,7 @@
 #include "model/Settings.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
+#include "persist/SessionReads.h"
 
 // Switching to another library, its copies and the recent list, in a window.
 namespace
@@ -98,6 +99,49 @@ TEST_F (LibrarySwitch, AFileChosenDuringACheckIsTheOnlyOneAskedAbout)
     answerBox (0);
     ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr) << "the first check's answer asks nothing";
+}
+
+TEST_F (LibrarySwitch, AnEditThatCannotBeSavedFirstAsksAndOneThatCanIsSavedBeforeTheSwitch)
+{
+    const auto oldPath = Probe::libraryPath (*main);
+    const auto oldSession = Probe::currentSession (*main)->id;
+    const auto other = makeLibrary ("other.cablibrary");
+    auto& author = Probe::exportTab (*main).authorEditor;
+    const auto switchTo = [this, &other]
+    {
+        Probe::askToSwitch (*main, other);
+        EXPECT_TRUE (waitForBox().startsWith ("Switch to other.cablibrary?"));
+        answerBox (1);
+    };
+
+    // A blank author cannot be saved: the switch asks, and Cancel keeps the library in use.
+    author.setText (" ", false);
+    switchTo();
+    EXPECT_EQ (waitForBox(), "A change could not be saved first: " + vesk::library::failureReason (vesk::library::FailureKind::invalid)
+                                 + ".\n\nSwitch anyway? The unsaved change is lost.");
+    answerBox (0);
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (Probe::libraryPath (*main), oldPath);
+
+    // An author that can be saved lands in the old library before it goes.
+    author.setText ("  Jo Kestrel ", false);
+    switchTo();
+    ASSERT_TRUE (testwait::until ([this, &other] { return Probe::libraryPath (*main) == other; }));
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr) << "nothing to ask when every edit was saved";
+    {
+        auto old = vesk::library::Library::open (oldPath, [] (const std::string&) {}, true, -1);
+        ASSERT_TRUE (old.ok()) << old.failure().message;
+        EXPECT_EQ (vesk::library::readSession (old.value(), oldSession).author, "Jo Kestrel");
+    }
+
+    // "Switch anyway" goes on without the change.
+    author.setText (" ", false);
+    Probe::askToSwitch (*main, oldPath);
+    EXPECT_TRUE (waitForBox().startsWith ("Switch to "));
+    answerBox (1);
+    EXPECT_TRUE (waitForBox().startsWith ("A change could not be saved first: "));
+    answerBox (1);
+    ASSERT_TRUE (testwait::until ([this, &oldPath] { return Probe::libraryPath (*main) == oldPath; }));
 }
 
 TEST_F (LibrarySwitch, ExportWritesTheCopyAndAnUnconfirmedNameNeverReplacesAFile)
