@@ -15,11 +15,6 @@ namespace
 {
 using namespace mixtakes;
 
-juce::AlertWindow* modalBox()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
 std::vector<float> unitIr()
 {
     std::vector<float> unit (64, 0.0f);

@@ -9,11 +9,6 @@ namespace
 {
 using namespace mixtakes;
 
-juce::AlertWindow* modalBox()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
 // One menu entry as "id text" with " [x]" when ticked and " (off)" when greyed; "-" a separator.
 std::vector<std::string> entriesOf (const juce::PopupMenu& menu)
 {
@@ -70,22 +65,6 @@ protected:
     }
 
     void choose (int result) { Probe::chooseFromMixMenu (*main, result); }
-
-    void answerPrompt (const juce::String& title, const juce::String& typed)
-    {
-        ASSERT_TRUE (testwait::until ([] { return modalBox() != nullptr; }));
-        auto* prompt = modalBox();
-        ASSERT_EQ (prompt->getName(), title);
-        prompt->getTextEditor ("text")->setText (typed);
-        answer (prompt, korvell::appkit::kPromptOk);
-    }
-
-    juce::String promptText()
-    {
-        if (! testwait::until ([] { return modalBox() != nullptr; }))
-            return "(no prompt)";
-        return modalBox()->getTextEditorContents ("text");
-    }
 
     // Makes every later write of a mix strip fail inside the library.
     void refuseStripWrites()

@@ -16,11 +16,6 @@ using vesk::irimport::testing::clickAt;
 using vesk::irimport::testing::Format;
 using vesk::irimport::testing::writeIr;
 
-juce::AlertWindow* modalBox()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
 // The top-level window with that title, such as the framework's own file chooser.
 juce::TopLevelWindow* windowTitled (const juce::String& title)
 {
@@ -78,22 +73,6 @@ protected:
     juce::String mixStatus() { return Probe::reviewTab (*main).hintLabel.getText(); }
 
     // Types into the open prompt and presses OK; the prompt must carry that title.
-    void answerPrompt (const juce::String& title, const juce::String& typed)
-    {
-        ASSERT_TRUE (testwait::until ([] { return modalBox() != nullptr; }));
-        auto* prompt = modalBox();
-        ASSERT_EQ (prompt->getName(), title);
-        prompt->getTextEditor ("text")->setText (typed);
-        answer (prompt, korvell::appkit::kPromptOk);
-    }
-
-    juce::String promptText()
-    {
-        if (! testwait::until ([] { return modalBox() != nullptr; }))
-            return "(no prompt)";
-        return modalBox()->getTextEditorContents ("text");
-    }
-
     juce::File folder;
 };
 }

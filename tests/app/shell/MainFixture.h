@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/CaptureComponent.h"
+#include "kit/appkit/TextPrompt.h"
 #include "tests/app/shell/DataFolder.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Wait.h"
@@ -233,6 +234,29 @@ protected:
         juce::Component::SafePointer<juce::AlertWindow> answered (box);
         box->exitModalState (result);
         ASSERT_TRUE (testwait::until ([&answered] { return answered == nullptr; })) << "the answer was not delivered";
+    }
+
+    static juce::AlertWindow* modalBox()
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    // Types into the text prompt that opens with that title and presses its OK.
+    static void answerPrompt (const juce::String& title, const juce::String& typed)
+    {
+        ASSERT_TRUE (testwait::until ([] { return modalBox() != nullptr; }));
+        auto* prompt = modalBox();
+        ASSERT_EQ (prompt->getName(), title);
+        prompt->getTextEditor ("text")->setText (typed);
+        answer (prompt, korvell::appkit::kPromptOk);
+    }
+
+    // What the text prompt that opens holds, or "(no prompt)".
+    static juce::String promptText()
+    {
+        if (! testwait::until ([] { return modalBox() != nullptr; }))
+            return "(no prompt)";
+        return modalBox()->getTextEditorContents ("text");
     }
 
     void answerQuit (int result)
