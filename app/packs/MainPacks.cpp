@@ -54,7 +54,8 @@ vesk::ui::PackMakerHost CaptureComponent::packHost()
         exportTab.authorEditor.setText (juce::String::fromUTF8 (author.c_str()), juce::dontSendNotification);
     };
     host.exportCode = [this] { return exportContext.typedExportCode; };
-    host.appVersion = "v0.4.0";
+    host.codeWords = [this] (const std::string& code) { return sessionTab.cabForm.wordsOfCode (code); };
+    host.appVersion = std::string (kTakeAppVersion);
     return host;
 }
 

@@ -153,7 +153,9 @@ void PackMaker::applyExportCode (packexport::Source& fresh) const
 
 report::Look PackMaker::reportLook() const
 {
-    return report::brandLook();
+    auto look = report::brandLook();
+    look.words = host.codeWords;
+    return look;
 }
 
 void PackMaker::showTakes()

@@ -36,6 +36,8 @@ struct PackMakerHost
     std::function<void (long long)> useSessionRig;
     std::function<void (const std::string&)> authorSaved;
     std::function<std::optional<std::string>()> exportCode;
+    // The words of a lookup code (amp type, cabinet back, ...) for the pack's report.
+    std::function<std::string (const std::string&)> codeWords;
     std::string appVersion;
 };
 

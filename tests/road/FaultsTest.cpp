@@ -1,0 +1,215 @@
+#include "tests/app/shell/DataFolder.h"
+#include "tests/app/shell/MainFixture.h"
+#include "tests/persist/PackTakes.h"
+#include "tests/road/KillChild.h"
+#include "tests/road/OutsideReaders.h"
+
+#include "persist/Opened.h"
+#include "persist/SessionOps.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+// The application killed with SIGKILL half-way through what it writes: a take saved, the library
+// copied, a pack built. The next start opens the library whole, and what was being written is
+// there whole or not at all.
+namespace
+{
+namespace fs = std::filesystem;
+using vesk::library::transfer::OpenMode;
+
+// A moment to kill at: once the child has said `line`, after `delayMs` more.
+struct Moment
+{
+    std::string line;
+    int delayMs;
+};
+
+void quiet (const std::string&) {}
+
+class KilledMidway : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = makeDataFolder ("halcyra-road-faults");
+        std::ofstream (data / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                              << "  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n</PROPERTIES>\n";
+        library = data / "library.db";
+        auto made = vesk::library::transfer::open (library.string(), OpenMode::defaultPath, quiet);
+        ASSERT_TRUE (made.ok()) << made.failure().message;
+    }
+
+    void TearDown() override
+    {
+        if (! data.empty())
+            fs::remove_all (data);
+    }
+
+    // Starts the child, waits for the moment, kills it.
+    void killAt (const std::vector<std::string>& action, const Moment& moment, const std::vector<std::string>& environment = {})
+    {
+        auto child = road::startChild (action, environment);
+        ASSERT_GT (child.pid, 0);
+        const bool reached = road::readUntil (child, moment.line);
+        if (reached && moment.delayMs > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (moment.delayMs));
+        road::killChild (child);
+        ASSERT_TRUE (reached) << "the child ended before " << moment.line;
+    }
+
+    // The next start's open of the library, then the sqlite3 shell's own check of the file.
+    void expectLibraryOpensWhole()
+    {
+        {
+            auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet);
+            ASSERT_TRUE (opened.ok()) << opened.failure().message;
+        }
+        EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
+        for (const char* beside : { "-journal", "-wal" })
+            EXPECT_FALSE (fs::exists (library.string() + beside) && fs::file_size (library.string() + beside) > 0)
+                << "the start left " << beside;
+    }
+
+    static std::string shell (const fs::path& db, const std::string& sql)
+    {
+        const auto ran = road::sqliteShell (db, sql);
+        EXPECT_EQ (ran.exitCode, 0) << ran.output;
+        return ran.output;
+    }
+
+    static long long count (const fs::path& db, const std::string& sql)
+    {
+        const auto text = shell (db, sql);
+        return text.empty() ? -1 : std::stoll (text);
+    }
+
+    // Takes missing their sweep, a channel, a channel's measurements or a piece of its audio.
+    static long long halfTakes (const fs::path& db)
+    {
+        return count (db, "SELECT COUNT(*) FROM take t WHERE NOT EXISTS (SELECT 1 FROM take_sweep s WHERE s.take_id = t.id) "
+                          "OR (SELECT COUNT(*) FROM take_channel c WHERE c.take_id = t.id) = 0 "
+                          "OR EXISTS (SELECT 1 FROM take_channel c WHERE c.take_id = t.id AND ("
+                          "NOT EXISTS (SELECT 1 FROM channel_measurement m WHERE m.channel_id = c.id) "
+                          "OR (SELECT COUNT(*) FROM audio a JOIN audio_data d ON d.audio_id = a.id WHERE a.channel_id = c.id) <> 2))");
+    }
+
+    static std::vector<std::string> namesIn (const fs::path& folder, const std::string& part)
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+            if (it->path().filename().string().find (part) != std::string::npos)
+                names.push_back (it->path().filename().string());
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+
+    fs::path data, library;
+};
+
+TEST_F (KilledMidway, ATakeBeingSavedIsWholeOrAbsentAndTheLibraryOpens)
+{
+    const Moment moments[] = { { "saving 1", 0 }, { "saving 1", 5 }, { "saving 2", 2 }, { "saving 2", 12 }, { "saving 3", 25 }, { "saved 3", 0 } };
+    int midway = 0;
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
+        killAt ({ "save-takes", library.string() }, moment);
+        // A journal beside the library: the kill came inside a save.
+        std::error_code error;
+        midway += fs::file_size (library.string() + "-journal", error) > 0 && ! error ? 1 : 0;
+        expectLibraryOpensWhole();
+        EXPECT_EQ (halfTakes (library), 0);
+        // Every take the child said it saved is there, numbered from 1 without a gap.
+        const auto announced = std::stoll (moment.line.substr (moment.line.find (' ') + 1)) - (moment.line.rfind ("saving", 0) == 0 ? 1 : 0);
+        const auto numbers = shell (library, "SELECT COUNT(*) || ' ' || COALESCE (MAX(t.number), 0) FROM take t JOIN session s "
+                                             "ON s.id = t.session_id WHERE s.id = (SELECT MAX(id) FROM session)");
+        const auto space = numbers.find (' ');
+        ASSERT_NE (space, std::string::npos) << numbers;
+        const auto takes = std::stoll (numbers.substr (0, space));
+        EXPECT_GE (takes, announced);
+        EXPECT_EQ (numbers.substr (space + 1), std::to_string (takes) + "\n");
+    }
+    std::cout << "[road] takes after the kills: " << count (library, "SELECT COUNT(*) FROM take") << "; kills inside a save: " << midway
+              << " of " << std::size (moments) << "\n";
+}
+
+TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)
+{
+    {
+        auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet);
+        ASSERT_TRUE (opened.ok());
+        auto& lib = opened.value().store->library;
+        const auto session = lib.guard ("session", [&] { return vesk::library::insertSession (lib, "To copy", "Jo", "cm"); });
+        ASSERT_TRUE (session.ok());
+        for (int t = 0; t < 12; ++t)
+            vesk::library::testing::writeCapturedTake (lib, session.value(), 2, 48000, 48000);
+    }
+    const auto takes = count (library, "SELECT COUNT(*) FROM take");
+    const auto copies = data / "copies";
+    fs::create_directories (copies);
+
+    const Moment moments[] = { { "copied 0", 0 }, { "copied 0", 15 }, { "copied 1", 2 }, { "copied 2", 40 } };
+    std::vector<std::string> leftovers;
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
+        for (const auto& name : namesIn (copies, ""))
+            fs::remove (copies / name);
+        killAt ({ "copy-library", library.string(), copies.string() }, moment);
+        expectLibraryOpensWhole();
+        for (const auto& name : namesIn (copies, ".db"))
+        {
+            if (name.find (".partial") != std::string::npos)
+            {
+                leftovers.push_back (name);
+                continue;
+            }
+            EXPECT_EQ (shell (copies / name, "PRAGMA integrity_check"), "ok\n") << name;
+            EXPECT_EQ (count (copies / name, "SELECT COUNT(*) FROM take"), takes) << name;
+        }
+    }
+    for (const auto& name : leftovers)
+        std::cout << "[road] a killed copy left beside its target: " << name << "\n";
+}
+
+TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibrary)
+{
+    const auto systemTemp = data / "system-tmp";
+    const auto out = data / "out";
+    fs::create_directories (systemTemp);
+    fs::create_directories (out);
+    const Moment moments[] = { { "building", 0 }, { "building", 30 }, { "building", 150 }, { "building", 600 }, { "built", 0 } };
+    int n = 0;
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
+        const auto target = out / ("pack-" + std::to_string (++n) + ".zip");
+        killAt ({ "build-pack", (out / ("pack-" + std::to_string (n))).string() }, moment, { "TMPDIR=" + systemTemp.string() });
+        if (fs::exists (target))
+        {
+            const auto tested = road::run ({ "unzip", "-tq", target.string() });
+            EXPECT_EQ (tested.exitCode, 0) << tested.output;
+        }
+        expectLibraryOpensWhole();
+    }
+
+    // The next start of the real component, with its sweep of temporary folders.
+    {
+        auto main = std::make_unique<CaptureComponent> (library);
+        ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
+    }
+    EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
+    for (const auto& name : namesIn (systemTemp, "halcyra-pack-"))
+        std::cout << "[road] a killed pack build left in the temporary folder: " << name << "\n";
+    for (const auto& name : namesIn (out, ".part"))
+        std::cout << "[road] a killed pack build left beside its target: " << name << "\n";
+    const auto packs = namesIn (out, ".zip");
+    for (const auto& name : packs)
+        std::cout << "[road] a pack in place after the kills: " << name << "\n";
+    EXPECT_FALSE (packs.empty()) << "the build that finished before its kill left its pack";
+}
+}

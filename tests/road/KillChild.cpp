@@ -1,0 +1,249 @@
+#include "tests/road/KillChild.h"
+
+#include "tests/app/shell/MainFixture.h"
+#include "tests/persist/PackTakes.h"
+#include "tests/persist/QueryLibrary.h"
+
+#include "app/packs/PackMaker.h"
+#include "persist/CapturedTake.h"
+#include "persist/LibraryCopy.h"
+#include "persist/Opened.h"
+#include "persist/SessionOps.h"
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace road
+{
+namespace
+{
+using vesk::library::transfer::OpenMode;
+
+void quiet (const std::string&) {}
+
+// A capture of two microphones and five seconds as the Capture page hands it to the library;
+// its audio lives in `audio`.
+vesk::library::CapturedTake capturedRow (std::vector<std::vector<float>>& audio)
+{
+    using namespace vesk::library;
+    CapturedTake row;
+    row.capturedAt = 1700000000000;
+    row.appVersion = "v0.4.0";
+    row.interfaceName = "Killed interface";
+    row.rig = vesk::library::testing::completeRig();
+    row.sweep = { 20.0, 20000.0, 5.0, 1.0 };
+    row.sampleRate = 48000;
+    audio.reserve (2);
+    for (int m = 0; m < 2; ++m)
+    {
+        auto& ir = audio.emplace_back (240000);
+        for (std::size_t i = 0; i < ir.size(); ++i)
+            ir[i] = static_cast<float> (0.5 * std::exp (-static_cast<double> (i) / 40000.0) * std::cos (0.07 * (m + 1) * static_cast<double> (i)));
+        CapturedChannel channel;
+        channel.slot = m == 0 ? "grille_a" : "grille_b";
+        channel.input = m + 1;
+        channel.placement.micModel = Id<MicModelTag> { m + 1 };
+        channel.placement.radiusMm = 20.0 * (m + 1);
+        channel.placement.aimDeg = 0.0;
+        channel.placement.angleDeg = 90.0;
+        channel.placement.distanceMm = 20.0;
+        channel.placement.distanceUnit = "cm";
+        channel.measurement = { -6.0, 40.0, 45.0, 256, 12, 0, static_cast<std::int32_t> (ir.size()) };
+        channel.raw = ir;
+        channel.ir = ir;
+        row.channels.push_back (channel);
+    }
+    return row;
+}
+
+// Saves the capture into a session of the library again and again, as the Capture page's save
+// does; says "saving N" as each save starts and "saved N" once it is in.
+int saveTakes (const std::string& path)
+{
+    auto opened = vesk::library::transfer::open (path, OpenMode::chosen, quiet);
+    if (! opened.ok())
+        return 2;
+    auto& library = opened.value().store->library;
+    const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Killed while saving", "Jo", "cm"); });
+    if (! session.ok())
+        return 2;
+    std::vector<std::vector<float>> audio;
+    const auto row = capturedRow (audio);
+    for (int n = 1; n < 10000; ++n)
+    {
+        std::cout << "saving " << n << std::endl;
+        if (const auto saved = vesk::library::insertCapturedTake (library, row, session.value()); ! saved.ok())
+        {
+            std::cout << "refused: " << saved.failure().message << std::endl;
+            return 3;
+        }
+        std::cout << "saved " << n << std::endl;
+    }
+    return 0;
+}
+
+// Copies the library to "copy-N.db" in the folder, one copy after the other; says "copied N" after each.
+int copyLibrary (const std::string& path, const std::string& folder)
+{
+    auto opened = vesk::library::transfer::open (path, OpenMode::chosen, quiet);
+    if (! opened.ok())
+        return 2;
+    std::cout << "copied 0" << std::endl;
+    for (int n = 1; n < 10000; ++n)
+    {
+        const auto done = vesk::library::transfer::exportLibrary (opened.value().store->library, folder + "/copy-" + std::to_string (n) + ".db", false);
+        if (! done.ok())
+            return 3;
+        std::cout << "copied " << n << std::endl;
+    }
+    return 0;
+}
+
+// The real main component on the data folder the environment names: two takes captured into its
+// session, then Make pack to the target; says "building" once the build runs, "built" after.
+int buildPack (const std::string& target)
+{
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+    int code = 0;
+    {
+        const auto* data = std::getenv ("HALCYRA_DATA_DIR");
+        auto main = std::make_unique<CaptureComponent> (std::filesystem::path (data).append ("library.db"));
+        auto& library = CaptureComponentProbe::library (*main);
+        const auto session = CaptureComponentProbe::currentSession (*main)->id;
+        for (int t = 0; t < 2; ++t)
+            vesk::library::testing::writeCapturedTake (library, session, 3);
+        main->openPackMaker();
+        auto& maker = main->packMakerInUse();
+        maker.dialog.licenceChoice.setSelectedId (1, juce::sendNotificationSync);
+        maker.picked (juce::File (target));
+        if (! maker.dialog.isBusy())
+            code = 3;
+        else
+        {
+            std::cout << "building" << std::endl;
+            if (! testwait::until ([&maker] { return ! maker.dialog.isBusy(); }, 120000))
+                code = 4;
+            std::cout << "built" << std::endl;
+        }
+        main.reset();
+    }
+    return code;
+}
+}
+
+int childMain (const std::vector<std::string>& arguments)
+{
+    if (arguments.size() == 2 && arguments[0] == "save-takes")
+        return saveTakes (arguments[1]);
+    if (arguments.size() == 3 && arguments[0] == "copy-library")
+        return copyLibrary (arguments[1], arguments[2]);
+    if (arguments.size() == 2 && arguments[0] == "build-pack")
+        return buildPack (arguments[1]);
+    return 2;
+}
+
+Child startChild (const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
+{
+    Child child;
+    int ends[2];
+    if (::pipe (ends) != 0)
+        return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose (&actions, ends[0]);
+
+    std::vector<std::string> words { "/proc/self/exe", "--child" };
+    words.insert (words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back (w.data());
+    argv.push_back (nullptr);
+
+    // The environment as it is, each extra word replacing a variable of its name.
+    std::vector<std::string> environment (extraEnvironment);
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry (*e);
+        const auto name = entry.substr (0, entry.find ('=') + 1);
+        bool replaced = false;
+        for (const auto& extra : extraEnvironment)
+            replaced = replaced || extra.rfind (name, 0) == 0;
+        if (! replaced)
+            environment.push_back (entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    const int spawned = ::posix_spawn (&child.pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (ends[1]);
+    if (spawned != 0)
+    {
+        ::close (ends[0]);
+        child.pid = -1;
+        return child;
+    }
+    child.output = ends[0];
+    return child;
+}
+
+bool readUntil (Child& child, const std::string& line)
+{
+    std::string current;
+    char c = 0;
+    for (;;)
+    {
+        const auto n = ::read (child.output, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c != '\n')
+        {
+            current += c;
+            continue;
+        }
+        if (current == line)
+            return true;
+        current.clear();
+    }
+}
+
+bool killChild (Child& child)
+{
+    if (child.pid <= 0)
+        return false;
+    ::kill (child.pid, SIGKILL);
+    int status = 0;
+    while (::waitpid (child.pid, &status, 0) < 0 && errno == EINTR) {}
+    child.pid = -1;
+    if (child.output >= 0)
+        ::close (child.output);
+    child.output = -1;
+    return WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL;
+}
+
+int waitChild (Child& child)
+{
+    int status = 0;
+    while (::waitpid (child.pid, &status, 0) < 0 && errno == EINTR) {}
+    child.pid = -1;
+    if (child.output >= 0)
+        ::close (child.output);
+    child.output = -1;
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+}
