@@ -8,6 +8,7 @@
 #include "app/capture/PlacementPointer.h"
 #include "app/export/ExportTab.h"
 #include "app/mix/ReviewTab.h"
+#include "app/packs/PackOpenPanel.h"
 #include "app/session/DeletedSessionsPanel.h"
 #include "app/session/SessionTab.h"
 #include "app/shell/AppHeader.h"
@@ -59,6 +60,11 @@ namespace vesk::ui
 {
 class PackMaker;
 struct PackMakerHost;
+}
+
+namespace vesk::packopen
+{
+struct Outcome;
 }
 
 // The main component: owns every page, the audio engine, the open library, the settings file and
@@ -116,8 +122,9 @@ public:
         std::optional<vesk::library::Id<vesk::library::TakeTag>> replaceTake;
     };
 
-    // The pack-opening job while a pack opens: the cancel flag first, then the worker.
-    struct PackOpenJob
+    // The opening in progress: the cancel flag first, then the worker that reads it; the component
+    // joins the worker before it frees the record.
+    struct PackOpening
     {
         std::atomic<bool> cancel { false };
         std::thread worker;
@@ -403,7 +410,7 @@ private:
     void addGearEntry (CabForm::Gear gear, const juce::String& name);
     void renameGearEntry (CabForm::Gear gear, std::int64_t id, const juce::String& name);
     void removeGearEntry (CabForm::Gear gear, std::int64_t id);
-    // Stands in for the pack chooser until opening packs lands (app/session/MainSessionStandIns.cpp).
+    // The pack chooser (app/packs/MainPackOpen.cpp).
     void openPackChooser();
     // Takes: the Mix page's take row (choosing, deleting, renaming and cloning a take, a new IR
     // mix, IR files from elsewhere) and what the Capture page shows of a capture and its save
@@ -651,6 +658,33 @@ private:
         void operator() (vesk::ui::PackMaker* maker) const noexcept;
     };
 
+    //==============================================================================
+    // Opening a pack: the chooser, one worker at a time behind the panel, the outcome applied on
+    // the message thread, and the opened pack's report (app/packs/MainPackOpen.cpp).
+public:
+    void showPackOpenPanel (const juce::String& name);
+    void endPackOpening (vesk::packopen::Outcome outcome);
+    juce::String packsOnNotice (const juce::String& text);
+    // Empty when the report opened in the browser, else the sentence for the status line.
+    juce::String showPackReport();
+    // The refusal box for the words and the picked file's name; a second one replaces the first.
+    void showPackRefusal (const juce::String& words, const std::string& fileName);
+    // The worker's body: opens the file and posts the outcome back while the component lives.
+    static void runPackWorker (juce::WeakReference<CaptureComponent> weak, PackOpening* opening, std::string path);
+
+private:
+    void setUpPackOpening();
+    void packOpened (vesk::packopen::Outcome outcome);
+    // The pending notice alone on the status line of the page in view, when there is one.
+    void showPacksNotice();
+
+    std::unique_ptr<juce::FileChooser> packChooser;
+    vesk::ui::PackOpenPanel packOpenPanel;
+    bool packsNoticePending = false;
+    vesk::ui::OwnedAlert packAlertBox;
+    // Opens the report file; the system's default program unless a test puts itself in.
+    std::function<bool (const juce::File&)> openInBrowser;
+
     friend struct CaptureComponentProbe;
 
     // The header's height in its metrics.
@@ -786,7 +820,7 @@ private:
 
     // File drops and the pack opening.
     int readinessPlace = -1;
-    std::unique_ptr<PackOpenJob> packJob;
+    std::unique_ptr<PackOpening> packOpening;
 
     bool packSession = false;
 

@@ -4,7 +4,7 @@
 #include "app/shell/InstanceChannel.h"
 #include "app/shell/MainWindow.h"
 #include "model/Carry.h"
-#include "app/shell/PackName.h"
+#include "export/PackOpen.h"
 #include "model/Tr.h"
 
 #include <cstdlib>
@@ -127,7 +127,7 @@ void LumenfoldApplication::refuseDataFolder (vesk::appdata::Start why)
 const std::string* LumenfoldApplication::packArgument (const std::vector<std::string>& arguments)
 {
     for (const auto& argument : arguments)
-        if (vesk::packopen::isPackName (argument) == 0)
+        if (vesk::packopen::isPackName (argument) == vesk::packopen::NameKind::pack)
             return &argument;
     return nullptr;
 }

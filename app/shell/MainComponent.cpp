@@ -2,7 +2,7 @@
 #include "app/shell/HeaderStrip.h"
 
 #include "app/shell/Navigation.h"
-#include "app/shell/PackName.h"
+#include "export/PackOpen.h"
 #include "app/shell/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
@@ -92,6 +92,8 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
         peak.exchange (0.0f);
 
     addAndMakeVisible (header);
+    // Opening a pack: the panel, hidden above everything else.
+    setUpPackOpening();
 
     link.reset();
 
@@ -144,11 +146,11 @@ CaptureComponent::~CaptureComponent()
         delete prompt;
     closePackWindow();
 
-    if (packJob != nullptr)
+    if (packOpening != nullptr)
     {
-        packJob->cancel.exchange (true);
-        if (packJob->worker.joinable())
-            packJob->worker.join();
+        packOpening->cancel.exchange (true);
+        if (packOpening->worker.joinable())
+            packOpening->worker.join();
     }
 }
 
@@ -216,10 +218,6 @@ void CaptureComponent::layoutHeaderStrip()
     auto& toolbar = captureTab.toolbar;
     toolbar.setVisible (in.capturePage);
     toolbar.setBounds (strip.toolbar);
-}
-
-void CaptureComponent::openPackFile (const juce::File&)
-{
 }
 
 bool CaptureComponent::isPackFolderName (std::string_view name)
@@ -302,16 +300,16 @@ std::vector<std::string> CaptureComponent::dropPaths (const juce::StringArray& f
 
 bool CaptureComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (! hasLibrary() || packJob != nullptr)
+    if (! hasLibrary() || packOpening != nullptr)
         return false;
     const auto paths = dropPaths (files);
-    return paths.size() == 1 && vesk::packopen::isPackName (paths.front()) != 2;
+    return paths.size() == 1 && vesk::packopen::isPackName (paths.front()) != vesk::packopen::NameKind::other;
 }
 
 void CaptureComponent::filesDropped (const juce::StringArray& files, int, int)
 {
     const auto paths = dropPaths (files);
-    if (paths.size() != 1 || vesk::packopen::isPackName (paths.front()) == 2)
+    if (paths.size() != 1 || vesk::packopen::isPackName (paths.front()) == vesk::packopen::NameKind::other)
         return;
     const juce::File file (juce::String::fromUTF8 (paths.front().c_str()));
     later ([this, file] { openPackFile (file); });
@@ -357,5 +355,6 @@ void CaptureComponent::resized()
     header.setBounds (0, 0, getWidth(), headerHeight);
     pages.setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
     layoutHeaderStrip();
+    packOpenPanel.setBounds (getLocalBounds());
 }
 

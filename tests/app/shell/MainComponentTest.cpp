@@ -220,9 +220,9 @@ TEST_F (MainComponent, ADropIsTakenOnlyAsOnePackFile)
         EXPECT_EQ (main->isInterestedInFileDrag (c.files), c.taken) << c.files.joinIntoString (",");
 
     // Not while a pack is being opened.
-    CaptureComponentProbe::packJob (*main) = std::make_unique<CaptureComponent::PackOpenJob>();
+    CaptureComponentProbe::packOpening (*main) = std::make_unique<CaptureComponent::PackOpening>();
     EXPECT_FALSE (main->isInterestedInFileDrag ({ "/home/me/rig.cabpack" }));
-    CaptureComponentProbe::packJob (*main).reset();
+    CaptureComponentProbe::packOpening (*main).reset();
 
     // A drop the window did not want is ignored; one it wanted opens later, not during the drop.
     main->filesDropped ({ "/home/me/a.cabpack", "/home/me/b.cabpack" }, 0, 0);

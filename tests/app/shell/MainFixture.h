@@ -83,7 +83,12 @@ struct CaptureComponentProbe
     static void setPacksEnabled (CaptureComponent& c, bool on) { c.setPacksEnabled (on); }
     static bool capturedMark (CaptureComponent& c) { return c.capturedMark; }
     static void markCaptured (CaptureComponent& c) { c.capturedMark = true; }
-    static auto& packJob (CaptureComponent& c) { return c.packJob; }
+    static auto& packOpening (CaptureComponent& c) { return c.packOpening; }
+    // Opening a pack.
+    static auto& packOpenPanel (CaptureComponent& c) { return c.packOpenPanel; }
+    static auto* packAlertWindow (CaptureComponent& c) { return c.packAlertBox.window(); }
+    static auto& openInBrowser (CaptureComponent& c) { return c.openInBrowser; }
+    static bool packsOn (CaptureComponent& c) { return c.packsOn; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
     static auto& rule (CaptureComponent& c) { return c.deviceRule; }
