@@ -134,7 +134,11 @@ const std::string* LumenfoldApplication::packArgument (const std::vector<std::st
 
 void LumenfoldApplication::openPackIn (const std::vector<std::string>& arguments)
 {
-    CaptureComponent* main = mainWindow != nullptr ? mainWindow->captureComponent() : nullptr;
+    openPackIn (mainWindow != nullptr ? mainWindow->captureComponent() : nullptr, arguments);
+}
+
+void LumenfoldApplication::openPackIn (CaptureComponent* main, const std::vector<std::string>& arguments)
+{
     const std::string* pack = packArgument (arguments);
     if (main == nullptr || pack == nullptr)
         return;

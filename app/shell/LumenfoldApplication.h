@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CaptureComponent;
 class MainWindow;
 
 namespace vesk::instance
@@ -31,6 +32,8 @@ public:
 
     // Opens the first argument naming a ".cabpack" through the message queue, after start-up.
     void openPackIn (const std::vector<std::string>& arguments);
+    // The same for the main component given, the one the window holds.
+    static void openPackIn (CaptureComponent* main, const std::vector<std::string>& arguments);
 
     // Splits a command line as the framework hands a second launch's arguments over: spaces
     // separate, double quotes group, a backslash before a double quote makes it literal.

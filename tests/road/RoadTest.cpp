@@ -6,6 +6,8 @@
 #include "tests/road/OutsideReaders.h"
 
 #include "app/packs/PackMaker.h"
+#include "app/shell/InstanceChannel.h"
+#include "app/shell/LumenfoldApplication.h"
 #include "kit/appkit/TextPrompt.h"
 #include "persist/RigQueries.h"
 #include "report/Look.h"
@@ -17,7 +19,8 @@
 
 // The road a user walks, in the real main component on a private JACK server patched out to in:
 // a session named and described, a capture saved as take 1, its mix changed and a riff played
-// through it, the deliverables and the bundle exported, a pack made. Every page is driven through
+// through it, the deliverables and the bundle exported, a pack made, the application started
+// again and the pack handed over as a second launch hands it. Every page is driven through
 // the clicks and handlers its controls reach; what the road writes is read back by programs that
 // are not ours.
 namespace
@@ -145,6 +148,7 @@ protected:
         answer (prompt, korvell::appkit::kPromptOk);
         ASSERT_EQ (Probe::currentSession (*main)->name, "Road 4x12");
         const auto session = Probe::currentSession (*main)->id;
+        authored = session.value;
 
         // The notes are saved once the typing stops.
         tab.notes.setText ("Closed back, two close mics through the loopback.", true);
@@ -368,6 +372,78 @@ protected:
         snapshot ("road-8-export-with-pack");
     }
 
+    // 6. The application quit as the shutdown tears it down (the component, its device and its
+    // library closed), started again on the same data folder, and the pack handed over as a
+    // second launch hands it: its command line through the instance channel to the arguments path.
+    void openThePackAfterARestart()
+    {
+        Probe::devices (*main).removeAudioCallback (&tap);
+        main.reset();
+        main = std::make_unique<CaptureComponent> (libraryPath());
+        main->setSize (1400, 900);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        ASSERT_TRUE (Probe::hasLibrary (*main));
+        EXPECT_TRUE (Probe::packsOn (*main)) << "Setup's choice outlived the restart";
+
+        // The command line takes a ".cabpack" only: the pack comes out of its zip first.
+        const auto unzipped = out / "second-launch";
+        const auto ran = road::run ({ "unzip", "-q", "-o", pack.string(), "-d", unzipped.string() });
+        ASSERT_EQ (ran.exitCode, 0) << ran.output;
+        const auto cabpacks = road::filesEndingWith (unzipped, ".cabpack");
+        ASSERT_EQ (cabpacks.size(), 1u);
+
+        vesk::instance::Listener running (data, [this] (const std::string& commandLine)
+        {
+            LumenfoldApplication::openPackIn (main.get(), LumenfoldApplication::forwardArguments (commandLine));
+        });
+        ASSERT_TRUE (running.isListening());
+        // Hands the pack over and waits for the status line the opening ends with.
+        const auto secondLaunch = [&] (const char* outcome)
+        {
+            const auto start = Clock::now();
+            EXPECT_TRUE (vesk::instance::handOver (data, vesk::instance::joinArguments ({ cabpacks[0].string(), "--verbose" })));
+            EXPECT_TRUE (testwait::until ([&] { return Probe::mixStatus (*main).startsWith (outcome) && Probe::packOpening (*main) == nullptr; },
+                                          60000))
+                << Probe::mixStatus (*main);
+            return secondsSince (start);
+        };
+
+        openSeconds = secondLaunch ("The pack is open");
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (Probe::pages (*main).shownIndex(), CaptureComponent::mixPage);
+        ASSERT_TRUE (Probe::currentSession (*main).has_value());
+        const auto opened = *Probe::currentSession (*main);
+        EXPECT_NE (opened.id.value, authored) << "the pack is a session of its own";
+        EXPECT_EQ (Probe::mixStatus (*main), "The pack is open as the session \"" + juce::String::fromUTF8 (opened.name.c_str()) + "\".");
+        EXPECT_EQ (Probe::packAlertWindow (*main), nullptr);
+
+        // The author's mix, locked, on the page and in the library: the second strip at -6 dB, 180°.
+        auto& page = Probe::reviewTab (*main);
+        ASSERT_TRUE (testwait::until ([&page] { return page.strips.size() >= 2; }));
+        const auto* shown = Probe::mixList (*main).selectedEntry();
+        ASSERT_NE (shown, nullptr);
+        EXPECT_TRUE (shown->fromPack);
+        EXPECT_DOUBLE_EQ (page.strips[1]->gain.getValue(), -6.0);
+        EXPECT_DOUBLE_EQ (page.strips[1]->phase.getValue(), 180.0);
+        EXPECT_DOUBLE_EQ (page.strips[0]->gain.getValue(), 0.0);
+        const auto db = fs::path (Probe::libraryPath (*main));
+        EXPECT_EQ (shell (db, "SELECT m.from_pack, s.gain_db, s.phase_deg FROM mix_strip s JOIN mix m ON m.id = s.mix_id "
+                              "JOIN take_channel c ON c.id = s.channel_id JOIN take t ON t.id = m.take_id "
+                              "WHERE c.ordinal = 2 AND t.session_id = " + std::to_string (opened.id.value)),
+                   "1|-6.0|180.0\n");
+        snapshot ("road-9-pack-opened-mix");
+
+        const auto sessions = shell (db, "SELECT COUNT(*) FROM session");
+        secondLaunch ("This pack was opened before");
+        EXPECT_EQ (Probe::mixStatus (*main), "This pack was opened before: its session \"" + juce::String::fromUTF8 (opened.name.c_str()) + "\" is open.");
+        EXPECT_EQ (Probe::currentSession (*main)->id, opened.id);
+        EXPECT_EQ (shell (db, "SELECT COUNT(*) FROM session"), sessions) << "the second opening made no session";
+        EXPECT_EQ (shell (db, "SELECT s.name FROM session s JOIN pack_origin o ON o.session_id = s.id"), opened.name + "\n");
+        EXPECT_EQ (shell (db, "PRAGMA integrity_check"), "ok\n");
+    }
+
     // The outside readers on what the road wrote: the zips, the library and the pack file, the reports.
     void readEverythingBack()
     {
@@ -429,13 +505,15 @@ protected:
     void reportFigures() const
     {
         std::cout << "[road] capture click to saved take: " << captureSeconds << " s (the sweep and its tail: 6 s)\n[road] export of the deliverables: " << exportSeconds
-                  << " s, bundle: " << bundleSeconds << " s\n[road] pack build: " << packSeconds << " s\n";
+                  << " s, bundle: " << bundleSeconds << " s\n[road] pack build: " << packSeconds << " s, pack opening after a restart (hand-over to the Mix page): "
+                  << openSeconds << " s\n";
     }
 
     InputPeak tap;
     std::unique_ptr<InputGain> knob;
     fs::path out, deliverables, bundle, pack;
-    double captureSeconds = 0, exportSeconds = 0, bundleSeconds = 0, packSeconds = 0;
+    double captureSeconds = 0, exportSeconds = 0, bundleSeconds = 0, packSeconds = 0, openSeconds = 0;
+    std::int64_t authored = 0;
 };
 
 TEST_F (Road, FromANewSessionToAPackEveryFileReadsBackOutsideTheApplication)
@@ -451,6 +529,8 @@ TEST_F (Road, FromANewSessionToAPackEveryFileReadsBackOutsideTheApplication)
     makeThePack();
     ASSERT_FALSE (HasFatalFailure());
     readEverythingBack();
+    ASSERT_FALSE (HasFatalFailure());
+    openThePackAfterARestart();
     reportFigures();
 }
 }
