@@ -4,15 +4,13 @@
 #include "persist/LibraryCopy.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
+#include "tests/support/SpawnSelf.h"
 
 #include <cerrno>
 #include <iostream>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vesk::library::testing
 {
@@ -96,33 +94,7 @@ int childMain (const std::vector<std::string>& arguments)
 
 int startChild (const std::vector<std::string>& arguments, int& output)
 {
-    int pipeEnds[2];
-    if (::pipe (pipeEnds) != 0)
-        return -1;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
-
-    std::vector<std::string> words { "/proc/self/exe", "--child" };
-    words.insert (words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back (w.data());
-    argv.push_back (nullptr);
-
-    pid_t child = -1;
-    const int spawned = ::posix_spawn (&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (pipeEnds[1]);
-    if (spawned != 0)
-    {
-        ::close (pipeEnds[0]);
-        return -1;
-    }
-    output = pipeEnds[0];
-    return child;
+    return testchild::spawnSelf (arguments, {}, output);
 }
 
 std::string runChild (const std::vector<std::string>& arguments)

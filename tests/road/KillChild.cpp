@@ -9,6 +9,7 @@
 #include "persist/LibraryCopy.h"
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
+#include "tests/support/SpawnSelf.h"
 
 #include <cerrno>
 #include <cmath>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <iostream>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,48 +155,7 @@ int childMain (const std::vector<std::string>& arguments)
 Child startChild (const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
 {
     Child child;
-    int ends[2];
-    if (::pipe (ends) != 0)
-        return child;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose (&actions, ends[0]);
-
-    std::vector<std::string> words { "/proc/self/exe", "--child" };
-    words.insert (words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back (w.data());
-    argv.push_back (nullptr);
-
-    // The environment as it is, each extra word replacing a variable of its name.
-    std::vector<std::string> environment (extraEnvironment);
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry (*e);
-        const auto name = entry.substr (0, entry.find ('=') + 1);
-        bool replaced = false;
-        for (const auto& extra : extraEnvironment)
-            replaced = replaced || extra.rfind (name, 0) == 0;
-        if (! replaced)
-            environment.push_back (entry);
-    }
-    std::vector<char*> envp;
-    for (auto& e : environment)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-
-    const int spawned = ::posix_spawn (&child.pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (ends[1]);
-    if (spawned != 0)
-    {
-        ::close (ends[0]);
-        child.pid = -1;
-        return child;
-    }
-    child.output = ends[0];
+    child.pid = testchild::spawnSelf (arguments, extraEnvironment, child.output);
     return child;
 }
 
