@@ -17,6 +17,7 @@
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
 #include "report/SessionBundle.h"
+#include "model/UserFolder.h"
 
 using korvell::appkit::i18n::fill;
 
@@ -260,7 +261,7 @@ void CaptureComponent::startTakeExport()
         refreshExportPage();
         return;
     }
-    chooseExportFolder (juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    chooseExportFolder (vesk::userFolder (juce::File::userDesktopDirectory));
 }
 
 void CaptureComponent::chooseExportFolder (const juce::File& start)
@@ -422,7 +423,7 @@ void CaptureComponent::exportBundle()
     request.sessionWords = bundleSessionMeta();
     request.interfaceName = deviceName;
     request.tempRoot = vesk::tmp::userRoot();
-    request.desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.desktop = vesk::userFolder (juce::File::userDesktopDirectory);
     request.exportInto = [this] (const juce::File& folder) { return exportTake (folder); };
 
     auto outcome = vesk::report::writeBundle (request);

@@ -135,10 +135,12 @@ TEST_F (Bundle, ARealTakeIsBundledOnTheDesktopAndItsReportsRender)
     ASSERT_TRUE (capture.result.ok) << capture.result.reports[0].reason;
     saveInView (capture, vesk::library::testing::completeRig());
 
-    // The folder the framework names as the desktop does not exist yet: the bundle makes it.
+    // This user has no desktop folder: the bundle goes to the home folder, which the status names,
+    // and no desktop folder is made.
     ASSERT_FALSE (desktop.exists());
     main->exportBundle();
-    const auto zip = desktop.getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
+    EXPECT_FALSE (desktop.exists());
+    const auto zip = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
     ASSERT_EQ (status(), "Session bundle saved (18 deliverables + the report): " + zip.getFullPathName());
     EXPECT_TRUE (Probe::exportTab (*main).revealButton.isVisible());
     EXPECT_EQ (Probe::exportTab (*main).revealTarget, zip);
@@ -219,6 +221,8 @@ TEST_F (Bundle, ARealTakeIsBundledOnTheDesktopAndItsReportsRender)
 
 TEST_F (Bundle, TakesHeldBackAreLeftOutAndATakeInViewHeldBackStopsIt)
 {
+    // A user with a desktop folder gets the bundle there.
+    ASSERT_TRUE (desktop.createDirectory());
     main->exportBundle();
     EXPECT_EQ (status(), "Nothing to bundle - capture some takes first.");
 
