@@ -6,6 +6,7 @@
 #include "app/shell/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
+#include "kit/appkit/WideTypeface.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
 
@@ -45,6 +46,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
       update ("v0.4.0")
 {
+    korvell::appkit::useWideFonts(); // already in use when the application made the window
     setSize (1280, 880);
 
     wireSetupPanel();
