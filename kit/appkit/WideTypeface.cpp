@@ -298,6 +298,10 @@ juce::Typeface::Ptr wideSansSerif (const juce::Font& font)
 
 void useWideFonts()
 {
+    // The desktop and the typeface cache are made first so that they go after the wide fonts at
+    // shutdown, when the fonts' going hands the default look back to them.
+    (void) juce::Desktop::getInstance();
+    juce::Typeface::clearTypefaceCache();
     auto* fonts = WideFonts::getInstance();
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &fonts->look)
         return;
