@@ -2,6 +2,7 @@
 
 #include "app/export/ExportGateList.h"
 #include "app/export/ExportStatusLabel.h"
+#include "app/widgets/PrevNext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,14 +15,6 @@
 class ExportTab final : public juce::Component
 {
 public:
-    // The page's stepper back to the Mix page.
-    struct PrevNext final : juce::Component
-    {
-        PrevNext();
-        void resized() override;
-        juce::TextButton back;
-    };
-
     ExportTab();
     ~ExportTab() override;
 

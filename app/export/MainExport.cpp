@@ -49,7 +49,8 @@ void CaptureComponent::wireExportPage()
     packButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     packButton.setTooltip (vesk::tr ("The session's captured takes as a guitarist's pack: one zip with the IRs, the report, the "
                                      "licence and a .cabpack the app opens to mix them."));
-    exportTab.prevNext.back.onClick = [this] { pages.show (mixPage); };
+    exportTab.prevNext.setPages (vesk::tr ("Mix"), {});
+    exportTab.prevNext.prev.onClick = [this] { pages.show (mixPage); };
     exportTab.gateList.onUseCurrentRig = [this] (long long takeId) { applySessionRigToTake (takeId); };
 
     exportTab.authorEditor.onTextChange = [this] { authorChanged(); };
