@@ -233,10 +233,11 @@ vesk::DeliverableTally CaptureComponent::exportTake (const juce::File& folder)
     // A cab name still being typed names the files as the preview showed them.
     saveCabName();
 
+    const auto words = sessionMeta();
     vesk::takeexport::Request request;
     request.selection = exportSelection();
-    request.author = exportTab.authorEditor.getText().toStdString();
-    request.inches = exportContext.inches;
+    request.author = words.author;
+    request.inches = words.unit == "in";
     request.rawAllowed = ! packSession;
     request.typedCode = exportContext.typedExportCode;
     if (currentSession && currentSession->exportCab)
@@ -340,18 +341,22 @@ void CaptureComponent::showRevealButton (const juce::File& target)
     exportTab.resized();
 }
 
-vesk::SessionMeta CaptureComponent::bundleSessionMeta()
+vesk::SessionMeta CaptureComponent::sessionMeta() const
 {
     vesk::SessionMeta meta;
-    if (const auto rig = sessionRig())
-    {
-        CabFormRig words;
-        words.lists = exportContext.rigLists;
-        meta = words.metaOf (*rig);
-    }
+    formMeta (meta);
     meta.author = exportTab.authorEditor.getText().toStdString();
-    meta.unit = exportContext.inches ? "in" : "cm";
+    meta.unit = distanceUnit.getText() == "in" ? "in" : "cm";
     return meta;
+}
+
+void CaptureComponent::formMeta (vesk::SessionMeta& out) const
+{
+    const auto& form = sessionTab.cabForm;
+    auto words = form.metaOf (formRig());
+    words.author = std::move (out.author);
+    words.unit = std::move (out.unit);
+    out = std::move (words);
 }
 
 std::vector<vesk::report::TakeReport> CaptureComponent::reportRows (const std::vector<std::size_t>& takeIndexes)
@@ -420,7 +425,7 @@ void CaptureComponent::exportBundle()
             request.leftOut.add (vesk::heldBackLine (juce::String::fromUTF8 (vesk::ui::takeLabel (exportContext.sessionTakes[i]).c_str()), checks[i]));
     request.reports = reportRows (split.passing);
     request.sessionName = juce::String::fromUTF8 (currentSession->name.c_str());
-    request.sessionWords = bundleSessionMeta();
+    request.sessionWords = sessionMeta();
     request.interfaceName = deviceName;
     request.tempRoot = vesk::tmp::userRoot();
     request.desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);

@@ -575,9 +575,12 @@ public:
     void exportBundle();
     // One report per index into the session's takes, in the given order.
     std::vector<vesk::report::TakeReport> reportRows (const std::vector<std::size_t>& takeIndexes);
-    // The open session's rig in words with the page's author and unit; stands in for the page's
-    // own sessionMeta until its wiring brings it.
-    vesk::SessionMeta bundleSessionMeta();
+    // The open session as the Export page and the cabinet form state it now: the form's rig in
+    // words, the page's author and the unit chooser's unit. What is shown is what the exports
+    // and reports say, even when the form's last change has not reached the library.
+    vesk::SessionMeta sessionMeta() const;
+    // Fields 1 to 11 of out from the rig the cabinet form states now; author and unit stay.
+    void formMeta (vesk::SessionMeta& out) const;
 
 private:
     void wireExportPage();
