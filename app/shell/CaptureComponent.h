@@ -436,7 +436,7 @@ public:
 
 private:
     void wireTakeRow();
-    void deleteTakeAnswer (const vesk::library::Take& take);
+    void deleteTakeAnswer (const vesk::library::Take& take, std::uint64_t askedIn);
     // Shows the page in view when the session's takes still allow it, else the one they allow.
     void showAllowedPage();
     void showMixStatus (const juce::String& text);
