@@ -38,9 +38,9 @@ juce::String heldBackLine (const juce::String& takeLabel, const RigCheck& check)
 // The first problem of a tally as one line; empty when there is none.
 juce::String tallyProblem (const DeliverableTally& tally);
 
-// The status line after a take export into folder, and whether "Show in Finder" may show it.
-// readFailure is the sentence of a read that ended the export before any file; it is the line
-// then, never hidden behind the count.
+// The status line after a take export into folder, and whether the reveal button may show it.
+// readFailure is the sentence of a read that ended the export before any file (counted as one
+// file not made): it names the problem when the tally lists none, so the count says why.
 struct ExportOutcome
 {
     juce::String line;

@@ -247,7 +247,9 @@ vesk::DeliverableTally CaptureComponent::exportTake (const juce::File& folder)
     auto written = vesk::takeexport::write (library, *exportContext.takeInView, exportContext.mixInView, request, folder);
     if (! written)
     {
-        exportReadFailure = vesk::library::failureSentence (vesk::tr ("The take could not be opened"), written.failure());
+        const auto action = vesk::tr ("The take could not be opened");
+        reportFailure (action, written.failure());
+        exportReadFailure = vesk::library::failureSentence (action, written.failure());
         vesk::DeliverableTally notMade;
         notMade.failed = 1;
         return notMade;

@@ -562,8 +562,8 @@ public:
     void refreshExportPage();
     void refreshExportReadiness();
     vesk::exportplan::Selection exportSelection() const;
-    // The take in view into folder with the page's choices; a read that ends it leaves its
-    // sentence in exportReadFailure.
+    // The take in view into folder with the page's choices; a read that ends it is reported,
+    // counted as one file not made, and its sentence left in exportReadFailure.
     vesk::DeliverableTally exportTake (const juce::File& folder);
     void startTakeExport();
     void chooseExportFolder (const juce::File& start);

@@ -276,6 +276,24 @@ TEST_F (MainExport, AHeldBackRowGivesTheTakeTheSessionsRigWhenTicked)
     EXPECT_TRUE (tab.kindButtons[0].isEnabled());
 }
 
+TEST_F (MainExport, ATakeThatCannotBeReadIsAnIncompleteExportThatSaysWhy)
+{
+    captureInView();
+    openLastTake();
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    // A mix that is not the take's: the export's reads end before any file.
+    main->exportContext.mixInView = vesk::library::Id<vesk::library::MixTag> { 9999 };
+    Probe::failures (*main).kept.reset();
+    main->exportDeliverables (folder);
+    EXPECT_EQ (status(), "Export incomplete: 1 file(s) could not be made, 0 written to " + folder.getFullPathName()
+                             + ". The take could not be opened: " + vesk::library::failureReason (vesk::library::FailureKind::gone) + ".");
+    EXPECT_FALSE (Probe::exportTab (*main).revealButton.isVisible());
+    EXPECT_EQ (vesk::countFolderItems (folder), 0);
+    // Reported as every failed library call is: the flow that asks learns of it.
+    ASSERT_TRUE (Probe::failures (*main).kept.has_value());
+    EXPECT_EQ (Probe::failures (*main).kept->kind, vesk::library::FailureKind::gone);
+}
+
 TEST_F (MainExport, AFailureShownOnTheExportPageReplacesTheReadinessUntilItsNextRefresh)
 {
     captureInView();

@@ -199,6 +199,7 @@ struct CaptureComponentProbe
     static bool clipTooLong (CaptureComponent& c, std::size_t samples) { return c.clipTooLong (samples); }
     static auto* selectedStrip (CaptureComponent& c) { return c.selectedStrip; }
     static auto& inputNames (CaptureComponent& c) { return c.inputNames; }
+    static auto& failures (CaptureComponent& c) { return c.failures; }
     static void fillInputPicker (CaptureComponent& c) { c.fillInputPicker(); }
 };
 
