@@ -646,6 +646,8 @@ public:
     void openPackMaker();
     bool keepPackMaker();
     void preparePackMaker();
+    // After a library switch the dialog is filled afresh, whatever it holds of the last one.
+    void forgetPackMaker();
     void packMakerFailure (const juce::String& sentence);
     void showPackLicence (const std::string& text);
     juce::String ratesLine() const;
