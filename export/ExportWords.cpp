@@ -109,6 +109,15 @@ ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& 
     return { problem.isEmpty() ? line : line + " " + problem, false };
 }
 
+juce::String revealCaption()
+{
+#if JUCE_MAC
+    return tr ("Show in Finder");
+#else
+    return tr ("Show in folder");
+#endif
+}
+
 juce::String fullFolderText (const juce::String& folder, int items)
 {
     return fill (tr ("{folder} already holds {n} item(s). Export writes only into an EMPTY folder, so nothing gets mixed up "

@@ -48,6 +48,10 @@ struct ExportOutcome
 };
 ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& folder, const juce::String& readFailure);
 
+// The reveal button's caption, naming the file manager as users of this system know it: "Show in
+// Finder" on macOS, "Show in folder" elsewhere.
+juce::String revealCaption();
+
 // The text of the box that refuses a folder holding items.
 juce::String fullFolderText (const juce::String& folder, int items);
 

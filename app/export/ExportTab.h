@@ -9,7 +9,7 @@
 #include <array>
 
 // The Export page: author, code and cab name, the names preview, what to export and at which
-// rates and lengths, the rig of the take in view, one row per deliverable kind, "Show in Finder",
+// rates and lengths, the rig of the take in view, one row per deliverable kind, the reveal button,
 // the status line and the held-back takes. Its controller lives in the main component.
 // Message thread.
 class ExportTab final : public juce::Component

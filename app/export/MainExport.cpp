@@ -338,7 +338,7 @@ void CaptureComponent::refuseFullFolder (const juce::File& folder, int items)
 void CaptureComponent::showRevealButton (const juce::File& target)
 {
     exportTab.revealTarget = target;
-    exportTab.revealButton.setButtonText (vesk::tr ("Show in Finder"));
+    exportTab.revealButton.setButtonText (vesk::revealCaption());
     exportTab.revealButton.setVisible (true);
     exportTab.resized();
 }

@@ -1,5 +1,6 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/app/shell/Snapshot.h"
 
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
@@ -71,7 +72,15 @@ TEST_F (MainExport, ExportsTheTakeInViewIntoAnEmptyFolderAndOffersToShowIt)
     EXPECT_EQ (status(), "18 files exported to " + folder.getFullPathName());
     EXPECT_TRUE (Probe::exportTab (*main).revealButton.isVisible());
     EXPECT_EQ (Probe::exportTab (*main).revealTarget, folder);
+    // The file manager as users of this system call it.
+#if JUCE_MAC
     EXPECT_EQ (Probe::exportTab (*main).revealButton.getButtonText(), "Show in Finder");
+#else
+    EXPECT_EQ (Probe::exportTab (*main).revealButton.getButtonText(), "Show in folder");
+#endif
+    main->setSize (1280, 880);
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    keepSnapshot (Probe::exportTab (*main), "export-reveal-button");
     int wavs = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.wav", juce::File::findFiles))
         wavs += entry.getFile().getParentDirectory().getParentDirectory().getParentDirectory() == folder ? 1 : 0;
