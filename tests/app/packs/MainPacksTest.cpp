@@ -326,6 +326,7 @@ TEST_F (MainPacks, AnotherLibraryFillsTheDialogAfreshEvenForASessionOfTheSameId)
         ASSERT_TRUE (vesk::library::Library::open (path, [] (const std::string&) {}, false, -1).ok());
         Probe::useLibrary (*main, std::filesystem::canonical (path).string());
         ASSERT_EQ (Probe::libraryPath (*main), std::filesystem::canonical (path).string());
+        EXPECT_FALSE (maker().preparedFor) << "a switch forgets what the dialog was filled for";
     }
     ASSERT_EQ (Probe::currentSession (*main)->id, firstSession);
 
