@@ -170,8 +170,9 @@ void CaptureComponent::wirePageFrame()
 {
     for (auto* page : std::initializer_list<juce::Component*> { &sessionTab, &captureTab, &reviewTab, &exportTab })
         pages.add (page);
-    reviewTab.pager.back.onClick = [this] { pages.show (capturePage); };
-    reviewTab.pager.forward.onClick = [this] { pages.show (exportPage); };
+    reviewTab.pager.setPages (vesk::tr ("Capture"), vesk::tr ("Export"));
+    reviewTab.pager.prev.onClick = [this] { pages.show (capturePage); };
+    reviewTab.pager.next.onClick = [this] { pages.show (exportPage); };
     pages.onPageChanged = [this]
     {
         resized();

@@ -304,8 +304,10 @@ void CaptureComponent::useLibrary (const std::string& path)
     }
 
     stopAllSound();
-    // A change the old library could not take is not carried into the new one.
+    // A change the old library could not take is not carried into the new one, nor what the
+    // pack dialog was filled with.
     mixUnsaved = false;
+    forgetPackMaker();
     showStatusNow ({});
     const auto failed = reloadLibraryView();
     rememberLibrary();

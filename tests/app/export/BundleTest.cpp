@@ -252,3 +252,30 @@ TEST_F (Bundle, TakesHeldBackAreLeftOutAndATakeInViewHeldBackStopsIt)
     EXPECT_FALSE (Probe::exportTab (*main).revealButton.isVisible());
     EXPECT_EQ (zip.getLastModificationTime(), before);
 }
+
+TEST_F (Bundle, TheReportsStateTheSessionAsTheCabinetFormShowsIt)
+{
+    const auto capture = analysedCapture();
+    ASSERT_TRUE (capture.result.ok);
+    saveInView (capture, vesk::library::testing::completeRig());
+    // The form states a rig the library does not hold for the session (as after a save that
+    // failed): the reports say what the user sees.
+    Probe::completeForm (*main);
+    Probe::distanceUnit (*main).setText ("in", juce::dontSendNotification);
+    const auto words = main->sessionMeta();
+    EXPECT_EQ (words.cabModel, "Cab");
+    EXPECT_EQ (words.instrument, "guitar");
+    EXPECT_EQ (words.author, "Marrowfen");
+    EXPECT_EQ (words.unit, "in");
+
+    main->exportBundle();
+    const auto zip = desktop.getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
+    ASSERT_TRUE (status().startsWith ("Session bundle saved")) << status();
+    juce::ZipFile file (zip);
+    std::unique_ptr<juce::InputStream> in (file.createStreamForEntry (file.getIndexOfFileName ("report.md")));
+    ASSERT_NE (in, nullptr);
+    const auto md = in->readEntireStreamAsString();
+    const auto session = md.upToFirstOccurrenceOf ("| take |", false, false);
+    EXPECT_TRUE (session.contains ("- cabinet: Cab")) << session;
+    EXPECT_TRUE (session.contains ("- instrument/enclosure: guitar / cabinet")) << session;
+}
