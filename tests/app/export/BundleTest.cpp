@@ -268,6 +268,7 @@ TEST_F (Bundle, TheReportsStateTheSessionAsTheCabinetFormShowsIt)
     EXPECT_EQ (words.author, "Marrowfen");
     EXPECT_EQ (words.unit, "in");
 
+    ASSERT_TRUE (desktop.createDirectory());
     main->exportBundle();
     const auto zip = desktop.getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
     ASSERT_TRUE (status().startsWith ("Session bundle saved")) << status();
