@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace korvell::convolution
 {
@@ -24,9 +26,11 @@ constexpr int kLargestPartition = 32768;
 // can be spread evenly and the prime can stop within its budget.
 constexpr int kChunk = 1024;
 // The prime of a new IR may use this much work (butterflies or bins) per input sample on top of
-// the steady work: the longest IR is primed within about 1,600 samples, and a 64-sample call
-// carries some 130,000 more.
-constexpr std::int64_t kPrimePerSample = 2048;
+// the steady work: the longest IR is primed within about 1,000 samples, and a 64-sample call
+// carries some 65,000 more, most of it read from memory.
+constexpr std::int64_t kPrimePerSample = 1024;
+// Threads that help the message thread transform a new IR's partitions.
+constexpr std::size_t kLoadHelpers = 3;
 
 Lanes load (const float* p) noexcept
 {
@@ -54,15 +58,6 @@ int log2Of (int n) noexcept
 std::int64_t ceilShare (std::int64_t total, std::int64_t part, std::int64_t whole) noexcept
 {
     return (total * part + whole - 1) / whole;
-}
-
-// The full forward transform of a real block of m samples followed by m zeros.
-void forwardZeroPadded (const float* samples, float* re, float* im, int m, detail::Rotations w, detail::Rotations real) noexcept
-{
-    detail::forwardFirstStage (samples, nullptr, re, im, m, 0, m / 2, w);
-    for (int h = m / 4; h >= 1; h /= 2)
-        detail::forwardStage (re, im, h, 0, m / 2, w);
-    detail::realForwardPass (re, im, m, 0, m / 2, real);
 }
 
 // sum (=, or += when add) x times g over positions [first, end) of split spectra of m positions.
@@ -99,6 +94,89 @@ void multiply (const float* x, const float* g, float* sum, int m, int first, int
             store (si + e, pi);
         }
     }
+}
+
+// How a level's transforms are cut into tasks. Stages whose butterflies pair points further apart
+// than a chunk ("wide") run chunk by chunk over the whole transform; the later stages run block by
+// block, all of them on one block of 2 x width points while it is in the cache. Either way every
+// butterfly computes what it would in stage order, so the result is the same.
+struct Plan
+{
+    int half = 0;     // butterflies per stage
+    int width = 0;    // butterflies per chunk
+    int perStage = 0; // chunks per stage
+    int wide = 0;     // stages run chunk by chunk
+    int narrow = 0;   // stages run block by block
+
+    explicit Plan (int m) noexcept
+    {
+        half = m / 2;
+        width = std::min (kChunk, half);
+        perStage = half / width;
+        for (int h = half; h > width; h /= 2)
+            ++wide;
+        narrow = log2Of (m) - wide;
+    }
+
+    int tasks() const noexcept { return (wide + 2) * perStage; }
+    // The real passes are scalar and reach both ends of each block: a step of theirs costs about
+    // four butterflies.
+    int forwardCost (int task) const noexcept
+    {
+        const int phase = task / perStage;
+        return phase == wide ? width * narrow : phase > wide ? 4 * width : width;
+    }
+};
+
+// Forward task t of a level's transform: the wide stages, then the blocks, then the real pass.
+// lo and hi: the real block's halves (hi null: zeros).
+void forwardTask (const Plan& plan, int m, int t, const float* lo, const float* hi, float* re, float* im,
+                  detail::Rotations w, detail::Rotations real) noexcept
+{
+    const int phase = t / plan.perStage;
+    const int first = (t - phase * plan.perStage) * plan.width, end = first + plan.width;
+    if (phase < plan.wide)
+    {
+        if (phase == 0)
+            detail::forwardFirstStage (lo, hi, re, im, m, first, end, w);
+        else
+            detail::forwardStage (re, im, plan.half >> phase, first, end, w);
+    }
+    else if (phase == plan.wide)
+    {
+        int h = plan.width;
+        if (plan.wide == 0)
+        {
+            detail::forwardFirstStage (lo, hi, re, im, m, first, end, w);
+            h /= 2;
+        }
+        for (; h >= 1; h /= 2)
+            detail::forwardStage (re, im, h, first, end, w);
+    }
+    else
+        detail::realForwardPass (re, im, m, first, end, real);
+}
+
+// Inverse task t: the real pass, then the blocks, then the wide stages.
+void inverseTask (const Plan& plan, int m, int t, float* re, float* im, detail::Rotations w, detail::Rotations real) noexcept
+{
+    const int phase = t / plan.perStage;
+    const int first = (t - phase * plan.perStage) * plan.width, end = first + plan.width;
+    if (phase == 0)
+        detail::realInversePass (re, im, m, first, end, real);
+    else if (phase == 1)
+    {
+        for (int h = 1; h <= plan.width && h < m; h *= 2)
+            detail::inverseStage (re, im, h, first, end, w);
+    }
+    else
+        detail::inverseStage (re, im, plan.width << (phase - 1), first, end, w);
+}
+
+int inverseCost (const Plan& plan, int task) noexcept
+{
+    const int phase = task / plan.perStage;
+    return phase == 1 ? plan.width * plan.narrow : phase == 0 ? 4 * plan.width : plan.width;
 }
 }
 
@@ -234,27 +312,58 @@ void Convolver::setIr (int set, const float* ir, int irSamples)
     const int rest = irSamples > partitionSize ? irSamples - partitionSize : 0;
     irUnits[s] = std::min ((rest + partitionSize - 1) / partitionSize, tailPartitions);
 
-    const auto w = detail::rotationsOf (twiddles);
-    std::vector<float> segment;
+    // Every partition is transformed on its own, the largest first, by the calling thread and a
+    // few helpers: the new IR is heard sooner.
+    struct Job
+    {
+        Level* level;
+        int index;
+    };
+    std::vector<Job> jobs;
     for (auto& level : levels)
     {
         const int past = irSamples - level.offset;
         const int used = past > 0 ? std::min ((past + level.size - 1) / level.size, level.capacity) : 0;
         level.used[s] = used;
-        segment.assign (static_cast<std::size_t> (level.size), 0.0f);
-        const int m = level.size;
-        // 1/N (N = 2m, the real block) is folded into the IR, so the inverse transform gives the
-        // output as it is.
-        const float scale = 0.5f / static_cast<float> (m);
         for (int j = 0; j < used; ++j)
-        {
-            const int first = level.offset + j * level.size;
-            for (int i = 0; i < level.size; ++i)
-                segment[static_cast<std::size_t> (i)] = first + i < irSamples ? ir[first + i] * scale : 0.0f;
-            float* re = level.partitions[s].data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (j);
-            forwardZeroPadded (segment.data(), re, re + m, m, w, detail::rotationsOf (level.realRotations));
-        }
+            jobs.push_back ({ &level, j });
     }
+    std::reverse (jobs.begin(), jobs.end());
+    std::atomic<std::size_t> nextJob { 0 };
+    const auto w = detail::rotationsOf (twiddles);
+    auto work = [&] {
+        std::vector<float> segment;
+        for (std::size_t k; (k = nextJob.fetch_add (1, std::memory_order_relaxed)) < jobs.size();)
+        {
+            Level& level = *jobs[k].level;
+            const int m = level.size;
+            // 1/N (N = 2m, the real block) is folded into the IR, so the inverse transform gives
+            // the output as it is.
+            const float scale = 0.5f / static_cast<float> (m);
+            const int first = level.offset + jobs[k].index * m;
+            segment.assign (static_cast<std::size_t> (m), 0.0f);
+            for (int i = 0; i < m && first + i < irSamples; ++i)
+                segment[static_cast<std::size_t> (i)] = ir[first + i] * scale;
+            float* re = level.partitions[s].data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (jobs[k].index);
+            const Plan plan (m);
+            for (int t = 0; t < plan.tasks(); ++t)
+                forwardTask (plan, m, t, segment.data(), nullptr, re, re + m, w, detail::rotationsOf (level.realRotations));
+        }
+    };
+    std::vector<std::thread> helpers;
+    const auto wanted = std::min<std::size_t> (kLoadHelpers, jobs.size() / 4);
+    try
+    {
+        for (std::size_t t = 0; t < wanted; ++t)
+            helpers.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer helpers, or none: the calling thread does the rest.
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
 }
 
 bool Convolver::loadIr (const float* ir, int irSamples)
@@ -267,11 +376,6 @@ bool Convolver::loadIr (const float* ir, int irSamples)
     return true;
 }
 
-int Convolver::stageChunks (const Level& level) const noexcept
-{
-    return std::max (1, level.size / 2 / kChunk);
-}
-
 int Convolver::productChunks (const Level& level) const noexcept
 {
     return std::max (1, level.size / kChunk);
@@ -279,13 +383,22 @@ int Convolver::productChunks (const Level& level) const noexcept
 
 int Convolver::forwardChunks (const Level& level) const noexcept
 {
-    return (level.stages + 1) * stageChunks (level);
+    return Plan (level.size).tasks();
 }
 
 int Convolver::sumChunks (const Level& level, int set) const noexcept
 {
     const int used = level.used[static_cast<std::size_t> (set)];
-    return used == 0 ? 0 : used * productChunks (level) + (level.stages + 1) * stageChunks (level);
+    return used == 0 ? 0 : used * productChunks (level) + Plan (level.size).tasks();
+}
+
+int Convolver::chunkCost (const Level& level, int set, int chunk, bool forward) const noexcept
+{
+    const Plan plan (level.size);
+    if (forward)
+        return plan.forwardCost (chunk);
+    const int products = level.used[static_cast<std::size_t> (set)] * productChunks (level);
+    return chunk < products ? level.size / productChunks (level) : inverseCost (plan, chunk - products);
 }
 
 // The forward transform of the input block completed at the period's start into the newest slot:
@@ -293,23 +406,11 @@ int Convolver::sumChunks (const Level& level, int set) const noexcept
 void Convolver::forwardChunk (Level& level, int chunk) noexcept
 {
     const int m = level.size;
-    const int perStage = stageChunks (level);
-    const int stage = chunk / perStage;
-    const int width = m / 2 / perStage;
-    const int first = (chunk - stage * perStage) * width;
     float* re = level.spectra.data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (level.newest);
-    const auto w = detail::rotationsOf (twiddles);
-    if (stage == 0)
-    {
-        const auto mask = static_cast<std::int32_t> (input.size()) - 1;
-        const float* lo = input.data() + level.window;
-        const float* hi = input.data() + ((level.window + m) & mask);
-        detail::forwardFirstStage (lo, hi, re, re + m, m, first, first + width, w);
-    }
-    else if (stage < level.stages)
-        detail::forwardStage (re, re + m, (m / 2) >> stage, first, first + width, w);
-    else
-        detail::realForwardPass (re, re + m, m, first, first + width, detail::rotationsOf (level.realRotations));
+    const auto mask = static_cast<std::int32_t> (input.size()) - 1;
+    const float* lo = input.data() + level.window;
+    const float* hi = input.data() + ((level.window + m) & mask);
+    forwardTask (Plan (m), m, chunk, lo, hi, re, re + m, detail::rotationsOf (twiddles), detail::rotationsOf (level.realRotations));
 }
 
 // A set's sum for one period: the products of its partitions, partition 0 first, with the input
@@ -334,21 +435,32 @@ void Convolver::sumChunk (Level& level, int set, int role, int chunk) noexcept
         const int width = m / perProduct;
         const int first = range * width;
         int slot = level.newest - (1 - role) - i;
-        while (slot < 0)
+        if (slot < 0)
             slot += level.slots;
         const float* x = level.spectra.data() + spectrumFloats * static_cast<std::size_t> (slot);
         const float* g = level.partitions[s].data() + spectrumFloats * static_cast<std::size_t> (i);
         multiply (x, g, sum, m, first, first + width, i > 0);
         return;
     }
-    const int perStage = stageChunks (level);
-    const int stage = (chunk - products) / perStage;
-    const int width = m / 2 / perStage;
-    const int first = (chunk - products - stage * perStage) * width;
-    if (stage == 0)
-        detail::realInversePass (sum, sum + m, m, first, first + width, detail::rotationsOf (level.realRotations));
-    else
-        detail::inverseStage (sum, sum + m, 1 << (stage - 1), first, first + width, detail::rotationsOf (twiddles));
+    inverseTask (Plan (m), m, chunk - products, sum, sum + m, detail::rotationsOf (twiddles), detail::rotationsOf (level.realRotations));
+}
+
+// The work (the prime's measure) of a set's sum from chunk `from` on, and of a whole forward
+// transform.
+std::int64_t Convolver::sumWork (const Level& level, int set, int from) const noexcept
+{
+    std::int64_t work = 0;
+    for (int chunk = from, end = sumChunks (level, set); chunk < end; ++chunk)
+        work += chunkCost (level, set, chunk, false);
+    return work;
+}
+
+std::int64_t Convolver::forwardWork (const Level& level) const noexcept
+{
+    std::int64_t work = 0;
+    for (int chunk = 0, end = forwardChunks (level); chunk < end; ++chunk)
+        work += chunkCost (level, 0, chunk, true);
+    return work;
 }
 
 bool Convolver::audible (int set) const noexcept
@@ -407,6 +519,7 @@ void Convolver::levelBoundary (Level& level) noexcept
         level.currentSum[s] ^= 1;
         level.nextDone[s] = 0;
     }
+    level.skipCurrent = false; // what the prime kept of the next sum now plays: it goes on from there
     level.newest = (level.newest + 1) % level.slots;
     level.window = (inputPosition - 2 * level.size) & (static_cast<std::int32_t> (input.size()) - 1);
     level.forwardDone = 0;
@@ -438,26 +551,33 @@ void Convolver::prime() noexcept
         if (level.used[s] == 0)
             continue;
         const int chunks = sumChunks (level, set);
-        const int productCost = level.size / productChunks (level);
-        const int stageCost = level.size / 2 / stageChunks (level);
-        const int products = level.used[s] * productChunks (level);
-        while (! level.currentReady[s] && primeCredit > 0)
+        // Near the period's end the sum playing now is not worth finishing: the next one, done
+        // by the boundary instead, plays from there. Whichever way is heard sooner is taken.
+        if (! level.currentReady[s] && level.currentDone[s] == 0 && level.nextDone[s] == 0)
         {
-            primeCredit -= level.currentDone[s] < products ? productCost : stageCost;
+            const std::int64_t sum = sumWork (level, set, 0), next = sum + forwardWork (level);
+            const std::int64_t left = level.size - level.position;
+            const std::int64_t finishing = (sum + ceilShare (next, level.position, level.size)) / kPrimePerSample;
+            level.skipCurrent = std::max (left, next / kPrimePerSample) < finishing;
+        }
+        const bool skipCurrent = ! level.currentReady[s] && level.skipCurrent;
+        while (! skipCurrent && ! level.currentReady[s] && primeCredit > 0)
+        {
+            primeCredit -= chunkCost (level, set, level.currentDone[s], false);
             sumChunk (level, set, 0, level.currentDone[s]++);
             level.currentReady[s] = level.currentDone[s] >= chunks;
         }
-        const auto target = ceilShare (chunks, level.position, level.size);
+        const auto target = skipCurrent ? chunks : ceilShare (chunks, level.position, level.size);
         const int forward = forwardChunks (level);
         while (level.nextDone[s] < target && primeCredit > 0)
         {
             if (level.forwardDone < forward)
             {
-                primeCredit -= stageCost;
+                primeCredit -= chunkCost (level, set, level.forwardDone, true);
                 forwardChunk (level, level.forwardDone++);
                 continue;
             }
-            primeCredit -= level.nextDone[s] < products ? productCost : stageCost;
+            primeCredit -= chunkCost (level, set, level.nextDone[s], false);
             sumChunk (level, set, 1, level.nextDone[s]++);
         }
         if (primeCredit <= 0)

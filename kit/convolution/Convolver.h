@@ -54,6 +54,7 @@ public:
         std::array<std::int32_t, 2> currentDone {};
         std::array<bool, 2> currentReady {};
         std::array<std::int32_t, 2> currentSum {}; // which of the set's two sums plays now
+        bool skipCurrent = false;                   // the prime leaves this period's sum: see prime()
     };
 
     // Device-start thread, with no block in progress; not wait-free. P sets the scale of the
@@ -98,9 +99,12 @@ public:
 
 private:
     // Work on one level, in chunks of at most kChunk butterflies or bins.
-    int stageChunks (const Level& level) const noexcept;
     int productChunks (const Level& level) const noexcept;
     int forwardChunks (const Level& level) const noexcept;
+    // The work of a chunk, in butterflies or bins: the prime's measure.
+    int chunkCost (const Level& level, int set, int chunk, bool forward) const noexcept;
+    std::int64_t sumWork (const Level& level, int set, int from) const noexcept;
+    std::int64_t forwardWork (const Level& level) const noexcept;
     int sumChunks (const Level& level, int set) const noexcept;
     void forwardChunk (Level& level, int chunk) noexcept;
     // One chunk of a set's sum: role 0 the sum playing in this period, 1 the next period's.

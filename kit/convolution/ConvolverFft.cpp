@@ -1,6 +1,7 @@
 #include "kit/convolution/ConvolverFft.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -27,11 +28,12 @@ inline void store (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); 
 template <typename Body>
 inline void eachRun (int h, int first, int end, Body&& body) noexcept
 {
+    const int shift = std::countr_zero (static_cast<unsigned> (h)); // h is a power of two
     for (int b = first; b < end;)
     {
-        const int group = b / h, k = b - group * h;
+        const int group = b >> shift, k = b & (h - 1);
         const int count = std::min (h - k, end - b);
-        body (2 * h * group + k, k, count);
+        body ((group << (shift + 1)) + k, k, count);
         b += count;
     }
 }
@@ -123,9 +125,7 @@ struct Pair
 
 inline Pair pairOf (int u) noexcept
 {
-    int b = 1;
-    while ((1 << b) <= u)
-        ++b;
+    const int b = std::bit_width (static_cast<unsigned> (u)); // u lies in [2^(b-1), 2^b)
     const int j = u - (1 << (b - 1));
     return { (1 << b) + j, (1 << (b + 1)) - 1 - j };
 }
