@@ -469,8 +469,8 @@ bool Convolver::audible (int set) const noexcept
 }
 
 // The audible sets' work on a level, in order (the forward transform, the active set's next sum,
-// the fading-in set's), done in proportion to the samples taken in the period, so the call that
-// ends the period has only its own share left.
+// the fading-in set's), spread over the period's head blocks, so the call that ends the period
+// has only its own share left.
 void Convolver::levelOnSchedule (Level& level) noexcept
 {
     const int forward = forwardChunks (level);
@@ -482,7 +482,10 @@ void Convolver::levelOnSchedule (Level& level) noexcept
             total += sumChunks (level, set);
             done += level.nextDone[static_cast<std::size_t> (set)];
         }
-    const auto target = ceilShare (total, level.position, level.size);
+    // The work left is spread evenly over the blocks left, this one included: a set that joined
+    // behind its share (a new IR, primed only up to nextOwed) catches up without a burst.
+    const std::int64_t blocksLeft = (level.size - level.position) / blockSize + 1;
+    const auto target = done + (total - done + blocksLeft - 1) / blocksLeft;
     for (; done < target; ++done)
     {
         if (level.forwardDone < forward)
@@ -567,7 +570,7 @@ void Convolver::prime() noexcept
             sumChunk (level, set, 0, level.currentDone[s]++);
             level.currentReady[s] = level.currentDone[s] >= chunks;
         }
-        const auto target = skipCurrent ? chunks : ceilShare (chunks, level.position, level.size);
+        const auto target = skipCurrent ? chunks : nextOwed (level, set);
         const int forward = forwardChunks (level);
         while (level.nextDone[s] < target && primeCredit > 0)
         {
@@ -585,13 +588,21 @@ void Convolver::prime() noexcept
     }
 }
 
+// How much of its next sum a new set must have done before it is heard: its share of the period
+// so far, less one chunk for each block left, which the schedule adds to its blocks.
+int Convolver::nextOwed (const Level& level, int set) const noexcept
+{
+    const auto share = ceilShare (sumChunks (level, set), level.position, level.size);
+    return static_cast<int> (std::max<std::int64_t> (0, share - (level.size - level.position) / blockSize));
+}
+
 bool Convolver::primed() const noexcept
 {
     const int set = 1 - activeSet;
     const auto s = static_cast<std::size_t> (set);
     for (const auto& level : levels)
         if (level.used[s] > 0
-            && (! level.currentReady[s] || level.nextDone[s] < ceilShare (sumChunks (level, set), level.position, level.size)))
+            && (! level.currentReady[s] || level.nextDone[s] < nextOwed (level, set)))
             return false;
     return true;
 }

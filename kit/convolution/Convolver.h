@@ -113,6 +113,7 @@ private:
     void levelOnSchedule (Level& level) noexcept;
     void prime() noexcept;
     bool primed() const noexcept;
+    int nextOwed (const Level& level, int set) const noexcept;
     void beginPrime() noexcept;
     void addLevels (int set, int first, int run, float* out) const noexcept;
     void headRun (int set, int firstPosition, int runSamples, float* out) const noexcept;

@@ -121,32 +121,44 @@ double processCpuSeconds()
     return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
 }
 
+// "over_quarter" counts the calls above a quarter of the block and "p999_us" is the 99.9th
+// percentile: on a shared machine a single call can be held up by another process, so the worst
+// alone does not tell the convolver's cost from the machine's.
 class CallbackTimes
 {
 public:
+    CallbackTimes() { times.reserve (1 << 20); }
+
     template <typename Callback>
     double time (Callback&& callback)
     {
         const auto start = std::chrono::steady_clock::now();
         callback();
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        total += seconds;
-        worst = std::max (worst, seconds);
-        ++count;
+        if (times.size() < times.capacity())
+            times.push_back (seconds);
         return seconds;
     }
 
-    void report (benchmark::State& state) const
+    void report (benchmark::State& state)
     {
-        state.counters["mean_us"] = total / static_cast<double> (std::max (count, 1L)) * 1e6;
+        if (times.empty())
+            return;
+        double total = 0;
+        for (double t : times)
+            total += t;
+        const auto over = std::count_if (times.begin(), times.end(), [] (double t) { return t > 0.25 * kDeviceBlockSeconds; });
+        std::sort (times.begin(), times.end());
+        const double worst = times.back();
+        state.counters["mean_us"] = total / static_cast<double> (times.size()) * 1e6;
+        state.counters["p999_us"] = times[times.size() * 999 / 1000] * 1e6;
         state.counters["worst_us"] = worst * 1e6;
         state.counters["worst_share"] = worst / kDeviceBlockSeconds;
+        state.counters["over_quarter"] = static_cast<double> (over);
     }
 
 private:
-    double worst = 0;
-    double total = 0;
-    long count = 0;
+    std::vector<double> times;
 };
 
 // Calls the callback kPacedCallbacks times, one every 64 samples of real time, and reports the
@@ -230,8 +242,8 @@ void zitaPaced (benchmark::State& state)
 }
 
 // A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
-// calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 16
-// calls of a loadIr. "heard_ms" is the worst time from the start of loadIr (timed on this
+// calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 48
+// calls of a loadIr (machine hold-ups included). "heard_ms" is the worst time from the start of loadIr (timed on this
 // thread, as the message thread would run it) to the first output sample of the new IR's fade,
 // counting the calls between them at the device's pace; "load_ms" is the worst loadIr alone.
 constexpr int kSwaps = 100;
@@ -285,7 +297,7 @@ void oursKnobMoves (benchmark::State& state)
                         ++heardCount;
                     }
                 }
-                if (k < 16)
+                if (k < 48)
                     swapWorst = std::max (swapWorst, seconds);
             }
         }
