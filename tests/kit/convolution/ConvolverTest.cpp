@@ -431,21 +431,36 @@ TEST (Convolver, RefusesWithoutTouchingAndIgnoresEmptyCalls)
         EXPECT_NEAR (v, 0.0f, 1e-6);
 }
 
-TEST (Convolver, ProcessAndSwapAllocateNothing)
+TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
 {
+    // The engine's shape and IRs up to its longest, swapped in 64-sample calls; loadIr, on the
+    // message thread, may allocate. A restart in the middle of a prime keeps the buffers too.
     Convolver c;
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
-    const auto h = noise (48000, 5);
-    auto x = noise (256, 6);
+    const auto shorter = noise (48000, 5), longest = noise (524288, 7);
+    auto x = noise (64, 6);
     float* io[] = { x.data() };
-    ASSERT_TRUE (c.loadIr (h.data(), static_cast<int> (h.size())));
-
+    auto untilIdle = [&] {
+        for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+            ASSERT_TRUE (c.process (io, io, 1, 64));
+        EXPECT_EQ (c.swapState(), 0);
+    };
+    for (const auto* ir : { &shorter, &longest, &shorter })
+    {
+        ASSERT_TRUE (c.loadIr (ir->data(), static_cast<int> (ir->size())));
+        halcyra::test::AllocationScope scope;
+        untilIdle();
+        for (int i = 0; i < 600; ++i) // a whole period of the largest partitions
+            ASSERT_TRUE (c.process (io, io, 1, 64));
+        EXPECT_EQ (scope.allocations(), 0u);
+    }
+    ASSERT_TRUE (c.loadIr (longest.data(), static_cast<int> (longest.size())));
     halcyra::test::AllocationScope scope;
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE (c.process (io, io, 1, 256)); // prime, crossfade and steady blocks
-    EXPECT_EQ (c.swapState(), 0);
-    ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart keeps the buffers
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (c.process (io, io, 1, 64));
+    ASSERT_EQ (c.swapState(), 1); // still priming
+    ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart
+    untilIdle();
+    ASSERT_TRUE (c.process (io, io, 1, 256));
     EXPECT_EQ (scope.allocations(), 0u);
 }
