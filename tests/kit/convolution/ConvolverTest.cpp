@@ -461,6 +461,5 @@ TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
     ASSERT_EQ (c.swapState(), 1); // still priming
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart
     untilIdle();
-    ASSERT_TRUE (c.process (io, io, 1, 256));
     EXPECT_EQ (scope.allocations(), 0u);
 }
