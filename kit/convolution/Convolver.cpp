@@ -26,9 +26,9 @@ constexpr int kLargestPartition = 32768;
 // can be spread evenly and the prime can stop within its budget.
 constexpr int kChunk = 1024;
 // The prime of a new IR may use this much work (butterflies or bins) per input sample on top of
-// the steady work: a 64-sample call carries some 65,000 more, most of it read from memory (about
-// a tenth of the call's time at 96 kHz), and the longest IR is primed within some 1,800 samples.
-constexpr std::int64_t kPrimePerSample = 1024;
+// the steady work: a 64-sample call carries some 57,000 more, most of it read from memory (about
+// a tenth of the call's time at 96 kHz), and the longest IR is primed within some 2,000 samples.
+constexpr std::int64_t kPrimePerSample = 896;
 // Threads that help the message thread transform a new IR's partitions.
 constexpr std::size_t kLoadHelpers = 3;
 
