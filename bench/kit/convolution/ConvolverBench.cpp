@@ -241,6 +241,74 @@ void zitaPaced (benchmark::State& state)
     conv.cleanup();
 }
 
+// The work alone: calls back to back, no pacing, the process's CPU time per call. zita-convolver
+// runs synchronised here ("sync" 1): each call waits (asleep) until its workers have done the
+// partitions due, so all of its work is counted and none of it is skipped as late.
+constexpr int kBackToBackCallbacks = 20000;
+
+template <typename Callback>
+void backToBack (benchmark::State& state, Callback&& callback)
+{
+    double cpu = 0;
+    long calls = 0;
+    for (auto _ : state)
+    {
+        const double cpuStart = processCpuSeconds();
+        for (int k = 0; k < kBackToBackCallbacks; ++k)
+            callback (k % kPacedCallbacks);
+        cpu += processCpuSeconds() - cpuStart;
+        calls += kBackToBackCallbacks;
+    }
+    state.counters["cpu_us"] = cpu / static_cast<double> (calls) * 1e6;
+}
+
+void oursBackToBack (benchmark::State& state)
+{
+    const int irSamples = static_cast<int> (state.range (0));
+    korvell::convolution::Convolver c;
+    c.prepare (512, 524288, 512, 1);
+    const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+    c.loadIr (ir.data(), irSamples);
+    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+    std::vector<float> io (kDeviceBlock);
+    float* channels[] = { io.data() };
+    for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+        c.process (channels, channels, 1, kDeviceBlock);
+    backToBack (state, [&] (int k) {
+        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
+        c.process (channels, channels, 1, kDeviceBlock);
+        benchmark::DoNotOptimize (io.data());
+        benchmark::ClobberMemory();
+    });
+}
+
+void zitaBackToBack (benchmark::State& state)
+{
+    const int irSamples = static_cast<int> (state.range (0));
+    Convproc conv;
+    if (conv.configure (1, 1, static_cast<std::uint32_t> (irSamples), kDeviceBlock, kDeviceBlock, Convproc::MAXPART, 0.0f) != 0)
+    {
+        state.SkipWithError ("zita-convolver refused the configuration");
+        return;
+    }
+    auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+    conv.impdata_create (0, 0, 1, ir.data(), 0, irSamples);
+    if (conv.start_process (0, SCHED_OTHER) != 0)
+    {
+        state.SkipWithError ("zita-convolver did not start");
+        return;
+    }
+    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+    backToBack (state, [&] (int k) {
+        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, conv.inpdata (0));
+        conv.process (true);
+        benchmark::DoNotOptimize (conv.outdata (0));
+        benchmark::ClobberMemory();
+    });
+    conv.stop_process();
+    conv.cleanup();
+}
+
 // A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
 // calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 48
 // calls of a loadIr (machine hold-ups included). "heard_ms" is the worst time from the start of loadIr (timed on this
@@ -312,6 +380,8 @@ void oursKnobMoves (benchmark::State& state)
 
 BENCHMARK (oursPaced)->Name ("convolver/block64@96k paced ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (zitaPaced)->Name ("convolver/block64@96k paced zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursBackToBack)->Name ("convolver/block64@96k back-to-back ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (zitaBackToBack)->Name ("convolver/block64@96k back-to-back zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursKnobMoves)->Name ("convolver/block64@96k knob moves ours")->ArgName ("ir")->Arg (192000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k ours");
 BENCHMARK (zitaBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k zita-convolver");
