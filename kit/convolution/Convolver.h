@@ -19,8 +19,8 @@ namespace korvell::convolution
 //
 // Two IR sets let the message thread load a new IR into the set that is not playing while the
 // audio thread keeps running. The audio thread then primes the new set from the input it already
-// holds, a bounded amount of work per sample (the first call after a load has nothing extra to
-// do), and crossfades to it from the first head-block boundary where the prime is complete.
+// holds, a bounded amount of work per head block, while the old set plays on, and crossfades to it
+// from the first head-block boundary where the prime is complete.
 //
 // Hand-off: the message thread writes only the inactive set, and only while swapState() is 0,
 // then stores 1 (loadIr does both); the audio thread primes the new set, crossfades (state 2),

@@ -41,8 +41,8 @@ void oursBlock512Ir05s96k (benchmark::State& state)
     c.loadIr (ir.data(), kIrSamples);
     auto x = noise (kBlock, 2);
     float* io[] = { x.data() };
-    for (int i = 0; i < 4; ++i)
-        c.process (io, io, 1, kBlock); // finish the crossfade first
+    for (int i = 0; i < 100 && c.swapState() != 0; ++i)
+        c.process (io, io, 1, kBlock); // prime and finish the crossfade first
     for (auto _ : state)
     {
         c.process (io, io, 1, kBlock);
