@@ -312,8 +312,8 @@ void zitaBackToBack (benchmark::State& state)
 // A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
 // calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 48
 // calls of a loadIr (machine hold-ups included). "heard_ms" is the worst time from the start of loadIr (timed on this
-// thread, as the message thread would run it) to the first output sample of the new IR's fade,
-// counting the calls between them at the device's pace; "load_ms" is the worst loadIr alone.
+// thread, as the message thread would run it) to the end of the call that starts the new IR's
+// fade, counting the calls at the device's pace; "load_ms" is the worst loadIr alone.
 constexpr int kSwaps = 100;
 constexpr int kCallsPerSwap = 150;
 
@@ -355,9 +355,10 @@ void oursKnobMoves (benchmark::State& state)
                 const double seconds = times.time (callback);
                 if (pending)
                 {
-                    if (c.swapState() == 1)
-                        ++waited;
-                    else
+                    // Counted to the end of the call in which the fade starts, which is when a
+                    // device has played it.
+                    ++waited;
+                    if (c.swapState() != 1)
                     {
                         const double heard = load + waited * kDeviceBlockSeconds;
                         heardWorst = std::max (heardWorst, heard);
