@@ -1,4 +1,5 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/support/RealMouse.h"
 
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/TextPrompt.h"
@@ -137,6 +138,39 @@ TEST_F (MainComponent, ThePageStepsFollowTheRigAndTheTakes)
     tab.prevNext.next.triggerClick();
     ASSERT_TRUE (testwait::until ([this] { return CaptureComponentProbe::pages (*main).shownIndex() == CaptureComponent::mixPage; }));
     EXPECT_FALSE (tab.toolbar.isVisible()) << "the switches show only with the Capture page";
+}
+
+// Previous and next always switch pages, pressed with the mouse; a step the session has not
+// reached is only dimmed, with a tooltip, and the Session page says what is missing.
+TEST_F (MainComponent, PreviousAndNextSwitchEvenWhenDimmed)
+{
+    using Probe = CaptureComponentProbe;
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    auto& pages = Probe::pages (*main);
+    auto& session = Probe::sessionTab (*main).footer;
+    auto& capture = Probe::captureTab (*main).prevNext;
+
+    Probe::setNavFacts (*main, false, false);
+    pages.show (CaptureComponent::sessionPage);
+    EXPECT_NEAR (session.next.getAlpha(), 0.45f, 0.01f);
+    EXPECT_EQ (session.next.getTooltip(), "Describe the cabinet on the Session page first");
+    EXPECT_TRUE (session.caption.isVisible());
+    EXPECT_EQ (session.caption.getText(), "Fill in the fields in red to go on to Capture.");
+    EXPECT_LE (session.caption.getRight(), session.next.getX()) << "the caption stands before the button";
+    ASSERT_TRUE (realmouse::click (session.next));
+    EXPECT_EQ (pages.shownIndex(), CaptureComponent::capturePage) << "a dimmed next still switches";
+
+    EXPECT_NEAR (capture.next.getAlpha(), 0.45f, 0.01f) << "no take yet";
+    ASSERT_TRUE (realmouse::click (capture.next));
+    EXPECT_EQ (pages.shownIndex(), CaptureComponent::mixPage) << "Mix opens while the session has no take";
+
+    Probe::setNavFacts (*main, true, false);
+    EXPECT_NEAR (session.next.getAlpha(), 1.0f, 0.01f);
+    EXPECT_TRUE (session.next.getTooltip().isEmpty());
+    EXPECT_FALSE (session.caption.isVisible()) << "a complete rig needs no caption";
 }
 
 namespace
