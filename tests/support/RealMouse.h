@@ -7,25 +7,51 @@
 // listeners, and honours modal boxes, disabled parents and clicks a child does not take.
 namespace realmouse
 {
-// Presses the left button at a point of the component (in its own coordinates) and lets go.
-// False when the component is not on screen in a window.
-inline bool click (juce::Component& target, juce::Point<int> local)
+// Where a point of the component lies in its window's peer; false when it is not on screen.
+inline bool peerPoint (juce::Component& target, juce::Point<int> local, juce::ComponentPeer*& peer, juce::Point<float>& at)
 {
-    auto* peer = target.getPeer();
+    peer = target.getPeer();
     if (peer == nullptr || ! target.isShowing())
         return false;
-    const auto at = peer->getComponent().getLocalPoint (&target, local).toFloat();
-    const auto send = [peer, at] (juce::ModifierKeys mods)
-    {
-        // The native layer keeps the held buttons here before it hands an event on.
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    };
-    send ({});
-    send (juce::ModifierKeys::leftButtonModifier);
-    send ({});
+    at = peer->getComponent().getLocalPoint (&target, local).toFloat();
     return true;
+}
+
+inline void send (juce::ComponentPeer& peer, juce::Point<float> at, juce::ModifierKeys mods)
+{
+    // The native layer keeps the held buttons here before it hands an event on.
+    juce::ModifierKeys::currentModifiers = mods;
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
+// Moves the pointer to a point of the component (in its own coordinates) and presses the left
+// button there. False when the component is not on screen in a window.
+inline bool press (juce::Component& target, juce::Point<int> local)
+{
+    juce::ComponentPeer* peer = nullptr;
+    juce::Point<float> at;
+    if (! peerPoint (target, local, peer, at))
+        return false;
+    send (*peer, at, {});
+    send (*peer, at, juce::ModifierKeys::leftButtonModifier);
+    return true;
+}
+
+// Lets the left button go at a point of the component.
+inline bool release (juce::Component& target, juce::Point<int> local)
+{
+    juce::ComponentPeer* peer = nullptr;
+    juce::Point<float> at;
+    if (! peerPoint (target, local, peer, at))
+        return false;
+    send (*peer, at, {});
+    return true;
+}
+
+inline bool click (juce::Component& target, juce::Point<int> local)
+{
+    return press (target, local) && release (target, local);
 }
 
 // A click in the middle of the component.
