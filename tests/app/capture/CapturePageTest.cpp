@@ -250,6 +250,38 @@ TEST_F (MainComponent, TakesAreListedNamedAndAnIrOfAnIrMixCanBeRemoved)
     EXPECT_EQ (CaptureComponentProbe::removeWindow (*main), nullptr);
 }
 
+// A take whose IRs differ in length opens with every IR as long as the longest, its tail silent;
+// the Mix page's status line is emptied and the session lists are refreshed with the take chooser.
+TEST_F (MainComponent, ATakeOpensWithItsIrsOfOneLengthAndAFreshStatusLine)
+{
+    using namespace vesk::library;
+    using Probe = CaptureComponentProbe;
+    auto& library = Probe::library (*main);
+    const auto session = Probe::currentSession (*main)->id;
+    const std::vector<float> shortIr { 1.0f, 0.5f, 0.25f }, longIr { 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f };
+    auto made = library.guard ("test take", [&]
+    {
+        const auto mix = insertTake (library, session, 1, std::nullopt, "file_import", 1700000000000, "v0.4.0", std::nullopt, std::nullopt);
+        insertChannelAudio (library, insertTakeChannel (library, mix, 1, std::nullopt, std::nullopt, std::string ("Short.wav"), {}), "ir", 48000, shortIr);
+        insertChannelAudio (library, insertTakeChannel (library, mix, 2, std::nullopt, std::nullopt, std::string ("Long.wav"), {}), "ir", 48000, longIr);
+    });
+    ASSERT_TRUE (made) << made.failure().message;
+
+    auto& hint = Probe::reviewTab (*main).hintLabel;
+    hint.setText ("Playing the mix - turn the mixer knobs to hear changes live.", juce::dontSendNotification);
+    // What the lists show is rebuilt from the loaded sessions when the chooser is filled.
+    Probe::sessions (*main).front().name = "Named in memory";
+    main->loadTakeList (std::nullopt, false);
+    EXPECT_EQ (Probe::sessionTab (*main).sessionList.rows().front().name, "Named in memory");
+    main->loadTake (0);
+
+    const auto& irs = Probe::channelIrs (*main);
+    ASSERT_EQ (irs.size(), 2u);
+    EXPECT_EQ (irs[0], (std::vector<float> { 1.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f })) << "padded with silence to the longest";
+    EXPECT_EQ (irs[1], longIr) << "the longer IR is not cut to the first one's length";
+    EXPECT_TRUE (hint.getText().isEmpty()) << "the status line itself is emptied";
+}
+
 TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
 {
     addTakes (*main);
