@@ -322,6 +322,38 @@ TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
     EXPECT_TRUE (strips[0]->getTooltip().contains ("Center Cap r12.35 10cm")) << strips[0]->getTooltip();
 }
 
+// A typed model is added and the channel takes the id the add gave, even when the fresh list no
+// longer holds that name; after Save the spectrum's legend names the channel anew.
+TEST_F (MainComponent, TheChannelEditorKeepsTheAddedModelsIdAndRefreshesTheLegend)
+{
+    using Probe = CaptureComponentProbe;
+    addTakes (*main);
+    main->loadTakeList (std::nullopt, false);
+    main->loadTake (1);
+    auto& legend = Probe::reviewTab (*main).spectrum.legend;
+    ASSERT_FALSE (legend.empty());
+    EXPECT_TRUE (legend[0].name.starts_with ("mic1 ? (in3)")) << legend[0].name;
+
+    // The library files the new name under another spelling, so a search by the typed name fails.
+    Probe::library (*main).db.exec ("CREATE TEMP TRIGGER respelled AFTER INSERT ON main.mic_model BEGIN "
+                                    "UPDATE main.mic_model SET name = NEW.name || ' (filed)' WHERE id = NEW.id; END");
+    main->showChannelEditor (0);
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() != nullptr; }));
+    auto* panel = editorWindow()->getContentComponent();
+    childrenOfType<juce::ComboBox> (*panel).at (0)->setText ("Brand New 7", juce::dontSendNotification);
+    childrenOfType<juce::TextButton> (*panel).at (0)->triggerClick();
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() == nullptr; }));
+
+    const auto& channel = Probe::channels (*main).at (0);
+    const auto& models = Probe::micModels (*main);
+    const auto added = std::find_if (models.begin(), models.end(), [] (const auto& m) { return m.name == "Brand New 7 (filed)"; });
+    ASSERT_NE (added, models.end());
+    EXPECT_EQ (channel.placement.micModel.value_or (vesk::library::Id<vesk::library::MicModelTag> {}).value, added->id)
+        << "the channel keeps the model it was given";
+    ASSERT_FALSE (legend.empty());
+    EXPECT_TRUE (legend[0].name.starts_with ("mic1 Brand New 7 (filed) (in3)")) << "the legend names the new model: " << legend[0].name;
+}
+
 TEST_F (MainComponent, TakingAnotherPlacesInputAsksFirstThenSwapsAndRemembersBoth)
 {
     using Probe = CaptureComponentProbe;
