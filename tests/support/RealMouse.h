@@ -49,9 +49,18 @@ inline bool release (juce::Component& target, juce::Point<int> local)
     return true;
 }
 
+// The release goes to the same spot of the window, even when the press took the component away
+// (a page that switched, a box that opened).
 inline bool click (juce::Component& target, juce::Point<int> local)
 {
-    return press (target, local) && release (target, local);
+    juce::ComponentPeer* peer = nullptr;
+    juce::Point<float> at;
+    if (! peerPoint (target, local, peer, at))
+        return false;
+    send (*peer, at, {});
+    send (*peer, at, juce::ModifierKeys::leftButtonModifier);
+    send (*peer, at, {});
+    return true;
 }
 
 // A click in the middle of the component.
