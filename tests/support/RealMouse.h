@@ -2,65 +2,56 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 // Mouse events handed to the window's peer, the road a button event from the X server takes: the
 // framework finds the component under the point, sends enter, down and up to it and to its mouse
 // listeners, and honours modal boxes, disabled parents and clicks a child does not take.
 namespace realmouse
 {
-// Where a point of the component lies in its window's peer; false when it is not on screen.
-inline bool peerPoint (juce::Component& target, juce::Point<int> local, juce::ComponentPeer*& peer, juce::Point<float>& at)
+// Sends the pointer to a point of the component (in its own coordinates) once per entry, with
+// those buttons held; every event goes to the same spot of the window, even when an earlier one
+// took the component away (a page that switched, a box that opened). False when the component is
+// not on screen in a window.
+inline bool send (juce::Component& target, juce::Point<int> local, std::initializer_list<juce::ModifierKeys> buttons)
 {
-    peer = target.getPeer();
+    auto* peer = target.getPeer();
     if (peer == nullptr || ! target.isShowing())
         return false;
-    at = peer->getComponent().getLocalPoint (&target, local).toFloat();
+    const auto at = peer->getComponent().getLocalPoint (&target, local).toFloat();
+    for (const auto mods : buttons)
+    {
+        // The native layer keeps the held buttons here before it hands an event on.
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
     return true;
 }
 
-inline void send (juce::ComponentPeer& peer, juce::Point<float> at, juce::ModifierKeys mods)
+inline const juce::ModifierKeys kLeft { juce::ModifierKeys::leftButtonModifier };
+
+// Moves the pointer there, no button held.
+inline bool move (juce::Component& target, juce::Point<int> local)
 {
-    // The native layer keeps the held buttons here before it hands an event on.
-    juce::ModifierKeys::currentModifiers = mods;
-    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    return send (target, local, { {} });
 }
 
-// Moves the pointer to a point of the component (in its own coordinates) and presses the left
-// button there. False when the component is not on screen in a window.
+// Moves the pointer there and presses the left button.
 inline bool press (juce::Component& target, juce::Point<int> local)
 {
-    juce::ComponentPeer* peer = nullptr;
-    juce::Point<float> at;
-    if (! peerPoint (target, local, peer, at))
-        return false;
-    send (*peer, at, {});
-    send (*peer, at, juce::ModifierKeys::leftButtonModifier);
-    return true;
+    return send (target, local, { {}, kLeft });
 }
 
-// Lets the left button go at a point of the component.
+// Lets the left button go there.
 inline bool release (juce::Component& target, juce::Point<int> local)
 {
-    juce::ComponentPeer* peer = nullptr;
-    juce::Point<float> at;
-    if (! peerPoint (target, local, peer, at))
-        return false;
-    send (*peer, at, {});
-    return true;
+    return move (target, local);
 }
 
-// The release goes to the same spot of the window, even when the press took the component away
-// (a page that switched, a box that opened).
 inline bool click (juce::Component& target, juce::Point<int> local)
 {
-    juce::ComponentPeer* peer = nullptr;
-    juce::Point<float> at;
-    if (! peerPoint (target, local, peer, at))
-        return false;
-    send (*peer, at, {});
-    send (*peer, at, juce::ModifierKeys::leftButtonModifier);
-    send (*peer, at, {});
-    return true;
+    return send (target, local, { {}, kLeft, {} });
 }
 
 // A click in the middle of the component.
