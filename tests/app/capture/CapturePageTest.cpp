@@ -160,6 +160,7 @@ TEST_F (MainComponent, PreviousAndNextSwitchEvenWhenDimmed)
     EXPECT_TRUE (session.caption.isVisible());
     EXPECT_EQ (session.caption.getText(), "Fill in the fields in red to go on to Capture.");
     EXPECT_LE (session.caption.getRight(), session.next.getX()) << "the caption stands before the button";
+    keepSnapshot (Probe::sessionTab (*main), "session-rig-incomplete.png");
     ASSERT_TRUE (realmouse::click (session.next));
     EXPECT_EQ (pages.shownIndex(), CaptureComponent::capturePage) << "a dimmed next still switches";
 
