@@ -84,6 +84,8 @@ void CaptureComponent::loadTake (int index)
         longest = std::max (longest, ir.size());
     for (auto& ir : channelIrs)
         ir.resize (longest, 0.0f);
+    // Emptied before the rig is read, so a failure to read it stays on the line.
+    showMixStatus ({});
     const auto rig = readTakeRig (take);
     takeSpeakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
     nameChannels();
@@ -93,7 +95,6 @@ void CaptureComponent::loadTake (int index)
     installMixes (std::move (mixes.value()), remembered != rememberedMix.end() ? remembered->second : vesk::library::Id<vesk::library::MixTag> {},
                   remembered != rememberedMix.end());
     applyMix (mixList.selectedEntry());
-    showMixStatus ({});
     reviewTab.refreshIrButton (true, take.source == "file_import");
     refreshExportContext();
     refreshExportPage();

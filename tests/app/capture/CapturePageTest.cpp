@@ -281,6 +281,26 @@ TEST_F (MainComponent, ATakeOpensWithItsIrsOfOneLengthAndAFreshStatusLine)
     EXPECT_EQ (irs[0], (std::vector<float> { 1.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f })) << "padded with silence to the longest";
     EXPECT_EQ (irs[1], longIr) << "the longer IR is not cut to the first one's length";
     EXPECT_TRUE (hint.getText().isEmpty()) << "the status line itself is emptied";
+
+    // A captured take whose rig cannot be read opens all the same and says so on the line.
+    library.db.exec ("PRAGMA foreign_keys = OFF");
+    auto lost = library.guard ("test take", [&]
+    {
+        const auto take = insertTake (library, session, 2, std::nullopt, "capture", 1700000000000, "v0.4.0", std::string ("Box"),
+                                      Id<RigTag> { 9999 });
+        ChannelPlacement placement;
+        placement.radiusMm = 20.0;
+        placement.aimDeg = 0.0;
+        placement.angleDeg = 90.0;
+        insertChannelAudio (library, insertTakeChannel (library, take, 1, std::string ("grille_a"), 1, std::nullopt, placement), "ir", 48000,
+                            shortIr);
+    });
+    library.db.exec ("PRAGMA foreign_keys = ON");
+    ASSERT_TRUE (lost) << lost.failure().message;
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    main->loadTakeList (std::nullopt, false);
+    main->loadTake (1);
+    EXPECT_TRUE (hint.getText().startsWith ("The take's rig could not be read: ")) << hint.getText();
 }
 
 TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
