@@ -159,11 +159,8 @@ void CaptureComponent::wireCapturePage()
 
     tab.prevNext.setPages (vesk::tr ("Session"), vesk::tr ("Mix"));
     tab.prevNext.prev.onClick = [this] { pages.show (sessionPage); };
-    tab.prevNext.next.onClick = [this]
-    {
-        if (vesk::nav::allows (navState(), mixPage))
-            pages.show (mixPage);
-    };
+    // Previous and next always switch; a step the session has not reached is only dimmed.
+    tab.prevNext.next.onClick = [this] { pages.show (mixPage); };
 
     tab.onEscape = [this] { selectPlace (-1); };
 

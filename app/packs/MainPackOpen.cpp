@@ -192,7 +192,12 @@ void CaptureComponent::packOpened (vesk::packopen::Outcome outcome)
             loadRigLists();
         loadSessions();
         if (! openSession (session))
+        {
+            // The loaded list holds the pack's session now: the rows must show it, or a click on
+            // a row would open another session than the one it names.
+            refreshSessions (false);
             return;
+        }
         pages.show (mixPage);
 
         const char* line = "The pack is open as the session \"{name}\".";

@@ -39,6 +39,7 @@ vesk::ui::PackMakerHost CaptureComponent::packHost()
         return currentSession->id;
     };
     host.takeLabel = [] (const vesk::library::Take& take) { return juce::String::fromUTF8 (vesk::ui::takeLabel (take).c_str()); };
+    host.micModelName = [this] (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) { return modelNameOf (model); };
     host.selection = [this] { return exportSelection(); };
     host.ratesLine = [this] { return ratesLine(); };
     host.busy = [this] { return captureRunning || engine.sweepRunning.load() || isUpdatePending(); };
@@ -54,7 +55,6 @@ vesk::ui::PackMakerHost CaptureComponent::packHost()
         exportTab.authorEditor.setText (juce::String::fromUTF8 (author.c_str()), juce::dontSendNotification);
     };
     host.exportCode = [this] { return exportContext.typedExportCode; };
-    host.codeWords = [this] (const std::string& code) { return sessionTab.cabForm.wordsOfCode (code); };
     host.appVersion = std::string (kTakeAppVersion);
     return host;
 }

@@ -1,5 +1,6 @@
 #include "app/packs/PackMaker.h"
 
+#include "export/CabFormRig.h"
 #include "export/OneLine.h"
 #include "export/PackBuild.h"
 #include "export/SourceOf.h"
@@ -152,10 +153,10 @@ void PackMaker::applyExportCode (packexport::Source& fresh) const
         take.part.names.typedCode = code;
 }
 
-report::Look PackMaker::reportLook() const
+report::Look PackMaker::reportLook()
 {
     auto look = report::brandLook();
-    look.words = host.codeWords;
+    look.words = [] (const std::string& code) { return CabFormRig::lookupWords ({ code, code, 0 }).toStdString(); };
     return look;
 }
 

@@ -132,7 +132,10 @@ void CaptureComponent::clearCaptureReadout()
 {
     capturedMark = false;
     captureStatus = {};
+    forgetCaptureResponses();
     clearPlaceNotes();
+    // The cards show their meters again in place of the forgotten curves.
+    refreshLevelMeters();
     refreshCapturePage();
 }
 

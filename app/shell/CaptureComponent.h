@@ -385,6 +385,8 @@ private:
     void clearCaptureReadout();
     // Empties the place cards' level lines, the level line and the pending one.
     void clearPlaceNotes();
+    // The response curves of the last capture and their SNR lines leave the place cards.
+    void forgetCaptureResponses();
     void fillDeletedSessions();
     void showDeletedSessions();
     void restoreSession (int row);

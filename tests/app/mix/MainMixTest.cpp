@@ -1,7 +1,7 @@
 #include "tests/app/mix/MixTakes.h"
 
 #include "persist/TakeOps.h"
-#include "tests/support/PeerClick.h"
+#include "tests/support/RealMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -311,21 +311,21 @@ TEST_F (MainMix, PlayWithoutAClipSaysSoBeforeItLooksForATake)
 
     // No clip and no take: the clip is what is asked for.
     page().hintLabel.setText ("before", juce::dontSendNotification);
-    ASSERT_TRUE (clickThroughPeer (page().playStop));
+    ASSERT_TRUE (realmouse::click (page().playStop));
     EXPECT_EQ (page().hintLabel.getText(), "Pick or load a DI clip first.");
     EXPECT_EQ (feed.state.kind(), 0);
 
     // A clip but no take: nothing plays and nothing is said.
     Probe::userClips (*main).push_back ({ "riff", std::vector<float> (4800, 0.25f), 48000.0, 1 });
     page().hintLabel.setText ("before", juce::dontSendNotification);
-    ASSERT_TRUE (clickThroughPeer (page().playStop));
+    ASSERT_TRUE (realmouse::click (page().playStop));
     EXPECT_EQ (page().hintLabel.getText(), "before");
     EXPECT_EQ (feed.state.kind(), 0);
 
     // With a take in view the clip plays.
     const auto made = addTake ({ std::vector<float> { 1.0f, 0.0f, 0.0f, 0.0f } });
     open (made.take);
-    ASSERT_TRUE (clickThroughPeer (page().playStop));
+    ASSERT_TRUE (realmouse::click (page().playStop));
     EXPECT_EQ (feed.state.kind(), 1);
     EXPECT_EQ (page().hintLabel.getText(), "Playing the mix - turn the mixer knobs to hear changes live.");
 }

@@ -335,3 +335,23 @@ TEST_F (MainPacks, AnotherLibraryFillsTheDialogAfreshEvenForASessionOfTheSameId)
     delete main->packWindowShowing();
 }
 }
+
+// The maker's host names a microphone model by its id; the pack's report says the rig's lookup
+// codes in words, whichever list holds them, and leaves a code it does not know as it is.
+TEST_F (MainPacks, TheHostNamesModelsByIdAndTheReportSaysCodesInWords)
+{
+    const auto host = main->packHost();
+    ASSERT_TRUE (host.micModelName);
+    const auto& models = Probe::micModels (*main);
+    ASSERT_FALSE (models.empty());
+    EXPECT_EQ (host.micModelName (vesk::library::Id<vesk::library::MicModelTag> { models.back().id }), models.back().name);
+    EXPECT_EQ (host.micModelName (std::nullopt), "");
+    EXPECT_EQ (host.micModelName (vesk::library::Id<vesk::library::MicModelTag> { -5 }), "") << "an id the list does not hold";
+
+    const auto look = vesk::ui::PackMaker::reportLook();
+    ASSERT_TRUE (look.words);
+    EXPECT_EQ (look.words ("solid_state"), "solid state");
+    EXPECT_EQ (look.words ("iso_booth"), "iso booth");
+    EXPECT_EQ (look.words ("closed"), "closed");
+    EXPECT_EQ (look.words ("theremin"), "theremin");
+}

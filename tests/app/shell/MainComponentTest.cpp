@@ -1,8 +1,9 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "persist/SessionOps.h"
 #include "tests/app/shell/Snapshot.h"
-#include "tests/support/PeerClick.h"
+#include "tests/support/RealMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_F (MainComponent, EveryPageStepsToItsNeighboursWithTheSameBar)
                 continue;
             EXPECT_EQ (button->getButtonText(), text);
             EXPECT_EQ (button->getWidth(), 124);
-            ASSERT_TRUE (clickThroughPeer (*button)) << c.page << " " << text;
+            ASSERT_TRUE (realmouse::click (*button)) << c.page << " " << text;
             EXPECT_EQ (shown (*main), goesTo) << c.page << " " << text;
         }
     }
@@ -451,6 +452,57 @@ TEST_F (MainComponent, ARetakeOfTheSameMicsAsksWhetherItReplacesTheLastTake)
     answer (Probe::replaceWindow (*main), 0);
     ASSERT_EQ (Probe::takes (*main).size(), 3u);
     EXPECT_EQ (Probe::takes (*main)[2].number, 3);
+}
+
+// A saved capture leaves its curve, its SNR line and its level note on the card; the lists that
+// the save refreshes do not take them. Deleting the take or opening another session forgets them.
+TEST_F (MainComponent, TheLastCapturesCurvesLeaveTheCardsWithTheTakeOrTheSession)
+{
+    using Probe = CaptureComponentProbe;
+    auto& card = Probe::captureTab (*main).cards[0];
+    const auto saveOne = [this]
+    {
+        const auto capture = oneMicCapture (4800);
+        Probe::captureRun (*main).placements = capture->run.placements;
+        Probe::showLevels (*main, capture->result.reports);
+        Probe::saveTake (*main, capture);
+    };
+    const auto showsCapture = [&card]
+    {
+        return ! card.response.points.empty() && card.response.isVisible() && card.responseNote.getText() == "SNR 62.0 dB"
+               && card.placeNote.getText() == "peak -6.0 dBFS" && ! card.meter.isVisible();
+    };
+    const auto forgotten = [&card, this]
+    {
+        return card.response.points.empty() && ! card.response.isVisible() && card.responseNote.getText().isEmpty()
+               && card.placeNote.getText().isEmpty() && card.meter.isVisible()
+               && std::all_of (Probe::placeResponses (*main).begin(), Probe::placeResponses (*main).end(),
+                               [] (const auto& curve) { return curve.empty(); });
+    };
+
+    saveOne();
+    ASSERT_EQ (Probe::takes (*main).size(), 1u) << Probe::status (*main);
+    EXPECT_TRUE (showsCapture());
+    EXPECT_TRUE (Probe::status (*main).startsWith ("Take 1 saved to ")) << Probe::status (*main);
+
+    Probe::reviewTab (*main).deleteTakeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::deleteTakeWindow (*main) != nullptr; }));
+    answer (Probe::deleteTakeWindow (*main), 1);
+    ASSERT_TRUE (Probe::takes (*main).empty());
+    EXPECT_TRUE (forgotten()) << "the take is deleted";
+
+    saveOne();
+    ASSERT_TRUE (showsCapture());
+    auto& library = Probe::library (*main);
+    const auto other = library.guard ("test", [&library] { return vesk::library::insertSession (library, "Other cab", "me", "cm"); });
+    ASSERT_TRUE (other.ok());
+    Probe::header (*main).onBeforeSessionMenu(); // reads the sessions again, as the session menu does
+    const auto& sessions = Probe::sessions (*main);
+    const auto row = std::find_if (sessions.begin(), sessions.end(), [&other] (const auto& s) { return s.id == other.value(); });
+    ASSERT_NE (row, sessions.end());
+    Probe::header (*main).onSessionChosen (static_cast<int> (row - sessions.begin()));
+    ASSERT_EQ (Probe::currentSession (*main)->name, "Other cab");
+    EXPECT_TRUE (forgotten()) << "another session is open";
 }
 
 TEST_F (MainComponent, TheCardsShowEachMicsLevelLineAndItsWarningsLeadTheNextStatus)

@@ -108,6 +108,7 @@ struct CaptureComponentProbe
     static auto& takes (CaptureComponent& c) { return c.takes; }
     static auto& channelNames (CaptureComponent& c) { return c.channelNames; }
     static auto& channels (CaptureComponent& c) { return c.takeChannels; }
+    static auto& channelIrs (CaptureComponent& c) { return c.channelIrs; }
     static auto* removeWindow (CaptureComponent& c) { return c.removeBox.window(); }
     static auto& exportTab (CaptureComponent& c) { return c.exportTab; }
     static auto& exportBox (CaptureComponent& c) { return c.exportBox; }
