@@ -62,6 +62,10 @@ std::uint32_t bigEndian32 (const unsigned char* p)
 
 Failure unreadable (std::string_view action, const std::string& path, int code, const std::string& message)
 {
+    // The safe file layer refuses a journal that turned into something else since it was looked at.
+    if (auto journal = detail::journalFailure (action, path))
+        return std::move (*journal);
+
     FailureKind kind = FailureKind::io;
     using namespace korvell::sql::sqlite::resultcode;
     switch (primary (code))

@@ -160,6 +160,9 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
 
     if (checked.hotJournal)
     {
+        // The read-only check calls a journal the safe file layer refused a hot one.
+        if (auto journal = detail::journalFailure (kCheckedAction, checked.path))
+            return std::move (*journal);
         if (mode == OpenMode::chosen)
         {
             Failure f = failureOf (FailureKind::busy, kCheckedAction,
@@ -224,6 +227,8 @@ Result<void> recoverJournal (const std::string& path, bool isDefault)
 Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, bool isDefault)
 {
     const auto notRolledBack = [&] (const sqlite::StoreError& e) {
+        if (auto journal = detail::journalFailure (kCheckedAction, canonicalPath))
+            return std::move (*journal);
         Failure f = failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
                                canonicalPath + ": " + library::detail::sqliteMessage (e.what()));
         f.sqliteCode = e.code();

@@ -11,8 +11,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -464,6 +466,59 @@ TEST_F (MisleadingFile, ASchemaOtherThanTheMigrationsMakeIsRefusedUntouched)
     }
 }
 
+// Watches a FIFO while a call runs on this thread. Past a generous bound (only a reader blocked on
+// the FIFO takes that long) it fails the test and feeds the FIFO until the call returns, so the
+// test fails instead of hanging.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog (std::string watched) : fifo (std::move (watched)), watcher ([this] { watch(); }) {}
+    ~FifoWatchdog()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            done = true;
+        }
+        wake.notify_all();
+        watcher.join();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock (mutex);
+        if (wake.wait_for (lock, std::chrono::seconds (30), [this] { return done; }))
+            return;
+        ADD_FAILURE() << "a call waits on " << fifo;
+        while (! done)
+        {
+            lock.unlock();
+            if (const int writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            {
+                const std::string zeros (65536, '\0');
+                (void) ::write (writer, zeros.data(), zeros.size());
+                ::close (writer);
+            }
+            lock.lock();
+            wake.wait_for (lock, std::chrono::milliseconds (50), [this] { return done; });
+        }
+    }
+
+    std::string fifo;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread watcher;
+};
+
+void expectJournalRefusal (const Failure& f, const std::string& action, const std::string& journal)
+{
+    EXPECT_EQ (f.kind, FailureKind::io) << action;
+    EXPECT_EQ (f.placeCode, PlaceProblem::journalBeside) << action;
+    EXPECT_EQ (f.message, action + ": the journal beside it is not a regular file");
+    EXPECT_EQ (f.detail, journal) << action;
+}
+
 TEST_F (MisleadingFile, AJournalThatIsNotAFileIsRefusedAtOnce)
 {
     const auto path = makeLibrary (data / "fifo.db");
@@ -472,24 +527,43 @@ TEST_F (MisleadingFile, AJournalThatIsNotAFileIsRefusedAtOnce)
 
     for (const auto mode : { OpenMode::chosen, OpenMode::remembered })
     {
-        auto attempt = std::async (std::launch::async, [&] { return open (path, mode, {}); });
-        if (attempt.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
-        {
-            // Lets a hung reader go, so the test fails instead of hanging.
-            const int writer = ::open (journal.c_str(), O_WRONLY | O_NONBLOCK);
-            ADD_FAILURE() << "the opening waits on the journal";
-            attempt.wait();
-            ::close (writer);
-            continue;
-        }
-        const auto opened = attempt.get();
+        const FifoWatchdog watchdog (journal);
+        const auto opened = open (path, mode, {});
         ASSERT_FALSE (opened.ok());
-        const auto& f = opened.failure();
-        EXPECT_EQ (f.kind, FailureKind::io);
-        EXPECT_EQ (f.placeCode, PlaceProblem::journalBeside);
-        EXPECT_EQ (f.message, "The library was not opened: the journal beside it is not a regular file");
-        EXPECT_EQ (f.detail, journal);
+        expectJournalRefusal (opened.failure(), "The library was not opened", journal);
     }
+}
+
+TEST_F (MisleadingFile, AJournalThatTurnsIntoAFifoWhileTheLibraryIsInUseIsRefusedAtOnce)
+{
+    const auto path = makeLibrary (data / "later.db");
+    const auto journal = fs::canonical (path).string() + "-journal";
+    auto opened = open (path, OpenMode::remembered, {});
+    ASSERT_TRUE (opened.ok()) << opened.failure().message;
+    auto& library = opened.value().store->library;
+    ASSERT_EQ (::mkfifo (journal.c_str(), 0600), 0);
+
+    {
+        const FifoWatchdog watchdog (journal);
+        const auto read = library.guard ("The sessions were not read", [&] { return readLiveSessions (library); });
+        ASSERT_FALSE (read.ok());
+        expectJournalRefusal (read.failure(), "The sessions were not read", journal);
+
+        const auto write = library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); });
+        ASSERT_FALSE (write.ok());
+        expectJournalRefusal (write.failure(), "The session was not created", journal);
+
+        // The start-up's check of every page, on its own connection.
+        const auto checked = quickCheck (opened.value().path, *fileIdentity (opened.value().path));
+        ASSERT_FALSE (checked.ok());
+        expectJournalRefusal (checked.failure(), "The library was not opened", journal);
+    }
+    struct stat status {};
+    ASSERT_EQ (::lstat (journal.c_str(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode)) << "nothing took the FIFO's place";
+
+    ASSERT_EQ (::unlink (journal.c_str()), 0);
+    EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "the library works again";
 }
 
 TEST_F (MisleadingFile, AStaleJournalRolledBackOntoANewerFileIsRefusedAsDamaged)
