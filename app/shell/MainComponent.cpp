@@ -3,7 +3,7 @@
 
 #include "app/shell/Navigation.h"
 #include "export/PackOpen.h"
-#include "app/shell/PrivateTemp.h"
+#include "model/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/WideTypeface.h"
