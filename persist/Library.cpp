@@ -108,7 +108,7 @@ Failure Library::heldBack (std::string_view what, Failure failure) const
     return held;
 }
 
-Failure Library::blame (std::string_view what, Failure failure) const
+Failure Library::blame (std::string_view what, Failure failure)
 {
     // SQLite's safe file layer refuses a journal that is not a regular file with SQLITE_CANTOPEN;
     // a read-only connection calls it a hot journal.
@@ -116,6 +116,14 @@ Failure Library::blame (std::string_view what, Failure failure) const
     if (primary == kCantOpenPrimary || failure.sqliteCode == kReadOnlyRollback)
         if (auto journal = transfer::detail::journalFailure (what, path))
             return std::move (*journal);
+
+    // A damaged index makes a sound value look unknown or a unique one taken: the file is to blame.
+    if (failure.kind == FailureKind::rule || failure.kind == FailureKind::invalid)
+        if (auto damaged = transfer::detail::indexFailure (what, db, path))
+        {
+            damaged->detail += " (met as: " + failure.message + ")";
+            return std::move (*damaged);
+        }
     return heldBack (what, std::move (failure));
 }
 

@@ -84,7 +84,7 @@ private:
     Failure heldBack (std::string_view what, Failure failure) const;
     // What an operation met, told by the file's state where that is the cause: a journal beside
     // the file that is not a regular file, or writes held.
-    Failure blame (std::string_view what, Failure failure) const;
+    Failure blame (std::string_view what, Failure failure);
 
     std::optional<Failure> heldWrites;
 };

@@ -8,6 +8,7 @@
 #include "persist/LibraryInUse.h"
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
+#include "tests/persist/PackTakes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -277,6 +278,7 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     ASSERT_TRUE (remembered.ok()) << remembered.failure().message;
     EXPECT_FALSE (fs::exists (path + "-journal"));
     EXPECT_EQ (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'junk'"), 0) << "the cut-short write is undone";
+    EXPECT_TRUE (fs::is_empty (data / "tmp")) << "the private copy it was rolled back onto first is gone";
 }
 
 TEST_F (LibraryFile, AJournalThatLeavesNoPagesRefusesALibraryButRefillsTheDefault)
@@ -566,19 +568,36 @@ TEST_F (MisleadingFile, AJournalThatTurnsIntoAFifoWhileTheLibraryIsInUseIsRefuse
     EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "the library works again";
 }
 
-TEST_F (MisleadingFile, AStaleJournalRolledBackOntoANewerFileIsRefusedAsDamaged)
+TEST_F (MisleadingFile, AJournalThatDamagesTheFileIsRefusedAndNothingIsRolledBack)
 {
-    const auto path = makeLibrary (data / "lib.db");
-    const auto old = cutShortCopy (path, data / "old.db");
-    addSessions (path, 400);
-    fs::copy_file (old + "-journal", path + "-journal");
+    struct Case
+    {
+        std::string name;
+        bool sameFile; // the journal of an older copy of this very library, or of another library
+    };
+    const Case cases[] = { { "stale", true }, { "foreign", false } };
+    for (const auto& c : cases)
+    {
+        const auto path = makeLibrary (data / (c.name + ".db"));
+        const auto other = c.sameFile ? path : makeLibrary (data / (c.name + "-other.db"));
+        if (! c.sameFile)
+            addSessions (other, 300);
+        const auto old = cutShortCopy (other, data / (c.name + "-old.db"));
+        addSessions (path, 400);
+        fs::copy_file (old + "-journal", path + "-journal");
+        const auto before = bytesOf (path);
+        const auto journalBefore = bytesOf (path + "-journal");
 
-    const auto opened = open (path, OpenMode::remembered, {});
-    ASSERT_FALSE (opened.ok());
-    EXPECT_EQ (opened.failure().kind, FailureKind::damaged);
-    EXPECT_EQ (opened.failure().message, "The library was not opened: the library file is damaged");
-    EXPECT_NE (opened.failure().detail.find ("integrity_check: "), std::string::npos) << opened.failure().detail;
-    EXPECT_FALSE (lockedHere (path));
+        const auto opened = open (path, OpenMode::remembered, {});
+        ASSERT_FALSE (opened.ok()) << c.name;
+        EXPECT_EQ (opened.failure().kind, FailureKind::damaged) << c.name;
+        EXPECT_EQ (opened.failure().message, "The library was not opened: the library file is damaged") << c.name;
+        EXPECT_NE (opened.failure().detail.find ("integrity_check: "), std::string::npos) << opened.failure().detail;
+        EXPECT_FALSE (lockedHere (path)) << c.name;
+        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": the file is as it was";
+        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << c.name << ": the journal is as it was";
+        EXPECT_TRUE (fs::is_empty (data / "tmp")) << c.name << ": the private copy is gone";
+    }
 }
 
 TEST_F (MisleadingFile, AFileShorterOrLongerThanItsPagesIsRefusedAsDamaged)
@@ -607,7 +626,7 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     const auto picked = open (path, OpenMode::chosen, {});
     ASSERT_FALSE (picked.ok());
     EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
-    EXPECT_NE (picked.failure().detail.find ("quick_check: "), std::string::npos) << picked.failure().detail;
+    EXPECT_NE (picked.failure().detail.find ("integrity_check: "), std::string::npos) << picked.failure().detail;
     EXPECT_FALSE (lockedHere (path));
     LibraryInUse fromTheFaultBox;
     EXPECT_FALSE (fromTheFaultBox.openLibraryAt (path, OpenMode::remembered));
@@ -640,6 +659,59 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     EXPECT_EQ (after.failure().message, "The session was not created: the library file is damaged");
     EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "reads go on";
     EXPECT_EQ (bytesOf (path), before) << "nothing was written";
+}
+
+// Two bytes of the mic_slot code index changed on the drive: its entry "grille_c" reads
+// "grille_d", a page every check but the integrity check finds well formed.
+void damageSlotIndex (const std::string& path)
+{
+    std::int64_t root = 0;
+    {
+        auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
+        sqlite::Statement s (db, "SELECT rootpage AS v FROM sqlite_schema WHERE name = 'sqlite_autoindex_mic_slot_1'");
+        ASSERT_TRUE (s.step());
+        root = s.getInt64 ("v");
+    }
+    std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+    std::string page (16384, '\0');
+    file.seekg ((root - 1) * 16384);
+    file.read (page.data(), static_cast<std::streamsize> (page.size()));
+    const auto at = page.find ("grille_c");
+    ASSERT_NE (at, std::string::npos);
+    file.seekp ((root - 1) * 16384 + static_cast<std::streamoff> (at + 7));
+    file.put ('d');
+}
+
+TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesTheFile)
+{
+    const auto path = makeLibrary (data / "index.db");
+    damageSlotIndex (path);
+    const auto before = bytesOf (path);
+
+    const auto picked = check (path);
+    ASSERT_FALSE (picked.ok());
+    EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (picked.failure().message, "The library was not opened: the library file is damaged");
+    EXPECT_NE (picked.failure().detail.find ("mic_slot"), std::string::npos) << picked.failure().detail;
+
+    const auto canonical = fs::canonical (path).string();
+    const auto atStartUp = quickCheck (canonical, *fileIdentity (canonical));
+    ASSERT_FALSE (atStartUp.ok());
+    EXPECT_EQ (atStartUp.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (bytesOf (path), before);
+
+    // Opened without the check of its pages, as the start-up opens it before its check has run.
+    auto opened = open (path, OpenMode::remembered, {}, QuickCheck::no);
+    ASSERT_TRUE (opened.ok()) << opened.failure().message;
+    auto& library = opened.value().store->library;
+    const auto session = library.guard ("session", [&] { return insertSession (library, "S", "Me", "cm"); });
+    ASSERT_TRUE (session.ok()) << session.failure().message;
+    std::vector<std::vector<float>> audio;
+    const auto saved = insertCapturedTake (library, testing::capturedRow (audio, 3), session.value());
+    ASSERT_FALSE (saved.ok());
+    EXPECT_EQ (saved.failure().kind, FailureKind::damaged) << saved.failure().message << " [" << saved.failure().detail << "]";
+    EXPECT_EQ (saved.failure().message.substr (saved.failure().message.find (": ")), ": the library file is damaged");
+    EXPECT_NE (saved.failure().detail.find ("unknown mic_slot 'grille_c'"), std::string::npos) << saved.failure().detail;
 }
 
 TEST_F (MisleadingFile, ASoundRememberedLibraryTakesWritesOnceChecked)
