@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -18,7 +17,8 @@ namespace
 {
 constexpr const char* kName = "korvell-unix-safe";
 
-using OpenCall = int (*) (const char*, int, ...);
+// The shape SQLite's unix layer calls its "open" through (its own posixOpen).
+using OpenCall = int (*) (const char*, int, int);
 
 sqlite3_vfs* unixVfs = nullptr;
 OpenCall unixOpenCall = nullptr;
@@ -28,16 +28,8 @@ sqlite3_vfs safe {};
 // (SQLite also opens "/dev/null", "/dev/urandom" and folders through the same call).
 thread_local const char* guardedName = nullptr;
 
-int guardedOpen (const char* path, int flags, ...)
+int guardedOpen (const char* path, int flags, int mode)
 {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0)
-    {
-        va_list arguments;
-        va_start (arguments, flags);
-        mode = static_cast<mode_t> (va_arg (arguments, int));
-        va_end (arguments);
-    }
     if (guardedName == nullptr || std::strcmp (path, guardedName) != 0)
         return unixOpenCall (path, flags, mode);
 
