@@ -6,6 +6,7 @@
 #include "persist/ConnectionState.h"
 #include "persist/FileFailures.h"
 #include "persist/ForeignFile.h"
+#include "persist/Leftovers.h"
 #include "model/PrivateTemp.h"
 
 #include <cerrno>
@@ -138,8 +139,13 @@ struct RehearsalFolder
         if (! root)
             return;
         auto pattern = (*root / "rollback-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            path = pattern;
+        if (::mkdtemp (pattern.data()) == nullptr)
+            return;
+        path = pattern;
+        // Held as this process's work: a copy left by a killed start is swept, this one is not.
+        held = FileHandle (::open (pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (! held.isOpen() || ! holdAsWork (held.descriptor()))
+            path.clear();
     }
     ~RehearsalFolder()
     {
@@ -147,6 +153,7 @@ struct RehearsalFolder
         if (! path.empty())
             fs::remove_all (path, ignored);
     }
+    FileHandle held;
     RehearsalFolder (const RehearsalFolder&) = delete;
     RehearsalFolder& operator= (const RehearsalFolder&) = delete;
 };
