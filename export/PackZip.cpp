@@ -97,6 +97,7 @@ public:
         if (synced != 0 || std::rename (from.c_str(), appdata::pathString (target).c_str()) != 0)
             return false;
         path.clear();
+        library::transfer::endWork (held);
         (void) library::transfer::syncFolder (appdata::pathString (target.getParentDirectory()));
         return true;
     }

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vesk::library::transfer
@@ -23,6 +24,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kPlacesFile = "work-places";
+// The mark a temporary file carries while it is the app's work, with the maker's process id.
+constexpr const char* kWorkMark = "user.halcyra.work";
 constexpr std::string_view kPartial = ".partial";
 constexpr std::string_view kJournal = "-journal";
 constexpr std::string_view kPart = ".part";
@@ -107,6 +110,15 @@ bool sameAsName (int fd, const fs::path& path)
 }
 
 // Empty (killed before its first write) or starting as the app writes it.
+bool flock (int fd)
+{
+    int rc = 0;
+    do
+        rc = ::flock (fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
 bool startsAs (int fd, std::string_view magic)
 {
     char head[32] {};
@@ -124,7 +136,13 @@ bool contentFits (int fd, detail::LeftoverName kind)
     }
 }
 
+bool marked (int fd)
+{
+    return ::fgetxattr (fd, kWorkMark, nullptr, 0) >= 0;
+}
+
 // Removes one leftover that no running Halcyra holds, under its work lock so no maker takes it on.
+// A file under a copy's or a zip's name must carry the app's mark too: such names are common.
 bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const LeftoverLog& log)
 {
     using Name = detail::LeftoverName;
@@ -133,7 +151,7 @@ bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const Leftov
     if (fd < 0)
         return false;
     bool removed = false;
-    if (holdAsWork (fd) && sameAsName (fd, path) && contentFits (fd, kind))
+    if (flock (fd) && sameAsName (fd, path) && (folder || kind == Name::copyJournal || marked (fd)) && contentFits (fd, kind))
     {
         std::error_code error;
         if (folder)
@@ -151,11 +169,17 @@ bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const Leftov
 
 bool holdAsWork (int descriptor)
 {
-    int rc = 0;
-    do
-        rc = ::flock (descriptor, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    if (! flock (descriptor))
+        return false;
+    // A volume without extended attributes keeps no mark: what a kill leaves there stays.
+    const auto pid = std::to_string (::getpid());
+    (void) ::fsetxattr (descriptor, kWorkMark, pid.data(), pid.size(), 0);
+    return true;
+}
+
+void endWork (int descriptor)
+{
+    (void) ::fremovexattr (descriptor, kWorkMark);
 }
 
 void rememberWorkPlace (const std::filesystem::path& folder)
@@ -239,7 +263,7 @@ int sweepRememberedLeftovers (const LeftoverLog& log)
     {
         // Written whole beside the list and moved over it, so the list never reads half-written.
         const std::lock_guard lock (placesMutex);
-        const auto next = file->string() + ".next";
+        const auto next = file->string() + ".next-" + std::to_string (::getpid());
         {
             std::ofstream out (next, std::ios::trunc);
             for (const auto& place : kept)

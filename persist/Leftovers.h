@@ -13,9 +13,13 @@ namespace vesk::library::transfer
 using LeftoverLog = std::function<void (const std::string& line)>;
 
 // Takes the work lock on a file or folder the app has just made, through a descriptor of it that
-// stays open for the work's length. False when it cannot be had: a sweep holds it and is removing
-// the thing, which the maker then gives up. Any thread.
+// stays open for the work's length, and marks it as the app's (an extended attribute naming the
+// process). False when the lock cannot be had: a sweep holds it and is removing the thing, which
+// the maker then gives up. Any thread.
 bool holdAsWork (int descriptor);
+
+// Takes the mark off a file that became a finished one (a copy or zip put at its target's name).
+void endWork (int descriptor);
 
 // Notes, in the per-user temporary root, a folder where work writes temporary files, so that the
 // next start sweeps it too. Any thread; a folder that cannot be noted is left to the sweep before
@@ -24,8 +28,9 @@ void rememberWorkPlace (const std::filesystem::path& folder);
 
 // Removes from the folder (not below it) what a killed Halcyra left there, owned by this user,
 // named as the app names its temporary files and held by no running Halcyra: "NAME.partial" and
-// "NAME.partial-N" library copies (an SQLite file, or empty) with their "-journal", ".NAME.HEX.part"
-// zips, and "halcyra-pack-XXXXXX" and "rollback-XXXXXX" folders. Links are never followed and
+// "NAME.partial-N" library copies (marked, an SQLite file or empty) with their "-journal" once the
+// copy is gone, ".NAME.HEX.part" zips (marked, a zip or empty), and "halcyra-pack-XXXXXX" and
+// "rollback-XXXXXX" folders. Links are never followed and
 // nothing else is touched. How many were removed; a failed removal is one log line. Any thread.
 int sweepLeftovers (const std::filesystem::path& folder, const LeftoverLog& log);
 

@@ -155,6 +155,7 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
     else if (placed != 0)
         refuseAt (FailureKind::io, "the copy could not be put in place");
 
+    endWork (partial.descriptor());
     report.confirmed = syncFolder (folderOf (target)) == 0;
     partialPath.clear();
     if (! sameFile (partial, target))

@@ -68,21 +68,33 @@ protected:
         return found;
     }
 
+    // A file as a killed Halcyra leaves it: marked as its work, its lock gone with the process.
+    void writeLeftover (const fs::path& path, const std::string& bytes) const
+    {
+        writeFile (path, bytes);
+        const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_TRUE (holdAsWork (fd));
+        ::close (fd);
+    }
+
     fs::path place;
 };
 
 TEST_F (Leftovers, OnlyWhatNoRunningHalcyraHoldsAndTheAppWroteGoes)
 {
     const std::string sqlite ("SQLite format 3\0rest", 20);
-    writeFile (place / "a.db.partial", sqlite);
+    writeLeftover (place / "a.db.partial", sqlite);
     writeFile (place / "a.db.partial-journal", "journal");
-    writeFile (place / "b.db.partial", "");
-    writeFile (place / ".p.zip.9a.part", "PK\x03\x04zip");
+    writeLeftover (place / "b.db.partial", "");
+    writeLeftover (place / ".p.zip.9a.part", "PK\x03\x04zip");
     fs::create_directories (place / "halcyra-pack-aaaaaa" / "pack" / "IRs");
     writeFile (place / "halcyra-pack-aaaaaa" / "pack" / "IRs" / "1.wav", "RIFF");
-    // Not the app's: other content under its names, other names, a link, a journal whose copy stays.
-    writeFile (place / "c.db.partial", "someone's");
-    writeFile (place / ".q.zip.9b.part", "not a zip");
+    // Not the app's: files under its names it did not mark or did not write, other names, a link,
+    // a journal whose copy stays.
+    writeFile (place / "unmarked.db.partial", sqlite);
+    writeFile (place / ".unmarked.zip.9c.part", "PK\x03\x04zip");
+    writeLeftover (place / "c.db.partial", "someone's");
+    writeLeftover (place / ".q.zip.9b.part", "not a zip");
     writeFile (place / "notes.txt", "mine");
     writeFile (place / "d.db.partial-2-journal", "journal");
     writeFile (place / "d.db.partial-2", "someone else's");
@@ -96,14 +108,17 @@ TEST_F (Leftovers, OnlyWhatNoRunningHalcyraHoldsAndTheAppWroteGoes)
     writeFile (place / "held.db.partial-journal", "journal");
     const int holder = ::open ((place / "held.db.partial").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_TRUE (holdAsWork (holder));
+    const int second = ::open ((place / "held.db.partial").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE (holdAsWork (second)) << "one holder at a time";
+    ::close (second);
     fs::create_directories (place / "halcyra-pack-bbbbbb");
     const int folderHolder = ::open ((place / "halcyra-pack-bbbbbb").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_TRUE (holdAsWork (folderHolder));
 
     EXPECT_EQ (sweepLeftovers (place, {}), 5);
-    EXPECT_EQ (names(), (std::vector<std::string> { ".q.zip.9b.part", "c.db.partial", "d.db.partial-2", "d.db.partial-2-journal",
-                                                    "e.db.partial", "halcyra-pack-bbbbbb", "halcyra-pack-linked", "held.db.partial",
-                                                    "held.db.partial-journal", "notes.txt" }));
+    EXPECT_EQ (names(), (std::vector<std::string> { ".q.zip.9b.part", ".unmarked.zip.9c.part", "c.db.partial", "d.db.partial-2",
+                                                    "d.db.partial-2-journal", "e.db.partial", "halcyra-pack-bbbbbb", "halcyra-pack-linked",
+                                                    "held.db.partial", "held.db.partial-journal", "notes.txt", "unmarked.db.partial" }));
     EXPECT_TRUE (fs::exists (outside / "keep"));
 
     ::close (holder);
@@ -119,7 +134,7 @@ TEST_F (Leftovers, TheStartSweepsTheRememberedPlacesAndForgetsTheGoneOnes)
     rememberWorkPlace (gone);
     rememberWorkPlace (place);
     fs::remove (gone);
-    writeFile (place / "a.db.partial", "");
+    writeLeftover (place / "a.db.partial", "");
 
     EXPECT_GE (sweepRememberedLeftovers ({}), 1);
     EXPECT_FALSE (fs::exists (place / "a.db.partial"));
