@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -33,10 +32,6 @@ constexpr std::string_view kBuildFolder = "halcyra-pack-";
 constexpr std::string_view kRollbackFolder = "rollback-";
 // mkdtemp's six characters.
 constexpr std::size_t kTempSuffix = 6;
-// What an SQLite file starts with, its terminating zero included.
-constexpr char kSqliteMagic[] = "SQLite format 3";
-// A zip's first local file header.
-constexpr std::string_view kZipMagic = "PK\x03\x04";
 
 // One process notes places one at a time; other processes append whole lines.
 std::mutex placesMutex;
@@ -109,31 +104,13 @@ bool sameAsName (int fd, const fs::path& path)
     return ::fstat (fd, &held) == 0 && ::lstat (path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Empty (killed before its first write) or starting as the app writes it.
-bool flock (int fd)
+bool tryLock (int fd)
 {
     int rc = 0;
     do
         rc = ::flock (fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     return rc == 0;
-}
-
-bool startsAs (int fd, std::string_view magic)
-{
-    char head[32] {};
-    const auto got = ::pread (fd, head, magic.size(), 0);
-    return got == 0 || (got == static_cast<ssize_t> (magic.size()) && std::memcmp (head, magic.data(), magic.size()) == 0);
-}
-
-bool contentFits (int fd, detail::LeftoverName kind)
-{
-    switch (kind)
-    {
-        case detail::LeftoverName::copy:    return startsAs (fd, std::string_view (kSqliteMagic, sizeof (kSqliteMagic)));
-        case detail::LeftoverName::zipPart: return startsAs (fd, kZipMagic);
-        default:                            return true;
-    }
 }
 
 bool marked (int fd)
@@ -151,7 +128,7 @@ bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const Leftov
     if (fd < 0)
         return false;
     bool removed = false;
-    if (flock (fd) && sameAsName (fd, path) && (folder || kind == Name::copyJournal || marked (fd)) && contentFits (fd, kind))
+    if (tryLock (fd) && sameAsName (fd, path) && (folder || kind == Name::copyJournal || marked (fd)))
     {
         std::error_code error;
         if (folder)
@@ -169,7 +146,7 @@ bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const Leftov
 
 bool holdAsWork (int descriptor)
 {
-    if (! flock (descriptor))
+    if (! tryLock (descriptor))
         return false;
     // A volume without extended attributes keeps no mark: what a kill leaves there stays.
     const auto pid = std::to_string (::getpid());
@@ -261,16 +238,21 @@ int sweepRememberedLeftovers (const LeftoverLog& log)
 
     if (file)
     {
-        // Written whole beside the list and moved over it, so the list never reads half-written.
         const std::lock_guard lock (placesMutex);
+        std::error_code ignored;
+        if (kept.empty())
+        {
+            fs::remove (*file, ignored);
+            return removed;
+        }
+        // Written whole beside the list and moved over it, so the list never reads half-written.
         const auto next = file->string() + ".next-" + std::to_string (::getpid());
         {
             std::ofstream out (next, std::ios::trunc);
             for (const auto& place : kept)
                 out << place << '\n';
         }
-        std::error_code renamed;
-        fs::rename (next, *file, renamed);
+        fs::rename (next, *file, ignored);
     }
     return removed;
 }

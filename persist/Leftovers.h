@@ -28,14 +28,14 @@ void rememberWorkPlace (const std::filesystem::path& folder);
 
 // Removes from the folder (not below it) what a killed Halcyra left there, owned by this user,
 // named as the app names its temporary files and held by no running Halcyra: "NAME.partial" and
-// "NAME.partial-N" library copies (marked, an SQLite file or empty) with their "-journal" once the
-// copy is gone, ".NAME.HEX.part" zips (marked, a zip or empty), and "halcyra-pack-XXXXXX" and
-// "rollback-XXXXXX" folders. Links are never followed and
+// "NAME.partial-N" library copies with their "-journal" once the copy is gone, ".NAME.HEX.part"
+// zips, both only when they carry the app's mark, and "halcyra-pack-XXXXXX" and "rollback-XXXXXX"
+// folders. Links are never followed and
 // nothing else is touched. How many were removed; a failed removal is one log line. Any thread.
 int sweepLeftovers (const std::filesystem::path& folder, const LeftoverLog& log);
 
 // The start-up's sweep: the per-user temporary root, the system's temporary folder and every folder
-// rememberWorkPlace noted; folders that are gone are forgotten.
+// rememberWorkPlace noted; folders that are gone are forgotten, and the note goes with the last.
 int sweepRememberedLeftovers (const LeftoverLog& log);
 }
 

@@ -89,12 +89,10 @@ TEST_F (Leftovers, OnlyWhatNoRunningHalcyraHoldsAndTheAppWroteGoes)
     writeLeftover (place / ".p.zip.9a.part", "PK\x03\x04zip");
     fs::create_directories (place / "halcyra-pack-aaaaaa" / "pack" / "IRs");
     writeFile (place / "halcyra-pack-aaaaaa" / "pack" / "IRs" / "1.wav", "RIFF");
-    // Not the app's: files under its names it did not mark or did not write, other names, a link,
-    // a journal whose copy stays.
+    // Not the app's: files under its names it did not mark, other names, a link, a journal whose
+    // copy stays.
     writeFile (place / "unmarked.db.partial", sqlite);
     writeFile (place / ".unmarked.zip.9c.part", "PK\x03\x04zip");
-    writeLeftover (place / "c.db.partial", "someone's");
-    writeLeftover (place / ".q.zip.9b.part", "not a zip");
     writeFile (place / "notes.txt", "mine");
     writeFile (place / "d.db.partial-2-journal", "journal");
     writeFile (place / "d.db.partial-2", "someone else's");
@@ -116,7 +114,7 @@ TEST_F (Leftovers, OnlyWhatNoRunningHalcyraHoldsAndTheAppWroteGoes)
     ASSERT_TRUE (holdAsWork (folderHolder));
 
     EXPECT_EQ (sweepLeftovers (place, {}), 5);
-    EXPECT_EQ (names(), (std::vector<std::string> { ".q.zip.9b.part", ".unmarked.zip.9c.part", "c.db.partial", "d.db.partial-2",
+    EXPECT_EQ (names(), (std::vector<std::string> { ".unmarked.zip.9c.part", "d.db.partial-2",
                                                     "d.db.partial-2-journal", "e.db.partial", "halcyra-pack-bbbbbb", "halcyra-pack-linked",
                                                     "held.db.partial", "held.db.partial-journal", "notes.txt", "unmarked.db.partial" }));
     EXPECT_TRUE (fs::exists (outside / "keep"));
