@@ -5,6 +5,8 @@
 #include "kit/blend/Mixer.h"
 #include "model/DataFolder.h"
 #include "model/ToFile.h"
+#include "persist/FileHandle.h"
+#include "persist/Leftovers.h"
 #include "persist/PackFile.h"
 #include "persist/PackFolders.h"
 #include "persist/PackRead.h"
@@ -16,6 +18,7 @@
 #include <set>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +287,7 @@ Built build (const Job& job, const juce::File& target, const Progress& progress)
     Built built;
 
     const fs::path base (appdata::pathString (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+    library::transfer::sweepLeftovers (base, {});
     std::string error;
     const auto made = makeTempFolder (base, error);
     if (! made)
@@ -292,13 +296,17 @@ Built build (const Job& job, const juce::File& target, const Progress& progress)
         built.message = "the temp folder: " + error;
         return built;
     }
-    // Removed with everything in it (links removed, not followed) however the build ends.
+    // Removed with everything in it (links removed, not followed) however the build ends; held as
+    // this process's work until then, so a sweep of a killed build's folders leaves it alone.
     const pack::detail::PrivateFolder temporary (*made, {});
+    const library::transfer::FileHandle workMark (::open (made->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
     try
     {
         if (! isPrivate (*made))
             throw Stop { Kind::ioFailed, "the temp folder: it is not private" };
+        if (! workMark.isOpen() || ! library::transfer::holdAsWork (workMark.descriptor()))
+            throw Stop { Kind::ioFailed, "the temp folder: it could not be held" };
         const auto root = toFile (*made);
         const auto pack = root.getChildFile ("pack");
         const auto packFile = pack.getChildFile ("pack.cabpack");

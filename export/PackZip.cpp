@@ -2,6 +2,7 @@
 
 #include "model/DataFolder.h"
 #include "persist/ExclusiveRename.h"
+#include "persist/Leftovers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,11 +58,14 @@ public:
             const auto candidate = folder.getChildFile (name);
             // The umask applies, so the zip ends up with the permissions of any new file.
             const int fd = ::open (appdata::pathString (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0)
+            // Held open and locked for the build's length: a sweep leaves a zip being written alone.
+            if (fd >= 0 && library::transfer::holdAsWork (fd))
             {
-                ::close (fd);
+                held = fd;
                 path = candidate.getFullPathName();
             }
+            else if (fd >= 0)
+                ::close (fd);
             else if (errno != EEXIST)
                 break;
         }
@@ -71,6 +75,8 @@ public:
     {
         if (path.isNotEmpty())
             (void) ::unlink (path.toRawUTF8());
+        if (held >= 0)
+            ::close (held);
     }
 
     BesideTarget (const BesideTarget&) = delete;
@@ -91,12 +97,14 @@ public:
         if (synced != 0 || std::rename (from.c_str(), appdata::pathString (target).c_str()) != 0)
             return false;
         path.clear();
+        library::transfer::endWork (held);
         (void) library::transfer::syncFolder (appdata::pathString (target.getParentDirectory()));
         return true;
     }
 
 private:
     juce::String path;
+    int held = -1;
 };
 }
 
@@ -159,6 +167,8 @@ void zipPack (const juce::File& packFolder, const juce::File& packFile, const ju
     if (auto problem = zipLimitProblem (entries.size(), zipSizeBound (entries)); ! problem.empty())
         return fail (built, Built::Kind::ioFailed, std::move (problem));
 
+    // What a killed build left beside the target goes first.
+    library::transfer::sweepLeftovers (appdata::pathString (target.getParentDirectory()), {});
     BesideTarget temporary (target);
     std::unique_ptr<juce::FileOutputStream> stream;
     if (temporary.made())

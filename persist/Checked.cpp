@@ -42,9 +42,14 @@ constexpr const char* kCountObjects = "SELECT count(*) AS n FROM main.sqlite_sch
 constexpr const char* kCountMigrationTable =
     "SELECT count(*) AS n FROM main.sqlite_schema WHERE type = 'table' AND name = 'schema_migrations'";
 constexpr const char* kReadMigrations = "SELECT version, name, sha256 FROM main.schema_migrations";
-// The first problem is enough to refuse the file; the rest would only cost time.
+// The first problem is enough to refuse the file; the rest would only cost time. On a library of
+// takes the two cost the same (the samples' tables have no index), so the start-up and every
+// opening run the integrity check, which also finds an index that no longer matches its table.
 constexpr const char* kQuickCheck = "PRAGMA main.quick_check(1)";
 constexpr const char* kIntegrityCheck = "PRAGMA main.integrity_check(1)";
+// The tables whose rows the pages read, all but the two that hold samples.
+constexpr const char* kSmallTables = "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                                     "AND name NOT IN ('audio_data', 'di_sample_data') ORDER BY name";
 // What either check answers for a sound file.
 constexpr std::string_view kSound = "ok";
 
@@ -62,6 +67,10 @@ std::uint32_t bigEndian32 (const unsigned char* p)
 
 Failure unreadable (std::string_view action, const std::string& path, int code, const std::string& message)
 {
+    // The safe file layer refuses a journal that turned into something else since it was looked at.
+    if (auto journal = detail::journalFailure (action, path))
+        return std::move (*journal);
+
     FailureKind kind = FailureKind::io;
     using namespace korvell::sql::sqlite::resultcode;
     switch (primary (code))
@@ -163,9 +172,25 @@ std::optional<Failure> scanFailure (std::string_view action, korvell::sql::sqlit
         return std::nullopt;
     const bool quick = scan == detail::Scan::quick;
     const auto answer = scanAnswer (db, quick ? kQuickCheck : kIntegrityCheck, quick ? "quick_check" : "integrity_check");
-    if (answer == kSound)
-        return std::nullopt;
-    return failureOf (FailureKind::damaged, action, kDamaged, path + ": " + (quick ? "quick_check: " : "integrity_check: ") + answer);
+    if (answer != kSound)
+        return failureOf (FailureKind::damaged, action, kDamaged, path + ": " + (quick ? "quick_check: " : "integrity_check: ") + answer);
+    return std::nullopt;
+}
+
+// Throws Failed when SQLite cannot read the tables.
+std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
+{
+    std::vector<std::string> tables;
+    eachRow (db, kSmallTables, [&] (korvell::sql::sqlite::Statement& s) { tables.push_back (s.getText ("name")); });
+    for (const auto& table : tables)
+    {
+        // The names come from a schema already compared with a new library's.
+        const auto pragma = "PRAGMA main.integrity_check(\"" + table + "\")";
+        const auto tableAnswer = scanAnswer (db, pragma.c_str(), "integrity_check");
+        if (tableAnswer != kSound)
+            return failureOf (FailureKind::damaged, action, kDamaged, path + ": integrity_check(" + table + "): " + tableAnswer);
+    }
+    return std::nullopt;
 }
 
 std::vector<korvell::sql::SchemaObject> readSchemaRows (korvell::sql::sqlite::Db& db, std::int64_t limit)
@@ -252,7 +277,7 @@ Result<Checked> checkOpen (const std::string& path, QuickCheck quick)
 
     db->setBusyTimeout (kCheckBusyTimeoutMs);
 
-    const auto scan = quick == QuickCheck::yes ? detail::Scan::quick : detail::Scan::none;
+    const auto scan = quick == QuickCheck::yes ? detail::Scan::integrity : detail::Scan::none;
     if (auto refused = detail::contentFailure (kAction, *db, checked.handle.descriptor(), canonical, scan, checked.hotJournal))
         return std::move (*refused);
     return checked;
@@ -272,6 +297,14 @@ Result<Checked> check (const std::string& path, QuickCheck quick)
 }
 
 Result<void> quickCheck (const std::string& canonicalPath, const FileId& id)
+{
+    return detail::scanFile (canonicalPath, id, detail::Scan::integrity);
+}
+}
+
+namespace vesk::library::transfer::detail
+{
+Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan)
 {
     try
     {
@@ -296,7 +329,7 @@ Result<void> quickCheck (const std::string& canonicalPath, const FileId& id)
         db->setBusyTimeout (korvell::sql::sqlite::kLibraryProfile.busyTimeoutMs);
         try
         {
-            if (auto refused = scanFailure (kAction, *db, detail::Scan::quick, canonicalPath))
+            if (auto refused = scanFailure (kAction, *db, scan, canonicalPath))
                 return std::move (*refused);
         }
         catch (const Failed& failed)
@@ -310,10 +343,21 @@ Result<void> quickCheck (const std::string& canonicalPath, const FileId& id)
         return library::detail::failureFromException (kAction);
     }
 }
+
+std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
+{
+    try
+    {
+        return smallTablesDamaged (action, db, path);
+    }
+    catch (const Failed& failed)
+    {
+        if (korvell::sql::sqlite::resultcode::primary (failed.code) == korvell::sql::sqlite::resultcode::corrupt)
+            return failureOf (FailureKind::damaged, action, kDamaged, path + ": " + failed.message);
+        return std::nullopt;
+    }
 }
 
-namespace vesk::library::transfer::detail
-{
 std::optional<Failure> headerFailure (std::string_view action, const unsigned char* header, std::size_t length)
 {
     static constexpr char kMagic[] = "SQLite format 3"; // with its terminating zero: 16 bytes

@@ -21,8 +21,8 @@ struct Checked
     bool hotJournal = false; // a cut-short write must be rolled back before the file is used
 };
 
-// Whether the check also reads every page through SQLite's quick check, so a damaged file is never
-// written: every check but the start-up's, whose pages are read once the window shows.
+// Whether the check also reads every page and every index through SQLite's integrity check, so a
+// damaged file is never written: every check but the start-up's, whose pages are read once the window shows.
 enum class QuickCheck { no, yes };
 
 // Any thread. Looks at an existing library file without changing it: a regular SQLite file with
@@ -31,9 +31,9 @@ enum class QuickCheck { no, yes };
 // journal beside it that is not a regular file.
 Result<Checked> check (const std::string& path, QuickCheck quick = QuickCheck::yes);
 
-// Any thread, with a read-only connection of its own: SQLite's quick check of every page of the
-// library file at the canonical path, which must still be the file with the identity id. For the
-// library opened at start-up, which is checked once the window shows.
+// Any thread, with a read-only connection of its own: SQLite's integrity check of the library file
+// at the canonical path, which must still be the file with the identity id. For the library
+// opened at start-up, which is checked once the window shows.
 Result<void> quickCheck (const std::string& canonicalPath, const FileId& id);
 }
 
@@ -54,8 +54,17 @@ std::optional<Failure> journalFailure (std::string_view action, const std::strin
 std::optional<Failure> sizeFailure (std::string_view action, const unsigned char* header, std::size_t length,
                                     std::int64_t fileBytes, const std::string& path);
 
-// How much of the file SQLite's own check reads after the content is compared.
+// How much of the file SQLite's own check reads after the content is compared: nothing, every
+// page (quick_check), or every page and every index against its table (integrity_check).
 enum class Scan { none, quick, integrity };
+
+// The damaged verdict when SQLite's integrity check of a table other than the two of samples, or
+// of one of its indexes, finds a fault (or cannot read it for a damaged page); none otherwise, and
+// none when the check itself could not run for another cause.
+std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
+
+// quickCheck with the scan given.
+Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan);
 
 // Through a connection already proven to reach the file behind the descriptor: the migration
 // records, the schema objects against a new library's, the file's size against its header and,

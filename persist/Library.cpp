@@ -6,6 +6,7 @@
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/ProfileMismatch.h"
 #include "kit/sql/Statement.h"
+#include "persist/Checked.h"
 #include "persist/FileFailures.h"
 #include "persist/ForeignFile.h"
 
@@ -28,6 +29,9 @@ constexpr std::string_view kWritable = "PRAGMA query_only = OFF";
 
 // SQLITE_READONLY: what SQLite answers a write on a query-only connection.
 constexpr int kReadOnlyPrimary = 8;
+// SQLITE_CANTOPEN and SQLITE_READONLY_ROLLBACK.
+constexpr int kCantOpenPrimary = 14;
+constexpr int kReadOnlyRollback = 776;
 
 // Every sample the library stores is a 32-bit float.
 constexpr std::string_view kFloat32Code = "f32le";
@@ -102,6 +106,25 @@ Failure Library::heldBack (std::string_view what, Failure failure) const
     Failure held = withAction (what, *heldWrites);
     held.sqliteCode = failure.sqliteCode;
     return held;
+}
+
+Failure Library::blame (std::string_view what, Failure failure)
+{
+    // SQLite's safe file layer refuses a journal that is not a regular file with SQLITE_CANTOPEN;
+    // a read-only connection calls it a hot journal.
+    const auto primary = failure.sqliteCode & 0xff;
+    if (primary == kCantOpenPrimary || failure.sqliteCode == kReadOnlyRollback)
+        if (auto journal = transfer::detail::journalFailure (what, path))
+            return std::move (*journal);
+
+    // A damaged index makes a sound value look unknown or a unique one taken: the file is to blame.
+    if (failure.kind == FailureKind::rule || failure.kind == FailureKind::invalid)
+        if (auto damaged = transfer::detail::indexFailure (what, db, path))
+        {
+            damaged->detail += " (met as: " + failure.message + ")";
+            return std::move (*damaged);
+        }
+    return heldBack (what, std::move (failure));
 }
 
 void Library::logFailure (const Failure& failure) const

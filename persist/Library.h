@@ -82,6 +82,9 @@ private:
     Failure wrongThread (std::string_view what) const;
     // The failure a write met while writes are held, in the words of the hold.
     Failure heldBack (std::string_view what, Failure failure) const;
+    // What an operation met, told by the file's state where that is the cause: a journal beside
+    // the file that is not a regular file, or writes held.
+    Failure blame (std::string_view what, Failure failure);
 
     std::optional<Failure> heldWrites;
 };
@@ -116,7 +119,7 @@ auto Library::guard (std::string_view what, Op&& op) -> Result<std::invoke_resul
     }
     catch (...)
     {
-        auto failure = heldBack (what, detail::failureFromException (what));
+        auto failure = blame (what, detail::failureFromException (what));
         logFailure (failure);
         return failure;
     }

@@ -4,6 +4,7 @@
 #include "kit/sql/Statement.h"
 #include "persist/ExclusiveRename.h"
 #include "persist/HeldHere.h"
+#include "persist/Leftovers.h"
 #include "persist/Library.h"
 #include "persist/LockFile.h"
 
@@ -71,7 +72,8 @@ std::string folderOf (const std::string& path)
     return parent.empty() ? std::string (".") : parent.string();
 }
 
-// The first partial name beside the target that can be created exclusively, held open.
+// The first partial name beside the target that can be created exclusively, held open and marked
+// as this process's work (a sweep that took the name first is removing it: the next name is tried).
 std::string claimPartial (const std::string& target, FileHandle& handle)
 {
     for (int number = 1;; ++number)
@@ -79,10 +81,11 @@ std::string claimPartial (const std::string& target, FileHandle& handle)
         const auto name = target + (number == 1 ? std::string (".partial") : ".partial-" + std::to_string (number));
         int error = 0;
         handle = openFileHandle (name, error, kCreateFlags, 0666);
-        if (handle.isOpen())
+        if (handle.isOpen() && holdAsWork (handle.descriptor()) && sameFile (handle, name))
             return name;
-        if (error != EEXIST)
+        if (! handle.isOpen() && error != EEXIST)
             refuseAt (FailureKind::io, "the copy could not be made there");
+        handle.close();
     }
 }
 
@@ -100,6 +103,9 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
     if (journalBeside (target))
         refuseAt (FailureKind::busy, kJournalBeside, PlaceProblem::journalBeside);
 
+    // What a killed copy left here goes first; the next start looks here too.
+    sweepLeftovers (folderOf (target), {});
+    rememberWorkPlace (folderOf (target));
     partialPath = claimPartial (target, partial);
     {
         korvell::sql::sqlite::Statement copy (library.db, kVacuumInto);
@@ -149,6 +155,7 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
     else if (placed != 0)
         refuseAt (FailureKind::io, "the copy could not be put in place");
 
+    endWork (partial.descriptor());
     report.confirmed = syncFolder (folderOf (target)) == 0;
     partialPath.clear();
     if (! sameFile (partial, target))

@@ -1,7 +1,7 @@
 #include "app/shell/CaptureComponent.h"
 
 #include "app/capture/TakeTexts.h"
-#include "app/shell/PrivateTemp.h"
+#include "model/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "export/CabFormRig.h"
 #include "export/ExportCab.h"

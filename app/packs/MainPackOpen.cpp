@@ -2,7 +2,7 @@
 
 #include "app/packs/PackMaker.h"
 #include "app/packs/PackOpenWords.h"
-#include "app/shell/PrivateTemp.h"
+#include "model/PrivateTemp.h"
 #include "export/OneLine.h"
 #include "kit/appkit/Fill.h"
 #include "model/DataFolder.h"

@@ -7,7 +7,9 @@
 #include "kit/appkit/Fill.h"
 #include "model/PackRules.h"
 #include "model/Tr.h"
+#include "model/DataFolder.h"
 #include "persist/AppStore.h"
+#include "persist/Leftovers.h"
 #include "persist/PackCard.h"
 #include "persist/PackGather.h"
 #include "persist/SessionOps.h"
@@ -362,6 +364,9 @@ packexport::Built PackMaker::runBuild (const std::shared_ptr<const packexport::J
     auto fraction = run.progress;
     progress.report = [fraction] (double done) { fraction->exchange (done); };
     progress.cancel = &run.cancel;
+    // Where a killed build would leave its folder and its zip, for the next start to sweep.
+    vesk::library::transfer::rememberWorkPlace (vesk::appdata::pathString (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+    vesk::library::transfer::rememberWorkPlace (vesk::appdata::pathString (target.getParentDirectory()));
     auto built = packexport::build (*job, target, progress);
     progress.report = nullptr;
     return built;

@@ -3,7 +3,8 @@
 
 #include "app/shell/Navigation.h"
 #include "export/PackOpen.h"
-#include "app/shell/PrivateTemp.h"
+#include "model/PrivateTemp.h"
+#include "persist/Leftovers.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/WideTypeface.h"
@@ -122,6 +123,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
 
     if (const auto root = vesk::tmp::userRoot())
         sweepStalePackFolders (*root, kStalePackFolderSeconds, packLog);
+    vesk::library::transfer::sweepRememberedLeftovers (packLog);
 
     deviceManager.addAudioCallback (&engine);
 

@@ -1,9 +1,10 @@
 // library_check/1GiB: the content check of a library of about 1 GiB of takes (six microphones,
 // 20 s raw and 0.5 s IR at 96 kHz each, saved through the row inserters), as the start-up runs it
-// on its own thread (SQLite's quick check through a read-only connection of its own), with the
-// file's pages in the page cache ("warm") and dropped from it first ("cold", posix_fadvise on
-// the file alone); and the whole check of a picked library (header, schema against a new
-// library's, size, quick check) warm. Reported in seconds, with the file's size in GiB.
+// on its own thread through a read-only connection of its own, with the file's pages in the page
+// cache ("warm") and dropped from it first ("cold", posix_fadvise on the file alone): SQLite's
+// quick check, which the start-up ran before, against its integrity check, which it runs now; and
+// the whole check of a picked library (header, schema against a new library's, size, integrity
+// check) warm. Reported in milliseconds, with the file's size in GiB.
 
 #include "BenchLibrary.h"
 #include "persist/Checked.h"
@@ -69,7 +70,7 @@ BigLibrary& bigLibrary()
     return library;
 }
 
-void quickCheck (benchmark::State& state, bool cold)
+void startUpCheck (benchmark::State& state, transfer::detail::Scan scan, bool cold)
 {
     auto& big = bigLibrary();
     const auto canonical = std::filesystem::canonical (big.path).string();
@@ -79,12 +80,22 @@ void quickCheck (benchmark::State& state, bool cold)
         if (cold)
             big.dropFromCache();
         const auto t0 = Clock::now();
-        const auto verdict = transfer::quickCheck (canonical, *id);
+        const auto verdict = transfer::detail::scanFile (canonical, *id, scan);
         state.SetIterationTime (seconds (Clock::now() - t0));
         if (! verdict.ok())
             state.SkipWithError (verdict.failure().message.c_str());
     }
     state.counters["GiB"] = big.gib;
+}
+
+void quickCheck (benchmark::State& state, bool cold)
+{
+    startUpCheck (state, transfer::detail::Scan::quick, cold);
+}
+
+void integrityCheck (benchmark::State& state, bool cold)
+{
+    startUpCheck (state, transfer::detail::Scan::integrity, cold);
 }
 
 void pickedCheck (benchmark::State& state)
@@ -101,7 +112,9 @@ void pickedCheck (benchmark::State& state)
     state.counters["GiB"] = big.gib;
 }
 
-BENCHMARK_CAPTURE (quickCheck, warm, false)->Name ("library_check/1GiB start-up quick check, warm")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (quickCheck, cold, true)->Name ("library_check/1GiB start-up quick check, cold")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (quickCheck, warm, false)->Name ("library_check/1GiB quick check (the start-up before), warm")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (quickCheck, cold, true)->Name ("library_check/1GiB quick check (the start-up before), cold")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, warm, false)->Name ("library_check/1GiB integrity check (the start-up now), warm")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, cold, true)->Name ("library_check/1GiB integrity check (the start-up now), cold")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (pickedCheck)->Name ("library_check/1GiB whole check of a picked library, warm")->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 }

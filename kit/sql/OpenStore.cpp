@@ -2,6 +2,7 @@
 
 #include "kit/sql/MigrationError.h"
 #include "kit/sql/ProfileMismatch.h"
+#include "kit/sql/SafeVfs.h"
 #include "kit/sql/SqliteText.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
@@ -114,7 +115,7 @@ Db openFile (const std::filesystem::path& path, OpenMode mode)
                           "no database at " + inQuotes (pathText) + ": SQLite makes a new one for this name, it never opens one");
 
     ::sqlite3* connection = nullptr;
-    const int rc = sqlite3_open_v2 (pathText.c_str(), &connection, openFlags (mode), nullptr);
+    const int rc = sqlite3_open_v2 (pathText.c_str(), &connection, openFlags (mode), safeVfsName());
     Db db (connection);
     if (rc != SQLITE_OK)
     {

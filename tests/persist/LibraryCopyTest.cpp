@@ -230,14 +230,15 @@ TEST_F (LibraryCopy, ACopyKilledHalfWayLeavesNoTargetAndTheSourceIntact)
     EXPECT_EQ (integrity (source), "ok");
     EXPECT_EQ (scalar (source, "SELECT count (*) AS v FROM session"), 42);
 
-    // The next export takes the next partial name and finishes.
+    // The next export sweeps what the killed one left and finishes.
     auto again = open (source, OpenMode::chosen, [] (const std::string&) {});
     ASSERT_TRUE (again.ok()) << again.failure().message;
     opened = std::move (again.value());
     const auto done = exportLibrary (library(), target, false);
     ASSERT_TRUE (done.ok()) << done.failure().message;
     EXPECT_EQ (integrity (target), "ok");
-    EXPECT_TRUE (fs::exists (target + ".partial")) << "what the killed copy left, never the target";
+    EXPECT_FALSE (fs::exists (target + ".partial")) << "what the killed copy left goes before the next copy";
+    EXPECT_FALSE (fs::exists (target + ".partial-journal"));
 }
 
 TEST_F (LibraryCopy, AFailedCopyRemovesItsOwnPartialOnly)

@@ -8,11 +8,14 @@
 #include "persist/LibraryInUse.h"
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
+#include "tests/persist/PackTakes.h"
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -275,6 +278,7 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     ASSERT_TRUE (remembered.ok()) << remembered.failure().message;
     EXPECT_FALSE (fs::exists (path + "-journal"));
     EXPECT_EQ (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'junk'"), 0) << "the cut-short write is undone";
+    EXPECT_TRUE (fs::is_empty (data / "tmp")) << "the private copy it was rolled back onto first is gone";
 }
 
 TEST_F (LibraryFile, AJournalThatLeavesNoPagesRefusesALibraryButRefillsTheDefault)
@@ -464,6 +468,59 @@ TEST_F (MisleadingFile, ASchemaOtherThanTheMigrationsMakeIsRefusedUntouched)
     }
 }
 
+// Watches a FIFO while a call runs on this thread. Past a generous bound (only a reader blocked on
+// the FIFO takes that long) it fails the test and feeds the FIFO until the call returns, so the
+// test fails instead of hanging.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog (std::string watched) : fifo (std::move (watched)), watcher ([this] { watch(); }) {}
+    ~FifoWatchdog()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            done = true;
+        }
+        wake.notify_all();
+        watcher.join();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock (mutex);
+        if (wake.wait_for (lock, std::chrono::seconds (30), [this] { return done; }))
+            return;
+        ADD_FAILURE() << "a call waits on " << fifo;
+        while (! done)
+        {
+            lock.unlock();
+            if (const int writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            {
+                const std::string zeros (65536, '\0');
+                (void) ::write (writer, zeros.data(), zeros.size());
+                ::close (writer);
+            }
+            lock.lock();
+            wake.wait_for (lock, std::chrono::milliseconds (50), [this] { return done; });
+        }
+    }
+
+    std::string fifo;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread watcher;
+};
+
+void expectJournalRefusal (const Failure& f, const std::string& action, const std::string& journal)
+{
+    EXPECT_EQ (f.kind, FailureKind::io) << action;
+    EXPECT_EQ (f.placeCode, PlaceProblem::journalBeside) << action;
+    EXPECT_EQ (f.message, action + ": the journal beside it is not a regular file");
+    EXPECT_EQ (f.detail, journal) << action;
+}
+
 TEST_F (MisleadingFile, AJournalThatIsNotAFileIsRefusedAtOnce)
 {
     const auto path = makeLibrary (data / "fifo.db");
@@ -472,39 +529,75 @@ TEST_F (MisleadingFile, AJournalThatIsNotAFileIsRefusedAtOnce)
 
     for (const auto mode : { OpenMode::chosen, OpenMode::remembered })
     {
-        auto attempt = std::async (std::launch::async, [&] { return open (path, mode, {}); });
-        if (attempt.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
-        {
-            // Lets a hung reader go, so the test fails instead of hanging.
-            const int writer = ::open (journal.c_str(), O_WRONLY | O_NONBLOCK);
-            ADD_FAILURE() << "the opening waits on the journal";
-            attempt.wait();
-            ::close (writer);
-            continue;
-        }
-        const auto opened = attempt.get();
+        const FifoWatchdog watchdog (journal);
+        const auto opened = open (path, mode, {});
         ASSERT_FALSE (opened.ok());
-        const auto& f = opened.failure();
-        EXPECT_EQ (f.kind, FailureKind::io);
-        EXPECT_EQ (f.placeCode, PlaceProblem::journalBeside);
-        EXPECT_EQ (f.message, "The library was not opened: the journal beside it is not a regular file");
-        EXPECT_EQ (f.detail, journal);
+        expectJournalRefusal (opened.failure(), "The library was not opened", journal);
     }
 }
 
-TEST_F (MisleadingFile, AStaleJournalRolledBackOntoANewerFileIsRefusedAsDamaged)
+TEST_F (MisleadingFile, AJournalThatTurnsIntoAFifoWhileTheLibraryIsInUseIsRefusedAtOnce)
 {
-    const auto path = makeLibrary (data / "lib.db");
-    const auto old = cutShortCopy (path, data / "old.db");
-    addSessions (path, 400);
-    fs::copy_file (old + "-journal", path + "-journal");
+    const auto path = makeLibrary (data / "later.db");
+    const auto journal = fs::canonical (path).string() + "-journal";
+    auto opened = open (path, OpenMode::remembered, {});
+    ASSERT_TRUE (opened.ok()) << opened.failure().message;
+    auto& library = opened.value().store->library;
+    ASSERT_EQ (::mkfifo (journal.c_str(), 0600), 0);
 
-    const auto opened = open (path, OpenMode::remembered, {});
-    ASSERT_FALSE (opened.ok());
-    EXPECT_EQ (opened.failure().kind, FailureKind::damaged);
-    EXPECT_EQ (opened.failure().message, "The library was not opened: the library file is damaged");
-    EXPECT_NE (opened.failure().detail.find ("integrity_check: "), std::string::npos) << opened.failure().detail;
-    EXPECT_FALSE (lockedHere (path));
+    {
+        const FifoWatchdog watchdog (journal);
+        const auto read = library.guard ("The sessions were not read", [&] { return readLiveSessions (library); });
+        ASSERT_FALSE (read.ok());
+        expectJournalRefusal (read.failure(), "The sessions were not read", journal);
+
+        const auto write = library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); });
+        ASSERT_FALSE (write.ok());
+        expectJournalRefusal (write.failure(), "The session was not created", journal);
+
+        // The start-up's check of every page, on its own connection.
+        const auto checked = quickCheck (opened.value().path, *fileIdentity (opened.value().path));
+        ASSERT_FALSE (checked.ok());
+        expectJournalRefusal (checked.failure(), "The library was not opened", journal);
+    }
+    struct stat status {};
+    ASSERT_EQ (::lstat (journal.c_str(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode)) << "nothing took the FIFO's place";
+
+    ASSERT_EQ (::unlink (journal.c_str()), 0);
+    EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "the library works again";
+}
+
+TEST_F (MisleadingFile, AJournalThatDamagesTheFileIsRefusedAndNothingIsRolledBack)
+{
+    struct Case
+    {
+        std::string name;
+        bool sameFile; // the journal of an older copy of this very library, or of another library
+    };
+    const Case cases[] = { { "stale", true }, { "foreign", false } };
+    for (const auto& c : cases)
+    {
+        const auto path = makeLibrary (data / (c.name + ".db"));
+        const auto other = c.sameFile ? path : makeLibrary (data / (c.name + "-other.db"));
+        if (! c.sameFile)
+            addSessions (other, 300);
+        const auto old = cutShortCopy (other, data / (c.name + "-old.db"));
+        addSessions (path, 400);
+        fs::copy_file (old + "-journal", path + "-journal");
+        const auto before = bytesOf (path);
+        const auto journalBefore = bytesOf (path + "-journal");
+
+        const auto opened = open (path, OpenMode::remembered, {});
+        ASSERT_FALSE (opened.ok()) << c.name;
+        EXPECT_EQ (opened.failure().kind, FailureKind::damaged) << c.name;
+        EXPECT_EQ (opened.failure().message, "The library was not opened: the library file is damaged") << c.name;
+        EXPECT_NE (opened.failure().detail.find ("integrity_check: "), std::string::npos) << opened.failure().detail;
+        EXPECT_FALSE (lockedHere (path)) << c.name;
+        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": the file is as it was";
+        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << c.name << ": the journal is as it was";
+        EXPECT_TRUE (fs::is_empty (data / "tmp")) << c.name << ": the private copy is gone";
+    }
 }
 
 TEST_F (MisleadingFile, AFileShorterOrLongerThanItsPagesIsRefusedAsDamaged)
@@ -533,7 +626,7 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     const auto picked = open (path, OpenMode::chosen, {});
     ASSERT_FALSE (picked.ok());
     EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
-    EXPECT_NE (picked.failure().detail.find ("quick_check: "), std::string::npos) << picked.failure().detail;
+    EXPECT_NE (picked.failure().detail.find ("integrity_check: "), std::string::npos) << picked.failure().detail;
     EXPECT_FALSE (lockedHere (path));
     LibraryInUse fromTheFaultBox;
     EXPECT_FALSE (fromTheFaultBox.openLibraryAt (path, OpenMode::remembered));
@@ -566,6 +659,59 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     EXPECT_EQ (after.failure().message, "The session was not created: the library file is damaged");
     EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "reads go on";
     EXPECT_EQ (bytesOf (path), before) << "nothing was written";
+}
+
+// Two bytes of the mic_slot code index changed on the drive: its entry "grille_c" reads
+// "grille_d", a page every check but the integrity check finds well formed.
+void damageSlotIndex (const std::string& path)
+{
+    std::int64_t root = 0;
+    {
+        auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
+        sqlite::Statement s (db, "SELECT rootpage AS v FROM sqlite_schema WHERE name = 'sqlite_autoindex_mic_slot_1'");
+        ASSERT_TRUE (s.step());
+        root = s.getInt64 ("v");
+    }
+    std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+    std::string page (16384, '\0');
+    file.seekg ((root - 1) * 16384);
+    file.read (page.data(), static_cast<std::streamsize> (page.size()));
+    const auto at = page.find ("grille_c");
+    ASSERT_NE (at, std::string::npos);
+    file.seekp ((root - 1) * 16384 + static_cast<std::streamoff> (at + 7));
+    file.put ('d');
+}
+
+TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesTheFile)
+{
+    const auto path = makeLibrary (data / "index.db");
+    damageSlotIndex (path);
+    const auto before = bytesOf (path);
+
+    const auto picked = check (path);
+    ASSERT_FALSE (picked.ok());
+    EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (picked.failure().message, "The library was not opened: the library file is damaged");
+    EXPECT_NE (picked.failure().detail.find ("mic_slot"), std::string::npos) << picked.failure().detail;
+
+    const auto canonical = fs::canonical (path).string();
+    const auto atStartUp = quickCheck (canonical, *fileIdentity (canonical));
+    ASSERT_FALSE (atStartUp.ok());
+    EXPECT_EQ (atStartUp.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (bytesOf (path), before);
+
+    // Opened without the check of its pages, as the start-up opens it before its check has run.
+    auto opened = open (path, OpenMode::remembered, {}, QuickCheck::no);
+    ASSERT_TRUE (opened.ok()) << opened.failure().message;
+    auto& library = opened.value().store->library;
+    const auto session = library.guard ("session", [&] { return insertSession (library, "S", "Me", "cm"); });
+    ASSERT_TRUE (session.ok()) << session.failure().message;
+    std::vector<std::vector<float>> audio;
+    const auto saved = insertCapturedTake (library, testing::capturedRow (audio, 3), session.value());
+    ASSERT_FALSE (saved.ok());
+    EXPECT_EQ (saved.failure().kind, FailureKind::damaged) << saved.failure().message << " [" << saved.failure().detail << "]";
+    EXPECT_EQ (saved.failure().message.substr (saved.failure().message.find (": ")), ": the library file is damaged");
+    EXPECT_NE (saved.failure().detail.find ("unknown mic_slot 'grille_c'"), std::string::npos) << saved.failure().detail;
 }
 
 TEST_F (MisleadingFile, ASoundRememberedLibraryTakesWritesOnceChecked)

@@ -9,10 +9,10 @@
 
 namespace vesk::library::testing
 {
-WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mics, int rate, int frames)
+CapturedTake capturedRow (std::vector<std::vector<float>>& irs, int mics, int rate, int frames)
 {
     static const char* slots[] { "grille_a", "grille_b", "grille_c", "grille_d" };
-    std::vector<std::vector<float>> irs;
+    irs.clear();
     CapturedTake row;
     row.capturedAt = 1700000000000;
     row.appVersion = "v0.4.0";
@@ -42,7 +42,13 @@ WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mic
         channel.ir = irs[static_cast<std::size_t> (m)];
         row.channels.push_back (channel);
     }
-    const auto made = insertCapturedTake (library, row, session);
+    return row;
+}
+
+WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mics, int rate, int frames)
+{
+    std::vector<std::vector<float>> irs;
+    const auto made = insertCapturedTake (library, capturedRow (irs, mics, rate, frames), session);
     EXPECT_TRUE (made.ok()) << (made.ok() ? std::string() : made.failure().message);
     if (! made.ok())
         return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persist/CapturedTake.h"
 #include "persist/Library.h"
 #include "persist/Records.h"
 
@@ -20,4 +21,7 @@ struct WrittenTake
 };
 
 WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mics, int rate = 48000, int frames = 4800);
+
+// The row writeCapturedTake saves; its audio lives in irs, which it fills anew.
+CapturedTake capturedRow (std::vector<std::vector<float>>& irs, int mics, int rate = 48000, int frames = 4800);
 }

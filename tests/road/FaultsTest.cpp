@@ -96,6 +96,13 @@ protected:
                           "OR (SELECT COUNT(*) FROM audio a JOIN audio_data d ON d.audio_id = a.id WHERE a.channel_id = c.id) <> 2))");
     }
 
+    // The next start of the real component, with its sweeps of what killed runs left.
+    void startAgain()
+    {
+        auto main = std::make_unique<CaptureComponent> (library);
+        ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
+    }
+
     static std::vector<std::string> namesIn (const fs::path& folder, const std::string& part)
     {
         std::vector<std::string> names;
@@ -153,27 +160,24 @@ TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)
     fs::create_directories (copies);
 
     const Moment moments[] = { { "copied 0", 0 }, { "copied 0", 15 }, { "copied 1", 2 }, { "copied 2", 40 } };
-    std::vector<std::string> leftovers;
+    int killedMidway = 0;
     for (const auto& moment : moments)
     {
         SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
         for (const auto& name : namesIn (copies, ""))
             fs::remove (copies / name);
         killAt ({ "copy-library", library.string(), copies.string() }, moment);
+        killedMidway += namesIn (copies, ".partial").empty() ? 0 : 1;
         expectLibraryOpensWhole();
+        startAgain();
+        EXPECT_EQ (namesIn (copies, ".partial"), std::vector<std::string> {}) << "the next start sweeps what the killed copy left";
         for (const auto& name : namesIn (copies, ".db"))
         {
-            if (name.find (".partial") != std::string::npos)
-            {
-                leftovers.push_back (name);
-                continue;
-            }
             EXPECT_EQ (shell (copies / name, "PRAGMA integrity_check"), "ok\n") << name;
             EXPECT_EQ (count (copies / name, "SELECT COUNT(*) FROM take"), takes) << name;
         }
     }
-    for (const auto& name : leftovers)
-        std::cout << "[road] a killed copy left beside its target: " << name << "\n";
+    std::cout << "[road] kills that left a partial copy for the next start to sweep: " << killedMidway << " of " << std::size (moments) << "\n";
 }
 
 TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibrary)
@@ -183,7 +187,7 @@ TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibra
     fs::create_directories (systemTemp);
     fs::create_directories (out);
     const Moment moments[] = { { "building", 0 }, { "building", 30 }, { "building", 150 }, { "building", 600 }, { "built", 0 } };
-    int n = 0;
+    int n = 0, folders = 0, zips = 0;
     for (const auto& moment : moments)
     {
         SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
@@ -195,18 +199,16 @@ TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibra
             EXPECT_EQ (tested.exitCode, 0) << tested.output;
         }
         expectLibraryOpensWhole();
-    }
+        folders += static_cast<int> (namesIn (systemTemp, "halcyra-pack-").size());
+        zips += static_cast<int> (namesIn (out, ".part").size());
 
-    // The next start of the real component, with its sweep of temporary folders.
-    {
-        auto main = std::make_unique<CaptureComponent> (library);
-        ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
+        startAgain();
+        EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
+        EXPECT_EQ (namesIn (systemTemp, ""), std::vector<std::string> {}) << "the next start sweeps the killed build's folder";
+        EXPECT_EQ (namesIn (out, ".part"), std::vector<std::string> {}) << "and its zip beside the target";
     }
-    EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
-    for (const auto& name : namesIn (systemTemp, "halcyra-pack-"))
-        std::cout << "[road] a killed pack build left in the temporary folder: " << name << "\n";
-    for (const auto& name : namesIn (out, ".part"))
-        std::cout << "[road] a killed pack build left beside its target: " << name << "\n";
+    std::cout << "[road] killed builds that left their folder: " << folders << ", their zip beside the target: " << zips
+              << "; swept by the next start\n";
     const auto packs = namesIn (out, ".zip");
     for (const auto& name : packs)
         std::cout << "[road] a pack in place after the kills: " << name << "\n";

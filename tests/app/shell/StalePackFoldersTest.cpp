@@ -1,5 +1,5 @@
 #include "app/shell/CaptureComponent.h"
-#include "app/shell/PrivateTemp.h"
+#include "model/PrivateTemp.h"
 
 #include <gtest/gtest.h>
 

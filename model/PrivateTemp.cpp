@@ -1,4 +1,4 @@
-#include "app/shell/PrivateTemp.h"
+#include "model/PrivateTemp.h"
 
 #include "model/DataFolder.h"
 

@@ -1,0 +1,93 @@
+#include "kit/sql/SafeVfs.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvell::sql::sqlite
+{
+namespace
+{
+constexpr const char* kName = "korvell-unix-safe";
+
+// The shape SQLite's unix layer calls its "open" through (its own posixOpen).
+using OpenCall = int (*) (const char*, int, int);
+
+sqlite3_vfs* unixVfs = nullptr;
+OpenCall unixOpenCall = nullptr;
+sqlite3_vfs safe {};
+
+// The name the current thread's xOpen is opening; every other open() goes through untouched
+// (SQLite also opens "/dev/null", "/dev/urandom" and folders through the same call).
+thread_local const char* guardedName = nullptr;
+
+int guardedOpen (const char* path, int flags, int mode)
+{
+    if (guardedName == nullptr || std::strcmp (path, guardedName) != 0)
+        return unixOpenCall (path, flags, mode);
+
+    // O_NONBLOCK: opening a FIFO for reading returns at once instead of waiting for a writer.
+    const int fd = unixOpenCall (path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, mode);
+    if (fd < 0)
+        return fd;
+    struct stat status {};
+    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+    {
+        ::close (fd);
+        // Not EISDIR: SQLite then tries read-only, which is refused the same way.
+        errno = ENXIO;
+        return -1;
+    }
+    // Regular files ignore the flag; it is taken off so the descriptor is what SQLite asked for.
+    const int current = ::fcntl (fd, F_GETFL);
+    if (current != -1)
+        (void) ::fcntl (fd, F_SETFL, current & ~O_NONBLOCK);
+    return fd;
+}
+
+int safeOpen (sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    constexpr int kNamedFiles = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
+    const char* const previous = guardedName;
+    guardedName = name != nullptr && (flags & kNamedFiles) != 0 ? name : nullptr;
+    const int rc = unixVfs->xOpen (unixVfs, name, file, flags, outFlags);
+    guardedName = previous;
+    return rc;
+}
+
+void registerSafeVfs()
+{
+    if (sqlite3_initialize() != SQLITE_OK)
+        throw std::runtime_error ("SQLite could not be initialised");
+    unixVfs = sqlite3_vfs_find ("unix");
+    if (unixVfs == nullptr || unixVfs->iVersion < 3 || unixVfs->xSetSystemCall == nullptr)
+        throw std::runtime_error ("SQLite has no unix file layer to build on");
+    unixOpenCall = reinterpret_cast<OpenCall> (unixVfs->xGetSystemCall (unixVfs, "open"));
+    if (unixOpenCall == nullptr
+        || unixVfs->xSetSystemCall (unixVfs, "open", reinterpret_cast<sqlite3_syscall_ptr> (&guardedOpen)) != SQLITE_OK)
+        throw std::runtime_error ("SQLite's unix file layer does not let its open() be replaced");
+
+    safe = *unixVfs;
+    safe.pNext = nullptr;
+    safe.zName = kName;
+    safe.xOpen = &safeOpen;
+    if (sqlite3_vfs_register (&safe, 0) != SQLITE_OK)
+        throw std::runtime_error ("SQLite refused the safe file layer");
+}
+} // namespace
+
+const char* safeVfsName()
+{
+    static std::once_flag once;
+    std::call_once (once, registerSafeVfs);
+    return kName;
+}
+
+} // namespace korvell::sql::sqlite
