@@ -190,16 +190,24 @@ void CaptureComponent::openAnotherLibrary()
 {
     if (refuseSwitch())
         return;
+    chooseLibraryFile ([this] (const juce::File& chosen)
+    {
+        if (chosen != juce::File())
+            askToSwitch (chosen.getFullPathName().toStdString());
+    });
+}
+
+void CaptureComponent::chooseLibraryFile (std::function<void (const juce::File&)> then)
+{
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
                                                           juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                           "*.cablibrary;*.db", true, false);
     juce::WeakReference<CaptureComponent> weak (this);
     libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [weak] (const juce::FileChooser& chooser)
+                                 [weak, then = std::move (then)] (const juce::FileChooser& chooser)
     {
-        const auto chosen = chooser.getResult();
-        if (auto* self = weak.get(); self != nullptr && chosen != juce::File())
-            self->later ([self, path = chosen.getFullPathName().toStdString()] { self->askToSwitch (path); });
+        if (auto* self = weak.get())
+            self->later ([then, chosen = chooser.getResult()] { then (chosen); });
     });
 }
 
@@ -319,6 +327,11 @@ std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
     {
         FailureBatch batch (*this);
         failures.kept.reset();
+        // What was kept for another file's start-up check is not written into this one.
+        afterStartCheck.clear();
+        rigSaveKept = false;
+        // The new file may hold free pages to give back.
+        freeSpace = {};
         currentSession.reset();
         showPackMode (false);
         sessions.clear();

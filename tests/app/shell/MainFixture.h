@@ -90,6 +90,7 @@ struct CaptureComponentProbe
     static auto& openInBrowser (CaptureComponent& c) { return c.openInBrowser; }
     static bool packsOn (CaptureComponent& c) { return c.packsOn; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
+    static auto startCheck (CaptureComponent& c) { return c.libraryHold.startCheck(); }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
     static auto& rule (CaptureComponent& c) { return c.deviceRule; }
     static auto& engine (CaptureComponent& c) { return c.engine; }
