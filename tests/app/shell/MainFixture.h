@@ -91,6 +91,8 @@ struct CaptureComponentProbe
     static bool packsOn (CaptureComponent& c) { return c.packsOn; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
     static auto startCheck (CaptureComponent& c) { return c.libraryHold.startCheck(); }
+    static const std::string& faultPath (CaptureComponent& c) { return c.libraryHold.faultPath(); }
+    static auto& freeSpace (CaptureComponent& c) { return c.freeSpace; }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
     static auto& rule (CaptureComponent& c) { return c.deviceRule; }
     static auto& engine (CaptureComponent& c) { return c.engine; }
