@@ -1,4 +1,5 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/Snapshot.h"
 
 #include "persist/LibraryInUse.h"
 #include "persist/SessionOps.h"
@@ -162,4 +163,6 @@ TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeOnceCheckedW
     for (const auto& text : { Probe::status (*main), Probe::sessionStatus (*main).getText() })
         EXPECT_FALSE (text.contains ("another window or program")) << text;
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
+    main->setSize (1400, 900);
+    keepSnapshot (*main, "restart-after-the-check");
 }
