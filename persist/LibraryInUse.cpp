@@ -1,6 +1,7 @@
 #include "persist/LibraryInUse.h"
 
 #include "model/Settings.h"
+#include "persist/LaunchThread.h"
 
 #include <filesystem>
 
@@ -67,7 +68,7 @@ void LibraryInUse::beginStartCheck (std::function<void()> onVerdict)
     // instead of failing as busy.
     library.awaitWrites = [this] { return settleStartCheck() == StartCheck::passed; };
     // Without a hold, or without a thread, the check runs here before anything is written.
-    if (! held || ! juce::Thread::launch (work))
+    if (! held || ! launchThread (work))
     {
         work();
         settleStartCheck();

@@ -3,6 +3,7 @@
 #include "app/shell/LibraryFault.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
+#include "persist/LaunchThread.h"
 #include "persist/RecentLibraries.h"
 
 // The library's life cycle: the start library, the recent list, the fault box, the first session,
@@ -100,7 +101,7 @@ void CaptureComponent::checkRecents()
         if (std::exchange (self->recentCheckAgain, false))
             self->checkRecents();
     };
-    const bool launched = juce::Thread::launch ([probed, remembered]
+    const bool launched = vesk::launchThread ([probed, remembered]
     {
         auto existing = vesk::library::existingRecents (remembered);
         juce::MessageManager::callAsync ([probed, remembered, existing = std::move (existing)] { probed (remembered, existing); });

@@ -5,6 +5,7 @@
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/Checked.h"
+#include "persist/LaunchThread.h"
 #include "persist/LibraryCopy.h"
 #include "persist/RecentLibraries.h"
 
@@ -223,21 +224,25 @@ void CaptureComponent::askToSwitch (const std::string& path)
 
     switchChecking = true;
     juce::WeakReference<CaptureComponent> weak (this);
-    juce::Thread::launch ([weak, path]
+    const auto checked = [weak, path] (vesk::library::Result<std::string> result)
     {
-        auto checked = checkBeforeSwitch (path);
-        juce::MessageManager::callAsync ([weak, path, checked = std::move (checked)]
-        {
-            auto* self = weak.get();
-            if (self == nullptr)
-                return;
-            self->switchChecking = false;
-            if (auto next = std::exchange (self->nextSwitchPath, std::nullopt))
-                self->askToSwitch (*next);
-            else
-                self->askAfterCheck (path, checked);
-        });
+        auto* self = weak.get();
+        if (self == nullptr)
+            return;
+        self->switchChecking = false;
+        if (auto next = std::exchange (self->nextSwitchPath, std::nullopt))
+            self->askToSwitch (*next);
+        else
+            self->askAfterCheck (path, std::move (result));
+    };
+    const bool launched = vesk::launchThread ([checked, path]
+    {
+        auto result = checkBeforeSwitch (path);
+        juce::MessageManager::callAsync ([checked, result = std::move (result)] { checked (result); });
     });
+    // Without a thread the check runs here: it must end for the next one to run.
+    if (! launched)
+        checked (checkBeforeSwitch (path));
 }
 
 void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked)
