@@ -206,5 +206,7 @@ void CaptureComponent::fillInputPicker()
         picker.addItem (juce::String (i + 1) + ": " + inputNames[i], i + 1);
     if (chosen > 0 && chosen <= inputNames.size())
         picker.setSelectedId (chosen, juce::dontSendNotification);
+    else if (! inputNames.isEmpty())
+        picker.setSelectedId (1, juce::dontSendNotification);
     setMonitoredInput();
 }
