@@ -149,12 +149,3 @@ vesk::SessionMeta CabFormRig::metaOf (const vesk::library::Rig& rig) const
     wordFor (meta.room, rig.roomKind, lists.roomKinds);
     return meta;
 }
-
-std::string CabFormRig::wordsOfCode (const std::string& code) const
-{
-    for (const auto* list : { &lists.instruments, &lists.enclosures, &lists.cabBacks, &lists.ampTypes, &lists.roomKinds })
-        for (const auto& entry : *list)
-            if (entry.code == code)
-                return lookupWords (entry).toStdString();
-    return code;
-}

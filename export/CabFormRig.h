@@ -21,10 +21,6 @@ public:
     // The rig in words from the lists last read; the author and the unit stay empty.
     vesk::SessionMeta metaOf (const vesk::library::Rig& rig) const;
 
-    // The words of a code of the lookup lists (instrument, enclosure, back, amp type, room); a code
-    // no list holds stays as it is.
-    std::string wordsOfCode (const std::string& code) const;
-
     RigLists lists;
 
 protected:

@@ -27,6 +27,6 @@ std::string windowTitle (const ProductCard& card)
 
 korvell::appkit::Card kitCard (const ProductCard& card)
 {
-    return { card.maker, card.displayName, card.productPage, card.formerNames };
+    return { card.maker, card.displayName, card.productPage, card.formerNames, card.codeName };
 }
 }

@@ -157,14 +157,10 @@ void CaptureComponent::wireCapturePage()
     tab.discard.setButtonText (vesk::tr ("Discard"));
     tab.discard.onClick = [this] { discardUnsaved(); };
 
-    tab.prevNext.prev.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  ")) + vesk::tr ("Session"));
-    tab.prevNext.next.setButtonText (vesk::tr ("Mix") + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xba")));
+    tab.prevNext.setPages (vesk::tr ("Session"), vesk::tr ("Mix"));
     tab.prevNext.prev.onClick = [this] { pages.show (sessionPage); };
-    tab.prevNext.next.onClick = [this]
-    {
-        if (vesk::nav::allows (navState(), mixPage))
-            pages.show (mixPage);
-    };
+    // Previous and next always switch; a step the session has not reached is only dimmed.
+    tab.prevNext.next.onClick = [this] { pages.show (mixPage); };
 
     tab.onEscape = [this] { selectPlace (-1); };
 
@@ -658,7 +654,9 @@ void CaptureComponent::refreshNavChain()
 
     const auto describeFirst = vesk::tr ("Describe the cabinet on the Session page first");
     const auto captureFirst = vesk::tr ("Capture a take first");
+    setEnabledLook (sessionTab.footer.next, rigBit, describeFirst);
+    sessionTab.footer.setCaption (rigBit ? juce::String() : vesk::tr ("Fill in the fields in red to go on to Capture."));
     setEnabledLook (captureTab.prevNext.next, takesBit, captureFirst);
-    setEnabledLook (reviewTab.pager.forward, takesBit, captureFirst);
-    setEnabledLook (reviewTab.pager.back, rigBit, describeFirst);
+    setEnabledLook (reviewTab.pager.next, takesBit, captureFirst);
+    setEnabledLook (reviewTab.pager.prev, rigBit, describeFirst);
 }

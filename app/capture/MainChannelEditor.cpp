@@ -2,6 +2,7 @@
 
 #include "app/capture/ChannelEdit.h"
 #include "export/MicPlacement.h"
+#include "kit/appkit/Fill.h"
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
@@ -213,7 +214,7 @@ void CaptureComponent::showChannelEditor (int index)
     };
 
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = juce::String ("Edit channel ") + juce::String (index + 1);
+    options.dialogTitle = korvell::appkit::i18n::fill (vesk::tr ("Edit channel {n}"), { { "n", juce::String (index + 1) } });
     options.dialogBackgroundColour = juce::Colour (0xff23252bu);
     options.content.setOwned (panel.release());
     options.escapeKeyTriggersCloseButton = true;
@@ -238,7 +239,11 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
         return nullptr;
     };
 
-    if (modelName.isNotEmpty() && find() == nullptr)
+    auto stored = placement;
+    stored.micModel.reset();
+    if (const auto* entry = find(); entry != nullptr && modelName.isNotEmpty())
+        stored.micModel = vesk::library::Id<vesk::library::MicModelTag> { entry->id };
+    else if (modelName.isNotEmpty())
     {
         const auto name = modelName.toStdString();
         auto added = library.guard ("The microphone was not added", [&library, &name] { return vesk::library::addMicModel (library, name); });
@@ -247,16 +252,12 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
             reportFailure (vesk::tr ("The model was not added"), added.failure());
             return;
         }
+        // The channel takes the id the add gave, whether or not the list can be read again.
+        stored.micModel = added.value();
         loadMicModels();
         for (std::size_t i = 0; i < captureTab.cards.size(); ++i)
             fillModelBox (captureTab.cards[i].modelBox, korvell::appkit::fromUtf8 (places[i].model));
     }
-
-    auto stored = placement;
-    if (const auto* entry = find(); entry != nullptr && modelName.isNotEmpty())
-        stored.micModel = vesk::library::Id<vesk::library::MicModelTag> { entry->id };
-    else
-        stored.micModel.reset();
 
     auto changed = library.guard ("The channel was not changed",
                                   [&library, channel, &stored] { vesk::library::updateChannel (library, channel, std::nullopt, stored); });
@@ -280,6 +281,7 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
             takeChannels = std::move (read.value());
     }
     refreshStripLabels();
+    refreshExportReadiness();
 }
 
 void CaptureComponent::refreshStripLabels()
@@ -291,4 +293,5 @@ void CaptureComponent::refreshStripLabels()
     for (std::size_t i = 0; i < channelNames.size(); ++i)
         view.channels.push_back ({ channelNames[i], channelDescriptions[i], juce::Colour (channelColours[i]) });
     reviewTab.relabelStrips (view);
+    refreshLegend();
 }

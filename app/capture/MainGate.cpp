@@ -47,6 +47,8 @@ void CaptureComponent::tryCapture()
     if (! engine.startCapture (vesk::captureroad::recordedInputs (captureRun.places, placeInput)))
     {
         captureRunning = false;
+        const auto refused = vesk::captureroad::startRefusal (engine.sweepRunning.load());
+        setCaptureStatus (refused.text, refused.warning);
         return;
     }
     setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Capturing {n} mic(s), one {seconds} s sweep..."),

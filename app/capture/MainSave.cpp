@@ -121,6 +121,9 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
         loadTake (takeIndex);
         fillTakeSelector();
     }
+    // Refreshing the lists forgets what the page shows of the last capture; this capture's level
+    // notes and warnings stay above the line that reports its save.
+    showLevels (capture->result.reports);
     showCaptureResponses (*capture);
     const auto hint = showNextPosition (*capture);
     const auto label = takeIndex >= 0 ? vesk::ui::takeLabel (takes[static_cast<std::size_t> (takeIndex)]) : std::string {};
@@ -135,14 +138,21 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
     return true;
 }
 
-void CaptureComponent::showCaptureResponses (const PendingCapture& capture)
+void CaptureComponent::forgetCaptureResponses()
 {
     for (std::size_t place = 0; place < placeResponses.size(); ++place)
     {
         placeResponses[place].clear();
-        captureTab.cards[place].response.points.clear();
-        captureTab.cards[place].responseNote.setText ({}, juce::dontSendNotification);
+        auto& card = captureTab.cards[place];
+        card.response.points.clear();
+        card.response.repaint();
+        card.responseNote.setText ({}, juce::dontSendNotification);
     }
+}
+
+void CaptureComponent::showCaptureResponses (const PendingCapture& capture)
+{
+    forgetCaptureResponses();
 
     korvell::blend::CurveOptions options;
     options.normalise = true;

@@ -77,6 +77,15 @@ void CaptureComponent::loadTake (int index)
     channelIrs = irs.value().samples();
     if (irs.value().sampleRate > 0)
         takeRate = irs.value().sampleRate;
+    // An imported or a pack's take may hold IRs of several lengths; the mixer, the curves and the
+    // live mix read every channel up to one length, so none is cut to the first one's.
+    std::size_t longest = 0;
+    for (const auto& ir : channelIrs)
+        longest = std::max (longest, ir.size());
+    for (auto& ir : channelIrs)
+        ir.resize (longest, 0.0f);
+    // Emptied before the rig is read, so a failure to read it stays on the line.
+    showMixStatus ({});
     const auto rig = readTakeRig (take);
     takeSpeakerInches = rig && rig->speakerSizeIn ? *rig->speakerSizeIn : 12.0;
     nameChannels();
@@ -86,7 +95,6 @@ void CaptureComponent::loadTake (int index)
     installMixes (std::move (mixes.value()), remembered != rememberedMix.end() ? remembered->second : vesk::library::Id<vesk::library::MixTag> {},
                   remembered != rememberedMix.end());
     applyMix (mixList.selectedEntry());
-    mixStatus = {};
     reviewTab.refreshIrButton (true, take.source == "file_import");
     refreshExportContext();
     refreshExportPage();
@@ -131,6 +139,7 @@ void CaptureComponent::fillTakeSelector()
         picker.setSelectedId (takeIndex + 1, juce::dontSendNotification);
     const bool inView = takeIndex >= 0 && takeIndex < static_cast<int> (takes.size());
     reviewTab.refreshIrButton (inView, inView && takes[static_cast<std::size_t> (takeIndex)].source == "file_import");
+    refreshSessions (false);
 }
 
 std::optional<vesk::library::Rig> CaptureComponent::readTakeRig (const vesk::library::Take& take)
@@ -247,17 +256,24 @@ void CaptureComponent::deleteTake()
     auto box = std::make_unique<juce::AlertWindow> (vesk::tr ("Delete take"), message, juce::MessageBoxIconType::QuestionIcon, this);
     box->addButton (vesk::tr ("Delete"), 1);
     box->addButton (vesk::tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    deleteTakeBox.show (std::move (box), [this, take] (int answer)
+    deleteTakeBox.show (std::move (box), [this, take, asked = libraryHold.opening()] (int answer)
     {
         if (answer == 1)
-            deleteTakeAnswer (take);
+            deleteTakeAnswer (take, asked);
     }, this);
 }
 
-void CaptureComponent::deleteTakeAnswer (const vesk::library::Take& take)
+void CaptureComponent::deleteTakeAnswer (const vesk::library::Take& take, std::uint64_t askedIn)
 {
-    if (! hasLibrary() || takeIndex < 0 || takeIndex >= static_cast<int> (takes.size()))
+    // Whatever is in view by now, the answer is about this take, and only the library it was
+    // asked in may lose it.
+    if (! hasLibrary() || libraryHold.opening() != askedIn)
+    {
+        vesk::library::Failure gone;
+        gone.kind = vesk::library::FailureKind::gone;
+        reportFailure (vesk::tr (vesk::library::kDeleteTakeAction.data()), gone);
         return;
+    }
     const auto deleted = vesk::library::deleteTake (libraryHold.store()->library, take.id);
     if (! deleted)
     {

@@ -42,9 +42,13 @@ PlaceCard::PlaceCard() : colour (korvell::appkit::brand::orange)
         addAndMakeVisible (child);
     for (auto* child : std::initializer_list<juce::Component*> { &response, &responseNote, &placeNote, &switchOnButton })
         addChildComponent (child);
+    addMouseListener (&pressWatch, true);
 }
 
-PlaceCard::~PlaceCard() = default;
+PlaceCard::~PlaceCard()
+{
+    removeMouseListener (&pressWatch);
+}
 
 std::string micGlyphSvg (const korvell::appkit::micglyphs::Glyph* glyph, const std::string& colour)
 {
@@ -80,10 +84,10 @@ void PlaceCard::setGlyph (const std::string& svg, float opacity)
     repaint();
 }
 
-void PlaceCard::mouseDown (const juce::MouseEvent&)
+void PlaceCard::PressWatch::mouseDown (const juce::MouseEvent&)
 {
-    if (onClick)
-        onClick();
+    if (card.onClick)
+        card.onClick();
 }
 
 void PlaceCard::paint (juce::Graphics& g)

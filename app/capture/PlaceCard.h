@@ -53,7 +53,17 @@ public:
     // Parses the text only when it changed; the opacity is taken either way.
     void setGlyph (const std::string& svg, float opacity);
 
-    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+
+private:
+    // Told of a press on the card and on every child of it, so a press on the title, a box, the
+    // cross, the meter or a value row selects the place as well as doing its own work.
+    struct PressWatch final : juce::MouseListener
+    {
+        explicit PressWatch (PlaceCard& c) : card (c) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        PlaceCard& card;
+    };
+    PressWatch pressWatch { *this };
 };

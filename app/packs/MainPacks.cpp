@@ -39,6 +39,7 @@ vesk::ui::PackMakerHost CaptureComponent::packHost()
         return currentSession->id;
     };
     host.takeLabel = [] (const vesk::library::Take& take) { return juce::String::fromUTF8 (vesk::ui::takeLabel (take).c_str()); };
+    host.micModelName = [this] (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) { return modelNameOf (model); };
     host.selection = [this] { return exportSelection(); };
     host.ratesLine = [this] { return ratesLine(); };
     host.busy = [this] { return captureRunning || engine.sweepRunning.load() || isUpdatePending(); };
@@ -54,7 +55,6 @@ vesk::ui::PackMakerHost CaptureComponent::packHost()
         exportTab.authorEditor.setText (juce::String::fromUTF8 (author.c_str()), juce::dontSendNotification);
     };
     host.exportCode = [this] { return exportContext.typedExportCode; };
-    host.codeWords = [this] (const std::string& code) { return sessionTab.cabForm.wordsOfCode (code); };
     host.appVersion = std::string (kTakeAppVersion);
     return host;
 }
@@ -104,13 +104,19 @@ void CaptureComponent::openPackMaker()
 bool CaptureComponent::keepPackMaker()
 {
     auto& maker = *packMaker;
-    if (maker.preparedFor == nullptr || maker.preparedFor != libraryHold.store() || ! currentSession
-        || currentSession->id != maker.source.sessionId)
+    if (! maker.preparedFor || ! hasLibrary() || maker.preparedFor->libraryOpening != libraryHold.opening() || ! currentSession
+        || currentSession->id != maker.preparedFor->session)
         return false;
     maker.dropRun();
     maker.dialog.setStatus ({}, true);
     maker.refresh();
     return true;
+}
+
+void CaptureComponent::forgetPackMaker()
+{
+    if (packMaker != nullptr)
+        packMaker->preparedFor.reset();
 }
 
 void CaptureComponent::preparePackMaker()
@@ -121,7 +127,7 @@ void CaptureComponent::preparePackMaker()
     dialog.setStatus ({}, true);
     maker.source = {};
     dialog.setTakes ({});
-    maker.preparedFor = nullptr;
+    maker.preparedFor.reset();
 
     auto* store = libraryHold.store();
     if (store == nullptr || ! currentSession)
@@ -137,7 +143,7 @@ void CaptureComponent::preparePackMaker()
     }
     maker.source = std::move (read.value());
     maker.applyExportCode (maker.source);
-    maker.preparedFor = store;
+    maker.preparedFor = vesk::ui::PackMaker::Prepared { libraryHold.opening(), currentSession->id };
 
     const auto utf8 = [] (const std::string& text) { return juce::String::fromUTF8 (text.c_str()); };
     const auto& card = maker.source.card;

@@ -1,5 +1,6 @@
 #include "app/packs/PackMaker.h"
 
+#include "export/CabFormRig.h"
 #include "export/OneLine.h"
 #include "export/PackBuild.h"
 #include "export/SourceOf.h"
@@ -12,6 +13,7 @@
 #include "persist/SessionOps.h"
 #include "report/PackPage.h"
 #include "report/PackTexts.h"
+#include "model/UserFolder.h"
 
 #include <chrono>
 
@@ -109,7 +111,7 @@ void PackMaker::askWhere()
 
     const auto name = utf8 (oneLine (readCard().title)) + ".zip";
     chooser = std::make_unique<juce::FileChooser> (tr ("Save the pack"),
-                                                   juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (name),
+                                                   vesk::userFolder (juce::File::userDesktopDirectory).getChildFile (name),
                                                    "*.zip", true, false, nullptr);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -151,10 +153,10 @@ void PackMaker::applyExportCode (packexport::Source& fresh) const
         take.part.names.typedCode = code;
 }
 
-report::Look PackMaker::reportLook() const
+report::Look PackMaker::reportLook()
 {
     auto look = report::brandLook();
-    look.words = host.codeWords;
+    look.words = [] (const std::string& code) { return CabFormRig::lookupWords ({ code, code, 0 }).toStdString(); };
     return look;
 }
 

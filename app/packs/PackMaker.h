@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,14 +31,14 @@ struct PackMakerHost
     std::function<library::AppStore*()> library;                            // always set
     std::function<std::optional<library::Id<library::SessionTag>>()> sessionId; // always set
     std::function<juce::String (const library::Take&)> takeLabel;
+    // A microphone model's name by its id; empty for none or an id the list does not hold.
+    std::function<std::string (const std::optional<library::Id<library::MicModelTag>>&)> micModelName;
     std::function<exportplan::Selection()> selection;
     std::function<juce::String()> ratesLine;
     std::function<bool()> busy;
     std::function<void (long long)> useSessionRig;
     std::function<void (const std::string&)> authorSaved;
     std::function<std::optional<std::string>()> exportCode;
-    // The words of a lookup code (amp type, cabinet back, ...) for the pack's report.
-    std::function<std::string (const std::string&)> codeWords;
     std::string appVersion;
 };
 
@@ -88,7 +89,8 @@ public:
 
     // Gives every take the Host's export code when it has one.
     void applyExportCode (packexport::Source& fresh) const;
-    report::Look reportLook() const;
+    // The brand's colours, and lookup codes (amp type, cabinet back, ...) said in words.
+    static report::Look reportLook();
 
     // "Make pack: " and the build's technical message, with the refusal's when there is one;
     // empty when there is nothing to say.
@@ -106,7 +108,14 @@ public:
     std::shared_ptr<Run> run;
     std::unique_ptr<juce::FileChooser> chooser;
     OwnedAlert replaceBox;
-    library::AppStore* preparedFor = nullptr;
+    // The library and session the dialog was filled for. A library is known by its opening
+    // number, which never comes back, where the store's address may for another library.
+    struct Prepared
+    {
+        std::uint64_t libraryOpening = 0;
+        library::Id<library::SessionTag> session;
+    };
+    std::optional<Prepared> preparedFor;
 
 private:
     static packexport::Built runBuild (const std::shared_ptr<const packexport::Job>& job, const juce::File& target, Run& run);

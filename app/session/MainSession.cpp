@@ -62,7 +62,7 @@ void CaptureComponent::wireSessionPage()
             header.onSessionChosen (row);
     };
     tab.sessionList.onDelete = [this] (int row) { deleteSessionAt (row); };
-    tab.footer.next.setButtonText (tr ("Capture") + juce::String::fromUTF8 ("  \xe2\x80\xba"));
+    tab.footer.setPages ({}, tr ("Capture"));
     tab.footer.next.onClick = [this] { pages.show (capturePage); };
     tab.setImportVisible (irImportOn);
 
@@ -132,7 +132,10 @@ void CaptureComponent::clearCaptureReadout()
 {
     capturedMark = false;
     captureStatus = {};
+    forgetCaptureResponses();
     clearPlaceNotes();
+    // The cards show their meters again in place of the forgotten curves.
+    refreshLevelMeters();
     refreshCapturePage();
 }
 

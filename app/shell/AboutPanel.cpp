@@ -4,6 +4,7 @@
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/Fill.h"
 #include "kit/appkit/KitTexts.h"
+#include "kit/appkit/QuibMark.h"
 #include "kit/appkit/UpdateReply.h"
 
 #include <cmath>
@@ -64,6 +65,35 @@ void VersionBadge::Panel::Link::pointAt (const juce::URL& url)
 void VersionBadge::Panel::Link::clicked()
 {
     if (target.has_value() && target->isWellFormed())
+        target->launchInDefaultBrowser();
+}
+
+VersionBadge::Panel::TitleHit::TitleHit()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void VersionBadge::Panel::TitleHit::pointAt (const juce::URL& url)
+{
+    target.reset();
+    target.emplace (url);
+}
+
+void VersionBadge::Panel::TitleHit::mouseEnter (const juce::MouseEvent&)
+{
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+}
+
+void VersionBadge::Panel::TitleHit::mouseExit (const juce::MouseEvent&)
+{
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+}
+
+void VersionBadge::Panel::TitleHit::mouseUp (const juce::MouseEvent& e)
+{
+    if (getLocalBounds().contains (e.getPosition()) && target.has_value() && target->isWellFormed())
         target->launchInDefaultBrowser();
 }
 
@@ -262,6 +292,10 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config configToShow, const juce
         makerLink.setFont (juce::Font (19.0f), false, juce::Justification::centredLeft);
         makerLink.setColour (juce::HyperlinkButton::textColourId, config.link);
         addAndMakeVisible (makerLink);
+        titleHit.pointAt (juce::URL (config.productPage));
+        titleHit.setTooltip ({});
+        titleHit.addMouseListener (this, false);
+        addAndMakeVisible (titleHit);
     }
 
     checkButton.setButtonText (kitText (1));
@@ -327,7 +361,7 @@ VersionBadge::Panel::Panel (VersionBadge& owner, Config configToShow, const juce
             supportPromptLabel.setColour (juce::Label::textColourId, kGrey);
             addAndMakeVisible (supportPromptLabel);
         }
-        const auto name = config.card.has_value() ? fromView (config.card->displayName) : config.product;
+        const auto name = config.card.has_value() ? fromView (config.card->codeName) : config.product;
         supportUrl = detail::supportLink (name, config.supportAddress, format);
         supportLink.setButtonText (config.supportLabel);
         supportLink.setFont (juce::Font (18.0f, juce::Font::bold), false, juce::Justification::centredLeft);
@@ -499,6 +533,8 @@ juce::String VersionBadge::Panel::addressOf (juce::Component* component) const
         return link->address() != nullptr ? link->address()->toString (true) : juce::String();
     if (component == brandMark.get() && config.card.has_value())
         return fromView (config.card->productPage);
+    if (component == &titleHit)
+        return titleHit.address() != nullptr ? titleHit.address()->toString (true) : juce::String();
     if (component == &supportMark)
         return supportUrl.toString (true);
     return {};
@@ -545,6 +581,71 @@ void VersionBadge::Panel::timerCallback()
     }
 }
 
+juce::Font VersionBadge::Panel::titleFont (float height) const
+{
+    if (titleTypeface != nullptr)
+        return juce::Font (titleTypeface).withHeight (height);
+    return chrome::wordmarkFont (height);
+}
+
+void VersionBadge::Panel::layOutTitle()
+{
+    constexpr int kGlyph = 66, kMostGap = 10;
+    constexpr float kMeasurePx = 36.0f, kLeastTitle = 15.84f, kMostTitle = 44.64f;
+    auto left = headerArea.withWidth (headerArea.getWidth() / 2);
+    auto right = headerArea.withTrimmedLeft (left.getWidth());
+
+    glyphArea = juce::Rectangle<int> (std::min (kGlyph, left.getWidth()), std::min (kGlyph, left.getHeight()))
+                    .withPosition (left.getX(), left.getCentreY() - std::min (kGlyph, left.getHeight()) / 2);
+    left.removeFromLeft (glyphArea.getWidth());
+    left.removeFromLeft (std::min (kMostGap, left.getWidth()));
+    titleX = left.getX();
+
+    makerMarkArea = juce::Rectangle<int> (std::min (kGlyph, right.getWidth()), std::min (kGlyph, right.getHeight()))
+                        .withPosition (right.getX(), right.getCentreY() - std::min (kGlyph, right.getHeight()) / 2);
+    right.removeFromLeft (makerMarkArea.getWidth());
+    right.removeFromLeft (std::min (kMostGap, right.getWidth()));
+
+    // The largest height at which both texts fit their halves, measured once at 36 px.
+    const auto fit = [this, kMeasurePx] (const juce::String& text, int room)
+    {
+        const float width = std::max (1.0f, titleFont (kMeasurePx).getStringWidthFloat (text));
+        return kMeasurePx * static_cast<float> (std::max (room, 11) - 10) / width;
+    };
+    titleHeight = std::clamp (std::min (fit (config.product, left.getWidth()), fit (config.makerLine, right.getWidth())), kLeastTitle,
+                              kMostTitle);
+
+    makerLink.setFont (titleFont (titleHeight), false, juce::Justification::centredLeft);
+    const int linkHeight = std::min (right.getHeight(), juce::roundToInt (titleHeight) + 10);
+    makerLink.setBounds (right.withSizeKeepingCentre (right.getWidth(), linkHeight));
+    titleHit.setBounds (headerArea.withWidth (headerArea.getWidth() / 2));
+}
+
+void VersionBadge::Panel::paintTitle (juce::Graphics& g)
+{
+    const auto centreY = static_cast<float> (headerArea.getCentreY());
+    const auto glyphSize = static_cast<float> (glyphArea.getHeight());
+    if (config.glyphPainter)
+        config.glyphPainter (g, glyphArea.toFloat().getCentreX(), centreY, glyphSize);
+    else
+        chrome::drawDialGlyph (g, false, glyphArea.toFloat().getCentreX(), centreY, glyphSize);
+
+    const auto font = titleFont (titleHeight);
+    g.setFont (font);
+    g.setColour (titleHit.isMouseOver() ? config.text.brighter (0.35f) : config.text);
+    const float baseline = centreY + (font.getAscent() - font.getDescent()) / 2.0f;
+    g.drawSingleLineText (config.product, titleX, juce::roundToInt (baseline));
+
+    if (makerMarkArea.isEmpty())
+        return;
+    const auto mark = makerMarkArea.toFloat();
+    if (config.makerMarkPainter)
+        config.makerMarkPainter (g, mark.getCentreX(), mark.getCentreY(), mark.getHeight());
+    else if (const auto* logo = brand::quibMarkIn (juce::Colours::white))
+        logo->drawWithin (g, mark.withSizeKeepingCentre (mark.getWidth() * 0.94f, mark.getHeight() * 0.94f),
+                          juce::RectanglePlacement::centred, 1.0f);
+}
+
 void VersionBadge::Panel::resized()
 {
     const int W = getWidth(), H = getHeight();
@@ -573,7 +674,7 @@ void VersionBadge::Panel::resized()
     }
     else
     {
-        makerLink.setBounds (headerArea.withTrimmedLeft (headerArea.getWidth() / 2));
+        layOutTitle();
     }
 
     gap (content, 8);
@@ -650,6 +751,9 @@ void VersionBadge::Panel::paint (juce::Graphics& g)
         g.setColour (config.accent.withAlpha (0.35f));
         g.drawRoundedRectangle (card, 8.0f, 1.0f);
     }
+
+    if (brandMark == nullptr)
+        paintTitle (g);
 
     if (closeButton.isVisible())
     {

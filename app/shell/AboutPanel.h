@@ -47,6 +47,10 @@ public:
     int creditRows() const noexcept { return static_cast<int> (rows.size()); }
     const juce::String& hoverLine() const noexcept { return hoverText; }
     juce::Rectangle<int> stampArea() const noexcept { return stampBox; }
+    // Without a brand mark: the clickable title area, the glyph's square and the title's height.
+    juce::Component& titleArea() noexcept { return titleHit; }
+    juce::Rectangle<int> glyphBounds() const noexcept { return glyphArea; }
+    float titleSize() const noexcept { return titleHeight; }
 
     std::function<void()> onClose;
     std::function<void (const juce::URL&)> openUrl;
@@ -77,6 +81,22 @@ private:
         void paintButton (juce::Graphics&, bool, bool) override {}
     };
 
+    // The invisible area over the title of a panel without a brand mark: it opens its address on
+    // a release inside it, and the panel draws the title brighter while it is under the mouse.
+    class TitleHit final : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        TitleHit();
+        void pointAt (const juce::URL& url);
+        const juce::URL* address() const noexcept { return target.has_value() ? &*target : nullptr; }
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+    private:
+        std::optional<juce::URL> target;
+    };
+
     juce::WeakReference<VersionBadge> badge;
     Config config;
     juce::String releasesPage;
@@ -90,7 +110,10 @@ private:
     float pulse = 0.0f;
     juce::Rectangle<int> supportRowArea, supportMarkArea;
     int firstRowY = 0;
-    juce::Rectangle<int> headerArea;
+    juce::Rectangle<int> headerArea, glyphArea, makerMarkArea;
+    int titleX = 0;
+    float titleHeight = 34.0f;
+    TitleHit titleHit;
     std::vector<std::unique_ptr<CreditRow>> rows;
     std::array<int, 5> columnX {}, columnWidth {};
     int tableWidth = 0;
@@ -105,6 +128,10 @@ private:
     int noteHeight = 0;
 
     juce::Font mono() const;
+    // The title's font at a height: the panel's typeface, else the wordmark font.
+    juce::Font titleFont (float height) const;
+    void layOutTitle();
+    void paintTitle (juce::Graphics& g);
     void copyStamp();
     void applyOutcome (const UpdateChecker::Result& result);
     juce::String addressOf (juce::Component* component) const;

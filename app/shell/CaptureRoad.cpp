@@ -42,6 +42,13 @@ std::optional<Refusal> refusal (const Facts& facts)
     return std::nullopt;
 }
 
+Refusal startRefusal (bool sweepRunning)
+{
+    if (sweepRunning)
+        return *refusal ({ false, true, true, true, false });
+    return { vesk::tr ("The capture did not start: the sweep was not ready. Press Capture again."), true };
+}
+
 std::vector<int> armedPlaces (const std::array<MicSlot, 6>& places, const std::array<int, 6>& inputs, bool backOpen,
                               std::size_t maxRecordings)
 {

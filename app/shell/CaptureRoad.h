@@ -31,6 +31,10 @@ struct Refusal
 // The first reason that holds, in the order of Facts; none when the capture may start.
 std::optional<Refusal> refusal (const Facts& facts);
 
+// Why the engine did not arm a capture the gate let through: a sweep already running, or no
+// sweep made ready for it. Always a refusal, so a press of Capture never passes in silence.
+Refusal startRefusal (bool sweepRunning);
+
 // The places a capture records, in place order: those switched on with an input no earlier armed
 // place has, at most `maxRecordings`. The rear place takes part only while the cabinet's back is
 // open. With none armed, the first place switched on (else the first place) records the first input.

@@ -8,6 +8,7 @@
 #include "persist/LaunchThread.h"
 #include "persist/LibraryCopy.h"
 #include "persist/RecentLibraries.h"
+#include "model/UserFolder.h"
 
 // Copies of the library, switching to another library file while the window runs, and the
 // recent list the gear menu offers.
@@ -134,7 +135,7 @@ void CaptureComponent::exportLibrary()
     if (! hasLibrary() || refuseWhileCapturing())
         return;
 
-    const auto proposed = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+    const auto proposed = vesk::userFolder (juce::File::userDocumentsDirectory)
                               .getChildFile (vesk::librarywords::exportFileName (juce::Time::getCurrentTime()));
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Export library"), proposed, "*.cablibrary", true, false);
     juce::WeakReference<CaptureComponent> weak (this);
@@ -201,7 +202,7 @@ void CaptureComponent::openAnotherLibrary()
 void CaptureComponent::chooseLibraryFile (std::function<void (const juce::File&)> then)
 {
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
-                                                          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                          vesk::userFolder (juce::File::userDocumentsDirectory),
                                                           "*.cablibrary;*.db", true, false);
     juce::WeakReference<CaptureComponent> weak (this);
     libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -316,8 +317,10 @@ void CaptureComponent::useLibrary (const std::string& path)
     }
 
     stopAllSound();
-    // A change the old library could not take is not carried into the new one.
+    // A change the old library could not take is not carried into the new one, nor what the
+    // pack dialog was filled with.
     mixUnsaved = false;
+    forgetPackMaker();
     showStatusNow ({});
     const auto failed = reloadLibraryView();
     rememberLibrary();

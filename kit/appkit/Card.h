@@ -13,5 +13,6 @@ struct Card
     std::string_view displayName;
     std::string_view productPage;
     std::span<const std::string_view> formerNames; // tried in this order
+    std::string_view codeName;                     // the name the maker's services know it by
 };
 }

@@ -87,14 +87,6 @@ TEST (CabFormRig, PlacesARigOnTheListsAndReadsItInWords)
 
     EXPECT_EQ (CabFormRig::lookupWords ({ "solid_state", "Solid-state", 2 }), "solid state");
     EXPECT_EQ (CabFormRig::lookupWords ({ "modeller", "Modeller", 3 }), "Modeller");
-
-    // A pack's rig holds codes: the report says them in words, whichever list holds them.
-    CabFormRig words;
-    words.lists.ampTypes = { { "solid_state", "Solid-state", 2 } };
-    words.lists.cabBacks = { { "closed", "Closed", 1 } };
-    EXPECT_EQ (words.wordsOfCode ("solid_state"), "solid state");
-    EXPECT_EQ (words.wordsOfCode ("closed"), "closed");
-    EXPECT_EQ (words.wordsOfCode ("theremin"), "theremin") << "a code no list holds stays";
 }
 
 TEST (IsCapture, IsTrueForTheExactSourceCodeOnly)

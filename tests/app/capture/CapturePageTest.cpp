@@ -1,4 +1,5 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/support/RealMouse.h"
 
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/TextPrompt.h"
@@ -139,6 +140,40 @@ TEST_F (MainComponent, ThePageStepsFollowTheRigAndTheTakes)
     EXPECT_FALSE (tab.toolbar.isVisible()) << "the switches show only with the Capture page";
 }
 
+// Previous and next always switch pages, pressed with the mouse; a step the session has not
+// reached is only dimmed, with a tooltip, and the Session page says what is missing.
+TEST_F (MainComponent, PreviousAndNextSwitchEvenWhenDimmed)
+{
+    using Probe = CaptureComponentProbe;
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    auto& pages = Probe::pages (*main);
+    auto& session = Probe::sessionTab (*main).footer;
+    auto& capture = Probe::captureTab (*main).prevNext;
+
+    Probe::setNavFacts (*main, false, false);
+    pages.show (CaptureComponent::sessionPage);
+    EXPECT_NEAR (session.next.getAlpha(), 0.45f, 0.01f);
+    EXPECT_EQ (session.next.getTooltip(), "Describe the cabinet on the Session page first");
+    EXPECT_TRUE (session.caption.isVisible());
+    EXPECT_EQ (session.caption.getText(), "Fill in the fields in red to go on to Capture.");
+    EXPECT_LE (session.caption.getRight(), session.next.getX()) << "the caption stands before the button";
+    keepSnapshot (Probe::sessionTab (*main), "session-rig-incomplete.png");
+    ASSERT_TRUE (realmouse::click (session.next));
+    EXPECT_EQ (pages.shownIndex(), CaptureComponent::capturePage) << "a dimmed next still switches";
+
+    EXPECT_NEAR (capture.next.getAlpha(), 0.45f, 0.01f) << "no take yet";
+    ASSERT_TRUE (realmouse::click (capture.next));
+    EXPECT_EQ (pages.shownIndex(), CaptureComponent::mixPage) << "Mix opens while the session has no take";
+
+    Probe::setNavFacts (*main, true, false);
+    EXPECT_NEAR (session.next.getAlpha(), 1.0f, 0.01f);
+    EXPECT_TRUE (session.next.getTooltip().isEmpty());
+    EXPECT_FALSE (session.caption.isVisible()) << "a complete rig needs no caption";
+}
+
 namespace
 {
 // An IR mix of two imported files in the session in view, and a captured take with one grille mic.
@@ -216,6 +251,58 @@ TEST_F (MainComponent, TakesAreListedNamedAndAnIrOfAnIrMixCanBeRemoved)
     EXPECT_EQ (CaptureComponentProbe::removeWindow (*main), nullptr);
 }
 
+// A take whose IRs differ in length opens with every IR as long as the longest, its tail silent;
+// the Mix page's status line is emptied and the session lists are refreshed with the take chooser.
+TEST_F (MainComponent, ATakeOpensWithItsIrsOfOneLengthAndAFreshStatusLine)
+{
+    using namespace vesk::library;
+    using Probe = CaptureComponentProbe;
+    auto& library = Probe::library (*main);
+    const auto session = Probe::currentSession (*main)->id;
+    const std::vector<float> shortIr { 1.0f, 0.5f, 0.25f }, longIr { 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f };
+    auto made = library.guard ("test take", [&]
+    {
+        const auto mix = insertTake (library, session, 1, std::nullopt, "file_import", 1700000000000, "v0.4.0", std::nullopt, std::nullopt);
+        insertChannelAudio (library, insertTakeChannel (library, mix, 1, std::nullopt, std::nullopt, std::string ("Short.wav"), {}), "ir", 48000, shortIr);
+        insertChannelAudio (library, insertTakeChannel (library, mix, 2, std::nullopt, std::nullopt, std::string ("Long.wav"), {}), "ir", 48000, longIr);
+    });
+    ASSERT_TRUE (made) << made.failure().message;
+
+    auto& hint = Probe::reviewTab (*main).hintLabel;
+    hint.setText ("Playing the mix - turn the mixer knobs to hear changes live.", juce::dontSendNotification);
+    // What the lists show is rebuilt from the loaded sessions when the chooser is filled.
+    Probe::sessions (*main).front().name = "Named in memory";
+    main->loadTakeList (std::nullopt, false);
+    EXPECT_EQ (Probe::sessionTab (*main).sessionList.rows().front().name, "Named in memory");
+    main->loadTake (0);
+
+    const auto& irs = Probe::channelIrs (*main);
+    ASSERT_EQ (irs.size(), 2u);
+    EXPECT_EQ (irs[0], (std::vector<float> { 1.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f })) << "padded with silence to the longest";
+    EXPECT_EQ (irs[1], longIr) << "the longer IR is not cut to the first one's length";
+    EXPECT_TRUE (hint.getText().isEmpty()) << "the status line itself is emptied";
+
+    // A captured take whose rig cannot be read opens all the same and says so on the line.
+    library.db.exec ("PRAGMA foreign_keys = OFF");
+    auto lost = library.guard ("test take", [&]
+    {
+        const auto take = insertTake (library, session, 2, std::nullopt, "capture", 1700000000000, "v0.4.0", std::string ("Box"),
+                                      Id<RigTag> { 9999 });
+        ChannelPlacement placement;
+        placement.radiusMm = 20.0;
+        placement.aimDeg = 0.0;
+        placement.angleDeg = 90.0;
+        insertChannelAudio (library, insertTakeChannel (library, take, 1, std::string ("grille_a"), 1, std::nullopt, placement), "ir", 48000,
+                            shortIr);
+    });
+    library.db.exec ("PRAGMA foreign_keys = ON");
+    ASSERT_TRUE (lost) << lost.failure().message;
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    main->loadTakeList (std::nullopt, false);
+    main->loadTake (1);
+    EXPECT_TRUE (hint.getText().startsWith ("The take's rig could not be read: ")) << hint.getText();
+}
+
 TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
 {
     addTakes (*main);
@@ -254,6 +341,38 @@ TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
     const auto& strips = CaptureComponentProbe::reviewTab (*main).strips;
     ASSERT_EQ (strips.size(), 1u);
     EXPECT_TRUE (strips[0]->getTooltip().contains ("Center Cap r12.35 10cm")) << strips[0]->getTooltip();
+}
+
+// A typed model is added and the channel takes the id the add gave, even when the fresh list no
+// longer holds that name; after Save the spectrum's legend names the channel anew.
+TEST_F (MainComponent, TheChannelEditorKeepsTheAddedModelsIdAndRefreshesTheLegend)
+{
+    using Probe = CaptureComponentProbe;
+    addTakes (*main);
+    main->loadTakeList (std::nullopt, false);
+    main->loadTake (1);
+    auto& legend = Probe::reviewTab (*main).spectrum.legend;
+    ASSERT_FALSE (legend.empty());
+    EXPECT_TRUE (legend[0].name.starts_with ("mic1 ? (in3)")) << legend[0].name;
+
+    // The library files the new name under another spelling, so a search by the typed name fails.
+    Probe::library (*main).db.exec ("CREATE TEMP TRIGGER respelled AFTER INSERT ON main.mic_model BEGIN "
+                                    "UPDATE main.mic_model SET name = NEW.name || ' (filed)' WHERE id = NEW.id; END");
+    main->showChannelEditor (0);
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() != nullptr; }));
+    auto* panel = editorWindow()->getContentComponent();
+    childrenOfType<juce::ComboBox> (*panel).at (0)->setText ("Brand New 7", juce::dontSendNotification);
+    childrenOfType<juce::TextButton> (*panel).at (0)->triggerClick();
+    ASSERT_TRUE (testwait::until ([] { return editorWindow() == nullptr; }));
+
+    const auto& channel = Probe::channels (*main).at (0);
+    const auto& models = Probe::micModels (*main);
+    const auto added = std::find_if (models.begin(), models.end(), [] (const auto& m) { return m.name == "Brand New 7 (filed)"; });
+    ASSERT_NE (added, models.end());
+    EXPECT_EQ (channel.placement.micModel.value_or (vesk::library::Id<vesk::library::MicModelTag> {}).value, added->id)
+        << "the channel keeps the model it was given";
+    ASSERT_FALSE (legend.empty());
+    EXPECT_TRUE (legend[0].name.starts_with ("mic1 Brand New 7 (filed) (in3)")) << "the legend names the new model: " << legend[0].name;
 }
 
 TEST_F (MainComponent, TakingAnotherPlacesInputAsksFirstThenSwapsAndRemembersBoth)

@@ -1,5 +1,6 @@
 #include "tests/app/mix/MixEvents.h"
 #include "tests/app/shell/MainFixture.h"
+#include "tests/support/RealMouse.h"
 
 #include "app/capture/PlacementPointer.h"
 #include "app/widgets/CaptureUi.h"
@@ -429,4 +430,49 @@ TEST_F (PlacesPage, TheCardsOwnSwitchMeterAndResponseAndTheirWarnings)
     Probe::refreshPlaces (*main);
     EXPECT_EQ (card.inputBox.getItemText (3), juce::String (juce::CharPointer_UTF8 ("In 3 \xc2\xb7 A")));
 }
+
+// A press anywhere on a card selects its place: on the card itself and on each of its children,
+// which also go on to do their own work.
+TEST_F (PlacesPage, APressAnywhereOnACardSelectsItsPlace)
+{
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    places()[1].on = true; // so A shows its cross
+    Probe::refreshPlaces (*main);
+    auto& card = tab().cards[0];
+    ASSERT_TRUE (card.closeButton.isVisible());
+
+    struct Case
+    {
+        const char* what;
+        juce::Component* child;
+    };
+    const Case cases[] {
+        { "the card itself", &card },         { "the title", &card.title },
+        { "the input box", &card.inputBox },  { "the model box", &card.modelBox },
+        { "the meter", &card.meter },         { "the level readout", &card.levelText },
+        { "a value row's label", &card.radiusRow().label },  { "a value row's editor", &card.distanceRow().editor },
+        { "a value row's slider", &card.angleRow().slider }, { "the cross", &card.closeButton },
+    };
+    for (const auto& c : cases)
+    {
+        main->setSize (1280, 880); // the cross below switches A off; the list is laid out again
+        places()[0].on = true;
+        Probe::refreshPlaces (*main);
+        ASSERT_TRUE (c.child->isShowing()) << c.what;
+        // B is selected first, so the press has something to change.
+        ASSERT_TRUE (realmouse::click (tab().cards[1], { 8, 8 }));
+        ASSERT_EQ (Probe::selected (*main), 1);
+        // A spot of the child that is not covered by one of its own children's siblings.
+        const auto spot = c.child == &card ? juce::Point<int> (8, card.getHeight() - 4) : c.child->getLocalBounds().getCentre();
+        ASSERT_TRUE (realmouse::press (*c.child, spot)) << c.what;
+        EXPECT_EQ (Probe::selected (*main), 0) << c.what;
+        realmouse::release (*c.child, spot);
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+    EXPECT_FALSE (places()[0].on) << "the cross still switches the place off on release";
+    EXPECT_EQ (Probe::selected (*main), -1) << "and the place it switched off is no longer selected";
 }
+}
+

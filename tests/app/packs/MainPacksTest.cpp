@@ -311,4 +311,47 @@ TEST_F (MainPacks, OpeningAgainKeepsTicksAndTheTypedCodeAndASwitchedSessionSaves
     EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM pack_card"), 0);
     session.id = filled;
 }
+TEST_F (MainPacks, AnotherLibraryFillsTheDialogAfreshEvenForASessionOfTheSameId)
+{
+    const auto firstSession = Probe::currentSession (*main)->id;
+    main->openPackMaker();
+    dialog().title.setText ("Typed for the first library", false);
+    delete main->packWindowShowing();
+
+    // Two switches, so the last library's store may well sit where the first one's did, and its
+    // first session has the same id as the one the dialog was filled for.
+    for (const char* name : { "second.cablibrary", "third.cablibrary" })
+    {
+        const auto path = (data / name).string();
+        ASSERT_TRUE (vesk::library::Library::open (path, [] (const std::string&) {}, false, -1).ok());
+        Probe::useLibrary (*main, std::filesystem::canonical (path).string());
+        ASSERT_EQ (Probe::libraryPath (*main), std::filesystem::canonical (path).string());
+        EXPECT_FALSE (maker().preparedFor) << "a switch forgets what the dialog was filled for";
+    }
+    ASSERT_EQ (Probe::currentSession (*main)->id, firstSession);
+
+    main->openPackMaker();
+    EXPECT_EQ (dialog().title.getText(), juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()));
+    delete main->packWindowShowing();
+}
+}
+
+// The maker's host names a microphone model by its id; the pack's report says the rig's lookup
+// codes in words, whichever list holds them, and leaves a code it does not know as it is.
+TEST_F (MainPacks, TheHostNamesModelsByIdAndTheReportSaysCodesInWords)
+{
+    const auto host = main->packHost();
+    ASSERT_TRUE (host.micModelName);
+    const auto& models = Probe::micModels (*main);
+    ASSERT_FALSE (models.empty());
+    EXPECT_EQ (host.micModelName (vesk::library::Id<vesk::library::MicModelTag> { models.back().id }), models.back().name);
+    EXPECT_EQ (host.micModelName (std::nullopt), "");
+    EXPECT_EQ (host.micModelName (vesk::library::Id<vesk::library::MicModelTag> { -5 }), "") << "an id the list does not hold";
+
+    const auto look = vesk::ui::PackMaker::reportLook();
+    ASSERT_TRUE (look.words);
+    EXPECT_EQ (look.words ("solid_state"), "solid state");
+    EXPECT_EQ (look.words ("iso_booth"), "iso booth");
+    EXPECT_EQ (look.words ("closed"), "closed");
+    EXPECT_EQ (look.words ("theremin"), "theremin");
 }

@@ -3,6 +3,7 @@
 #include "app/shell/CaptureComponent.h"
 #include "kit/sql/SqliteVersion.h"
 #include "tests/app/shell/HeaderFixture.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/Wait.h"
 
 using korvell::appkit::VersionBadge;
@@ -32,10 +33,10 @@ protected:
         makeBadge();
     }
 
-    void makeBadge()
+    void makeBadge (VersionBadge::Config config = CaptureComponent::badgeConfig())
     {
         badge.reset();
-        badge = std::make_unique<VersionBadge> (*checker, CaptureComponent::badgeConfig(), "Standalone");
+        badge = std::make_unique<VersionBadge> (*checker, std::move (config), "Standalone");
         host.addChildComponent (*badge);
     }
 
@@ -118,6 +119,48 @@ TEST_F (About, TheApplicationsPanelListsTheProductAndTheRunningLibraries)
     EXPECT_EQ (lines[8], "https://korvell.audio/halcyra");
 
     keepSnapshot (host, "about-panel");
+}
+
+// Without a product card the header is the glyph, the title in the title font, the maker's mark
+// and the maker's line; the title's area points at the product page. The support link names the
+// product by the card's code name when there is a card, else by the product's name.
+TEST_F (About, WithoutACardTheHeaderIsGlyphTitleMarkAndMakerLine)
+{
+    {
+        auto& withCard = openPanel();
+        ASSERT_NE (withCard.supportLink.address(), nullptr);
+        EXPECT_EQ (withCard.supportLink.address()->getParameterValues(), juce::StringArray ({ "lumenfold", "macos", "standalone" }));
+        EXPECT_FALSE (withCard.titleArea().isVisible()) << "the brand mark stands in its place";
+    }
+
+    auto config = CaptureComponent::badgeConfig();
+    config.card.reset();
+    makeBadge (std::move (config));
+    auto& panel = openPanel();
+    ASSERT_NE (panel.supportLink.address(), nullptr);
+    EXPECT_EQ (panel.supportLink.address()->getParameterValues()[0], "halcyra");
+
+    const int W = panel.getWidth();
+    const juce::Rectangle<int> header (14, 12, W - 28, 72);
+    EXPECT_EQ (panel.titleArea().getBounds(), header.withWidth (header.getWidth() / 2));
+    EXPECT_TRUE (panel.titleArea().isVisible());
+    EXPECT_EQ (panel.glyphBounds(), juce::Rectangle<int> (14, 15, 66, 66));
+    EXPECT_GE (panel.titleSize(), 15.84f);
+    EXPECT_LE (panel.titleSize(), 44.64f);
+    EXPECT_EQ (panel.makerLink.getHeight(), juce::roundToInt (panel.titleSize()) + 10) << "the maker's line takes the title's height";
+    EXPECT_EQ (panel.makerLink.getX(), header.getX() + header.getWidth() / 2 + 66 + 10);
+    EXPECT_NEAR (panel.makerLink.getBounds().getCentreY(), header.getCentreY(), 1);
+    // The title at its height fits the room beside the glyph.
+    EXPECT_LE (korvell::appkit::chrome::wordmarkFont (panel.titleSize()).getStringWidthFloat ("Halcyra"),
+               static_cast<float> (header.getWidth() / 2 - 66 - 10));
+
+    // Pointing at the title shows the product page in the hover line.
+    window.toFront (false);
+    ASSERT_TRUE (realmouse::move (panel.titleArea(), { 30, 30 }));
+    EXPECT_EQ (panel.hoverLine(), "https://korvell.audio/halcyra");
+    ASSERT_TRUE (realmouse::move (panel, { W / 2, panel.getHeight() / 2 }));
+    EXPECT_TRUE (panel.hoverLine().isEmpty());
+    keepSnapshot (panel, "about-panel-without-card");
 }
 
 TEST_F (About, APlainPressInTheStampCopiesItAndSaysSoForAWhile)

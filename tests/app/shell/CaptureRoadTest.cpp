@@ -36,6 +36,16 @@ TEST (CaptureRoad, RefusesForTheFirstReasonThatHolds)
     }
 }
 
+TEST (CaptureRoad, AnEngineThatDoesNotArmTheCaptureSaysWhy)
+{
+    const auto running = startRefusal (true);
+    EXPECT_EQ (running.text, "A capture is still running.");
+    EXPECT_FALSE (running.warning);
+    const auto notReady = startRefusal (false);
+    EXPECT_EQ (notReady.text, "The capture did not start: the sweep was not ready. Press Capture again.");
+    EXPECT_TRUE (notReady.warning);
+}
+
 namespace
 {
 std::array<vesk::MicSlot, 6> on (std::initializer_list<int> which, const char* model = "SM57")

@@ -1,12 +1,16 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "persist/SessionOps.h"
+#include "tests/app/shell/Snapshot.h"
+#include "tests/support/RealMouse.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -177,6 +181,64 @@ TEST_F (MainComponent, TheChainShowsTheCurrentPageAndWhatIsAllowed)
     EXPECT_EQ (chain.reasons[1], "Describe the cabinet on the Session page first");
     EXPECT_EQ (chain.reasons[2], "Capture a take first");
     EXPECT_TRUE (chain.reasons[0].isEmpty());
+}
+
+TEST_F (MainComponent, EveryPageStepsToItsNeighboursWithTheSameBar)
+{
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    CaptureComponentProbe::setNavFacts (*main, true, true);
+
+    const auto back = [] (const char* page) { return juce::String::fromUTF8 ("\xe2\x80\xb9  ") + page; };
+    const auto forward = [] (const char* page) { return juce::String (page) + juce::String::fromUTF8 ("  \xe2\x80\xba"); };
+    struct Case
+    {
+        int page;
+        PrevNext* bar;
+        juce::String prev, next; // empty: the button is hidden
+        int prevGoesTo, nextGoesTo;
+    };
+    const Case cases[] = {
+        { CaptureComponent::sessionPage, &CaptureComponentProbe::sessionTab (*main).footer, {}, forward ("Capture"), -1,
+          CaptureComponent::capturePage },
+        { CaptureComponent::capturePage, &CaptureComponentProbe::captureTab (*main).prevNext, back ("Session"), forward ("Mix"),
+          CaptureComponent::sessionPage, CaptureComponent::mixPage },
+        { CaptureComponent::mixPage, &CaptureComponentProbe::reviewTab (*main).pager, back ("Capture"), forward ("Export"),
+          CaptureComponent::capturePage, CaptureComponent::exportPage },
+        { CaptureComponent::exportPage, &CaptureComponentProbe::exportTab (*main).prevNext, back ("Mix"), {},
+          CaptureComponent::mixPage, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& [button, text, goesTo] : { std::tuple { &c.bar->prev, c.prev, c.prevGoesTo },
+                                                    std::tuple { &c.bar->next, c.next, c.nextGoesTo } })
+        {
+            CaptureComponentProbe::pages (*main).show (c.page);
+            EXPECT_EQ (button->isVisible(), text.isNotEmpty()) << c.page;
+            keepSnapshot (CaptureComponentProbe::pages (*main), ("stepper-page-" + std::to_string (c.page)).c_str());
+            if (text.isEmpty())
+                continue;
+            EXPECT_EQ (button->getButtonText(), text);
+            EXPECT_EQ (button->getWidth(), 124);
+            ASSERT_TRUE (realmouse::click (*button)) << c.page << " " << text;
+            EXPECT_EQ (shown (*main), goesTo) << c.page << " " << text;
+        }
+    }
+
+    // Without a rig the Session page's way on looks disabled and says what is missing.
+    CaptureComponentProbe::setNavFacts (*main, false, true);
+    auto& footer = CaptureComponentProbe::sessionTab (*main).footer;
+    CaptureComponentProbe::pages (*main).show (CaptureComponent::sessionPage);
+    EXPECT_NEAR (footer.next.getAlpha(), 0.45f, 0.01f);
+    EXPECT_EQ (footer.next.getTooltip(), "Describe the cabinet on the Session page first");
+    EXPECT_TRUE (footer.caption.isVisible());
+    EXPECT_EQ (footer.caption.getText(), "Fill in the fields in red to go on to Capture.");
+    keepSnapshot (CaptureComponentProbe::pages (*main), "session-footer-no-rig");
+    CaptureComponentProbe::setNavFacts (*main, true, true);
+    EXPECT_NEAR (footer.next.getAlpha(), 1.0f, 0.01f);
+    EXPECT_FALSE (footer.caption.isVisible());
 }
 
 TEST_F (MainComponent, AnOverlayHearsEscapeAndPageKeysNeverActBehindIt)
@@ -390,6 +452,57 @@ TEST_F (MainComponent, ARetakeOfTheSameMicsAsksWhetherItReplacesTheLastTake)
     answer (Probe::replaceWindow (*main), 0);
     ASSERT_EQ (Probe::takes (*main).size(), 3u);
     EXPECT_EQ (Probe::takes (*main)[2].number, 3);
+}
+
+// A saved capture leaves its curve, its SNR line and its level note on the card; the lists that
+// the save refreshes do not take them. Deleting the take or opening another session forgets them.
+TEST_F (MainComponent, TheLastCapturesCurvesLeaveTheCardsWithTheTakeOrTheSession)
+{
+    using Probe = CaptureComponentProbe;
+    auto& card = Probe::captureTab (*main).cards[0];
+    const auto saveOne = [this]
+    {
+        const auto capture = oneMicCapture (4800);
+        Probe::captureRun (*main).placements = capture->run.placements;
+        Probe::showLevels (*main, capture->result.reports);
+        Probe::saveTake (*main, capture);
+    };
+    const auto showsCapture = [&card]
+    {
+        return ! card.response.points.empty() && card.response.isVisible() && card.responseNote.getText() == "SNR 62.0 dB"
+               && card.placeNote.getText() == "peak -6.0 dBFS" && ! card.meter.isVisible();
+    };
+    const auto forgotten = [&card, this]
+    {
+        return card.response.points.empty() && ! card.response.isVisible() && card.responseNote.getText().isEmpty()
+               && card.placeNote.getText().isEmpty() && card.meter.isVisible()
+               && std::all_of (Probe::placeResponses (*main).begin(), Probe::placeResponses (*main).end(),
+                               [] (const auto& curve) { return curve.empty(); });
+    };
+
+    saveOne();
+    ASSERT_EQ (Probe::takes (*main).size(), 1u) << Probe::status (*main);
+    EXPECT_TRUE (showsCapture());
+    EXPECT_TRUE (Probe::status (*main).startsWith ("Take 1 saved to ")) << Probe::status (*main);
+
+    Probe::reviewTab (*main).deleteTakeButton.triggerClick();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::deleteTakeWindow (*main) != nullptr; }));
+    answer (Probe::deleteTakeWindow (*main), 1);
+    ASSERT_TRUE (Probe::takes (*main).empty());
+    EXPECT_TRUE (forgotten()) << "the take is deleted";
+
+    saveOne();
+    ASSERT_TRUE (showsCapture());
+    auto& library = Probe::library (*main);
+    const auto other = library.guard ("test", [&library] { return vesk::library::insertSession (library, "Other cab", "me", "cm"); });
+    ASSERT_TRUE (other.ok());
+    Probe::header (*main).onBeforeSessionMenu(); // reads the sessions again, as the session menu does
+    const auto& sessions = Probe::sessions (*main);
+    const auto row = std::find_if (sessions.begin(), sessions.end(), [&other] (const auto& s) { return s.id == other.value(); });
+    ASSERT_NE (row, sessions.end());
+    Probe::header (*main).onSessionChosen (static_cast<int> (row - sessions.begin()));
+    ASSERT_EQ (Probe::currentSession (*main)->name, "Other cab");
+    EXPECT_TRUE (forgotten()) << "another session is open";
 }
 
 TEST_F (MainComponent, TheCardsShowEachMicsLevelLineAndItsWarningsLeadTheNextStatus)

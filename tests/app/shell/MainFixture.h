@@ -111,6 +111,7 @@ struct CaptureComponentProbe
     static auto& takes (CaptureComponent& c) { return c.takes; }
     static auto& channelNames (CaptureComponent& c) { return c.channelNames; }
     static auto& channels (CaptureComponent& c) { return c.takeChannels; }
+    static auto& channelIrs (CaptureComponent& c) { return c.channelIrs; }
     static auto* removeWindow (CaptureComponent& c) { return c.removeBox.window(); }
     static auto& exportTab (CaptureComponent& c) { return c.exportTab; }
     static auto& exportBox (CaptureComponent& c) { return c.exportBox; }
@@ -118,6 +119,7 @@ struct CaptureComponentProbe
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
     static const std::string& libraryPath (CaptureComponent& c) { return c.libraryHold.path(); }
     static void askToSwitch (CaptureComponent& c, const std::string& path) { c.askToSwitch (path); }
+    static void useLibrary (CaptureComponent& c, const std::string& path) { c.useLibrary (path); }
     static void exportTo (CaptureComponent& c, const juce::File& chosen) { c.exportChosen (chosen); }
     static auto recentMenu (CaptureComponent& c) { return c.recentForMenu(); }
     static void openRecent (CaptureComponent& c, int index) { c.openRecentLibrary (index); }
@@ -204,6 +206,7 @@ struct CaptureComponentProbe
     static bool clipTooLong (CaptureComponent& c, std::size_t samples) { return c.clipTooLong (samples); }
     static auto* selectedStrip (CaptureComponent& c) { return c.selectedStrip; }
     static auto& inputNames (CaptureComponent& c) { return c.inputNames; }
+    static auto& failures (CaptureComponent& c) { return c.failures; }
     static void fillInputPicker (CaptureComponent& c) { c.fillInputPicker(); }
 };
 
