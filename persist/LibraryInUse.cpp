@@ -37,6 +37,7 @@ bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, tr
         return false;
     }
     opened = std::move (result).value();
+    ++openings;
     checkState = StartCheck::none;
     verdict = {};
     return true;

@@ -90,6 +90,7 @@ private:
     void beginStartCheck (std::function<void()> onVerdict);
 
     transfer::Opened opened;
+    std::uint64_t openings = 0;
     StartCheck checkState = StartCheck::none;
     std::shared_future<Result<void>> verdict;
     Failure lastFault;
