@@ -99,9 +99,14 @@ Result<void> Library::releaseWrites()
     return released;
 }
 
+bool Library::metHold (const Failure& failure) const noexcept
+{
+    return heldWrites && (failure.sqliteCode & 0xff) == kReadOnlyPrimary;
+}
+
 Failure Library::heldBack (std::string_view what, Failure failure) const
 {
-    if (! heldWrites || (failure.sqliteCode & 0xff) != kReadOnlyPrimary)
+    if (! metHold (failure))
         return failure;
     Failure held = withAction (what, *heldWrites);
     held.sqliteCode = failure.sqliteCode;

@@ -78,8 +78,14 @@ public:
     // The reason writes are held; none while they are not.
     const std::optional<Failure>& writesHeld() const noexcept { return heldWrites; }
 
+    // Owner thread. Asked when a write met the hold: may wait until what holds writes back is done
+    // and lift the hold; true when the write is to be tried once more. Empty: the write fails.
+    std::function<bool()> awaitWrites;
+
 private:
     Failure wrongThread (std::string_view what) const;
+    // Whether the failure is a write refused because writes are held.
+    bool metHold (const Failure& failure) const noexcept;
     // The failure a write met while writes are held, in the words of the hold.
     Failure heldBack (std::string_view what, Failure failure) const;
     // What an operation met, told by the file's state where that is the cause: a journal beside
@@ -105,21 +111,29 @@ auto Library::guard (std::string_view what, Op&& op) -> Result<std::invoke_resul
         return failure;
     }
 
-    try
+    // A write held back only until what holds it has finished is tried once more after the wait.
+    for (bool retried = false;; retried = true)
     {
-        if constexpr (std::is_void_v<T>)
+        Failure failure;
+        try
         {
-            op();
-            return Result<void> {};
+            if constexpr (std::is_void_v<T>)
+            {
+                op();
+                return Result<void> {};
+            }
+            else
+            {
+                return Result<T> (op());
+            }
         }
-        else
+        catch (...)
         {
-            return Result<T> (op());
+            failure = detail::failureFromException (what);
         }
-    }
-    catch (...)
-    {
-        auto failure = blame (what, detail::failureFromException (what));
+        if (! retried && metHold (failure) && awaitWrites && awaitWrites())
+            continue;
+        failure = blame (what, std::move (failure));
         logFailure (failure);
         return failure;
     }

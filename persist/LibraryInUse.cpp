@@ -1,6 +1,7 @@
 #include "persist/LibraryInUse.h"
 
 #include "model/Settings.h"
+#include "persist/LaunchThread.h"
 
 #include <filesystem>
 
@@ -11,9 +12,19 @@ bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mo
     return install (path, mode, transfer::QuickCheck::yes);
 }
 
-bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mode)
+bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mode, std::function<void()> onVerdict)
 {
-    return install (path, mode, transfer::QuickCheck::no);
+    // A default library missing or empty is made by this opening and has nothing to check yet.
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (path, error);
+    const bool made = mode == transfer::OpenMode::defaultPath
+                      && (! std::filesystem::exists (status)
+                          || (std::filesystem::is_regular_file (status) && std::filesystem::file_size (path, error) == 0 && ! error));
+    if (! install (path, mode, made ? transfer::QuickCheck::yes : transfer::QuickCheck::no))
+        return false;
+    if (! made)
+        beginStartCheck (std::move (onVerdict));
+    return true;
 }
 
 bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick)
@@ -27,24 +38,42 @@ bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, tr
     }
     opened = std::move (result).value();
     ++openings;
-    checkOwed = quick == transfer::QuickCheck::no;
+    checkState = StartCheck::none;
+    verdict = {};
     return true;
 }
 
-std::optional<LibraryInUse::ContentCheck> LibraryInUse::startContentCheck()
+void LibraryInUse::beginStartCheck (std::function<void()> onVerdict)
 {
+    auto& library = opened.store->library;
     const auto id = opened.held.id();
-    if (! checkOwed || opened.store == nullptr || ! id)
-        return std::nullopt;
-    checkOwed = false;
-
-    // Writes would wait on the check's read lock anyway; refused, they can be tried again at once.
+    if (! id)
+        return;
     Failure why;
     why.kind = FailureKind::busy;
     why.message = "the library is still being checked; try again";
-    if (! opened.store->library.holdWrites (std::move (why)))
-        return std::nullopt;
-    return ContentCheck { opened.path, *id, openings };
+    const bool held = library.holdWrites (std::move (why)).ok();
+
+    auto promise = std::make_shared<std::promise<Result<void>>>();
+    verdict = promise->get_future().share();
+    checkState = StartCheck::running;
+    const ContentCheck due { opened.path, *id };
+    const auto work = [due, promise, onVerdict]
+    {
+        promise->set_value (runContentCheck (due));
+        if (onVerdict)
+            onVerdict();
+    };
+
+    // Writes would wait on the check's read lock anyway: held back, a write waits for the verdict
+    // instead of failing as busy.
+    library.awaitWrites = [this] { return settleStartCheck() == StartCheck::passed; };
+    // Without a hold, or without a thread, the check runs here before anything is written.
+    if (! held || ! launchThread (work))
+    {
+        work();
+        settleStartCheck();
+    }
 }
 
 Result<void> LibraryInUse::runContentCheck (const ContentCheck& check)
@@ -52,25 +81,28 @@ Result<void> LibraryInUse::runContentCheck (const ContentCheck& check)
     return transfer::quickCheck (check.path, check.id);
 }
 
-bool LibraryInUse::finishContentCheck (const ContentCheck& check, const Result<void>& verdict)
+LibraryInUse::StartCheck LibraryInUse::settleStartCheck()
 {
-    if (check.opening != openings || opened.store == nullptr)
-        return true;
+    if (checkState != StartCheck::running || opened.store == nullptr)
+        return checkState;
     auto& library = opened.store->library;
-    if (verdict)
+    const auto answer = verdict.get();
+    verdict = {};
+    // The hook stays: a write that meets a failed check's hold is refused in the verdict's words.
+    if (answer)
     {
         library.releaseWrites();
-        return true;
+        return checkState = StartCheck::passed;
     }
 
     // The hold speaks the verdict's reason without the check's own action text.
-    auto why = verdict.failure();
+    auto why = answer.failure();
     if (const auto colon = why.message.find (": "); colon != std::string::npos)
         why.message.erase (0, colon + 2);
     library.holdWrites (std::move (why));
-    lastFault = verdict.failure();
-    lastFaultPath = check.path;
-    return false;
+    lastFault = answer.failure();
+    lastFaultPath = opened.path;
+    return checkState = StartCheck::failed;
 }
 
 std::optional<std::string> LibraryInUse::storedLibraryPath (const juce::PropertySet& settings)

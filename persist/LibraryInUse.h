@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -20,10 +22,13 @@ public:
     // leaves the open library as it was. An existing file is read page by page before it is used.
     bool openLibraryAt (const std::string& path, transfer::OpenMode mode);
 
-    // The same for the library opened at start-up, before the window shows: its pages are read
-    // afterwards, on a thread of its own (startContentCheck), so a large library does not hold
-    // the window back.
-    bool openAtStartUp (const std::string& path, transfer::OpenMode mode);
+    // The same for the library opened at start-up, before the window shows. An existing file's
+    // pages are read afterwards on a thread of its own, so a large library does not hold the
+    // window back; until the verdict every write is held back: a write that meets the hold waits
+    // for the verdict and then goes in, or fails in the verdict's words. A file this opening made
+    // owes no check. onVerdict runs on the check's thread once the verdict is in (the caller posts
+    // it on; settleStartCheck applies it).
+    bool openAtStartUp (const std::string& path, transfer::OpenMode mode, std::function<void()> onVerdict = {});
 
     // Null while no library is open.
     AppStore* store() const noexcept { return opened.store.get(); }
@@ -35,6 +40,8 @@ public:
     // Kind internal with empty texts until an opening fails; a later success does not clear it.
     const Failure& fault() const noexcept { return lastFault; }
     const std::string& faultPath() const noexcept { return lastFaultPath; }
+    // The fault box was answered with a library that opened: no path is in fault any more.
+    void forgetFaultPath() { lastFaultPath.clear(); }
 
     struct Start
     {
@@ -47,22 +54,25 @@ public:
     {
         std::string path; // canonical
         transfer::FileId id;
-        std::uint64_t opening = 0; // which installed library it is for
     };
-
-    // The content check the library opened at start-up still owes, once per opening. From now
-    // until its verdict the library refuses every write ("the library is still being checked").
-    // None when nothing is owed.
-    std::optional<ContentCheck> startContentCheck();
 
     // Any thread: SQLite's quick check of every page, with a read-only connection of its own.
     static Result<void> runContentCheck (const ContentCheck& check);
 
-    // The verdict of a check. A pass lets writes through again; a failure keeps every write
-    // refused in the verdict's words and becomes fault() and faultPath(), for the start-up fault
-    // box. A verdict for a library since replaced changes nothing. False only when the open
-    // library failed its check.
-    bool finishContentCheck (const ContentCheck& check, const Result<void>& verdict);
+    enum class StartCheck
+    {
+        none,    // the library in use owes no check
+        running, // its verdict is not in yet
+        passed,  // writes go in
+        failed,  // every write is refused in the verdict's words; fault() and faultPath() tell it
+    };
+
+    StartCheck startCheck() const noexcept { return checkState; }
+
+    // Waits for the start-up check's verdict and applies it: a pass lets writes through, a failure
+    // keeps them refused and becomes fault() and faultPath() for the start-up fault box. The state
+    // after it; a library that owed no check, or was replaced, answers as it stands.
+    StartCheck settleStartCheck();
 
     // "library.path" when the key is present (its text may be empty); none when it is absent.
     static std::optional<std::string> storedLibraryPath (const juce::PropertySet& settings);
@@ -77,10 +87,12 @@ public:
 
 private:
     bool install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick);
+    void beginStartCheck (std::function<void()> onVerdict);
 
     transfer::Opened opened;
     std::uint64_t openings = 0;
-    bool checkOwed = false;
+    StartCheck checkState = StartCheck::none;
+    std::shared_future<Result<void>> verdict;
     Failure lastFault;
     std::string lastFaultPath;
 };

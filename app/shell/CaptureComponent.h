@@ -189,8 +189,16 @@ private:
     void rememberLibrary();
     void checkRecents();
     void showLibraryFault();
-    void chooseAnotherLibrary();
-    void libraryOpenedAfterFault();
+    // The fault box's answer, and that of its file chooser, each deferred (later).
+    void libraryFaultAnswer (int answer);
+    void faultFileChosen (const juce::File& chosen);
+    // Puts the window back to work once a library opened after the fault box.
+    void resumeWithLibrary();
+    // The start-up check's verdict, posted from its thread.
+    void startCheckDone();
+    // While the start-up check runs: keeps the write for when the check has passed (dropped when it
+    // fails) and gives true; otherwise false, and the caller writes now.
+    bool keptForStartCheck (std::function<void()> write);
     // The least of the session operations start-up needs; the Session page brings the rest.
     void openFirstSession();
     void loadSessions();
@@ -212,6 +220,8 @@ private:
     void exportLibrary();
     void exportChosen (const juce::File& chosen);
     void openAnotherLibrary();
+    // The "Open another library" chooser; its answer, a file or none, is deferred (later) to then.
+    void chooseLibraryFile (std::function<void (const juce::File&)> then);
     void askToSwitch (const std::string& path);
     void askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked);
     void switchLibrary (const std::string& path);
@@ -725,6 +735,9 @@ private:
 
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;
+    // Writes kept while the start-up check reads the library, in the order they were asked for.
+    std::vector<std::function<void()>> afterStartCheck;
+    bool rigSaveKept = false;
 
     // The take in view (for the Mix page).
     double takeSpeakerInches = 12.0;

@@ -1,5 +1,6 @@
 #include "app/shell/LibraryFault.h"
 
+#include "app/shell/LibraryWords.h"
 #include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 
@@ -7,9 +8,7 @@ namespace vesk::libraryfault
 {
 juce::String text (const library::Failure& fault, const std::string& faultPath)
 {
-    auto why = juce::String::fromUTF8 (fault.message.c_str());
-    if (why.contains (": "))
-        why = why.fromFirstOccurrenceOf (": ", false, false);
+    const auto why = librarywords::checkFailureReason (fault);
     return korvell::appkit::i18n::fill (vesk::tr ("The library could not be opened: {why}.\n\n{file}"),
                                         { { "why", why }, { "file", juce::String::fromUTF8 (faultPath.c_str()) } });
 }

@@ -10,8 +10,8 @@
 // What the start-up library fault box says and offers. No window. Message thread.
 namespace vesk::libraryfault
 {
-// "The library could not be opened: {why}." and the file. The failure's message leads with the
-// opening's own action text, which the box words itself; only the reason after it is kept.
+// "The library could not be opened: {why}." and the file, the reason worded as a failed switch
+// words it, with its advice.
 juce::String text (const library::Failure& fault, const std::string& faultPath);
 
 // "Use the default library" is offered unless the file that failed is the default library (the

@@ -253,6 +253,7 @@ void CaptureComponent::followDeviceInputs()
             deviceName = {};
             deviceSignature = {};
             inputNames.clear();
+            refreshPlaceRows();
         }
         return;
     }
@@ -279,4 +280,7 @@ void CaptureComponent::followDeviceInputs()
     vesk::upkeep::assignFreeInputs (placeInput, noInputChosen, count);
     meters = {};
     placeLevel = {};
+    // The cards' input boxes, the header's device line and the readiness follow the new inputs.
+    refreshPlaceRows();
+    fillInputPicker();
 }

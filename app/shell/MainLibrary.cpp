@@ -3,8 +3,8 @@
 #include "app/shell/LibraryFault.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
+#include "persist/LaunchThread.h"
 #include "persist/RecentLibraries.h"
-#include "model/UserFolder.h"
 
 // The library's life cycle: the start library, the recent list, the fault box, the first session,
 // and the failure lines every library operation reports.
@@ -23,7 +23,51 @@ bool CaptureComponent::hasLibrary() const noexcept
 void CaptureComponent::openStartLibrary()
 {
     const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
-    libraryHold.openAtStartUp (start.path, start.mode);
+    juce::WeakReference<CaptureComponent> weak (this);
+    const bool opened = libraryHold.openAtStartUp (start.path, start.mode, [weak]
+    {
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (auto* self = weak.get())
+                self->startCheckDone();
+        });
+    });
+    if (! opened || libraryHold.startCheck() != vesk::library::LibraryInUse::StartCheck::running)
+        return;
+
+    // A write the user asks for meanwhile waits for the verdict; the wait shows.
+    auto& library = libraryHold.store()->library;
+    library.awaitWrites = [wait = std::move (library.awaitWrites)]
+    {
+        juce::MouseCursor::showWaitCursor();
+        const bool mayWrite = wait();
+        juce::MouseCursor::hideWaitCursor();
+        return mayWrite;
+    };
+}
+
+void CaptureComponent::startCheckDone()
+{
+    using StartCheck = vesk::library::LibraryInUse::StartCheck;
+    const auto state = libraryHold.settleStartCheck();
+    auto kept = std::exchange (afterStartCheck, {});
+    rigSaveKept = false;
+    if (state == StartCheck::passed)
+    {
+        FailureBatch batch (*this);
+        for (auto& write : kept)
+            write();
+    }
+    else if (state == StartCheck::failed)
+        showLibraryFault();
+}
+
+bool CaptureComponent::keptForStartCheck (std::function<void()> write)
+{
+    if (libraryHold.startCheck() != vesk::library::LibraryInUse::StartCheck::running)
+        return false;
+    afterStartCheck.push_back (std::move (write));
+    return true;
 }
 
 void CaptureComponent::rememberLibrary()
@@ -46,21 +90,25 @@ void CaptureComponent::checkRecents()
 
     juce::WeakReference<CaptureComponent> weak (this);
     auto remembered = recentLibraries();
-    juce::Thread::launch ([weak, remembered = std::move (remembered)]
+    const auto probed = [weak] (std::vector<std::string> looked, std::vector<std::string> found)
+    {
+        auto* self = weak.get();
+        if (self == nullptr)
+            return;
+        self->recentPaths = std::move (looked);
+        self->recentExisting = std::move (found);
+        self->recentCheckRunning = false;
+        if (std::exchange (self->recentCheckAgain, false))
+            self->checkRecents();
+    };
+    const bool launched = vesk::launchThread ([probed, remembered]
     {
         auto existing = vesk::library::existingRecents (remembered);
-        juce::MessageManager::callAsync ([weak, remembered, existing = std::move (existing)]
-        {
-            auto* self = weak.get();
-            if (self == nullptr)
-                return;
-            self->recentPaths = remembered;
-            self->recentExisting = existing;
-            self->recentCheckRunning = false;
-            if (std::exchange (self->recentCheckAgain, false))
-                self->checkRecents();
-        });
+        juce::MessageManager::callAsync ([probed, remembered, existing = std::move (existing)] { probed (remembered, existing); });
     });
+    // A check that could not start is over with nothing found; the next one may run.
+    if (! launched)
+        probed (std::move (remembered), {});
 }
 
 void CaptureComponent::showLibraryFault()
@@ -70,99 +118,79 @@ void CaptureComponent::showLibraryFault()
     navChain.setEnabled (false);
 
     const auto& fault = libraryHold.fault();
-    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", vesk::libraryfault::text (fault, libraryHold.faultPath()),
+    const auto named = libraryHold.faultPath().empty() ? libraryHold.path() : libraryHold.faultPath();
+    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", vesk::libraryfault::text (fault, named),
                                                     juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
-    if (vesk::libraryfault::offersDefault (fault, libraryHold.faultPath(), defaultLibraryPath))
+    if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath))
         box->addButton (vesk::tr ("Use the default library"), kUseDefault);
     box->addButton (vesk::tr ("Quit"), kQuit);
 
-    libraryBox.show (std::move (box), [this] (int answer)
+    libraryBox.show (std::move (box), [this] (int answer) { later ([this, answer] { libraryFaultAnswer (answer); }); }, this);
+}
+
+void CaptureComponent::libraryFaultAnswer (int answer)
+{
+    if (answer == kChooseAnother)
+        chooseLibraryFile ([this] (const juce::File& chosen) { faultFileChosen (chosen); });
+    else if (answer == kUseDefault)
     {
-        if (answer == kChooseAnother)
-            chooseAnotherLibrary();
-        else if (answer == kUseDefault)
+        if (libraryHold.openLibraryAt (defaultLibraryPath.string(), vesk::library::transfer::OpenMode::defaultPath))
         {
-            if (libraryHold.openLibraryAt (defaultLibraryPath.string(), vesk::library::transfer::OpenMode::defaultPath))
-                libraryOpenedAfterFault();
-            else
-                showLibraryFault();
+            rememberLibrary();
+            resumeWithLibrary();
         }
-        else if (juce::JUCEApplicationBase::getInstance() != nullptr)
-            juce::JUCEApplicationBase::quit();
-    }, this);
-}
-
-void CaptureComponent::chooseAnotherLibrary()
-{
-    libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
-                                                          vesk::userFolder (juce::File::userDocumentsDirectory),
-                                                          "*.cablibrary;*.db");
-    juce::Component::SafePointer<CaptureComponent> safe (this);
-    libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [safe] (const juce::FileChooser& chooser)
-    {
-        auto* self = safe.getComponent();
-        if (self == nullptr)
-            return;
-        const auto chosen = chooser.getResult();
-        // Without a library the window has nothing to offer: the question comes back until one opens.
-        if (chosen != juce::File() && self->libraryHold.openLibraryAt (chosen.getFullPathName().toStdString(),
-                                                                       vesk::library::transfer::OpenMode::chosen))
-            self->libraryOpenedAfterFault();
         else
-            self->showLibraryFault();
-    });
+            showLibraryFault();
+    }
+    else if (juce::JUCEApplicationBase::getInstance() != nullptr)
+        juce::JUCEApplicationBase::quit();
 }
 
-void CaptureComponent::libraryOpenedAfterFault()
+void CaptureComponent::faultFileChosen (const juce::File& chosen)
 {
-    rememberLibrary();
-    openFirstSession();
-    showSessionsInHeader();
-    loadDiSamples();
-    fillSamplePicker ({});
-    checkRecents();
+    // Without a library the window has nothing to offer: the question comes back until one opens.
+    if (chosen != juce::File()
+        && libraryHold.openLibraryAt (chosen.getFullPathName().toStdString(), vesk::library::transfer::OpenMode::chosen))
+    {
+        rememberLibrary();
+        resumeWithLibrary();
+    }
+    else
+        showLibraryFault();
+}
+
+void CaptureComponent::resumeWithLibrary()
+{
+    libraryHold.forgetFaultPath();
     header.setEnabled (true);
     pages.setEnabled (true);
     navChain.setEnabled (true);
+    reloadLibraryView();
+    checkRecents();
     afterFirstShow();
 }
 
 void CaptureComponent::afterFirstShow()
 {
-    if (! hasLibrary())
+    if (! hasLibrary() || libraryHold.startCheck() == vesk::library::LibraryInUse::StartCheck::failed)
     {
         showLibraryFault();
         return;
     }
-
-    // The start-up library's pages are read on a thread of their own; it takes no write meanwhile,
-    // and none at all when the check fails.
-    if (auto due = libraryHold.startContentCheck())
-    {
-        juce::WeakReference<CaptureComponent> weak (this);
-        juce::Thread::launch ([weak, due = *due]
-        {
-            auto verdict = vesk::library::LibraryInUse::runContentCheck (due);
-            juce::MessageManager::callAsync ([weak, due, verdict = std::move (verdict)]
-            {
-                if (auto* self = weak.get(); self != nullptr && ! self->libraryHold.finishContentCheck (due, verdict))
-                    self->showLibraryFault();
-            });
-        });
-    }
-
     update.checker.autoCheck ({});
     openAudioDevice();
 }
 
 void CaptureComponent::openFirstSession()
 {
-    // The most recently opened session, or a first one for an empty library.
+    // The most recently opened session, or a first one for an empty library. While the start-up
+    // check reads the file nothing is made: a session table that does not read may be damaged.
     currentSession.reset();
     loadSessions();
-    if (sessions.empty() || ! openSession (sessions.front().id))
+    if (! sessions.empty() && openSession (sessions.front().id))
+        return;
+    if (! keptForStartCheck ([this] { if (! currentSession) openFirstSession(); }))
         createSession ({}, false);
 }
 

@@ -5,6 +5,7 @@
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/Checked.h"
+#include "persist/LaunchThread.h"
 #include "persist/LibraryCopy.h"
 #include "persist/RecentLibraries.h"
 #include "model/UserFolder.h"
@@ -191,16 +192,24 @@ void CaptureComponent::openAnotherLibrary()
 {
     if (refuseSwitch())
         return;
+    chooseLibraryFile ([this] (const juce::File& chosen)
+    {
+        if (chosen != juce::File())
+            askToSwitch (chosen.getFullPathName().toStdString());
+    });
+}
+
+void CaptureComponent::chooseLibraryFile (std::function<void (const juce::File&)> then)
+{
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
                                                           vesk::userFolder (juce::File::userDocumentsDirectory),
                                                           "*.cablibrary;*.db", true, false);
     juce::WeakReference<CaptureComponent> weak (this);
     libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [weak] (const juce::FileChooser& chooser)
+                                 [weak, then = std::move (then)] (const juce::FileChooser& chooser)
     {
-        const auto chosen = chooser.getResult();
-        if (auto* self = weak.get(); self != nullptr && chosen != juce::File())
-            self->later ([self, path = chosen.getFullPathName().toStdString()] { self->askToSwitch (path); });
+        if (auto* self = weak.get())
+            self->later ([then, chosen = chooser.getResult()] { then (chosen); });
     });
 }
 
@@ -216,21 +225,25 @@ void CaptureComponent::askToSwitch (const std::string& path)
 
     switchChecking = true;
     juce::WeakReference<CaptureComponent> weak (this);
-    juce::Thread::launch ([weak, path]
+    const auto checked = [weak, path] (vesk::library::Result<std::string> result)
     {
-        auto checked = checkBeforeSwitch (path);
-        juce::MessageManager::callAsync ([weak, path, checked = std::move (checked)]
-        {
-            auto* self = weak.get();
-            if (self == nullptr)
-                return;
-            self->switchChecking = false;
-            if (auto next = std::exchange (self->nextSwitchPath, std::nullopt))
-                self->askToSwitch (*next);
-            else
-                self->askAfterCheck (path, checked);
-        });
+        auto* self = weak.get();
+        if (self == nullptr)
+            return;
+        self->switchChecking = false;
+        if (auto next = std::exchange (self->nextSwitchPath, std::nullopt))
+            self->askToSwitch (*next);
+        else
+            self->askAfterCheck (path, std::move (result));
+    };
+    const bool launched = vesk::launchThread ([checked, path]
+    {
+        auto result = checkBeforeSwitch (path);
+        juce::MessageManager::callAsync ([checked, result = std::move (result)] { checked (result); });
     });
+    // Without a thread the check runs here: it must end for the next one to run.
+    if (! launched)
+        checked (checkBeforeSwitch (path));
 }
 
 void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked)
@@ -322,6 +335,11 @@ std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
     {
         FailureBatch batch (*this);
         failures.kept.reset();
+        // What was kept for another file's start-up check is not written into this one.
+        afterStartCheck.clear();
+        rigSaveKept = false;
+        // The new file may hold free pages to give back.
+        freeSpace = {};
         currentSession.reset();
         showPackMode (false);
         sessions.clear();

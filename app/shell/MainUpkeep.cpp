@@ -91,6 +91,10 @@ void CaptureComponent::giveBackFreeSpace()
     if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || engine.sweepDone.load() || isUpdatePending() || keptCapture != nullptr
         || offeredCapture != nullptr || ! freeSpace.mayGiveBack)
         return;
+    // Not while the start-up check holds writes back (the upkeep must not wait for it), nor after
+    // it refused the file.
+    if (libraryHold.store()->library.writesHeld())
+        return;
     if (const auto failure = freeSpace.step (libraryHold.store()->library))
         reportFailure (vesk::tr ("The library's free space was not given back"), *failure);
 }

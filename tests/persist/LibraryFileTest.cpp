@@ -632,26 +632,21 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     EXPECT_FALSE (fromTheFaultBox.openLibraryAt (path, OpenMode::remembered));
     EXPECT_EQ (fromTheFaultBox.fault().kind, FailureKind::damaged);
 
+    // A write asked for while the check runs waits for the verdict and is refused in its words.
     LibraryInUse inUse;
     ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered));
+    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::running);
     auto& library = inUse.store()->library;
     const auto write = [&] { return library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); }); };
 
-    const auto due = inUse.startContentCheck();
-    ASSERT_TRUE (due.has_value());
-    EXPECT_FALSE (inUse.startContentCheck().has_value()) << "one check per opening";
     const auto meanwhile = write();
+    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::failed);
     ASSERT_FALSE (meanwhile.ok());
-    EXPECT_EQ (meanwhile.failure().kind, FailureKind::busy);
-    EXPECT_EQ (meanwhile.failure().message, "The session was not created: the library is still being checked; try again");
-
-    Result<void> verdict;
-    std::thread worker ([&] { verdict = LibraryInUse::runContentCheck (*due); });
-    worker.join();
-    ASSERT_FALSE (verdict.ok());
-    EXPECT_FALSE (inUse.finishContentCheck (*due, verdict));
+    EXPECT_EQ (meanwhile.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (meanwhile.failure().message, "The session was not created: the library file is damaged");
     EXPECT_EQ (inUse.fault().kind, FailureKind::damaged);
     EXPECT_EQ (inUse.faultPath(), fs::canonical (path).string());
+    EXPECT_EQ (inUse.settleStartCheck(), LibraryInUse::StartCheck::failed) << "the verdict is applied once and kept";
 
     const auto after = write();
     ASSERT_FALSE (after.ok());
@@ -714,28 +709,28 @@ TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesThe
     EXPECT_NE (saved.failure().detail.find ("unknown mic_slot 'grille_c'"), std::string::npos) << saved.failure().detail;
 }
 
-TEST_F (MisleadingFile, ASoundRememberedLibraryTakesWritesOnceChecked)
+TEST_F (MisleadingFile, ASoundRememberedLibraryTakesTheWritesHeldForItsCheck)
 {
     LibraryInUse inUse;
     ASSERT_TRUE (inUse.openAtStartUp (makeLibrary (data / "sound.db"), OpenMode::remembered));
-    const auto due = inUse.startContentCheck();
-    ASSERT_TRUE (due.has_value());
-
-    Result<void> verdict;
-    std::thread worker ([&] { verdict = LibraryInUse::runContentCheck (*due); });
-    worker.join();
-    EXPECT_TRUE (verdict.ok()) << verdict.failure().detail;
-    EXPECT_TRUE (inUse.finishContentCheck (*due, verdict));
-
+    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::running);
     auto& library = inUse.store()->library;
-    EXPECT_TRUE (library.guard ("insert", [&] { return insertSession (library, "New", "Me", "cm"); }).ok());
+    // Asked for before the verdict: it waits and then goes in.
+    const auto made = library.guard ("insert", [&] { return insertSession (library, "New", "Me", "cm"); });
+    EXPECT_TRUE (made.ok()) << made.failure().message;
+    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::passed);
+    EXPECT_FALSE (library.writesHeld().has_value());
 
-    // Any other opening reads the file before it is used and owes nothing; a late verdict for a
-    // library since replaced changes nothing.
+    // Any other opening reads the file before it is used and owes nothing.
     ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "picked.db"), OpenMode::remembered));
-    EXPECT_FALSE (inUse.startContentCheck().has_value());
-    EXPECT_TRUE (inUse.finishContentCheck (*due, Result<void> (failureOf (FailureKind::damaged, "x", "y"))));
+    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::none);
+    EXPECT_EQ (inUse.settleStartCheck(), LibraryInUse::StartCheck::none);
     EXPECT_FALSE (inUse.store()->library.writesHeld().has_value());
+
+    // A default library this opening makes owes no check either.
+    LibraryInUse fresh;
+    ASSERT_TRUE (fresh.openAtStartUp ((data / "new" / "library.db").string(), OpenMode::defaultPath));
+    EXPECT_EQ (fresh.startCheck(), LibraryInUse::StartCheck::none);
 }
 
 TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOpens)

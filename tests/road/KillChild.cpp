@@ -118,6 +118,9 @@ int buildPack (const std::string& target)
     {
         const auto* data = std::getenv ("HALCYRA_DATA_DIR");
         auto main = std::make_unique<CaptureComponent> (std::filesystem::path (data).append ("library.db"));
+        // An existing library gets its first session once its start-up check has passed.
+        if (! testwait::until ([&main] { return CaptureComponentProbe::currentSession (*main).has_value(); }))
+            return 5;
         auto& library = CaptureComponentProbe::library (*main);
         const auto session = CaptureComponentProbe::currentSession (*main)->id;
         for (int t = 0; t < 2; ++t)

@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "model/Settings.h"
+#include "persist/LibraryInUse.h"
 
 // The start-up library fault box and its three answers.
 namespace
@@ -100,4 +101,77 @@ TEST_F (DefaultLibraryFault, TheBoxDoesNotOfferTheLibraryThatFailed)
     auto* box = showFault();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Choose another...", "Quit" }));
+}
+
+namespace
+{
+// The remembered library lies on a drive that is not plugged in: its folder is not there.
+class UnpluggedLibrary : public LibraryFault
+{
+protected:
+    std::string extraSettings() const override
+    {
+        return "  <VALUE name=\"library.path\" val=\"" + (data / "Volumes" / "Cabs" / "mine.cablibrary").string() + "\"/>\n";
+    }
+
+    // Presses and lets go of the box's button with that text, as the pointer does.
+    static void click (juce::AlertWindow& box, const juce::String& text)
+    {
+        juce::TextButton* button = nullptr;
+        for (auto* child : box.getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+                button = b;
+        ASSERT_NE (button, nullptr) << text;
+        const auto at = button->getLocalBounds().getCentre().toFloat();
+        const auto event = [button, at] (juce::ModifierKeys mods)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
+                                     0.0f, 0.0f, 0.0f, 0.0f, button, button, now, at, now, 1, false);
+        };
+        auto& target = static_cast<juce::Component&> (*button);
+        target.mouseDown (event (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+        target.mouseUp (event ({}));
+    }
+};
+}
+
+TEST_F (UnpluggedLibrary, TheBoxSaysWhyWithItsAdviceAndTheDefaultLibraryFillsEveryPage)
+{
+    auto* box = showFault();
+    ASSERT_NE (box, nullptr);
+    const auto remembered = (data / "Volumes" / "Cabs" / "mine.cablibrary").string();
+    EXPECT_EQ (box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false),
+               "The library could not be opened: the file is not there (its drive may be unplugged, or it was moved or renamed).\n\n"
+                   + juce::String (remembered));
+    EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Choose another...", "Use the default library", "Quit" }));
+    EXPECT_EQ (Probe::faultPath (*main), remembered);
+
+    // The default library holds 8 MiB of free pages, and the window has given up giving any back.
+    {
+        vesk::library::LibraryInUse made;
+        ASSERT_TRUE (made.openLibraryAt (libraryPath().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& db = made.store()->library.db;
+        db.exec ("CREATE TABLE junk (x BLOB)");
+        db.exec ("INSERT INTO junk (x) VALUES (zeroblob(8388608))");
+        db.exec ("DROP TABLE junk");
+    }
+    const auto grown = std::filesystem::file_size (libraryPath());
+    Probe::freeSpace (*main).mayGiveBack = false;
+
+    click (*box, "Use the default library");
+    ASSERT_TRUE (testwait::until ([this] { return Probe::hasLibrary (*main) && Probe::currentSession (*main).has_value(); }));
+    EXPECT_TRUE (frameEnabled());
+    EXPECT_TRUE (Probe::faultPath (*main).empty()) << "no path is in fault any more";
+    // The library that opened fills what the failed start left empty: the cabinet form's lists and
+    // the microphone models, so the rig can be described with this library's own catalogue.
+    const auto& form = Probe::sessionTab (*main).cabForm;
+    EXPECT_FALSE (form.lists.cabModels.empty());
+    EXPECT_FALSE (form.lists.instruments.empty());
+    EXPECT_GT (form.cabModelBox.getNumItems(), 0);
+    EXPECT_FALSE (Probe::micModels (*main).empty());
+    EXPECT_GT (Probe::captureTab (*main).cards[0].modelBox.getNumItems(), 0);
+    EXPECT_TRUE (testwait::until ([this, grown] { return std::filesystem::file_size (libraryPath()) < grown / 2; }))
+        << "the library that opened gives its free pages back";
+    EXPECT_TRUE (testwait::until ([this] { return Probe::rule (*main).armed; }));
 }

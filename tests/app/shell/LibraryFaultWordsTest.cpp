@@ -8,20 +8,34 @@
 using vesk::library::Failure;
 using vesk::library::FailureKind;
 
-TEST (LibraryFaultWords, TheBoxKeepsOnlyTheReasonAfterTheActionText)
+TEST (LibraryFaultWords, TheBoxGivesTheReasonWithItsAdviceNotTheFailuresRawText)
 {
+    using vesk::library::Mismatch;
+    using vesk::library::PlaceProblem;
+    const auto failure = [] (FailureKind kind, Mismatch sub = Mismatch::none, PlaceProblem place = PlaceProblem::none)
+    {
+        Failure f { kind, "The library was not opened: raw words: more raw words" };
+        f.subCode = sub;
+        f.placeCode = place;
+        return f;
+    };
     struct Case
     {
-        const char* message;
-        const char* expected;
+        Failure fault;
+        const char* why;
     };
     const Case cases[] = {
-        { "The library could not be opened: the file is not a library", "The library could not be opened: the file is not a library.\n\n/home/me/a.db" },
-        { "no reason in it", "The library could not be opened: no reason in it.\n\n/home/me/a.db" },
-        { "A: b: c", "The library could not be opened: b: c.\n\n/home/me/a.db" },
+        { failure (FailureKind::gone), "the file is not there (its drive may be unplugged, or it was moved or renamed)" },
+        { failure (FailureKind::busy, Mismatch::none, PlaceProblem::journalBeside),
+          "a journal lies beside it (a write there is under way, or was cut short): open it once in Halcyra on the computer "
+          "that was writing it, and do not delete the journal" },
+        { failure (FailureKind::mismatch, Mismatch::newerApp), "a newer version of the app made it" },
+        { failure (FailureKind::damaged), "what the library holds is damaged" },
+        { failure (FailureKind::locked), "it is open in another Halcyra window, or in another program" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (vesk::libraryfault::text (Failure { FailureKind::io, c.message }, "/home/me/a.db"), c.expected) << c.message;
+        EXPECT_EQ (vesk::libraryfault::text (c.fault, "/home/me/a.db"),
+                   "The library could not be opened: " + juce::String (c.why) + ".\n\n/home/me/a.db");
 }
 
 TEST (LibraryFaultWords, TheDefaultLibraryIsOfferedUnlessItFailedOrTheLibraryIsLocked)

@@ -50,6 +50,14 @@ TEST_F (LibrarySwitch, AnsweringOpenPutsTheCheckedLibraryInUseAndRemembersIt)
     ASSERT_TRUE (Probe::hasLibrary (*main));
     const auto oldPath = Probe::libraryPath (*main);
     const auto other = makeLibrary ("other.cablibrary");
+    // The other library holds 8 MiB of free pages; the one in use has none left to give back.
+    {
+        auto made = vesk::library::Library::open (other, [] (const std::string&) {}, true, -1);
+        ASSERT_TRUE (made.ok()) << made.failure().message;
+        made.value().db.exec ("CREATE TABLE junk (x BLOB); INSERT INTO junk (x) VALUES (zeroblob(8388608)); DROP TABLE junk;");
+    }
+    const auto grown = fs::file_size (other);
+    Probe::freeSpace (*main).mayGiveBack = false;
 
     Probe::askToSwitch (*main, other);
     const auto question = waitForBox();
@@ -62,6 +70,7 @@ TEST_F (LibrarySwitch, AnsweringOpenPutsTheCheckedLibraryInUseAndRemembersIt)
     EXPECT_EQ (recentKey (1), other);
     EXPECT_EQ (recentKey (2), oldPath);
     EXPECT_EQ (Probe::settings (*main).getValue (vesk::settings::kLibraryPath).toStdString(), other);
+    EXPECT_TRUE (testwait::until ([&other, grown] { return fs::file_size (other) < grown / 2; })) << "the new file gives its free pages back";
 
     // The old library was given up whole: this process may open it again.
     EXPECT_TRUE (fs::exists (oldPath));

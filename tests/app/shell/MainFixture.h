@@ -90,6 +90,9 @@ struct CaptureComponentProbe
     static auto& openInBrowser (CaptureComponent& c) { return c.openInBrowser; }
     static bool packsOn (CaptureComponent& c) { return c.packsOn; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
+    static auto startCheck (CaptureComponent& c) { return c.libraryHold.startCheck(); }
+    static const std::string& faultPath (CaptureComponent& c) { return c.libraryHold.faultPath(); }
+    static auto& freeSpace (CaptureComponent& c) { return c.freeSpace; }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
     static auto& rule (CaptureComponent& c) { return c.deviceRule; }
     static auto& engine (CaptureComponent& c) { return c.engine; }
@@ -147,9 +150,11 @@ struct CaptureComponentProbe
     static void bypass (CaptureComponent& c) { c.bypassChanged(); }
     static auto& mixStatus (CaptureComponent& c) { return c.mixStatus; }
     static auto& spectrumBlock (CaptureComponent& c) { return c.spectrumBlock; }
-    // Stands in for an open device with that many inputs, then refreshes the place cards.
+    // Stands in for an open device with that many inputs, then refreshes the place cards. The
+    // upkeep stops: it would follow the real device, which has none.
     static void giveInputs (CaptureComponent& c, int count)
     {
+        c.stopTimer();
         c.usableInputs = count;
         c.refreshPlaceRows();
     }
@@ -219,6 +224,9 @@ protected:
                                               << "</PROPERTIES>\n";
         beforeComponent();
         main = std::make_unique<CaptureComponent> (libraryPath());
+        // The upkeep's first tick, as 50 ms after a start: the device's inputs (none yet) reach
+        // the cards before a test drives them, not in the middle of it.
+        CaptureComponentProbe::tick (*main);
     }
 
     virtual std::filesystem::path libraryPath() const { return data / "library.db"; }

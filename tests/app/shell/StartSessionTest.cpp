@@ -1,7 +1,13 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/Snapshot.h"
 
 #include "persist/LibraryInUse.h"
 #include "persist/SessionOps.h"
+#include "persist/SessionReads.h"
+#include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
+
+#include <fstream>
 
 using Probe = CaptureComponentProbe;
 
@@ -43,4 +49,120 @@ TEST_F (MainComponent, StartUpOpensTheMostRecentlyOpenedSessionAndMakesNoOther)
     EXPECT_EQ (current->distanceUnit, "in");
     ASSERT_EQ (Probe::sessions (*main).size(), 2u);
     EXPECT_EQ (Probe::sessions (*main)[1].id, first);
+}
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string bytesOf (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// The page of a table's b-tree root, counted from 1, read with a connection of the test's own.
+std::int64_t rootPage (const fs::path& path, const std::string& table)
+{
+    namespace sqlite = korvell::sql::sqlite;
+    auto db = sqlite::openFile (path.string(), sqlite::OpenMode::readOnly);
+    sqlite::Statement s (db, "SELECT rootpage AS v FROM sqlite_schema WHERE type = 'table' AND name = '" + table + "'");
+    EXPECT_TRUE (s.step());
+    return s.getInt64 ("v");
+}
+
+// Writes the cell count of a b-tree page's header (bytes 3 and 4, big-endian).
+void setCellCount (const fs::path& path, std::int64_t page, int cells)
+{
+    constexpr std::int64_t kPageSize = 16384;
+    std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp ((page - 1) * kPageSize + 3);
+    file.put (static_cast<char> ((cells >> 8) & 0xff));
+    file.put (static_cast<char> (cells & 0xff));
+}
+
+std::optional<std::string> sessionName (const fs::path& path, std::int64_t id)
+{
+    namespace sqlite = korvell::sql::sqlite;
+    auto db = sqlite::openFile (path.string(), sqlite::OpenMode::readOnly);
+    sqlite::Statement s (db, "SELECT name AS v FROM session WHERE id = " + std::to_string (id));
+    if (! s.step())
+        return std::nullopt;
+    return s.getText ("v");
+}
+}
+
+TEST_F (MainComponent, ARestartOverADamagedSessionTableWritesNothingAndSessionOneStaysAsItWas)
+{
+    const auto first = Probe::currentSession (*main)->id;
+    {
+        auto& library = Probe::library (*main);
+        ASSERT_TRUE (library.guard ("test", [&] { vesk::library::renameSession (library, first, "Marshall 1960A"); }));
+    }
+    main.reset();
+
+    // The session table's root page says it holds no row: the table reads as empty, and a new
+    // session written there would land on session 1's bytes.
+    const auto root = rootPage (libraryPath(), "session");
+    setCellCount (libraryPath(), root, 0);
+    const auto before = bytesOf (libraryPath());
+
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    main->afterFirstShow();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::libraryWindow (*main) != nullptr; })) << "the check refused the file";
+    EXPECT_EQ (Probe::startCheck (*main), vesk::library::LibraryInUse::StartCheck::failed);
+    const auto message = Probe::libraryWindow (*main)->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
+    EXPECT_TRUE (message.startsWith ("The library could not be opened: what the library holds is damaged.")) << message;
+    EXPECT_FALSE (Probe::currentSession (*main).has_value()) << "no session was made";
+    main.reset();
+    EXPECT_EQ (bytesOf (libraryPath()), before) << "nothing was written into the damaged file";
+
+    // The damage undone, session 1 reads back as it was.
+    setCellCount (libraryPath(), root, 1);
+    EXPECT_EQ (sessionName (libraryPath(), first.value), "Marshall 1960A");
+}
+
+TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeOnceCheckedWithoutAFalseAlarm)
+{
+    main.reset();
+    // A session whose rig states nothing: the form fills in its defaults as the window opens.
+    {
+        vesk::library::LibraryInUse hold;
+        ASSERT_TRUE (hold.openLibraryAt (libraryPath().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& library = hold.store()->library;
+        const auto made = library.guard ("test", [&] { return vesk::library::insertSession (library, "Bare", "Jo", "cm"); });
+        ASSERT_TRUE (made);
+        ASSERT_TRUE (library.guard ("test", [&] { return vesk::library::touchSession (library, made.value()); }));
+    }
+    const auto sessionsBefore = [this]
+    {
+        vesk::library::LibraryInUse hold;
+        EXPECT_TRUE (hold.openLibraryAt (libraryPath().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& library = hold.store()->library;
+        return library.guard ("test", [&] { return vesk::library::readLiveSessions (library); }).value();
+    }();
+    ASSERT_EQ (sessionsBefore.size(), 2u);
+    const auto bare = sessionsBefore.front().name == "Bare" ? sessionsBefore.front() : sessionsBefore.back();
+    ASSERT_EQ (bare.name, "Bare");
+    ASSERT_FALSE (bare.rig.has_value());
+    juce::Thread::sleep (5); // the opened time moves on
+
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    main->afterFirstShow();
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    EXPECT_EQ (Probe::currentSession (*main)->id, bare.id);
+    ASSERT_TRUE (testwait::until ([this] { return Probe::startCheck (*main) == vesk::library::LibraryInUse::StartCheck::passed; }));
+    ASSERT_TRUE (testwait::throughQueue());
+
+    auto& library = Probe::library (*main);
+    const auto after = library.guard ("test", [&] { return vesk::library::readSession (library, bare.id); });
+    ASSERT_TRUE (after.ok());
+    EXPECT_TRUE (after.value().rig.has_value()) << "the form's defaults were saved once the check passed";
+    ASSERT_TRUE (after.value().lastOpenedAt.has_value());
+    EXPECT_GT (*after.value().lastOpenedAt, bare.lastOpenedAt.value_or (0)) << "the opened time was written once the check passed";
+    for (const auto& text : { Probe::status (*main), Probe::sessionStatus (*main).getText() })
+        EXPECT_FALSE (text.contains ("another window or program")) << text;
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
+    main->setSize (1400, 900);
+    keepSnapshot (*main, "restart-after-the-check");
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace vesk
+{
+// Any thread. Runs work on a short-lived thread of its own (juce::Thread::launch); false when the
+// thread could not start, and then work never runs. The thread starts on work only once this has
+// returned: the framework's launched thread deletes itself as its work ends, and a short work
+// could otherwise end while the launch still holds the thread's start lock.
+bool launchThread (std::function<void()> work);
+}
