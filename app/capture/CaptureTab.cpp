@@ -1,8 +1,10 @@
 #include "app/capture/CaptureTab.h"
 
 #include "app/capture/NumberEditor.h"
+#include "app/capture/ProblemsPanel.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
+#include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 
 #include <cmath>
@@ -16,6 +18,10 @@ constexpr int kPanelExtra = 145; // the panel's room for captions, divider, gaps
 constexpr int kEndKeep = 168;    // kept free at each end of the footer for the previous/next buttons
 constexpr int kNarrowestPanel = 480; // the panel's width whatever the picture's room, while the cards leave it
 constexpr double kFrontViewWidth = 228; // picture units from the front view's left edge to the side view
+// The status's font and the smallest it shrinks to so that every line keeps its reason; its two
+// rows fit between the footer's top and the buttons.
+constexpr float kStatusFont = 14.5f, kSmallestStatusFont = 11.5f;
+constexpr int kStatusTop = 6, kStatusHeight = 38;
 
 void chipLook (juce::TextButton& button)
 {
@@ -67,10 +73,11 @@ CaptureTab::CaptureTab()
                             "grille, and turn it by its handle for the angle."),
                   juce::dontSendNotification);
 
-    status.setFont (juce::Font (14.5f));
+    status.setFont (juce::Font (kStatusFont));
     status.setColour (juce::Label::textColourId, captureui::kDim);
     status.setBorderSize ({});
     status.setInterceptsMouseClicks (true, false);
+    status.addMouseListener (this, false);
 
     noiseButton.fill = korvell::appkit::brand::violet;
     noiseButton.text = juce::Colours::white;
@@ -188,10 +195,55 @@ void CaptureTab::layoutPlaceCards()
 
 void CaptureTab::setStatus (const juce::String& text, juce::Colour colour)
 {
-    const int lineBreak = text.indexOfChar ('\n');
-    status.setText (lineBreak >= 0 ? text.substring (0, lineBreak) : text, juce::dontSendNotification);
-    status.setTooltip (lineBreak >= 0 ? text : juce::String());
+    juce::StringArray lines;
+    lines.addLines (text);
+    for (auto& line : lines)
+        line = line.trimStart();
+    lines.removeEmptyStrings();
+    shownLines = lines;
+    status.setTooltip (lines.size() > 1 ? text : juce::String());
+    status.setMouseCursor (lines.size() > 1 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     status.setColour (juce::Label::textColourId, colour);
+    fitStatus();
+}
+
+void CaptureTab::fitStatus()
+{
+    juce::StringArray rows (shownLines);
+    if (rows.size() > 2)
+    {
+        const int more = rows.size() - 2;
+        rows.removeRange (2, more);
+        rows.set (1, rows[1] + "  "
+                         + korvell::appkit::i18n::fill (vesk::tr (more == 1 ? "(1 more: click to see it)" : "(+{n} more: click to see all)"),
+                                                        { { "n", juce::String (more) } }));
+    }
+    // A lone line may wrap onto the second row; two lines have a row each. The font gives way
+    // before the framework would squash a line or cut it with an ellipsis.
+    const float room = static_cast<float> (status.getWidth()) * (rows.size() == 1 ? 1.8f : 1.0f);
+    const auto widest = [&rows] (float height)
+    {
+        float most = 0.0f;
+        const juce::Font font (height);
+        for (const auto& row : rows)
+            most = std::max (most, font.getStringWidthFloat (row));
+        return most;
+    };
+    float height = kStatusFont;
+    while (room > 0.0f && height > kSmallestStatusFont && widest (height) > room)
+        height -= 0.5f;
+    status.setFont (juce::Font (height));
+    status.setText (rows.joinIntoString ("\n"), juce::dontSendNotification);
+}
+
+void CaptureTab::mouseUp (const juce::MouseEvent& event)
+{
+    // Every line of the status, read in full where the status is too short to hold them.
+    if (event.eventComponent != &status || ! event.mouseWasClicked() || shownLines.size() < 2)
+        return;
+    juce::StringArray rest (shownLines);
+    rest.remove (0);
+    ProblemsPanel::launch (rest, shownLines[0]);
 }
 
 void CaptureTab::resized()
@@ -275,7 +327,8 @@ void CaptureTab::resized()
     const int u = std::min ({ ready.preferredWidth(), 3 * s / 5, s });
     ready.setBounds (fx + kMargin, fy + 10, u, 24);
     const int statusGap = std::min (s - u, 20);
-    status.setBounds (fx + kMargin + u + statusGap, fy + 10, s - u - statusGap, 24);
+    status.setBounds (fx + kMargin + u + statusGap, fy + kStatusTop, s - u - statusGap, kStatusHeight);
+    fitStatus();
 
     int free = std::max (fw - kEndKeep, kEndKeep) - kEndKeep;
     const auto takeFree = [&free] (int n) { const int t = std::min (free, n); free -= t; return t; };
