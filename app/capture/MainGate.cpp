@@ -101,6 +101,13 @@ void CaptureComponent::prepareCapture()
 
 void CaptureComponent::onNoiseToggled()
 {
+    if (captureBusy())
+    {
+        // A click that reached the control while a capture runs changes nothing, the status included.
+        captureTab.noiseButton.setToggleState (false, juce::dontSendNotification);
+        refreshNoiseButton();
+        return;
+    }
     engine.testNoise.exchange (captureTab.noiseButton.getToggleState());
     refreshNoiseButton();
     captureStatus = {};
