@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kPlayingKind = 1; // the mix feed plays the clip it holds
+constexpr const char* kPlayingMix = "Playing the mix - turn the mixer knobs to hear changes live.";
 }
 
 std::vector<DiClip> CaptureComponent::loadFactoryRiffs (const std::function<juce::MemoryBlock (const std::string&)>& read)
@@ -150,6 +151,9 @@ void CaptureComponent::refreshPlayStop()
         return;
     button.playing = plays;
     button.repaint();
+    // The line that tells how to listen goes when the clip stops, by Stop or at its end.
+    if (! plays && mixStatus == vesk::tr (kPlayingMix))
+        showMixStatus ({});
 }
 
 void CaptureComponent::togglePlayDiClip()
@@ -218,5 +222,5 @@ void CaptureComponent::playDiClip()
         return;
     if (link.bufferPending || held || ! feed.state.arm (kPlayingKind))
         link.pendingKind = kPlayingKind;
-    showMixStatus (vesk::tr ("Playing the mix - turn the mixer knobs to hear changes live."));
+    showMixStatus (vesk::tr (kPlayingMix));
 }
