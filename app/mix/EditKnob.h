@@ -35,8 +35,11 @@ public:
 private:
     void timerCallback() override;
     void commit();
+    // Puts the note in front of the knob's own tooltip, or takes an earlier note away.
+    void showNote (const juce::String& note);
 
     juce::TextEditor inlineEditor;
+    juce::String shownNote; // the note in front of the tooltip now, empty for none
     // A press that turned the knob is a drag, however little the pointer moved.
     double valueAtPress = 0.0;
 
