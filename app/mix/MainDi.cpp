@@ -7,6 +7,7 @@
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/DiSamples.h"
+#include "persist/NameLimit.h"
 
 #include <cmath>
 
@@ -122,6 +123,11 @@ bool CaptureComponent::storeDiSample (const juce::String& name, const std::optio
 {
     if (! hasLibrary())
         return false;
+    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::sample); why.isNotEmpty())
+    {
+        showStatus (vesk::tr ("The sample was not saved") + ": " + why + ".");
+        return false;
+    }
     auto& library = libraryHold.store()->library;
     const auto stored = vesk::library::insertDiSample (library, name.toStdString(), channels, samples, sampleRate, sourceFileName);
     if (! stored)

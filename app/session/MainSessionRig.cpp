@@ -5,6 +5,7 @@
 #include "persist/GearEdits.h"
 #include "persist/RigSave.h"
 #include "persist/SessionOps.h"
+#include "persist/NameLimit.h"
 
 // The session's rig, distance unit and author as the pages edit them, and the cabinet form's
 // lists with the gear catalogue edits of its "..." menus.
@@ -136,6 +137,11 @@ void CaptureComponent::addGearEntry (CabForm::Gear gear, const juce::String& nam
     const auto table = tableOf (gear);
     if (! table)
         return;
+    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::model); why.isNotEmpty())
+    {
+        showStatus (tr ("The model was not added") + ": " + why + ".");
+        return;
+    }
     auto& library = libraryHold.store()->library;
     const auto text = name.toStdString();
     const auto added = library.guard (table->addAction, [&library, &table, &text] { return vesk::library::addGear (library, table->catalog, text); });
@@ -164,6 +170,11 @@ void CaptureComponent::renameGearEntry (CabForm::Gear gear, std::int64_t id, con
     const auto table = tableOf (gear);
     if (! hasLibrary() || ! table)
         return;
+    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::model); why.isNotEmpty())
+    {
+        showStatus (tr ("The name was not changed") + ": " + why + ".");
+        return;
+    }
     auto& library = libraryHold.store()->library;
     const auto text = name.toStdString();
     const auto renamed = library.guard ("The name was not changed", [&library, &table, id, &text]
