@@ -40,6 +40,18 @@ inline ::testing::AssertionResult click (juce::Component& target, std::optional<
     return ::testing::AssertionSuccess();
 }
 
+// One key, with its modifiers, to the component with the focus.
+inline ::testing::AssertionResult press (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return ::testing::AssertionFailure() << "no window";
+    peer->handleKeyPress (key);
+    if (! testwait::throughQueue())
+        return ::testing::AssertionFailure() << "the queue did not run dry";
+    return ::testing::AssertionSuccess();
+}
+
 // Types the text into the component with the focus, one key a character, then the key given
 // (Return, Escape, Tab) when it is not 0.
 inline ::testing::AssertionResult type (juce::Component& window, const juce::String& text, int key = 0)
