@@ -16,6 +16,7 @@ juce::String nameLimitReason (const juce::String& trimmedName, NameOf what)
         case NameOf::mix: text = "a mix name has at most {n} characters"; break;
         case NameOf::model: text = "a model name has at most {n} characters"; break;
         case NameOf::sample: text = "a sample name has at most {n} characters"; break;
+        case NameOf::author: text = "an author's name has at most {n} characters"; break;
     }
     return vesk::tr (text).replace ("{n}", juce::String (kNameChars));
 }

@@ -16,6 +16,7 @@ enum class NameOf
     mix,
     model, // an entry of a gear list: cabinet, speaker, amp or microphone model
     sample,
+    author,
 };
 
 // Why the trimmed name cannot be kept, in the user's words ("a session name has at most 200

@@ -105,6 +105,11 @@ std::optional<vesk::library::Failure> CaptureComponent::commitAuthor()
     const auto text = exportTab.authorEditor.getText().trim().toStdString();
     if (text == currentSession->author)
         return std::nullopt;
+    if (const auto why = vesk::library::nameLimitReason (juce::String::fromUTF8 (text.c_str()), vesk::library::NameOf::author); why.isNotEmpty())
+    {
+        showStatus (tr ("The author was not saved") + ": " + why + ".");
+        return vesk::library::failureOf (vesk::library::FailureKind::rule, "The author was not saved", why.toStdString());
+    }
     auto& library = libraryHold.store()->library;
     const auto id = currentSession->id;
     const auto saved = library.guard ("The author was not saved", [&library, id, &text] { vesk::library::setSessionAuthor (library, id, text); });

@@ -408,6 +408,16 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
     const auto longest = juce::String::repeatedString (juce::String::fromUTF8 ("\xd0\xaf"), 200);
     renameTo (longest);
     EXPECT_EQ (Probe::currentSession (*main)->name, longest.toStdString());
+
+    // The author typed on the Export page.
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    auto& author = Probe::exportTab (*main).authorEditor;
+    ASSERT_TRUE (realinput::click (author));
+    ASSERT_TRUE (testwait::until ([&author] { return author.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (realinput::type (*main, juce::String::repeatedString ("B", 201), juce::KeyPress::returnKey));
+    EXPECT_EQ (Probe::exportTab (*main).status.getText(), "The author was not saved: an author's name has at most 200 characters.");
+    EXPECT_NE (Probe::currentSession (*main)->author.size(), 201u);
 }
 
 TEST (NameLimits, EachNamedThingSaysItsOwnLimit)
@@ -420,7 +430,7 @@ TEST (NameLimits, EachNamedThingSaysItsOwnLimit)
     } cases[] {
         { NameOf::session, "a session name has at most 200 characters" }, { NameOf::take, "a take name has at most 200 characters" },
         { NameOf::mix, "a mix name has at most 200 characters" },         { NameOf::model, "a model name has at most 200 characters" },
-        { NameOf::sample, "a sample name has at most 200 characters" },
+        { NameOf::sample, "a sample name has at most 200 characters" }, { NameOf::author, "an author's name has at most 200 characters" },
     };
     for (const auto& c : cases)
     {
