@@ -42,6 +42,30 @@ void captionLook (juce::Label& label, const char* text)
     label.setMinimumHorizontalScale (0.7f);
 }
 
+// The line in rows that each fit the width at word breaks; a word wider than the width stands on
+// a row of its own.
+juce::StringArray wrappedRows (const juce::String& line, const juce::Font& font, float width)
+{
+    juce::StringArray rows;
+    juce::String row;
+    bool started = false;
+    for (const auto& word : juce::StringArray::fromTokens (line, " ", {}))
+    {
+        const auto longer = started ? row + " " + word : word;
+        if (started && font.getStringWidthFloat (longer) > width)
+        {
+            rows.add (row);
+            row = word;
+        }
+        else
+            row = longer;
+        started = true;
+    }
+    if (started)
+        rows.add (row);
+    return rows;
+}
+
 int boldWidth (const juce::String& text, float height)
 {
     return static_cast<int> (std::ceil (juce::Font (height, juce::Font::bold).getStringWidthFloat (text)));
@@ -202,45 +226,74 @@ void CaptureTab::setStatus (const juce::String& text, juce::Colour colour)
     lines.removeEmptyStrings();
     shownLines = lines;
     status.setTooltip (lines.size() > 1 ? text : juce::String());
-    status.setMouseCursor (lines.size() > 1 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     status.setColour (juce::Label::textColourId, colour);
     fitStatus();
 }
 
 void CaptureTab::fitStatus()
 {
-    juce::StringArray rows (shownLines);
-    if (rows.size() > 2)
+    // Rows are made here, at word breaks, so the framework never squashes or cuts one: the font
+    // gives way first, and when the lines need more than two rows even so, the second row ends
+    // with a word of how many lines are not shown whole.
+    const auto width = static_cast<float> (status.getWidth());
+    struct Row
     {
-        const int more = rows.size() - 2;
-        rows.removeRange (2, more);
-        rows.set (1, rows[1] + "  "
-                         + korvell::appkit::i18n::fill (vesk::tr (more == 1 ? "(1 more: click to see it)" : "(+{n} more: click to see all)"),
-                                                        { { "n", juce::String (more) } }));
-    }
-    // A lone line may wrap onto the second row; two lines have a row each. The font gives way
-    // before the framework would squash a line or cut it with an ellipsis.
-    const float room = static_cast<float> (status.getWidth()) * (rows.size() == 1 ? 1.8f : 1.0f);
-    const auto widest = [&rows] (float height)
-    {
-        float most = 0.0f;
-        const juce::Font font (height);
-        for (const auto& row : rows)
-            most = std::max (most, font.getStringWidthFloat (row));
-        return most;
+        juce::String text;
+        int line = 0;
     };
+    std::vector<Row> rows;
     float height = kStatusFont;
-    while (room > 0.0f && height > kSmallestStatusFont && widest (height) > room)
-        height -= 0.5f;
+    for (;; height -= 0.5f)
+    {
+        const juce::Font font (height);
+        rows.clear();
+        for (int k = 0; k < shownLines.size(); ++k)
+            for (const auto& piece : wrappedRows (shownLines[k], font, width))
+                rows.push_back ({ piece, k });
+        if (rows.size() <= 2 || height <= kSmallestStatusFont)
+            break;
+    }
+
+    juce::String text;
+    statusCut = rows.size() > 2;
+    if (! statusCut)
+        for (const auto& row : rows)
+            text += (text.isEmpty() ? "" : "\n") + row.text;
+    else
+    {
+        const juce::Font font (height);
+        auto second = juce::StringArray::fromTokens (rows[1].text, " ", {});
+        bool lineCut = rows[2].line == rows[1].line;
+        for (;;)
+        {
+            const int more = shownLines.size() - rows[1].line - 1 + (lineCut ? 1 : 0);
+            const auto note = korvell::appkit::i18n::fill (vesk::tr (more == 1 ? "(1 more: click to see it)" : "(+{n} more: click to see all)"),
+                                                           { { "n", juce::String (more) } });
+            const auto row = second.joinIntoString (" ") + "  " + note;
+            if (second.size() <= 1 || font.getStringWidthFloat (row) <= width)
+            {
+                text = rows[0].text + "\n" + row;
+                break;
+            }
+            second.remove (second.size() - 1);
+            lineCut = true;
+        }
+    }
     status.setFont (juce::Font (height));
-    status.setText (rows.joinIntoString ("\n"), juce::dontSendNotification);
+    status.setText (text, juce::dontSendNotification);
+    status.setMouseCursor (shownLines.size() > 1 || statusCut ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
 void CaptureTab::mouseUp (const juce::MouseEvent& event)
 {
     // Every line of the status, read in full where the status is too short to hold them.
-    if (event.eventComponent != &status || ! event.mouseWasClicked() || shownLines.size() < 2)
+    if (event.eventComponent != &status || ! event.mouseWasClicked() || (shownLines.size() < 2 && ! statusCut))
         return;
+    if (shownLines.size() < 2)
+    {
+        ProblemsPanel::launch (shownLines, vesk::tr ("The whole status line:"));
+        return;
+    }
     juce::StringArray rest (shownLines);
     rest.remove (0);
     ProblemsPanel::launch (rest, shownLines[0]);

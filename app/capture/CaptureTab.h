@@ -81,6 +81,7 @@ private:
     void fitStatus();
 
     juce::StringArray shownLines;
+    bool statusCut = false; // the lines need more than the two rows
     juce::Rectangle<int> panelBounds, footerBounds;
     int dividerY = 0;
 };

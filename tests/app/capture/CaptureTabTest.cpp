@@ -170,7 +170,10 @@ TEST (CaptureTabLayout, TheStatusShowsItsLinesOnTwoRowsAndCutsNoneOfThem)
     const juce::String clipped = "mic1 (in1): clipped (nonlinearity would bleed into IR) (peak 0.0 dBFS, snr 52)";
     for (const auto& text : { "REJECTED - whole set (retake is cheap):\n  " + clipped + "\n  " + clipped.replace ("mic1 (in1)", "mic2 (in3)"),
                               juce::String ("Input 3 (Room mic) clipped: this take is spoiled - turn the gain down and capture again.\n")
-                                  + "Take 4 saved to Cabinet (3 mics, one sweep)\nin1 peak -6.1 dB, SNR 62.3 dB, dly +0 | in2 peak -7.9 dB, SNR 60.8 dB, dly +12" })
+                                  + "Take 4 saved to Cabinet (3 mics, one sweep)\nin1 peak -6.1 dB, SNR 62.3 dB, dly +0 | in2 peak -7.9 dB, SNR 60.8 dB, dly +12",
+                              // Six mics' summary: longer than a row at any font, so it wraps at a word.
+                              "Take 4 saved to Cabinet (6 mics, one sweep)\n"
+                                  + juce::String::repeatedString ("in1 peak -6.1 dB, SNR 62.3 dB, dly +0 | ", 6).dropLastCharacters (3) })
     {
         tab.setStatus (text, juce::Colours::red);
         juce::StringArray rows;
@@ -179,6 +182,8 @@ TEST (CaptureTabLayout, TheStatusShowsItsLinesOnTwoRowsAndCutsNoneOfThem)
         for (const auto& row : rows)
             EXPECT_LE (tab.status.getFont().getStringWidthFloat (row), static_cast<float> (tab.status.getWidth())) << row;
     }
+    EXPECT_TRUE (tab.status.getText().startsWith ("Take 4 saved to Cabinet (6 mics, one sweep)\nin1 peak -6.1 dB, ")) << tab.status.getText();
+    EXPECT_TRUE (tab.status.getText().endsWith ("  (1 more: click to see it)")) << tab.status.getText();
     tab.setStatus ("One", juce::Colours::red);
     EXPECT_TRUE (tab.status.getTooltip().isEmpty());
     EXPECT_EQ (tab.status.getFont().getHeight(), 14.5f);
