@@ -92,25 +92,25 @@ void EditKnob::commit()
         // A "k" after the number counts thousands, as the frequency knobs read it.
         const double asked = text.getDoubleValue() * (text.containsAnyOf ("kK") ? 1000.0 : 1.0);
         const double slack = std::max (getInterval(), 1e-9) / 2;
-        showNote (asked < getMinimum() - slack || asked > getMaximum() + slack
+        noteInTooltip (*this, shownNote, asked < getMinimum() - slack || asked > getMaximum() + slack
                       ? vesk::tr ("{typed} is beyond this knob's range - set to {value}.")
                             .replace ("{typed}", typed)
                             .replace ("{value}", getTextFromValue (getValue()))
                       : juce::String());
     }
     else if (typed.isNotEmpty())
-        showNote (vesk::tr ("\"{typed}\" is not a number - the knob stays at {value}.")
+        noteInTooltip (*this, shownNote, vesk::tr ("\"{typed}\" is not a number - the knob stays at {value}.")
                       .replace ("{typed}", typed)
                       .replace ("{value}", getTextFromValue (getValue())));
     if (onCommit)
         onCommit();
 }
 
-void EditKnob::showNote (const juce::String& note)
+void noteInTooltip (juce::SettableTooltipClient& control, juce::String& shown, const juce::String& note)
 {
-    auto tip = getTooltip();
-    if (shownNote.isNotEmpty() && tip.startsWith (shownNote + "\n"))
-        tip = tip.substring (shownNote.length() + 1);
-    shownNote = note;
-    setTooltip (note.isEmpty() ? tip : note + "\n" + tip);
+    auto tip = control.getTooltip();
+    if (shown.isNotEmpty() && tip.startsWith (shown + "\n"))
+        tip = tip.substring (shown.length() + 1);
+    shown = note;
+    control.setTooltip (note.isEmpty() ? tip : note + "\n" + tip);
 }

@@ -178,6 +178,31 @@ TEST_F (MixOnJack, ThePlayingLineGoesWhenTheClipStops)
     const auto name = juce::String::fromUTF8 (view.legend[1].name.c_str());
     EXPECT_GE (static_cast<float> (view.legendAreas[1].getWidth()), juce::Font (10.0f, juce::Font::bold).getStringWidthFloat (name) + 22.0f) << name;
 
+    // The fader's box reads a comma as the decimal mark and says when it holds a value.
+    auto& gain = page.strips[0]->gain;
+    const auto tip = gain.getTooltip();
+    const struct
+    {
+        const char* typed;
+        double db;
+        juce::String note;
+    } typed[] {
+        { "-3,5", -3.5, {} },
+        { "20", 6.0, "20 is beyond the fader's range - set to 6.0 dB.\n" },
+        { "loud", 6.0, "\"loud\" is not a number - the fader stays at 6.0 dB.\n" },
+    };
+    for (const auto& c : typed)
+    {
+        auto* box = dynamic_cast<juce::Label*> (gain.getChildComponent (0));
+        ASSERT_NE (box, nullptr);
+        ASSERT_TRUE (realinput::click (*box));
+        ASSERT_TRUE (testwait::until ([box] { return box->isBeingEdited(); }));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
+        EXPECT_DOUBLE_EQ (gain.getValue(), c.db) << c.typed;
+        EXPECT_EQ (gain.getTooltip(), c.note + tip) << c.typed;
+    }
+
     ASSERT_TRUE (realinput::click (page.playStop));
     ASSERT_TRUE (testwait::until ([&page] { return ! page.playStop.playing; }));
     EXPECT_TRUE (Probe::mixStatus (*main).isEmpty()) << Probe::mixStatus (*main);
