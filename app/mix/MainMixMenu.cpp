@@ -201,6 +201,9 @@ void CaptureComponent::renameMixAnswer (const std::string& typed, vesk::library:
         return;
     }
     mixList.rename (mix, name);
+    // The rename went in: an earlier refusal of one no longer holds.
+    if (mixStatus.startsWith (vesk::tr (vesk::library::kRenameMixAction.data()) + ":"))
+        showMixStatus ({});
     refreshMixButton();
     refreshExportReadiness();
 }

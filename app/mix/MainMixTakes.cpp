@@ -206,6 +206,9 @@ void CaptureComponent::renameTake()
             self->reportFailure (vesk::tr (vesk::library::kRenameTakeAction.data()), renamed.failure());
             return;
         }
+        // The rename went in: an earlier refusal of one no longer holds.
+        if (self->mixStatus.startsWith (vesk::tr (vesk::library::kRenameTakeAction.data()) + ":"))
+            self->showMixStatus ({});
         // The chooser shows the new name; the mixer keeps what it shows.
         self->loadTakeList (take.id, true);
         self->refreshExportReadiness();

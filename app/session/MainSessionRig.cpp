@@ -156,6 +156,7 @@ void CaptureComponent::addGearEntry (CabForm::Gear gear, const juce::String& nam
         reportFailure (tr ("The model was not added"), added.failure());
         return;
     }
+    sessionTab.clearFailureOf (tr ("The model was not added"));
 
     auto& form = sessionTab.cabForm;
     const auto& list = listOf (form.lists, gear);
@@ -192,6 +193,8 @@ void CaptureComponent::renameGearEntry (CabForm::Gear gear, std::int64_t id, con
     refreshCapturePage();
     if (! renamed)
         reportFailure (tr ("The name was not changed"), renamed.failure());
+    else
+        sessionTab.clearFailureOf (tr ("The name was not changed"));
 }
 
 void CaptureComponent::removeGearEntry (CabForm::Gear gear, std::int64_t id)
