@@ -28,7 +28,8 @@ public:
     static constexpr int kTapSize = 2048;
     // 62 s at 96 kHz: the longest DI clip the mix feed plays, allocated once before registering.
     static constexpr int kMixFeedCapacity = 5952000;
-    // The live convolver's shape: 512-sample partitions, IRs up to 2^19 samples, 512-sample fade.
+    // The live convolver's shape: scale 512 (a 128-sample head, then partitions of 64 samples
+    // growing eightfold to 32768), IRs up to 2^19 samples, 512-sample fade.
     static constexpr int kPartitionSamples = 512;
     static constexpr int kMaxIrSamples = 524288;
     static constexpr int kCrossfadeSamples = 512;

@@ -96,9 +96,7 @@ juce::String tallyProblem (const DeliverableTally& tally)
 
 ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& folder, const juce::String& readFailure)
 {
-    if (readFailure.isNotEmpty())
-        return { readFailure, false };
-    if (tally.failed == 0)
+    if (tally.failed == 0 && readFailure.isEmpty())
     {
         if (tally.written < 1)
             return { tr ("Nothing exported - check the boxes (and capture first)."), false };
@@ -106,8 +104,18 @@ ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& 
     }
     auto line = fill (tr ("Export incomplete: {failed} file(s) could not be made, {n} written to {folder}."),
                       { { "failed", juce::String (tally.failed) }, { "n", juce::String (tally.written) }, { "folder", folder } });
-    const auto problem = tallyProblem (tally);
+    const auto listed = tallyProblem (tally);
+    const auto problem = listed.isNotEmpty() ? listed : readFailure;
     return { problem.isEmpty() ? line : line + " " + problem, false };
+}
+
+juce::String revealCaption()
+{
+#if JUCE_MAC
+    return tr ("Show in Finder");
+#else
+    return tr ("Show in folder");
+#endif
 }
 
 juce::String fullFolderText (const juce::String& folder, int items)

@@ -38,15 +38,19 @@ juce::String heldBackLine (const juce::String& takeLabel, const RigCheck& check)
 // The first problem of a tally as one line; empty when there is none.
 juce::String tallyProblem (const DeliverableTally& tally);
 
-// The status line after a take export into folder, and whether "Show in Finder" may show it.
-// readFailure is the sentence of a read that ended the export before any file; it is the line
-// then, never hidden behind the count.
+// The status line after a take export into folder, and whether the reveal button may show it.
+// readFailure is the sentence of a read that ended the export before any file (counted as one
+// file not made): it names the problem when the tally lists none, so the count says why.
 struct ExportOutcome
 {
     juce::String line;
     bool reveal = false;
 };
 ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& folder, const juce::String& readFailure);
+
+// The reveal button's caption, naming the file manager as users of this system know it: "Show in
+// Finder" on macOS, "Show in folder" elsewhere.
+juce::String revealCaption();
 
 // The text of the box that refuses a folder holding items.
 juce::String fullFolderText (const juce::String& folder, int items);

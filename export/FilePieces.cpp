@@ -29,6 +29,13 @@ std::string numbered (int index)
     return "mic" + std::to_string (index + 1);
 }
 
+// A mix name made fit for a file name, not yet cut; "mix" when nothing is left.
+std::string wholeSlug (const std::string& name)
+{
+    auto out = withoutBlanks (safeFileText (name));
+    return out.empty() ? "mix" : out;
+}
+
 using TokenOf = std::string (*) (const MicFacts&);
 constexpr TokenOf kTokens[] = { &aimToken, &angleToken, &takeToken };
 }
@@ -261,7 +268,32 @@ std::string compactName (const std::string& name)
 
 std::string slug (const std::string& name)
 {
-    auto out = cutToBytes (withoutBlanks (safeFileText (name)), kPieceBytes);
-    return out.empty() ? "mix" : out;
+    return cutToBytes (wholeSlug (name), kPieceBytes);
+}
+
+std::vector<std::string> mixSlugs (const std::vector<std::string>& mixNames)
+{
+    // One entry per distinct whole slug, so only what the cut made equal is told apart.
+    std::vector<std::string> wholeKeys, cut;
+    std::vector<std::size_t> entryOf;
+    for (const auto& name : mixNames)
+    {
+        const auto key = namekey::key (wholeSlug (name));
+        auto at = std::find (wholeKeys.begin(), wholeKeys.end(), key);
+        if (at == wholeKeys.end())
+        {
+            wholeKeys.push_back (key);
+            cut.push_back (slug (name));
+            at = wholeKeys.end() - 1;
+        }
+        entryOf.push_back (static_cast<std::size_t> (at - wholeKeys.begin()));
+    }
+    const auto unique = uniqueMicPieces (cut, {}, {});
+    // Each name keeps its own spelling with the tokens its entry was given.
+    std::vector<std::string> out;
+    out.reserve (entryOf.size());
+    for (std::size_t i = 0; i < entryOf.size(); ++i)
+        out.push_back (slug (mixNames[i]) + unique[entryOf[i]].substr (cut[entryOf[i]].size()));
+    return out;
 }
 }

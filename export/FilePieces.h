@@ -55,6 +55,11 @@ std::string compactName (const std::string& name);
 // A name fit for the mix suffix of a file name; "mix" when nothing is left.
 std::string slug (const std::string& name);
 
+// The mix suffixes of one take's mixes, in order: each its slug, except that names whose slugs
+// meet only because both were cut get the collision tokens after the cut, so each keeps a file
+// of its own. Names whose whole slugs meet still meet, for the plan to report.
+std::vector<std::string> mixSlugs (const std::vector<std::string>& mixNames);
+
 // Trimmed of bytes up to 0x20 at both ends.
 std::string trimBlanks (std::string_view text);
 

@@ -146,6 +146,10 @@ void planTake (const PlanInput& input, const PlanTake& take, std::vector<Problem
     if (micCount == 1 && ! tickedMixes.empty())
         deliverables = withMixFiles (deliverables, names);
 
+    std::vector<std::string> mixNames;
+    for (const auto* mix : tickedMixes)
+        mixNames.push_back (mix->name);
+    const auto suffixes = exportplan::mixSlugs (mixNames);
     for (const auto& d : deliverables)
     {
         if (d.micIndex >= 0)
@@ -153,10 +157,10 @@ void planTake (const PlanInput& input, const PlanTake& take, std::vector<Problem
             files.push_back ({ take.number, {}, d });
             continue;
         }
-        for (const auto* mix : tickedMixes)
+        for (std::size_t m = 0; m < tickedMixes.size(); ++m)
         {
-            PlannedFile file { take.number, mix->name, d };
-            file.deliverable.path = exportplan::withSuffix (d, mix->name);
+            PlannedFile file { take.number, tickedMixes[m]->name, d };
+            file.deliverable.path = exportplan::insertBeforeWav (d.path, "-" + suffixes[m]);
             files.push_back (std::move (file));
         }
     }

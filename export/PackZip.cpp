@@ -151,7 +151,7 @@ void zipPack (const juce::File& packFolder, const juce::File& packFile, const ju
     std::int64_t total = 0;
     for (const auto& entry : entries)
     {
-        builder.addFile (entry.file, kCompressionLevel, entry.name);
+        addFile (builder, entry.file, kCompressionLevel, entry.name);
         total += entry.bytes;
     }
     built.fileCount = static_cast<std::int32_t> (entries.size());

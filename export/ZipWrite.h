@@ -19,6 +19,15 @@ inline constexpr std::uint64_t kMaxZipBytes = 0xFFFFFFFFull;
 // Why a zip of this many entries and at most this many bytes cannot be written; empty when it can.
 std::string zipLimitProblem (std::size_t entryCount, std::uint64_t sizeBound);
 
+// Adds a file under storedPath, stamped with its modification time. The framework's builder opens
+// every added file at once and writes the seconds into the zip's time field unhalved (which puts
+// entries up to a minute in the future); here the file opens only while its entry is written and
+// the stamp is the one the field can hold, in two-second steps.
+void addFile (juce::ZipFile::Builder& builder, const juce::File& file, int compressionLevel, const juce::String& storedPath);
+
+// What the builder must be given so that its time field reads back as t, to the two seconds below.
+juce::Time timeForZipField (juce::Time t);
+
 // Lets the builder write the whole zip through a CountedStream over out; false when the builder
 // failed or any of its writes was refused or failed.
 bool writeZip (const juce::ZipFile::Builder& builder, juce::OutputStream& out, std::int64_t total,

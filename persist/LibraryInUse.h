@@ -27,6 +27,9 @@ public:
 
     // Null while no library is open.
     AppStore* store() const noexcept { return opened.store.get(); }
+    // Which installed library is open: a number no later opening in this process repeats (0
+    // before the first), where an address or a path could come back for another library.
+    std::uint64_t opening() const noexcept { return openings; }
     const std::string& path() const noexcept { return opened.path; }
 
     // Kind internal with empty texts until an opening fails; a later success does not clear it.

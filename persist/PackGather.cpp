@@ -160,7 +160,7 @@ std::vector<MixStripRow> readMixStrips (Library& library, Id<TakeTag> take)
     return strips;
 }
 
-PackTake readPackTakes (Library& library, Id<SessionTag> session, const PickedTake& pick)
+PackTake readPackTakes (Library& library, Id<SessionTag> session, const PickedTake& pick, MixNeeded mixNeeded)
 {
     PackTake take;
     std::optional<Rig> rig;
@@ -191,7 +191,7 @@ PackTake readPackTakes (Library& library, Id<SessionTag> session, const PickedTa
     }
     take.rig = packRig (library, session, label, rig);
 
-    if (pick.channels.empty() || pick.mixes.empty())
+    if (pick.channels.empty() || (mixNeeded == MixNeeded::yes && pick.mixes.empty()))
         detail::refuse (FailureKind::invalid, label + ": a take ships at least one microphone and one mix");
     if (! allDiffer (pick.channels))
         detail::refuse (FailureKind::invalid, label + ": a microphone is picked twice");
@@ -315,7 +315,7 @@ Result<PackModel> gatherPack (Library& library, Id<SessionTag> session, const Pa
             model.card.unit = library.lookupCode (Lookup::length_unit, unit.getInt64 ("distance_unit_id"));
         }
         for (const auto& pick : picks)
-            model.takes.push_back (readPackTakes (library, session, pick));
+            model.takes.push_back (readPackTakes (library, session, pick, MixNeeded::yes));
 
         std::stable_sort (model.takes.begin(), model.takes.end(),
                           [] (const PackTake& a, const PackTake& b) { return a.number < b.number; });

@@ -39,9 +39,17 @@ struct MixStripRow
 Result<PackModel> gatherPack (Library& library, Id<SessionTag> session, const PackCard& card,
                               const std::vector<PickedTake>& picks);
 
+// Whether a take must carry a mix: one being packed ships at least one; one read back from an
+// opened pack has what the pack held, and a pack may hold a take without mixes.
+enum class MixNeeded
+{
+    no,
+    yes
+};
+
 // One picked take as a pack carries it. Opens no transaction; throws a Refusal or the store
 // kit's errors.
-PackTake readPackTakes (Library& library, Id<SessionTag> session, const PickedTake& pick);
+PackTake readPackTakes (Library& library, Id<SessionTag> session, const PickedTake& pick, MixNeeded mixNeeded);
 
 // A catalogue entry's name as the session spells it (a pack's own word when it was opened from
 // one); an id no entry has is refused as damaged. Throw.

@@ -220,7 +220,7 @@ Result<PackModel> packReportSource (Library& library, Id<SessionTag> session)
         {
             PickedTake pick { take, idsOf<ChannelTag> (library, kTakeChannels, ":take", take.value),
                               idsOf<MixTag> (library, kPackMixes, ":take", take.value) };
-            model.takes.push_back (readPackTakes (library, session, pick));
+            model.takes.push_back (readPackTakes (library, session, pick, MixNeeded::no));
         }
         return model;
     });

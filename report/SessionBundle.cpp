@@ -61,7 +61,7 @@ bool addFiles (juce::ZipFile::Builder& builder, const std::filesystem::path& fol
         bytes += size;
         if (! packexport::detail::zipLimitProblem (++entries, bytes).empty())
             return false;
-        builder.addFile (fileOf (folder / file), kCompression, juce::String::fromUTF8 ((prefix + file.generic_string()).c_str()));
+        packexport::detail::addFile (builder, fileOf (folder / file), kCompression, juce::String::fromUTF8 ((prefix + file.generic_string()).c_str()));
     }
     return true;
 }
@@ -131,8 +131,6 @@ BundleOutcome writeBundle (const BundleRequest& request)
         return outcome;
     }
 
-    if (! request.desktop.isDirectory())
-        request.desktop.createDirectory();
     const auto target = detail::bundleTarget (request.desktop, request.sessionName);
     const auto zipped = zipBundle (folder, target, request.exportInto);
     removeTree (pathOf (folder));

@@ -44,7 +44,7 @@ struct BundleRequest
     std::vector<TakeReport> reports;
     juce::StringArray leftOut; // one line per held-back take
     std::optional<std::filesystem::path> tempRoot; // the private root; absent when it could not be made
-    juce::File desktop; // made when it does not exist
+    juce::File desktop; // an existing folder: the desktop, or the home folder without one
     ExportInto exportInto;
 };
 

@@ -10,7 +10,7 @@
 // advice, and which sentence the status line shows. No window; message thread.
 namespace vesk::capture
 {
-// The first thing about the switched-on places that stands in the way of a capture.
+// The first thing about the switched-on places that keeps a capture from starting.
 struct PlaceProblem
 {
     enum Kind : int

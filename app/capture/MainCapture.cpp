@@ -157,8 +157,7 @@ void CaptureComponent::wireCapturePage()
     tab.discard.setButtonText (vesk::tr ("Discard"));
     tab.discard.onClick = [this] { discardUnsaved(); };
 
-    tab.prevNext.prev.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  ")) + vesk::tr ("Session"));
-    tab.prevNext.next.setButtonText (vesk::tr ("Mix") + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\xba")));
+    tab.prevNext.setPages (vesk::tr ("Session"), vesk::tr ("Mix"));
     tab.prevNext.prev.onClick = [this] { pages.show (sessionPage); };
     tab.prevNext.next.onClick = [this]
     {
@@ -660,7 +659,9 @@ void CaptureComponent::refreshNavChain()
 
     const auto describeFirst = vesk::tr ("Describe the cabinet on the Session page first");
     const auto captureFirst = vesk::tr ("Capture a take first");
+    setEnabledLook (sessionTab.footer.next, rigBit, describeFirst);
+    sessionTab.footer.setCaption (rigBit ? juce::String() : vesk::tr ("Fill in the fields in red to go on to Capture."));
     setEnabledLook (captureTab.prevNext.next, takesBit, captureFirst);
-    setEnabledLook (reviewTab.pager.forward, takesBit, captureFirst);
-    setEnabledLook (reviewTab.pager.back, rigBit, describeFirst);
+    setEnabledLook (reviewTab.pager.next, takesBit, captureFirst);
+    setEnabledLook (reviewTab.pager.prev, rigBit, describeFirst);
 }

@@ -247,17 +247,24 @@ void CaptureComponent::deleteTake()
     auto box = std::make_unique<juce::AlertWindow> (vesk::tr ("Delete take"), message, juce::MessageBoxIconType::QuestionIcon, this);
     box->addButton (vesk::tr ("Delete"), 1);
     box->addButton (vesk::tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    deleteTakeBox.show (std::move (box), [this, take] (int answer)
+    deleteTakeBox.show (std::move (box), [this, take, asked = libraryHold.opening()] (int answer)
     {
         if (answer == 1)
-            deleteTakeAnswer (take);
+            deleteTakeAnswer (take, asked);
     }, this);
 }
 
-void CaptureComponent::deleteTakeAnswer (const vesk::library::Take& take)
+void CaptureComponent::deleteTakeAnswer (const vesk::library::Take& take, std::uint64_t askedIn)
 {
-    if (! hasLibrary() || takeIndex < 0 || takeIndex >= static_cast<int> (takes.size()))
+    // Whatever is in view by now, the answer is about this take, and only the library it was
+    // asked in may lose it.
+    if (! hasLibrary() || libraryHold.opening() != askedIn)
+    {
+        vesk::library::Failure gone;
+        gone.kind = vesk::library::FailureKind::gone;
+        reportFailure (vesk::tr (vesk::library::kDeleteTakeAction.data()), gone);
         return;
+    }
     const auto deleted = vesk::library::deleteTake (libraryHold.store()->library, take.id);
     if (! deleted)
     {

@@ -31,7 +31,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    // The framework's 7.0.5 stand-in for Drawable::createFromSVGString; none for text that is not SVG.
+    // The text parsed as XML and drawn from it (JUCE 7.0.5 has no createFromSVGString); none for text that is not SVG.
     static std::unique_ptr<juce::Drawable> parseSvg (const std::string& text);
 
 private:

@@ -9,7 +9,7 @@
 namespace
 {
 constexpr int kInset = 12;
-constexpr int kPagerSpace = 52; // kept free at the bottom for the stepper
+constexpr int kStepperSpace = 52; // kept free at the bottom for the stepper
 
 void lookOfEditor (juce::TextEditor& editor)
 {
@@ -32,17 +32,6 @@ void dimLabel (juce::Label& label)
     label.setColour (juce::Label::textColourId, juce::Colours::grey);
     label.setMinimumHorizontalScale (0.8f);
 }
-}
-
-ExportTab::PrevNext::PrevNext()
-{
-    back.setButtonText (vesk::tr ("\xe2\x80\xb9  Mix"));
-    addAndMakeVisible (back);
-}
-
-void ExportTab::PrevNext::resized()
-{
-    back.setBounds (getLocalBounds().withWidth (std::min (160, getWidth())));
 }
 
 ExportTab::ExportTab()
@@ -151,7 +140,7 @@ void ExportTab::resized()
     prevNext.setBounds (28, H - 56, std::max (0, W - 56), 40);
 
     auto area = getLocalBounds().reduced (kInset);
-    area.removeFromBottom (std::min (kPagerSpace, area.getHeight()));
+    area.removeFromBottom (std::min (kStepperSpace, area.getHeight()));
 
     const auto cutTop = [&area] (int h) { return area.removeFromTop (std::min (h, area.getHeight())); };
     const auto cutLeft = [] (juce::Rectangle<int>& row, int w) { return row.removeFromLeft (std::min (w, row.getWidth())); };

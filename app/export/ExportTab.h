@@ -2,26 +2,19 @@
 
 #include "app/export/ExportGateList.h"
 #include "app/export/ExportStatusLabel.h"
+#include "app/widgets/PrevNext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
 // The Export page: author, code and cab name, the names preview, what to export and at which
-// rates and lengths, the rig of the take in view, one row per deliverable kind, "Show in Finder",
+// rates and lengths, the rig of the take in view, one row per deliverable kind, the reveal button,
 // the status line and the held-back takes. Its controller lives in the main component.
 // Message thread.
 class ExportTab final : public juce::Component
 {
 public:
-    // The page's stepper back to the Mix page.
-    struct PrevNext final : juce::Component
-    {
-        PrevNext();
-        void resized() override;
-        juce::TextButton back;
-    };
-
     ExportTab();
     ~ExportTab() override;
 

@@ -17,6 +17,7 @@
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
 #include "report/SessionBundle.h"
+#include "model/UserFolder.h"
 
 using korvell::appkit::i18n::fill;
 
@@ -49,7 +50,8 @@ void CaptureComponent::wireExportPage()
     packButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     packButton.setTooltip (vesk::tr ("The session's captured takes as a guitarist's pack: one zip with the IRs, the report, the "
                                      "licence and a .cabpack the app opens to mix them."));
-    exportTab.prevNext.back.onClick = [this] { pages.show (mixPage); };
+    exportTab.prevNext.setPages (vesk::tr ("Mix"), {});
+    exportTab.prevNext.prev.onClick = [this] { pages.show (mixPage); };
     exportTab.gateList.onUseCurrentRig = [this] (long long takeId) { applySessionRigToTake (takeId); };
 
     exportTab.authorEditor.onTextChange = [this] { authorChanged(); };
@@ -232,10 +234,11 @@ vesk::DeliverableTally CaptureComponent::exportTake (const juce::File& folder)
     // A cab name still being typed names the files as the preview showed them.
     saveCabName();
 
+    const auto words = sessionMeta();
     vesk::takeexport::Request request;
     request.selection = exportSelection();
-    request.author = exportTab.authorEditor.getText().toStdString();
-    request.inches = exportContext.inches;
+    request.author = words.author;
+    request.inches = words.unit == "in";
     request.rawAllowed = ! packSession;
     request.typedCode = exportContext.typedExportCode;
     if (currentSession && currentSession->exportCab)
@@ -245,7 +248,9 @@ vesk::DeliverableTally CaptureComponent::exportTake (const juce::File& folder)
     auto written = vesk::takeexport::write (library, *exportContext.takeInView, exportContext.mixInView, request, folder);
     if (! written)
     {
-        exportReadFailure = vesk::library::failureSentence (vesk::tr ("The take could not be opened"), written.failure());
+        const auto action = vesk::tr ("The take could not be opened");
+        reportFailure (action, written.failure());
+        exportReadFailure = vesk::library::failureSentence (action, written.failure());
         vesk::DeliverableTally notMade;
         notMade.failed = 1;
         return notMade;
@@ -260,7 +265,7 @@ void CaptureComponent::startTakeExport()
         refreshExportPage();
         return;
     }
-    chooseExportFolder (juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    chooseExportFolder (vesk::userFolder (juce::File::userDesktopDirectory));
 }
 
 void CaptureComponent::chooseExportFolder (const juce::File& start)
@@ -334,23 +339,27 @@ void CaptureComponent::refuseFullFolder (const juce::File& folder, int items)
 void CaptureComponent::showRevealButton (const juce::File& target)
 {
     exportTab.revealTarget = target;
-    exportTab.revealButton.setButtonText (vesk::tr ("Show in Finder"));
+    exportTab.revealButton.setButtonText (vesk::revealCaption());
     exportTab.revealButton.setVisible (true);
     exportTab.resized();
 }
 
-vesk::SessionMeta CaptureComponent::bundleSessionMeta()
+vesk::SessionMeta CaptureComponent::sessionMeta() const
 {
     vesk::SessionMeta meta;
-    if (const auto rig = sessionRig())
-    {
-        CabFormRig words;
-        words.lists = exportContext.rigLists;
-        meta = words.metaOf (*rig);
-    }
+    formMeta (meta);
     meta.author = exportTab.authorEditor.getText().toStdString();
-    meta.unit = exportContext.inches ? "in" : "cm";
+    meta.unit = distanceUnit.getText() == "in" ? "in" : "cm";
     return meta;
+}
+
+void CaptureComponent::formMeta (vesk::SessionMeta& out) const
+{
+    const auto& form = sessionTab.cabForm;
+    auto words = form.metaOf (formRig());
+    words.author = std::move (out.author);
+    words.unit = std::move (out.unit);
+    out = std::move (words);
 }
 
 std::vector<vesk::report::TakeReport> CaptureComponent::reportRows (const std::vector<std::size_t>& takeIndexes)
@@ -419,10 +428,10 @@ void CaptureComponent::exportBundle()
             request.leftOut.add (vesk::heldBackLine (juce::String::fromUTF8 (vesk::ui::takeLabel (exportContext.sessionTakes[i]).c_str()), checks[i]));
     request.reports = reportRows (split.passing);
     request.sessionName = juce::String::fromUTF8 (currentSession->name.c_str());
-    request.sessionWords = bundleSessionMeta();
+    request.sessionWords = sessionMeta();
     request.interfaceName = deviceName;
     request.tempRoot = vesk::tmp::userRoot();
-    request.desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.desktop = vesk::userFolder (juce::File::userDesktopDirectory);
     request.exportInto = [this] (const juce::File& folder) { return exportTake (folder); };
 
     auto outcome = vesk::report::writeBundle (request);

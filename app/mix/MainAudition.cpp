@@ -204,7 +204,11 @@ void CaptureComponent::fillInputPicker()
     picker.clear (juce::dontSendNotification);
     for (int i = 0; i < inputNames.size(); ++i)
         picker.addItem (juce::String (i + 1) + ": " + inputNames[i], i + 1);
+    // The input that plays is always the one shown: with no choice, or one the device no longer
+    // has, the first.
     if (chosen > 0 && chosen <= inputNames.size())
         picker.setSelectedId (chosen, juce::dontSendNotification);
+    else if (! inputNames.isEmpty())
+        picker.setSelectedId (1, juce::dontSendNotification);
     setMonitoredInput();
 }

@@ -193,15 +193,18 @@ bool CaptureComponent::clipTooLong (std::size_t samples)
 
 void CaptureComponent::playDiClip()
 {
-    // Nothing to play through: no take with IRs in view, or an empty mix.
-    if (channelIrs.empty() || reviewTab.strips.empty())
-        return;
     auto clip = diClipAtDeviceRate();
     if (clip.empty())
     {
         showMixStatus (vesk::tr ("Pick or load a DI clip first."));
         return;
     }
+    // Nothing to play through: no take with IRs in view, or a mix that would be heard as nothing.
+    if (channelIrs.empty())
+        return;
+    const auto heard = reviewTab.strips.size() == channelIrs.size() ? currentMix (true) : channelIrs.front();
+    if (heard.empty())
+        return;
     if (clipTooLong (clip.size()))
         return;
 

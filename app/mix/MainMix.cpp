@@ -199,12 +199,14 @@ void CaptureComponent::refreshLegend()
 
 const DiClip* CaptureComponent::pickedDiClip() const
 {
-    // The picker lists the user's clips, then the factory riffs, with ids from 1.
-    const auto count = userClips.size() + factoryClips.size();
-    const auto id = static_cast<std::size_t> (reviewTab.diPicker.getSelectedId());
-    if (id < 1 || id > count)
+    // The picker lists the user's clips, then the factory riffs, with ids from 1; nothing picked
+    // plays the first.
+    const auto index = vesk::mixrender::pickedClip (reviewTab.diPicker.getSelectedId(),
+                                                    static_cast<int> (userClips.size() + factoryClips.size()));
+    if (index < 0)
         return nullptr;
-    return id <= userClips.size() ? &userClips[id - 1] : &factoryClips[id - 1 - userClips.size()];
+    const auto i = static_cast<std::size_t> (index);
+    return i < userClips.size() ? &userClips[i] : &factoryClips[i - userClips.size()];
 }
 
 std::vector<float> CaptureComponent::currentMix (bool applyMaster) const

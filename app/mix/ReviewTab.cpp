@@ -29,8 +29,7 @@ constexpr int kStripRowSpare = 44;
 constexpr int kAddIrWidth = 26, kAddIrHeight = 52, kAddIrTop = 125;
 constexpr int kBottomInset = 156;
 constexpr int kBottomRowHeight = 28;
-constexpr int kPagerInset = 28, kPagerHeight = 40;
-constexpr int kPagerButtonWidth = 124;
+constexpr int kStepperInset = 28, kStepperHeight = 40;
 
 juce::String filterTooltip (const char* templateText, const korvell::blend::FilterParams& defaults)
 {
@@ -71,23 +70,6 @@ void setGap (juce::Rectangle<int>& area, int gap, bool fromRight)
     else
         area.removeFromLeft (gap);
 }
-}
-
-ReviewTab::Pager::Pager()
-{
-    back.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xb9  ") + vesk::tr ("Capture"));
-    forward.setButtonText (vesk::tr ("Export") + juce::String::fromUTF8 ("  \xe2\x80\xba"));
-    setInterceptsMouseClicks (false, true);
-    addAndMakeVisible (back);
-    addAndMakeVisible (forward);
-}
-
-void ReviewTab::Pager::resized()
-{
-    const int w = getWidth();
-    back.setBounds (0, 0, std::min (w, kPagerButtonWidth), getHeight());
-    const int forwardWidth = std::clamp (w - kPagerButtonWidth, 0, kPagerButtonWidth);
-    forward.setBounds (w - forwardWidth, 0, forwardWidth, getHeight());
 }
 
 ReviewTab::ReviewTab()
@@ -419,7 +401,7 @@ void ReviewTab::resized()
     setGap (liveRow, 8, false);
     recButton.setBounds (liveRow.removeFromLeft (76));
 
-    pager.setBounds (kPagerInset, getHeight() - 56, std::max (0, getWidth() - 2 * kPagerInset), kPagerHeight);
+    pager.setBounds (kStepperInset, getHeight() - 56, std::max (0, getWidth() - 2 * kStepperInset), kStepperHeight);
 
     content.removeFromBottom (4);
     auto diRow = inset (content.removeFromBottom (kBottomRowHeight));

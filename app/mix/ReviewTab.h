@@ -5,6 +5,7 @@
 #include "app/mix/MixStrip.h"
 #include "app/mix/PlayStopButton.h"
 #include "app/mix/MixSpectrumView.h"
+#include "app/widgets/PrevNext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,15 +38,6 @@ public:
         // Made of imported IR files: its channels may be removed and more added.
         bool irMix = false;
         std::vector<Channel> channels;
-    };
-
-    // The page's previous/next stepper: "‹  Capture" and "Export  ›" at its ends; between them
-    // the pointer reaches the page below.
-    struct Pager final : juce::Component
-    {
-        Pager();
-        void resized() override;
-        juce::TextButton back, forward;
     };
 
     // An IR mix holds at most this many IRs.
@@ -103,7 +95,7 @@ public:
     juce::TextButton playLiveButton;
     juce::ComboBox inputPicker;
     juce::TextButton recButton;
-    Pager pager;
+    PrevNext pager;
 
 private:
     void wireStrip (MixStrip& strip);

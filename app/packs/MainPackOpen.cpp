@@ -9,6 +9,7 @@
 #include "model/Tr.h"
 #include "persist/PackImport.h"
 #include "report/PackPage.h"
+#include "model/UserFolder.h"
 
 #include <system_error>
 
@@ -73,7 +74,7 @@ void CaptureComponent::openPackChooser()
     if (! hasLibrary() || refuseWhileCapturing())
         return;
     packChooser = std::make_unique<juce::FileChooser> (tr ("Open a pack"),
-                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                       vesk::userFolder (juce::File::userDocumentsDirectory),
                                                        "*.cabpack;*.zip", true, false, nullptr);
     packChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this] (const juce::FileChooser& chooser)

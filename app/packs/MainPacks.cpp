@@ -104,13 +104,19 @@ void CaptureComponent::openPackMaker()
 bool CaptureComponent::keepPackMaker()
 {
     auto& maker = *packMaker;
-    if (maker.preparedFor == nullptr || maker.preparedFor != libraryHold.store() || ! currentSession
-        || currentSession->id != maker.source.sessionId)
+    if (! maker.preparedFor || ! hasLibrary() || maker.preparedFor->libraryOpening != libraryHold.opening() || ! currentSession
+        || currentSession->id != maker.preparedFor->session)
         return false;
     maker.dropRun();
     maker.dialog.setStatus ({}, true);
     maker.refresh();
     return true;
+}
+
+void CaptureComponent::forgetPackMaker()
+{
+    if (packMaker != nullptr)
+        packMaker->preparedFor.reset();
 }
 
 void CaptureComponent::preparePackMaker()
@@ -121,7 +127,7 @@ void CaptureComponent::preparePackMaker()
     dialog.setStatus ({}, true);
     maker.source = {};
     dialog.setTakes ({});
-    maker.preparedFor = nullptr;
+    maker.preparedFor.reset();
 
     auto* store = libraryHold.store();
     if (store == nullptr || ! currentSession)
@@ -137,7 +143,7 @@ void CaptureComponent::preparePackMaker()
     }
     maker.source = std::move (read.value());
     maker.applyExportCode (maker.source);
-    maker.preparedFor = store;
+    maker.preparedFor = vesk::ui::PackMaker::Prepared { libraryHold.opening(), currentSession->id };
 
     const auto utf8 = [] (const std::string& text) { return juce::String::fromUTF8 (text.c_str()); };
     const auto& card = maker.source.card;

@@ -12,6 +12,7 @@
 #include "persist/SessionOps.h"
 #include "report/PackPage.h"
 #include "report/PackTexts.h"
+#include "model/UserFolder.h"
 
 #include <chrono>
 
@@ -109,7 +110,7 @@ void PackMaker::askWhere()
 
     const auto name = utf8 (oneLine (readCard().title)) + ".zip";
     chooser = std::make_unique<juce::FileChooser> (tr ("Save the pack"),
-                                                   juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (name),
+                                                   vesk::userFolder (juce::File::userDesktopDirectory).getChildFile (name),
                                                    "*.zip", true, false, nullptr);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,7 +107,14 @@ public:
     std::shared_ptr<Run> run;
     std::unique_ptr<juce::FileChooser> chooser;
     OwnedAlert replaceBox;
-    library::AppStore* preparedFor = nullptr;
+    // The library and session the dialog was filled for. A library is known by its opening
+    // number, which never comes back, where the store's address may for another library.
+    struct Prepared
+    {
+        std::uint64_t libraryOpening = 0;
+        library::Id<library::SessionTag> session;
+    };
+    std::optional<Prepared> preparedFor;
 
 private:
     static packexport::Built runBuild (const std::shared_ptr<const packexport::Job>& job, const juce::File& target, Run& run);

@@ -63,7 +63,7 @@ void CaptureComponent::wireSessionPage()
             header.onSessionChosen (row);
     };
     tab.sessionList.onDelete = [this] (int row) { deleteSessionAt (row); };
-    tab.footer.next.setButtonText (tr ("Capture") + juce::String::fromUTF8 ("  \xe2\x80\xba"));
+    tab.footer.setPages ({}, tr ("Capture"));
     tab.footer.next.onClick = [this] { pages.show (capturePage); };
     tab.setImportVisible (irImportOn);
 

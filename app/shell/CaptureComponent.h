@@ -436,7 +436,7 @@ public:
 
 private:
     void wireTakeRow();
-    void deleteTakeAnswer (const vesk::library::Take& take);
+    void deleteTakeAnswer (const vesk::library::Take& take, std::uint64_t askedIn);
     // Shows the page in view when the session's takes still allow it, else the one they allow.
     void showAllowedPage();
     void showMixStatus (const juce::String& text);
@@ -562,8 +562,8 @@ public:
     void refreshExportPage();
     void refreshExportReadiness();
     vesk::exportplan::Selection exportSelection() const;
-    // The take in view into folder with the page's choices; a read that ends it leaves its
-    // sentence in exportReadFailure.
+    // The take in view into folder with the page's choices; a read that ends it is reported,
+    // counted as one file not made, and its sentence left in exportReadFailure.
     vesk::DeliverableTally exportTake (const juce::File& folder);
     void startTakeExport();
     void chooseExportFolder (const juce::File& start);
@@ -575,9 +575,12 @@ public:
     void exportBundle();
     // One report per index into the session's takes, in the given order.
     std::vector<vesk::report::TakeReport> reportRows (const std::vector<std::size_t>& takeIndexes);
-    // The open session's rig in words with the page's author and unit; stands in for the page's
-    // own sessionMeta until its wiring brings it.
-    vesk::SessionMeta bundleSessionMeta();
+    // The open session as the Export page and the cabinet form state it now: the form's rig in
+    // words, the page's author and the unit chooser's unit. What is shown is what the exports
+    // and reports say, even when the form's last change has not reached the library.
+    vesk::SessionMeta sessionMeta() const;
+    // Fields 1 to 11 of out from the rig the cabinet form states now; author and unit stay.
+    void formMeta (vesk::SessionMeta& out) const;
 
 private:
     void wireExportPage();
@@ -643,6 +646,8 @@ public:
     void openPackMaker();
     bool keepPackMaker();
     void preparePackMaker();
+    // After a library switch the dialog is filled afresh, whatever it holds of the last one.
+    void forgetPackMaker();
     void packMakerFailure (const juce::String& sentence);
     void showPackLicence (const std::string& text);
     juce::String ratesLine() const;

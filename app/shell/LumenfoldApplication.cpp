@@ -6,6 +6,7 @@
 #include "model/Carry.h"
 #include "export/PackOpen.h"
 #include "model/Tr.h"
+#include "kit/appkit/WideTypeface.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -42,6 +43,8 @@ bool LumenfoldApplication::moreThanOneInstanceAllowed()
 
 void LumenfoldApplication::initialise (const juce::String&)
 {
+    // Before any window: the first text drawn already finds every script's glyphs.
+    korvell::appkit::useWideFonts();
     using Kind = vesk::appdata::EnvFolder::Kind;
     const auto arguments = commandLineArguments();
     const auto env = vesk::appdata::fromEnvironment();

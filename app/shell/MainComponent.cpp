@@ -6,6 +6,7 @@
 #include "app/shell/PrivateTemp.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
+#include "kit/appkit/WideTypeface.h"
 #include "model/Settings.h"
 #include "model/Tr.h"
 
@@ -45,6 +46,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
     : defaultLibraryPath (std::move (defaultLibrary)),
       update ("v0.4.0")
 {
+    korvell::appkit::useWideFonts(); // already in use when the application made the window
     setSize (1280, 880);
 
     wireSetupPanel();
@@ -168,8 +170,9 @@ void CaptureComponent::wirePageFrame()
 {
     for (auto* page : std::initializer_list<juce::Component*> { &sessionTab, &captureTab, &reviewTab, &exportTab })
         pages.add (page);
-    reviewTab.pager.back.onClick = [this] { pages.show (capturePage); };
-    reviewTab.pager.forward.onClick = [this] { pages.show (exportPage); };
+    reviewTab.pager.setPages (vesk::tr ("Capture"), vesk::tr ("Export"));
+    reviewTab.pager.prev.onClick = [this] { pages.show (capturePage); };
+    reviewTab.pager.next.onClick = [this] { pages.show (exportPage); };
     pages.onPageChanged = [this]
     {
         resized();

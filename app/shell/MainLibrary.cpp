@@ -4,6 +4,7 @@
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/RecentLibraries.h"
+#include "model/UserFolder.h"
 
 // The library's life cycle: the start library, the recent list, the fault box, the first session,
 // and the failure lines every library operation reports.
@@ -95,7 +96,7 @@ void CaptureComponent::showLibraryFault()
 void CaptureComponent::chooseAnotherLibrary()
 {
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
-                                                          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                          vesk::userFolder (juce::File::userDocumentsDirectory),
                                                           "*.cablibrary;*.db");
     juce::Component::SafePointer<CaptureComponent> safe (this);
     libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,

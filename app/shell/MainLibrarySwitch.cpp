@@ -7,6 +7,7 @@
 #include "persist/Checked.h"
 #include "persist/LibraryCopy.h"
 #include "persist/RecentLibraries.h"
+#include "model/UserFolder.h"
 
 // Copies of the library, switching to another library file while the window runs, and the
 // recent list the gear menu offers.
@@ -133,7 +134,7 @@ void CaptureComponent::exportLibrary()
     if (! hasLibrary() || refuseWhileCapturing())
         return;
 
-    const auto proposed = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+    const auto proposed = vesk::userFolder (juce::File::userDocumentsDirectory)
                               .getChildFile (vesk::librarywords::exportFileName (juce::Time::getCurrentTime()));
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Export library"), proposed, "*.cablibrary", true, false);
     juce::WeakReference<CaptureComponent> weak (this);
@@ -191,7 +192,7 @@ void CaptureComponent::openAnotherLibrary()
     if (refuseSwitch())
         return;
     libraryChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Open another library"),
-                                                          juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                          vesk::userFolder (juce::File::userDocumentsDirectory),
                                                           "*.cablibrary;*.db", true, false);
     juce::WeakReference<CaptureComponent> weak (this);
     libraryChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -303,8 +304,10 @@ void CaptureComponent::useLibrary (const std::string& path)
     }
 
     stopAllSound();
-    // A change the old library could not take is not carried into the new one.
+    // A change the old library could not take is not carried into the new one, nor what the
+    // pack dialog was filled with.
     mixUnsaved = false;
+    forgetPackMaker();
     showStatusNow ({});
     const auto failed = reloadLibraryView();
     rememberLibrary();

@@ -30,6 +30,14 @@ PrevNext::PrevNext()
 
 PrevNext::~PrevNext() = default;
 
+void PrevNext::setPages (const juce::String& previousPage, const juce::String& nextPage)
+{
+    prev.setButtonText (juce::String::fromUTF8 ("\xe2\x80\xb9  ") + previousPage);
+    next.setButtonText (nextPage + juce::String::fromUTF8 ("  \xe2\x80\xba"));
+    prev.setVisible (previousPage.isNotEmpty());
+    next.setVisible (nextPage.isNotEmpty());
+}
+
 void PrevNext::setCaption (const juce::String& text)
 {
     const bool show = text.isNotEmpty();

@@ -13,6 +13,9 @@ public:
     juce::TextButton prev, next;
     juce::Label caption;
 
+    // "‹  previous" and "next  ›"; a button whose page name is empty is hidden.
+    void setPages (const juce::String& previousPage, const juce::String& nextPage);
+
     // Shows the caption only when it is not empty; lays the bar out again when anything changed.
     void setCaption (const juce::String& text);
 

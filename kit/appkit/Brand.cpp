@@ -1,6 +1,7 @@
 #include "kit/appkit/Brand.h"
 
 #include "kit/appkit/Utf8Text.h"
+#include "kit/appkit/WideTypeface.h"
 
 #include "WordmarkFont.h"
 
@@ -16,7 +17,7 @@ juce::Typeface::Ptr typefaceFromBase64 (std::string_view base64)
         return nullptr;
     if (font.getDataSize() == 0)
         return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (font.getData(), font.getDataSize());
+    return WideTypeface::fromMemory (font.getData(), font.getDataSize());
 }
 }
 

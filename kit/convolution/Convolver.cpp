@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace korvell::convolution
 {
@@ -12,8 +14,23 @@ namespace
 // Four lanes of GCC/Clang vector extensions: plain IEEE multiply and add per lane, so each
 // output sums its taps in the same order as a scalar loop and any run split gives equal results.
 using Lanes = float __attribute__ ((vector_size (16)));
-using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
 constexpr int kLanes = 4;
+
+// Each level's partitions are this many times those of the level before: fewer levels cost
+// transforms, more partitions per level cost products; eight balances the two.
+constexpr int kGrowth = 8;
+// The largest partition. A larger one would halve the products of the longest IRs but make the
+// prime of a new IR (the products of all its partitions at once) longer than the ear allows.
+constexpr int kLargestPartition = 32768;
+// Work is cut into chunks of at most this many butterflies or spectrum bins, so a period's work
+// can be spread evenly and the prime can stop within its budget.
+constexpr int kChunk = 1024;
+// The prime of a new IR may use this much work (butterflies or bins) per input sample on top of
+// the steady work: a 64-sample call carries some 57,000 more, most of it read from memory (about
+// a tenth of the call's time at 96 kHz), and the longest IR is primed within some 2,000 samples.
+constexpr std::int64_t kPrimePerSample = 896;
+// Threads that help the message thread transform a new IR's partitions.
+constexpr std::size_t kLoadHelpers = 3;
 
 Lanes load (const float* p) noexcept
 {
@@ -30,21 +47,136 @@ void zero (Vector& v) noexcept
     std::fill (v.begin(), v.end(), 0.0f);
 }
 
-// Forward transform of N real samples, packed: [0] bin 0, [1] bin N/2, then re/im of bins 1..N/2-1.
-void forwardPacked (FftBuffer& work, const float* samples, float* packed) noexcept
+int log2Of (int n) noexcept
 {
-    const int n = work.size;
-    auto* d = work.data.data();
-    for (int i = 0; i < n; ++i)
-        d[i] = { samples[i], 0.0f };
-    detail::fftInPlace (d, n, false);
-    packed[0] = d[0].real();
-    packed[1] = d[n / 2].real();
-    for (int m = 1; m < n / 2; ++m)
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    return bits;
+}
+
+std::int64_t ceilShare (std::int64_t total, std::int64_t part, std::int64_t whole) noexcept
+{
+    return (total * part + whole - 1) / whole;
+}
+
+// sum (=, or += when add) x times g over positions [first, end) of split spectra of m positions.
+// Position 0 holds two real bins (0 and m), multiplied each on its own.
+void multiply (const float* x, const float* g, float* sum, int m, int first, int end, bool add) noexcept
+{
+    const float *xr = x, *xi = x + m, *gr = g, *gi = g + m;
+    float *sr = sum, *si = sum + m;
+    int e = first;
+    if (e == 0)
     {
-        packed[2 * m] = d[m].real();
-        packed[2 * m + 1] = d[m].imag();
+        const float dc = xr[0] * gr[0], top = xi[0] * gi[0];
+        sr[0] = add ? sr[0] + dc : dc;
+        si[0] = add ? si[0] + top : top;
+        for (e = 1; e < std::min (end, kLanes); ++e)
+        {
+            const float pr = xr[e] * gr[e] - xi[e] * gi[e], pi = xr[e] * gi[e] + xi[e] * gr[e];
+            sr[e] = add ? sr[e] + pr : pr;
+            si[e] = add ? si[e] + pi : pi;
+        }
     }
+    for (; e < end; e += kLanes)
+    {
+        const Lanes ar = load (xr + e), ai = load (xi + e), br = load (gr + e), bi = load (gi + e);
+        const Lanes pr = ar * br - ai * bi, pi = ar * bi + ai * br;
+        if (add)
+        {
+            store (sr + e, load (sr + e) + pr);
+            store (si + e, load (si + e) + pi);
+        }
+        else
+        {
+            store (sr + e, pr);
+            store (si + e, pi);
+        }
+    }
+}
+
+// How a level's transforms are cut into tasks. Stages whose butterflies pair points further apart
+// than a chunk ("wide") run chunk by chunk over the whole transform; the later stages run block by
+// block, all of them on one block of 2 x width points while it is in the cache. Either way every
+// butterfly computes what it would in stage order, so the result is the same.
+struct Plan
+{
+    int half = 0;     // butterflies per stage
+    int width = 0;    // butterflies per chunk
+    int perStage = 0; // chunks per stage
+    int wide = 0;     // stages run chunk by chunk
+    int narrow = 0;   // stages run block by block
+
+    explicit Plan (int m) noexcept
+    {
+        half = m / 2;
+        width = std::min (kChunk, half);
+        perStage = half / width;
+        for (int h = half; h > width; h /= 2)
+            ++wide;
+        narrow = log2Of (m) - wide;
+    }
+
+    int tasks() const noexcept { return (wide + 2) * perStage; }
+    // The real passes are scalar and reach both ends of each block: a step of theirs costs about
+    // four butterflies.
+    int forwardCost (int task) const noexcept
+    {
+        const int phase = task / perStage;
+        return phase == wide ? width * narrow : phase > wide ? 4 * width : width;
+    }
+};
+
+// Forward task t of a level's transform: the wide stages, then the blocks, then the real pass.
+// lo and hi: the real block's halves (hi null: zeros).
+void forwardTask (const Plan& plan, int m, int t, const float* lo, const float* hi, float* re, float* im,
+                  detail::Rotations w, detail::Rotations real) noexcept
+{
+    const int phase = t / plan.perStage;
+    const int first = (t - phase * plan.perStage) * plan.width, end = first + plan.width;
+    if (phase < plan.wide)
+    {
+        if (phase == 0)
+            detail::forwardFirstStage (lo, hi, re, im, m, first, end, w);
+        else
+            detail::forwardStage (re, im, plan.half >> phase, first, end, w);
+    }
+    else if (phase == plan.wide)
+    {
+        int h = plan.width;
+        if (plan.wide == 0)
+        {
+            detail::forwardFirstStage (lo, hi, re, im, m, first, end, w);
+            h /= 2;
+        }
+        for (; h >= 1; h /= 2)
+            detail::forwardStage (re, im, h, first, end, w);
+    }
+    else
+        detail::realForwardPass (re, im, m, first, end, real);
+}
+
+// Inverse task t: the real pass, then the blocks, then the wide stages.
+void inverseTask (const Plan& plan, int m, int t, float* re, float* im, detail::Rotations w, detail::Rotations real) noexcept
+{
+    const int phase = t / plan.perStage;
+    const int first = (t - phase * plan.perStage) * plan.width, end = first + plan.width;
+    if (phase == 0)
+        detail::realInversePass (re, im, m, first, end, real);
+    else if (phase == 1)
+    {
+        for (int h = 1; h <= plan.width && h < m; h *= 2)
+            detail::inverseStage (re, im, h, first, end, w);
+    }
+    else
+        detail::inverseStage (re, im, plan.width << (phase - 1), first, end, w);
+}
+
+int inverseCost (const Plan& plan, int task) noexcept
+{
+    const int phase = task / plan.perStage;
+    return phase == 1 ? plan.width * plan.narrow : phase == 0 ? 4 * plan.width : plan.width;
 }
 }
 
@@ -52,7 +184,6 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
 {
     const bool shapeValid = partitionSamples >= 2 && (partitionSamples & (partitionSamples - 1)) == 0 && channelCount == 1;
     const int p = partitionSamples;
-    const int n = 2 * p;
     const int k = shapeValid && maxIrSamples > p ? (maxIrSamples - 1) / p : 0;
 
     // A device restart: same shape, so the sets (and the IR the user hears) stay. ready is not
@@ -68,38 +199,57 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
     if (! shapeValid)
         return false;
 
-    const bool sized = fft.resize (n);
-    if (! loadFft.resize (n) || ! sized)
-        return false;
-
     partitionSize = p;
-    fftSize = n;
-    stride = n;
     tailPartitions = k;
+    capacitySamples = p * (k + 1);
     channels = channelCount;
     crossfadeSamples = std::max (crossfade, 1);
+    blockSize = std::max (p / 8, 2);
+    headLength = 2 * blockSize;
 
     try
     {
-        const auto spectrumFloats = static_cast<std::size_t> (k) * static_cast<std::size_t> (n);
-        channel.history.assign (static_cast<std::size_t> (n), 0.0f);
-        channel.spectra.assign (spectrumFloats, 0.0f);
+        levels.clear();
+        // Level l holds partitions of S; the next level's S' starts at 2 S', so that its work has
+        // a whole period of S' to be done in.
+        for (int offset = headLength, size = blockSize; offset < capacitySamples; size *= kGrowth)
+        {
+            const int nextSize = size * kGrowth;
+            const bool last = nextSize > kLargestPartition || 2 * nextSize >= capacitySamples;
+            const int count = last ? (capacitySamples - offset + size - 1) / size : (2 * nextSize - offset) / size;
+            Level level;
+            level.size = size;
+            level.stages = log2Of (size);
+            level.offset = offset;
+            level.capacity = count;
+            level.slots = count + 1;
+            const auto spectrumFloats = 2 * static_cast<std::size_t> (size);
+            detail::makeRealRotations (level.realRotations, size);
+            level.spectra.assign (spectrumFloats * static_cast<std::size_t> (level.slots), 0.0f);
+            for (std::size_t s = 0; s < 2; ++s)
+            {
+                level.partitions[s].assign (spectrumFloats * static_cast<std::size_t> (count), 0.0f);
+                level.sums[s].assign (2 * spectrumFloats, 0.0f);
+            }
+            levels.push_back (std::move (level));
+            offset += count * size;
+            if (last)
+                break;
+        }
+        const int largest = levels.empty() ? blockSize : levels.back().size;
+        input.assign (levels.empty() ? 0 : 4 * static_cast<std::size_t> (largest), 0.0f);
+        detail::makeRotations (twiddles, largest);
         for (std::size_t s = 0; s < 2; ++s)
         {
-            channel.tailOut[s].assign (static_cast<std::size_t> (p), 0.0f);
-            channel.head[s].assign (static_cast<std::size_t> (p), 0.0f);
-            channel.partitions[s].assign (spectrumFloats, 0.0f);
-            channel.partitionCount[s] = 0;
+            head[s].assign (static_cast<std::size_t> (headLength), 0.0f);
+            irUnits[s] = 0;
         }
-        blockSpectrum.assign (static_cast<std::size_t> (n), 0.0f);
-        accumulator.assign (static_cast<std::size_t> (n), 0.0f);
-        for (auto& sum : partial)
-            sum.assign (static_cast<std::size_t> (n), 0.0f);
-        timeBlock.assign (static_cast<std::size_t> (n), 0.0f);
-        headOut.assign (static_cast<std::size_t> (n), 0.0f);
+        recent.assign (static_cast<std::size_t> (headLength + blockSize), 0.0f);
+        headOut.assign (2 * static_cast<std::size_t> (blockSize), 0.0f);
     }
     catch (const std::bad_alloc&)
     {
+        levels.clear();
         return false;
     }
 
@@ -113,19 +263,39 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
 void Convolver::restart() noexcept
 {
     // A crossfade cut short ends on the IR it faded to: that is the one the user chose last. A
-    // waiting set stays waiting and fades in from the cleared history.
+    // waiting set stays waiting and is primed again from the cleared history.
     if (swapStateWord.load (std::memory_order_acquire) == 2)
     {
         activeSet = 1 - activeSet;
         swapStateWord.store (0, std::memory_order_release);
     }
     clearChannel();
-    blockPosition = 0;
-    ringPosition = 0;
     fadePosition = 0;
     activeChannels = 0;
     fadeLength = crossfadeSamples;
-    lastCallSamples = 0;
+}
+
+void Convolver::clearChannel() noexcept
+{
+    zero (recent);
+    zero (input);
+    for (auto& level : levels)
+    {
+        zero (level.spectra);
+        for (auto& sum : level.sums)
+            zero (sum);
+        level.position = 0;
+        level.newest = 0;
+        level.window = (-2 * level.size) & (static_cast<std::int32_t> (input.size()) - 1); // the block ending now
+        level.forwardDone = 0;
+        level.nextDone = {};
+        level.currentDone = {};
+        level.currentReady = { true, true }; // silence in, silence out: the zeroed sums are exact
+        level.currentSum = {};
+    }
+    blockPosition = 0;
+    inputPosition = 0;
+    priming = false; // a waiting set is primed again from the cleared history
 }
 
 void Convolver::setIr (int set, const float* ir, int irSamples)
@@ -134,25 +304,66 @@ void Convolver::setIr (int set, const float* ir, int irSamples)
         return;
     if (ir == nullptr || irSamples < 0)
         irSamples = 0;
+    irSamples = std::min (irSamples, capacitySamples);
 
     const auto s = static_cast<std::size_t> (set);
-    const int p = partitionSize;
-    auto& head = channel.head[s];
-    for (int i = 0; i < p; ++i)
-        head[static_cast<std::size_t> (i)] = i < irSamples ? ir[i] : 0.0f;
+    for (int i = 0; i < headLength; ++i)
+        head[s][static_cast<std::size_t> (i)] = i < irSamples ? ir[i] : 0.0f;
+    const int rest = irSamples > partitionSize ? irSamples - partitionSize : 0;
+    irUnits[s] = std::min ((rest + partitionSize - 1) / partitionSize, tailPartitions);
 
-    const int rest = irSamples > p ? irSamples - p : 0;
-    const int count = std::min ((rest + p - 1) / p, tailPartitions);
-    channel.partitionCount[s] = count;
-
-    std::vector<float> segment (static_cast<std::size_t> (fftSize), 0.0f);
-    for (int j = 0; j < count; ++j)
+    // Every partition is transformed on its own, the largest first, by the calling thread and a
+    // few helpers: the new IR is heard sooner.
+    struct Job
     {
-        const int first = (j + 1) * p;
-        for (int i = 0; i < p; ++i)
-            segment[static_cast<std::size_t> (i)] = first + i < irSamples ? ir[first + i] : 0.0f;
-        forwardPacked (loadFft, segment.data(), channel.partitions[s].data() + static_cast<std::size_t> (j) * static_cast<std::size_t> (stride));
+        Level* level;
+        int index;
+    };
+    std::vector<Job> jobs;
+    for (auto& level : levels)
+    {
+        const int past = irSamples - level.offset;
+        const int used = past > 0 ? std::min ((past + level.size - 1) / level.size, level.capacity) : 0;
+        level.used[s] = used;
+        for (int j = 0; j < used; ++j)
+            jobs.push_back ({ &level, j });
     }
+    std::reverse (jobs.begin(), jobs.end());
+    std::atomic<std::size_t> nextJob { 0 };
+    const auto w = detail::rotationsOf (twiddles);
+    auto work = [&] {
+        std::vector<float> segment;
+        for (std::size_t k; (k = nextJob.fetch_add (1, std::memory_order_relaxed)) < jobs.size();)
+        {
+            Level& level = *jobs[k].level;
+            const int m = level.size;
+            // 1/N (N = 2m, the real block) is folded into the IR, so the inverse transform gives
+            // the output as it is.
+            const float scale = 0.5f / static_cast<float> (m);
+            const int first = level.offset + jobs[k].index * m;
+            segment.assign (static_cast<std::size_t> (m), 0.0f);
+            for (int i = 0; i < m && first + i < irSamples; ++i)
+                segment[static_cast<std::size_t> (i)] = ir[first + i] * scale;
+            float* re = level.partitions[s].data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (jobs[k].index);
+            const Plan plan (m);
+            for (int t = 0; t < plan.tasks(); ++t)
+                forwardTask (plan, m, t, segment.data(), nullptr, re, re + m, w, detail::rotationsOf (level.realRotations));
+        }
+    };
+    std::vector<std::thread> helpers;
+    const auto wanted = std::min<std::size_t> (kLoadHelpers, jobs.size() / 4);
+    try
+    {
+        for (std::size_t t = 0; t < wanted; ++t)
+            helpers.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer helpers, or none: the calling thread does the rest.
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
 }
 
 bool Convolver::loadIr (const float* ir, int irSamples)
@@ -165,24 +376,242 @@ bool Convolver::loadIr (const float* ir, int irSamples)
     return true;
 }
 
-void Convolver::clearChannel() noexcept
+int Convolver::productChunks (const Level& level) const noexcept
 {
-    zero (channel.history);
-    zero (channel.spectra);
-    for (std::size_t s = 0; s < 2; ++s)
+    return std::max (1, level.size / kChunk);
+}
+
+int Convolver::forwardChunks (const Level& level) const noexcept
+{
+    return Plan (level.size).tasks();
+}
+
+int Convolver::sumChunks (const Level& level, int set) const noexcept
+{
+    const int used = level.used[static_cast<std::size_t> (set)];
+    return used == 0 ? 0 : used * productChunks (level) + Plan (level.size).tasks();
+}
+
+int Convolver::chunkCost (const Level& level, int set, int chunk, bool forward) const noexcept
+{
+    const Plan plan (level.size);
+    if (forward)
+        return plan.forwardCost (chunk);
+    const int products = level.used[static_cast<std::size_t> (set)] * productChunks (level);
+    return chunk < products ? level.size / productChunks (level) : inverseCost (plan, chunk - products);
+}
+
+// The forward transform of the input block completed at the period's start into the newest slot:
+// stage by stage, each stage in chunks of butterflies.
+void Convolver::forwardChunk (Level& level, int chunk) noexcept
+{
+    const int m = level.size;
+    float* re = level.spectra.data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (level.newest);
+    const auto mask = static_cast<std::int32_t> (input.size()) - 1;
+    const float* lo = input.data() + level.window;
+    const float* hi = input.data() + ((level.window + m) & mask);
+    forwardTask (Plan (m), m, chunk, lo, hi, re, re + m, detail::rotationsOf (twiddles), detail::rotationsOf (level.realRotations));
+}
+
+// A set's sum for one period: the products of its partitions, partition 0 first, with the input
+// spectra they meet (partition i with the block i before the newest), then the inverse transform.
+// Role 0 is the sum playing in this period (newest block: the one before the current), role 1 the
+// next period's. Each bin sums its partitions in index order, so the result does not depend on
+// how the work is cut into calls.
+void Convolver::sumChunk (Level& level, int set, int role, int chunk) noexcept
+{
+    const auto s = static_cast<std::size_t> (set);
+    const int m = level.size;
+    const auto spectrumFloats = 2 * static_cast<std::size_t> (m);
+    float* sum = level.sums[s].data() + spectrumFloats * static_cast<std::size_t> (level.currentSum[s] ^ role);
+    const int perProduct = productChunks (level);
+    const int used = level.used[s];
+    const int products = used * perProduct;
+    if (chunk < products)
     {
-        zero (channel.tailOut[s]);
-        zero (partial[s]);
-        partialNext[s] = 1;
-        spreadFrom[s] = 0;
+        // Bin range by bin range, all partitions of each in turn: the range's sum stays in the cache.
+        const int range = chunk / used;
+        const int i = chunk - range * used;
+        const int width = m / perProduct;
+        const int first = range * width;
+        int slot = level.newest - (1 - role) - i;
+        if (slot < 0)
+            slot += level.slots;
+        const float* x = level.spectra.data() + spectrumFloats * static_cast<std::size_t> (slot);
+        const float* g = level.partitions[s].data() + spectrumFloats * static_cast<std::size_t> (i);
+        multiply (x, g, sum, m, first, first + width, i > 0);
+        return;
     }
+    inverseTask (Plan (m), m, chunk - products, sum, sum + m, detail::rotationsOf (twiddles), detail::rotationsOf (level.realRotations));
+}
+
+// The work (the prime's measure) of a set's sum from chunk `from` on, and of a whole forward
+// transform.
+std::int64_t Convolver::sumWork (const Level& level, int set, int from) const noexcept
+{
+    std::int64_t work = 0;
+    for (int chunk = from, end = sumChunks (level, set); chunk < end; ++chunk)
+        work += chunkCost (level, set, chunk, false);
+    return work;
+}
+
+std::int64_t Convolver::forwardWork (const Level& level) const noexcept
+{
+    std::int64_t work = 0;
+    for (int chunk = 0, end = forwardChunks (level); chunk < end; ++chunk)
+        work += chunkCost (level, 0, chunk, true);
+    return work;
+}
+
+bool Convolver::audible (int set) const noexcept
+{
+    return set == activeSet || (set == 1 - activeSet && swapStateWord.load (std::memory_order_relaxed) == 2);
+}
+
+// The audible sets' work on a level, in order (the forward transform, the active set's next sum,
+// the fading-in set's), spread over the period's head blocks, so the call that ends the period
+// has only its own share left.
+void Convolver::levelOnSchedule (Level& level) noexcept
+{
+    const int forward = forwardChunks (level);
+    const int sets[2] = { activeSet, 1 - activeSet };
+    std::int64_t total = forward, done = level.forwardDone;
+    for (int set : sets)
+        if (audible (set))
+        {
+            total += sumChunks (level, set);
+            done += level.nextDone[static_cast<std::size_t> (set)];
+        }
+    // The work left is spread evenly over the blocks left, this one included: a set that joined
+    // behind its share (a new IR, primed only up to nextOwed) catches up without a burst.
+    const std::int64_t blocksLeft = (level.size - level.position) / blockSize + 1;
+    const auto target = done + (total - done + blocksLeft - 1) / blocksLeft;
+    for (; done < target; ++done)
+    {
+        if (level.forwardDone < forward)
+        {
+            forwardChunk (level, level.forwardDone++);
+            continue;
+        }
+        for (int set : sets)
+        {
+            const auto s = static_cast<std::size_t> (set);
+            if (audible (set) && level.nextDone[s] < sumChunks (level, set))
+            {
+                sumChunk (level, set, 1, level.nextDone[s]++);
+                break;
+            }
+        }
+    }
+}
+
+// At a level's period end: the audible sets' sums for the coming period are complete and become
+// the ones playing; a set still being primed keeps what it has of its sum as this period's.
+void Convolver::levelBoundary (Level& level) noexcept
+{
+    levelOnSchedule (level);
+    const int other = 1 - activeSet;
+    for (int set : { activeSet, other })
+    {
+        const auto s = static_cast<std::size_t> (set);
+        if (! audible (set) && ! (priming && set == other))
+            continue;
+        const int chunks = sumChunks (level, set);
+        level.currentReady[s] = level.nextDone[s] >= chunks;
+        level.currentDone[s] = level.nextDone[s];
+        level.currentSum[s] ^= 1;
+        level.nextDone[s] = 0;
+    }
+    level.skipCurrent = false; // what the prime kept of the next sum now plays: it goes on from there
+    level.newest = (level.newest + 1) % level.slots;
+    level.window = (inputPosition - 2 * level.size) & (static_cast<std::int32_t> (input.size()) - 1);
+    level.forwardDone = 0;
+    level.position = 0;
+}
+
+void Convolver::beginPrime() noexcept
+{
+    const auto s = static_cast<std::size_t> (1 - activeSet);
+    for (auto& level : levels)
+    {
+        level.currentReady[s] = level.used[s] == 0;
+        level.currentDone[s] = 0;
+        level.nextDone[s] = 0;
+    }
+    primeCredit = 0;
+    priming = true;
+}
+
+// The new set's work, smallest level first, within the budget of the samples taken: first the sum
+// playing now, then the next period's up to the share the schedule would have done.
+void Convolver::prime() noexcept
+{
+    const int set = 1 - activeSet;
+    const auto s = static_cast<std::size_t> (set);
+    primeCredit += kPrimePerSample * blockSize;
+    for (auto& level : levels)
+    {
+        if (level.used[s] == 0)
+            continue;
+        const int chunks = sumChunks (level, set);
+        // Near the period's end the sum playing now is not worth finishing: the next one, done
+        // by the boundary instead, plays from there. Whichever way is heard sooner is taken.
+        if (! level.currentReady[s] && level.currentDone[s] == 0 && level.nextDone[s] == 0)
+        {
+            const std::int64_t sum = sumWork (level, set, 0), next = sum + forwardWork (level);
+            const std::int64_t left = level.size - level.position;
+            const std::int64_t finishing = (sum + ceilShare (next, level.position, level.size)) / kPrimePerSample;
+            level.skipCurrent = std::max (left, next / kPrimePerSample) < finishing;
+        }
+        const bool skipCurrent = ! level.currentReady[s] && level.skipCurrent;
+        while (! skipCurrent && ! level.currentReady[s] && primeCredit > 0)
+        {
+            primeCredit -= chunkCost (level, set, level.currentDone[s], false);
+            sumChunk (level, set, 0, level.currentDone[s]++);
+            level.currentReady[s] = level.currentDone[s] >= chunks;
+        }
+        const auto target = skipCurrent ? chunks : nextOwed (level, set);
+        const int forward = forwardChunks (level);
+        while (level.nextDone[s] < target && primeCredit > 0)
+        {
+            if (level.forwardDone < forward)
+            {
+                primeCredit -= chunkCost (level, set, level.forwardDone, true);
+                forwardChunk (level, level.forwardDone++);
+                continue;
+            }
+            primeCredit -= chunkCost (level, set, level.nextDone[s], false);
+            sumChunk (level, set, 1, level.nextDone[s]++);
+        }
+        if (primeCredit <= 0)
+            return;
+    }
+}
+
+// How much of its next sum a new set must have done before it is heard: its share of the period
+// so far, less one chunk for each block left, which the schedule adds to its blocks.
+int Convolver::nextOwed (const Level& level, int set) const noexcept
+{
+    const auto share = ceilShare (sumChunks (level, set), level.position, level.size);
+    return static_cast<int> (std::max<std::int64_t> (0, share - (level.size - level.position) / blockSize));
+}
+
+bool Convolver::primed() const noexcept
+{
+    const int set = 1 - activeSet;
+    const auto s = static_cast<std::size_t> (set);
+    for (const auto& level : levels)
+        if (level.used[s] > 0
+            && (! level.currentReady[s] || level.nextDone[s] < nextOwed (level, set)))
+            return false;
+    return true;
 }
 
 void Convolver::headRun (int set, int firstPosition, int runSamples, float* out) const noexcept
 {
-    const float* h = channel.head[static_cast<std::size_t> (set)].data();
-    const float* x = channel.history.data() + partitionSize + firstPosition;
-    const int taps = partitionSize;
+    const float* h = head[static_cast<std::size_t> (set)].data();
+    const float* x = recent.data() + headLength + firstPosition;
+    const int taps = headLength;
 
     int j = 0;
     for (; j + 2 * kLanes <= runSamples; j += 2 * kLanes)
@@ -206,142 +635,32 @@ void Convolver::headRun (int set, int firstPosition, int runSamples, float* out)
     }
 }
 
-// Adds the products of partitions [first, end) of a set with the input spectra they meet: partition
-// i with the spectrum newestSlot - i of the ring. Each bin sums its partitions in index order, so
-// the result does not depend on how the range is cut into calls.
-void Convolver::multiplyAdd (int set, int newestSlot, int first, int end, float* sum) const noexcept
+// Adds each level's output for the run, smallest level first: the second half of the real block
+// of the sum playing in its period, its even samples in the real parts and its odd ones in the
+// imaginary parts.
+void Convolver::addLevels (int set, int first, int run, float* out) const noexcept
 {
-    const int n = fftSize;
-    const float* partitions = channel.partitions[static_cast<std::size_t> (set)].data();
-    for (int i = first; i < end; ++i)
+    const auto s = static_cast<std::size_t> (set);
+    for (const auto& level : levels)
     {
-        int slot = newestSlot - i;
-        if (slot < 0)
-            slot += tailPartitions;
-        const float* x = channel.spectra.data() + static_cast<std::size_t> (slot) * static_cast<std::size_t> (stride);
-        const float* g = partitions + static_cast<std::size_t> (i) * static_cast<std::size_t> (stride);
-        sum[0] += x[0] * g[0];
-        sum[1] += x[1] * g[1];
-        sum[2] += x[2] * g[2] - x[3] * g[3];
-        sum[3] += x[2] * g[3] + x[3] * g[2];
-        // Two bins per vector, each lane rounded as the scalar form above: re + (-(xi gi)) is
-        // re - xi gi exactly.
-        for (int e = 4; e < n; e += kLanes)
+        if (level.used[s] == 0)
+            continue;
+        const int m = level.size;
+        const float* re = level.sums[s].data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (level.currentSum[s]) + m / 2;
+        const float* im = re + m;
+        for (int j = 0; j < run; ++j)
         {
-            const Lanes xv = load (x + e), gv = load (g + e);
-            const Lanes re = __builtin_shuffle (xv, LaneMask { 0, 0, 2, 2 });
-            const Lanes im = __builtin_shuffle (xv, LaneMask { 1, 1, 3, 3 });
-            const Lanes swapped = __builtin_shuffle (gv, LaneMask { 1, 0, 3, 2 });
-            store (sum + e, load (sum + e) + (re * gv + im * swapped * Lanes { -1.0f, 1.0f, -1.0f, 1.0f }));
+            const int p = level.position + first + j;
+            out[j] += (p & 1) != 0 ? im[p / 2] : re[p / 2];
         }
     }
 }
 
-// The inverse transform of a packed sum; its second half is the set's output for one partition.
-void Convolver::inverseToTail (int set, float* sum) noexcept
-{
-    const int n = fftSize;
-    auto* d = fft.data.data();
-    d[0] = { sum[0], 0.0f };
-    d[n / 2] = { sum[1], 0.0f };
-    for (int m = 1; m < n / 2; ++m)
-    {
-        d[m] = { sum[2 * m], sum[2 * m + 1] };
-        d[n - m] = { sum[2 * m], -sum[2 * m + 1] };
-    }
-    detail::fftInPlace (d, n, true);
-    const float scale = 1.0f / static_cast<float> (n);
-    for (int i = 0; i < n; ++i)
-        timeBlock[static_cast<std::size_t> (i)] = d[i].real() * scale;
-    std::copy (timeBlock.begin() + partitionSize, timeBlock.end(), channel.tailOut[static_cast<std::size_t> (set)].begin());
-}
-
-// The whole tail output at once, from spectra already in the ring: used to prime a set that
-// starts to fade in within a partition.
-void Convolver::tailOutput (int set, int newestSlot) noexcept
-{
-    const int count = channel.partitionCount[static_cast<std::size_t> (set)];
-    if (count == 0 || tailPartitions == 0)
-    {
-        zero (channel.tailOut[static_cast<std::size_t> (set)]);
-        return;
-    }
-    zero (accumulator);
-    multiplyAdd (set, newestSlot, 0, count, accumulator.data());
-    inverseToTail (set, accumulator.data());
-}
-
-// Adds the older blocks' products owed by the current position in the partition. The products
-// are due in proportion to the samples taken since the set began to owe them, over the part of
-// the partition before the call that will likely complete it; that call then has only its own
-// block's work left.
-void Convolver::spreadTail (int set) noexcept
-{
-    const auto s = static_cast<std::size_t> (set);
-    const int count = channel.partitionCount[s];
-    const int owed = count - 1; // partitions 1 .. count - 1; partition 0 needs the block in progress
-    if (owed <= 0 || partialNext[s] >= count)
-        return;
-    const int spreadEnd = partitionSize - std::clamp (lastCallSamples, 0, partitionSize);
-    const int from = spreadFrom[s];
-    int due = count;
-    if (blockPosition < spreadEnd && from < spreadEnd)
-        due = 1 + static_cast<int> ((static_cast<std::int64_t> (owed) * (blockPosition - from) + (spreadEnd - from) - 1) / (spreadEnd - from));
-    due = std::min (due, count);
-    if (due <= partialNext[s])
-        return;
-    multiplyAdd (set, ringPosition, partialNext[s], due, partial[s].data());
-    partialNext[s] = due;
-}
-
-// At a partition's end, with the block just completed in the ring's newest slot: the rest of the
-// older products, the newest one, and the inverse transform.
-void Convolver::finishTail (int set) noexcept
-{
-    const auto s = static_cast<std::size_t> (set);
-    const int count = channel.partitionCount[s];
-    if (count == 0)
-    {
-        zero (channel.tailOut[s]);
-        return;
-    }
-    float* sum = partial[s].data();
-    if (partialNext[s] < count)
-        multiplyAdd (set, ringPosition, partialNext[s], count, sum);
-    multiplyAdd (set, ringPosition, 0, 1, sum);
-    inverseToTail (set, sum);
-    zero (partial[s]);
-    partialNext[s] = 1;
-    spreadFrom[s] = 0;
-}
-
-void Convolver::blockStep (bool bothSets) noexcept
-{
-    forwardPacked (fft, channel.history.data(), blockSpectrum.data());
-    if (tailPartitions > 0)
-    {
-        std::copy (blockSpectrum.begin(), blockSpectrum.end(),
-                   channel.spectra.begin() + static_cast<std::ptrdiff_t> (ringPosition) * stride);
-        finishTail (activeSet);
-        if (bothSets)
-            finishTail (1 - activeSet);
-    }
-    else
-    {
-        zero (channel.tailOut[static_cast<std::size_t> (activeSet)]);
-        if (bothSets)
-            zero (channel.tailOut[static_cast<std::size_t> (1 - activeSet)]);
-    }
-    std::copy (channel.history.begin() + partitionSize, channel.history.end(), channel.history.begin());
-    if (tailPartitions > 0)
-        ringPosition = (ringPosition + 1) % tailPartitions;
-}
-
-bool Convolver::process (const float* const* input, float* const* output, int channelCount, int samples) noexcept
+bool Convolver::process (const float* const* inputs, float* const* outputs, int channelCount, int samples) noexcept
 {
     if (channelCount < 0 || samples < 0 || ! ready || channelCount > channels)
         return false;
-    if (channelCount > 0 && samples > 0 && (input == nullptr || output == nullptr || input[0] == nullptr || output[0] == nullptr))
+    if (channelCount > 0 && samples > 0 && (inputs == nullptr || outputs == nullptr || inputs[0] == nullptr || outputs[0] == nullptr))
         return false;
 
     if (channelCount < activeChannels)
@@ -350,57 +669,54 @@ bool Convolver::process (const float* const* input, float* const* output, int ch
     if (channelCount == 0)
         return true;
 
-    int state = swapStateWord.load (std::memory_order_acquire);
-    if (state == 1)
-    {
+    auto startFade = [this] {
+        priming = false;
         fadePosition = 0;
         fadeLength = crossfadeSamples;
-        const auto incoming = static_cast<std::size_t> (1 - activeSet);
-        zero (partial[incoming]);
-        partialNext[incoming] = 1;
-        spreadFrom[incoming] = blockPosition;
-        tailOutput (1 - activeSet, ringPosition == 0 ? tailPartitions - 1 : ringPosition - 1);
         swapStateWord.store (2, std::memory_order_relaxed);
-        state = 2;
+    };
+    if (swapStateWord.load (std::memory_order_acquire) == 1 && ! priming)
+    {
+        beginPrime();
+        if (primed())
+            startFade();
     }
-    bool fading = state == 2;
 
-    const float* x = input[0];
-    float* y = output[0];
-    const int p = partitionSize;
+    const float* x = inputs[0];
+    float* y = outputs[0];
+    const auto ringMask = static_cast<std::int32_t> (input.size()) - 1;
     float* oldOut = headOut.data();
-    float* newOut = headOut.data() + p;
+    float* newOut = headOut.data() + blockSize;
 
     for (int done = 0; done < samples;)
     {
         const int first = blockPosition;
-        const int run = std::min (samples - done, p - first);
-        std::copy (x + done, x + done + run, channel.history.begin() + p + first);
+        const int run = std::min (samples - done, blockSize - first);
+        std::copy (x + done, x + done + run, recent.begin() + headLength + first);
+        if (! input.empty())
+            std::copy (x + done, x + done + run, input.begin() + inputPosition);
 
         const int a = activeSet;
+        bool fading = swapStateWord.load (std::memory_order_relaxed) == 2;
         headRun (a, first, run, oldOut);
-        const float* tailA = channel.tailOut[static_cast<std::size_t> (a)].data() + first;
+        addLevels (a, first, run, oldOut);
         if (! fading)
-        {
-            for (int j = 0; j < run; ++j)
-                y[done + j] = oldOut[j] + tailA[j];
-        }
+            std::copy (oldOut, oldOut + run, y + done);
         else
         {
             const int b = 1 - a;
             headRun (b, first, run, newOut);
-            const float* tailB = channel.tailOut[static_cast<std::size_t> (b)].data() + first;
+            addLevels (b, first, run, newOut);
             for (int j = 0; j < run; ++j)
             {
-                const float yb = newOut[j] + tailB[j];
                 if (! fading)
                 {
-                    y[done + j] = yb;
+                    y[done + j] = newOut[j];
                     continue;
                 }
                 const float u = static_cast<float> (fadePosition) / static_cast<float> (fadeLength < 2 ? 1 : fadeLength - 1);
                 const float s = u * u * (3.0f - 2.0f * u);
-                y[done + j] = (1.0f - s) * (oldOut[j] + tailA[j]) + s * yb;
+                y[done + j] = (1.0f - s) * oldOut[j] + s * newOut[j];
                 if (++fadePosition >= fadeLength)
                 {
                     activeSet = b;
@@ -412,19 +728,30 @@ bool Convolver::process (const float* const* input, float* const* output, int ch
 
         blockPosition += run;
         done += run;
-        if (blockPosition == p)
+        if (! input.empty())
+            inputPosition = (inputPosition + run) & ringMask;
+        if (blockPosition < blockSize)
+            continue;
+
+        // The levels' work and the prime are done whole head blocks at a time, so what is done by
+        // each point of the input, and where a fade starts, do not depend on how it is cut into calls.
+        blockPosition = 0;
+        std::copy (recent.begin() + blockSize, recent.end(), recent.begin());
+        for (auto& level : levels)
         {
-            blockPosition = 0;
-            blockStep (fading);
+            level.position += blockSize;
+            if (level.position == level.size)
+                levelBoundary (level);
+            else
+                levelOnSchedule (level);
         }
-        else if (tailPartitions > 0)
+        if (priming)
         {
-            spreadTail (activeSet);
-            if (fading)
-                spreadTail (1 - activeSet);
+            prime();
+            if (primed())
+                startFade();
         }
     }
-    lastCallSamples = samples;
     return true;
 }
 }

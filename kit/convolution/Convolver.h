@@ -9,34 +9,58 @@
 
 namespace korvell::convolution
 {
-// Zero-latency uniformly partitioned overlap-save convolver for live play. The IR's first
-// partition is applied sample by sample in the time domain; the rest in the frequency domain, one
-// output block per partition. The products with older input blocks are spread over the calls
-// that fill a partition, so the call that completes it does only the work that needs the block
-// just completed (its transform, one product, the inverse): a device block much shorter than a
-// partition costs about the same in every callback. Two IR sets let the message thread load a
-// new IR into the set that is not playing while the audio thread keeps running, and the audio
-// thread crossfades to it.
+// Zero-latency non-uniformly partitioned convolver for live play. The IR's first samples (the
+// head) are applied sample by sample in the time domain; the rest in the frequency domain, in
+// levels of partitions that grow eightfold: each level's partitions start at least two of them
+// into the IR, so a level's work for one period (the input block's transform, its products with
+// the level's partitions, the inverse) is due only a period after its input is complete and is
+// spread evenly over the calls of that period. Every call therefore costs about the same, whatever
+// the IR's length, and no thread but the caller's does any of it.
+//
+// Two IR sets let the message thread load a new IR into the set that is not playing while the
+// audio thread keeps running. The audio thread then primes the new set from the input it already
+// holds, a bounded amount of work per head block, while the old set plays on, and crossfades to it
+// from the first head-block boundary where the prime is complete.
 //
 // Hand-off: the message thread writes only the inactive set, and only while swapState() is 0,
-// then stores 1 (loadIr does both); the audio thread primes the new set, crossfades, makes it
-// active and stores 0 again.
+// then stores 1 (loadIr does both); the audio thread primes the new set, crossfades (state 2),
+// makes it active and stores 0 again.
 class Convolver
 {
 public:
-    struct ChannelState
+    // One level of partitions of size S starting at IR sample `offset`, transformed in real blocks
+    // of 2S through complex transforms of S points. A spectrum is S positions in the transform's
+    // bit-reversed order, real parts then imaginary ones (2S floats).
+    struct Level
     {
-        detail::AlignedVector<float> history;                   // 2P: previous partition, then the current one
-        detail::AlignedVector<float> spectra;                   // K x N: ring of input block spectra
-        std::array<std::vector<float>, 2> tailOut;              // P per set: frequency-domain output of this partition
-        std::array<std::vector<float>, 2> head;                 // P per set: the IR's first P samples
-        std::array<detail::AlignedVector<float>, 2> partitions; // K x N per set: spectra of the later partitions
-        std::array<std::int32_t, 2> partitionCount {};
+        std::int32_t size = 0;
+        std::int32_t stages = 0;                                  // of the complex transform
+        std::int32_t offset = 0;
+        std::int32_t capacity = 0;                                // partitions of the level
+        std::int32_t slots = 0;                                   // input spectra kept: capacity + 1
+        detail::AlignedVector<float> realRotations;               // the real pass's, for S points
+        detail::AlignedVector<float> spectra;                     // slots x 2S: the input blocks' spectra
+        std::array<detail::AlignedVector<float>, 2> partitions;   // per set, capacity x 2S, scaled by 1/(2S)
+        std::array<detail::AlignedVector<float>, 2> sums;         // per set, 2 x 2S: this period's and the next
+        std::array<std::int32_t, 2> used {};                      // partitions holding IR samples, per set
+        // Progress in the current period: position in it, the newest input block's slot, its
+        // window in the input ring, and the work done (in chunks) of the forward transform, of
+        // each set's sum for the next period and of a priming set's sum for this one.
+        std::int32_t position = 0;
+        std::int32_t newest = 0;
+        std::int32_t window = 0;
+        std::int32_t forwardDone = 0;
+        std::array<std::int32_t, 2> nextDone {};
+        std::array<std::int32_t, 2> currentDone {};
+        std::array<bool, 2> currentReady {};
+        std::array<std::int32_t, 2> currentSum {}; // which of the set's two sums plays now
+        bool skipCurrent = false;                   // the prime leaves this period's sum: see prime()
     };
 
-    // Device-start thread, with no block in progress; not wait-free. Sizes everything for
-    // partitions of P samples, IRs up to maxIrSamples, a crossfade of crossfadeSamples and
-    // channelCount channels; the first time, or in a new shape, it allocates and both sets start
+    // Device-start thread, with no block in progress; not wait-free. P sets the scale of the
+    // layout (the head is P/4 samples, the first partitions P/8; at least 4 and 2) and, with
+    // maxIrSamples, the capacity P x (K + 1) with K = (maxIrSamples - 1) / P; crossfadeSamples and
+    // channelCount as given. The first time, or in a new shape, it allocates and both sets start
     // empty (silence). Prepared again in the same shape (a device restart) it allocates nothing and
     // keeps the loaded IRs: only the input history is cleared, and a swap in progress ends on the
     // new IR. False for a P that is not a power of two of at least 2 or a channel count other than
@@ -56,7 +80,7 @@ public:
     // convolver or more channels than prepared.
     bool process (const float* const* input, float* const* output, int channelCount, int samples) noexcept;
 
-    // Any thread: 0 idle, 1 a new set waits, 2 crossfading to it.
+    // Any thread: 0 idle, 1 a new set waits (or is being primed), 2 crossfading to it.
     int swapState() const noexcept { return swapStateWord.load (std::memory_order_acquire); }
     // Message thread: the store that hands a set written with setIr to the audio thread.
     void requestSwap() noexcept { swapStateWord.store (1, std::memory_order_release); }
@@ -65,50 +89,61 @@ public:
     int activeSetIndex() const noexcept { return activeSet; }
     bool isReady() const noexcept { return ready; }
     int partitionSamples() const noexcept { return partitionSize; }
+    // The capacity past the first P samples, in units of P.
     int tailPartitionCount() const noexcept { return tailPartitions; }
     int preparedChannels() const noexcept { return channels; }
-    int partitionsInSet (int set) const noexcept { return channel.partitionCount[static_cast<std::size_t> (set & 1)]; }
+    // The IR's length past the first P samples in units of P (rounded up, at most K).
+    int partitionsInSet (int set) const noexcept { return irUnits[static_cast<std::size_t> (set & 1)]; }
+    int levelCount() const noexcept { return static_cast<int> (levels.size()); }
+    int headSamples() const noexcept { return headLength; }
 
 private:
-    void restart() noexcept;
+    // Work on one level, in chunks of at most kChunk butterflies or bins.
+    int productChunks (const Level& level) const noexcept;
+    int forwardChunks (const Level& level) const noexcept;
+    // The work of a chunk, in butterflies or bins: the prime's measure.
+    int chunkCost (const Level& level, int set, int chunk, bool forward) const noexcept;
+    std::int64_t sumWork (const Level& level, int set, int from) const noexcept;
+    std::int64_t forwardWork (const Level& level) const noexcept;
+    int sumChunks (const Level& level, int set) const noexcept;
+    void forwardChunk (Level& level, int chunk) noexcept;
+    // One chunk of a set's sum: role 0 the sum playing in this period, 1 the next period's.
+    void sumChunk (Level& level, int set, int role, int chunk) noexcept;
+    void levelBoundary (Level& level) noexcept;
+    void levelOnSchedule (Level& level) noexcept;
+    void prime() noexcept;
+    bool primed() const noexcept;
+    int nextOwed (const Level& level, int set) const noexcept;
+    void beginPrime() noexcept;
+    void addLevels (int set, int first, int run, float* out) const noexcept;
     void headRun (int set, int firstPosition, int runSamples, float* out) const noexcept;
-    void blockStep (bool bothSets) noexcept;
-    void multiplyAdd (int set, int newestSlot, int firstPartition, int endPartition, float* sum) const noexcept;
-    void spreadTail (int set) noexcept;
-    void inverseToTail (int set, float* sum) noexcept;
-    void tailOutput (int set, int newestSlot) noexcept;
-    void finishTail (int set) noexcept;
+    void restart() noexcept;
     void clearChannel() noexcept;
+    bool audible (int set) const noexcept;
 
     std::int32_t activeChannels = 0;
-    FftBuffer fft;
-    FftBuffer loadFft;
-    ChannelState channel;
-    detail::AlignedVector<float> blockSpectrum;
-    detail::AlignedVector<float> accumulator;
-    // Per set, N: the products with the older input blocks for the coming partition's output, the
-    // next partition index to add to it (1 to the set's count; 0, the newest, comes last) and the
-    // position in the partition where the set began to owe them (past 0 for a set fading in).
-    std::array<detail::AlignedVector<float>, 2> partial;
-    std::array<std::int32_t, 2> partialNext { 1, 1 };
-    std::array<std::int32_t, 2> spreadFrom { 0, 0 };
-    detail::AlignedVector<float> timeBlock;
-    detail::AlignedVector<float> headOut; // 2P: the head's output of one run, per set
+    std::vector<Level> levels;
+    detail::AlignedVector<float> twiddles; // the transforms' rotations: re then im, N max each
+    std::array<std::vector<float>, 2> head; // per set, the IR's first headLength samples
+    std::array<std::int32_t, 2> irUnits {};
+    detail::AlignedVector<float> recent;    // headLength earlier samples, then the current head block
+    detail::AlignedVector<float> input;     // ring of the input for the levels' windows
+    detail::AlignedVector<float> headOut;   // 2 x block: each set's output of one run
     std::atomic<std::int32_t> swapStateWord { 0 };
     bool ready = false;
+    bool priming = false;
+    std::int64_t primeCredit = 0;
     std::int32_t partitionSize = 0;
-    std::int32_t fftSize = 0;
-    std::int32_t stride = 0;
     std::int32_t tailPartitions = 0;
+    std::int32_t capacitySamples = 0;
+    std::int32_t headLength = 0;
+    std::int32_t blockSize = 0; // the first level's partition: the run length
+    std::int32_t blockPosition = 0;
+    std::int32_t inputPosition = 0;
     std::int32_t channels = 0;
     std::int32_t activeSet = 0;
-    std::int32_t blockPosition = 0;
-    std::int32_t ringPosition = 0;
     std::int32_t fadePosition = 0;
     std::int32_t fadeLength = 1;
     std::int32_t crossfadeSamples = 1;
-    // The previous call's samples: how much of a partition the next call will likely take, so the
-    // spread work ends one call before the partition does.
-    std::int32_t lastCallSamples = 0;
 };
 }

@@ -179,5 +179,30 @@ TEST (MicNames, GivesOnePieceAndTheFactsPerChannel)
 
     EXPECT_EQ (micNames ({ a }, {}, false, 1, 12).pieces, std::vector<std::string> { "mic1-A-Cap" });
 }
+TEST (LongNames, TwoThatAgreeInTheirFirst64BytesStillGiveTwoPaths)
+{
+    const std::string head (70, 'q');
+    // Two imported IRs whose models differ only after the cut.
+    library::Channel a, b;
+    a.placement.micModel = library::Id<library::MicModelTag> { 1 };
+    b.placement.micModel = library::Id<library::MicModelTag> { 2 };
+    const auto names = micNames ({ a, b },
+                                 [&head] (const std::optional<library::Id<library::MicModelTag>>& id)
+                                 { return "Maker " + head + (id && id->value == 1 ? "One" : "Two"); },
+                                 false, 0, 12);
+    ASSERT_EQ (names.pieces[0], names.pieces[1]) << "both were cut to the same 64 bytes";
+    auto p = parts (names.pieces);
+    Selection one;
+    one.rate48k = one.length2048 = one.perMic = true;
+    const auto files = paths (plan (one, p, 2));
+    ASSERT_EQ (files.size(), 2u);
+    EXPECT_NE (files[0], files[1]);
+    for (const auto& f : files)
+        EXPECT_LE (f.size() - f.rfind ('/') - 1, 255u) << f;
+
+    // Two mixes of one take, likewise: the second takes a number after the cut.
+    const auto suffixes = mixSlugs ({ head + "One", head + "Two" });
+    EXPECT_EQ (suffixes, (std::vector<std::string> { std::string (64, 'q'), std::string (64, 'q') + "-2" }));
+}
 }
 }

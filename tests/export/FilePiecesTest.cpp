@@ -160,5 +160,24 @@ TEST (CompactNameAndSlug, CapLongNamesOnACharacterBoundary)
     library::Channel channel = grille ("grille_a", 10);
     EXPECT_LE (micPiece (channel, "Maker " + std::string (199, 'q'), false, 0, 12).size(), kPieceBytes + 16);
 }
+TEST (MixSlugs, TellApartOnlyWhatTheCutMadeEqual)
+{
+    const std::string head (64, 'w');
+    struct Case
+    {
+        Pieces names, slugs;
+    };
+    const Case cases[] = {
+        { { "Main", "Bright <edge> mix" }, { "Main", "Brightedgemix" } },
+        // Whole slugs that meet stay met: the plan reports the doubled path.
+        { { "Warm", "warm" }, { "Warm", "warm" } },
+        { { "My Mix", "MyMix" }, { "MyMix", "MyMix" } },
+        // Cut to the same 64 bytes: numbered after the cut, however many.
+        { { head + "a", head + "b", head + "c" }, { head, head + "-2", head + "-3" } },
+        { { head + "a", "Main", head + "a " }, { head, "Main", head } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (mixSlugs (c.names), c.slugs) << c.names[0];
+}
 }
 }

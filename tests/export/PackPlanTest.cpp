@@ -129,6 +129,18 @@ TEST (PackPlan, MixNamesThatMeetInOnePathAreReportedOnce)
     }
 }
 
+TEST (PackPlan, MixNamesThatAgreeInTheirFirst64BytesGetAFileEach)
+{
+    const std::string head (80, 'm');
+    const auto plan = packexport::plan (input ({ take (1, { "P1", "P2" }, { head + " warm", head + " dark" }) }));
+    EXPECT_TRUE (plan.problems.empty());
+    const auto p = paths (plan);
+    ASSERT_EQ (p.size(), 4u);
+    EXPECT_EQ (p[2], "48kHz/1024/AB-Cab-MIX-" + std::string (64, 'm') + ".wav");
+    EXPECT_EQ (p[3], "48kHz/1024/AB-Cab-MIX-" + std::string (64, 'm') + "-2.wav");
+    EXPECT_EQ (plan.files[3].mixName, head + " dark");
+}
+
 TEST (PackPlan, ProblemsComeInTheirFixedOrder)
 {
     auto unreadable = take (1, { "P1" });

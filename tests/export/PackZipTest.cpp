@@ -2,6 +2,7 @@
 #include "export/PackZip.h"
 
 #include "../kit/sql/TempDir.h"
+#include "DeliverableCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,44 @@ TEST (PackZipWriter, AZipThatDidNotFitIsAFailure)
     EXPECT_FALSE (detail::writeZip (builder, full, 100000, {}));
     juce::MemoryOutputStream roomy;
     EXPECT_TRUE (detail::writeZip (builder, roomy, 100000, {}));
+}
+
+// Read by zipinfo, each entry carries its file's time, to the two seconds below, never a later one.
+TEST (PackZipWriter, EntriesCarryTheirFilesTimes)
+{
+    TempDir dir;
+    const juce::File pack (dir.text ("pack"));
+    ASSERT_TRUE (pack.getChildFile ("IRs").createDirectory());
+    struct Case
+    {
+        const char* name;
+        int seconds;
+        const char* shown;
+    };
+    const Case cases[] = { { "IRs/a.wav", 0, "20260517.134500" }, { "IRs/b.wav", 31, "20260517.134530" },
+                           { "IRs/c.wav", 59, "20260517.134558" } };
+    for (const auto& c : cases)
+    {
+        const auto file = pack.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithText (c.name));
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time (2026, 4, 17, 13, 45, c.seconds)));
+    }
+    const juce::File out (dir.text ("out"));
+    ASSERT_TRUE (out.createDirectory());
+    const auto target = out.getChildFile ("T.zip");
+    Built built;
+    detail::zipPack (pack, pack.getChildFile ("pack.cabpack"), "T", target, {}, built);
+    ASSERT_EQ (built.kind, Built::Kind::saved) << built.message;
+
+    const auto lines = juce::StringArray::fromLines (juce::String (testing::outputOf ({ "zipinfo", "-T", target.getFullPathName() })));
+    for (const auto& c : cases)
+    {
+        juce::String shown;
+        for (const auto& line : lines)
+            if (line.endsWith (juce::String ("T/") + c.name))
+                shown = line;
+        EXPECT_TRUE (shown.contains (c.shown)) << c.name << ": " << shown;
+    }
 }
 
 TEST (PackZipWriter, EntriesSortByUpperCasedCharacters)

@@ -275,7 +275,7 @@ TEST (ExportWords, WordsTheGateTheStatesAndTheOutcome)
     tally.recordingsFailure = library::failureOf (library::FailureKind::io, "read", "x");
     EXPECT_TRUE (tallyProblem (tally).startsWith ("The take's recordings could not be read: "));
     EXPECT_EQ (exportOutcome ({ 0, 1, {}, {}, {} }, "/x", "The take could not be opened: it is gone.").line,
-               "The take could not be opened: it is gone.");
+               "Export incomplete: 1 file(s) could not be made, 0 written to /x. The take could not be opened: it is gone.");
 }
 }
 }

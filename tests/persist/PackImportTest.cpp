@@ -8,7 +8,7 @@ namespace vesk::library::testing
 {
 namespace
 {
-// Every take carries a mix, as packs made by the app do, so the pack reads back whole.
+// Every take carries a mix, as packs made by the app do.
 PackModel packOfThree()
 {
     auto model = vesk::testing::fullPack();
@@ -60,6 +60,18 @@ TEST_F (PackImport, APackBecomesASessionThatReadsBackAsThePack)
     // A mix the user adds later is not the pack's.
     exec ("INSERT INTO mix (take_id, name, from_pack) SELECT id, 'Mine', 0 FROM take WHERE number = 1");
     EXPECT_TRUE (packReportSource (lib(), session).value() == model);
+}
+
+TEST_F (PackImport, ATakeWithoutMixesReadsBackAsThePackHeldIt)
+{
+    // The pack rules let a take carry no mix; the report reads it back as it is.
+    const auto model = vesk::testing::fullPack();
+    ASSERT_TRUE (model.takes[1].mixes.empty());
+    const auto imported = import (model, sealOf (3));
+    ASSERT_TRUE (imported.ok()) << imported.failure().message;
+    const auto back = packReportSource (lib(), imported.value().sessionId);
+    ASSERT_TRUE (back.ok()) << back.failure().message;
+    EXPECT_TRUE (back.value() == model);
 }
 
 TEST_F (PackImport, APackOpenedBeforeIsFoundBySealAndTakenBackFromDeletedSessions)

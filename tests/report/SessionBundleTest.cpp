@@ -19,6 +19,7 @@ protected:
         root = scratch.path / "tmp";
         std::filesystem::create_directory (root);
         desktop = juce::File (juce::String ((scratch.path / "Desktop").string()));
+        ASSERT_TRUE (desktop.createDirectory()); // the caller hands over a folder that exists
     }
 
     BundleRequest request (ExportInto exportInto)
@@ -86,7 +87,7 @@ TEST_F (SessionBundle, TheZipHoldsTheReportsThenTheDeliverablesAndPassesUnzip)
     r.leftOut = { "Take 2: could not be read", "Take 3: no rig was described when it was shot" };
     const auto outcome = writeBundle (r);
 
-    // The desktop did not exist: it was made. The session's name is made legal for a file.
+    // The session's name is made legal for a file.
     const auto zip = desktop.getChildFile ("Brit 4x12_bundle.zip");
     ASSERT_EQ (outcome.zip, zip) << outcome.line;
     EXPECT_EQ (outcome.line, "Session bundle saved (2 deliverables + the report): " + zip.getFullPathName()
@@ -177,6 +178,7 @@ TEST_F (SessionBundle, WithoutAPrivateRootOrAWritableDesktopNothingIsMade)
     EXPECT_EQ (writeBundle (r).line, "The bundle was not made: the report could not be written to the temp folder.");
 
     // A file where the desktop should be: the zip cannot be written.
+    ASSERT_TRUE (desktop.deleteFile());
     ASSERT_TRUE (desktop.replaceWithText ("a file"));
     const auto outcome = writeBundle (request (twoFiles));
     EXPECT_EQ (outcome.line, "The bundle was not made: " + desktop.getChildFile ("Brit 4x12_bundle.zip").getFullPathName() + " could not be written.");

@@ -70,6 +70,7 @@ protected:
         Probe::devices (*main).addAudioCallback (&tap);
         out = data / "out";
         fs::create_directories (out);
+        fs::create_directories (data / "home" / "Desktop"); // the user's desktop folder, where the bundle goes
     }
 
     void TearDown() override

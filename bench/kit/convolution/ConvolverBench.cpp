@@ -8,6 +8,8 @@
 #include <chrono>
 #include <pthread.h>
 #include <random>
+#include <thread>
+#include <time.h>
 #include <vector>
 
 // One engine block against a 0.5 s IR at 96 kHz: ours (zero latency, time-domain head) beside
@@ -39,8 +41,8 @@ void oursBlock512Ir05s96k (benchmark::State& state)
     c.loadIr (ir.data(), kIrSamples);
     auto x = noise (kBlock, 2);
     float* io[] = { x.data() };
-    for (int i = 0; i < 4; ++i)
-        c.process (io, io, 1, kBlock); // finish the crossfade first
+    for (int i = 0; i < 100 && c.swapState() != 0; ++i)
+        c.process (io, io, 1, kBlock); // prime and finish the crossfade first
     for (auto _ : state)
     {
         c.process (io, io, 1, kBlock);
@@ -78,11 +80,12 @@ void zitaBlock512Ir05s96k (benchmark::State& state)
     budget (state);
 }
 
-// The worst device callback, not the mean, decides whether the live mix drops out: 10,000
-// callbacks of 64 samples at 96 kHz (667 us each), each timed on its own. "worst_share" is the
-// worst callback's share of the block's time; the goal is at most 0.25.
+// The device's view: calls of 64 samples at 96 kHz (667 us each), paced in real time as a device
+// paces them, each timed on its own. "cpu_us" is the process's CPU time per call, so the worker
+// threads of zita-convolver count as well as the calling thread; "worst_share" is the worst
+// call's share of the block's time (the goal is at most 0.25).
 constexpr int kDeviceBlock = 64;
-constexpr int kCallbacks = 10000;
+constexpr int kPacedCallbacks = 3000;
 constexpr double kDeviceBlockSeconds = kDeviceBlock / kRate;
 
 // A device's audio thread runs with a real-time policy; without it the worst callback measures
@@ -111,101 +114,106 @@ private:
     sched_param oldParam {};
 };
 
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
+
+// "over_quarter" counts the calls above a quarter of the block and "p999_us" is the 99.9th
+// percentile: on a shared machine a single call can be held up by another process, so the worst
+// alone does not tell the convolver's cost from the machine's.
 class CallbackTimes
 {
 public:
+    CallbackTimes() { times.reserve (1 << 20); }
+
     template <typename Callback>
-    void time (Callback&& callback)
+    double time (Callback&& callback)
     {
         const auto start = std::chrono::steady_clock::now();
         callback();
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        total += seconds;
-        worst = std::max (worst, seconds);
-        ++count;
+        if (times.size() < times.capacity())
+            times.push_back (seconds);
+        return seconds;
     }
 
-    void report (benchmark::State& state) const
+    void report (benchmark::State& state)
     {
-        state.counters["mean_us"] = total / static_cast<double> (std::max (count, 1L)) * 1e6;
+        if (times.empty())
+            return;
+        double total = 0;
+        for (double t : times)
+            total += t;
+        const auto over = std::count_if (times.begin(), times.end(), [] (double t) { return t > 0.25 * kDeviceBlockSeconds; });
+        std::sort (times.begin(), times.end());
+        const double worst = times.back();
+        state.counters["mean_us"] = total / static_cast<double> (times.size()) * 1e6;
+        state.counters["p999_us"] = times[times.size() * 999 / 1000] * 1e6;
         state.counters["worst_us"] = worst * 1e6;
         state.counters["worst_share"] = worst / kDeviceBlockSeconds;
+        state.counters["over_quarter"] = static_cast<double> (over);
     }
 
 private:
-    double total = 0, worst = 0;
-    long count = 0;
+    std::vector<double> times;
 };
 
-void oursBlock64 (benchmark::State& state)
+// Calls the callback kPacedCallbacks times, one every 64 samples of real time, and reports the
+// process CPU per call beside the calls' own times.
+template <typename Callback>
+void paced (benchmark::State& state, Callback&& callback)
+{
+    const auto period = std::chrono::nanoseconds (static_cast<long> (kDeviceBlockSeconds * 1e9));
+    CallbackTimes times;
+    double cpu = 0;
+    long calls = 0;
+    for (auto _ : state)
+    {
+        auto next = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        for (int k = 0; k < kPacedCallbacks; ++k)
+        {
+            times.time ([&] { callback (k); });
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+        cpu += processCpuSeconds() - cpuStart;
+        calls += kPacedCallbacks;
+    }
+    times.report (state);
+    state.counters["cpu_us"] = cpu / static_cast<double> (calls) * 1e6;
+}
+
+void oursPaced (benchmark::State& state)
 {
     const int irSamples = static_cast<int> (state.range (0));
     korvell::convolution::Convolver c;
     c.prepare (512, 524288, 512, 1); // the engine's shape
     const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
     c.loadIr (ir.data(), irSamples);
-    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kCallbacks, 2);
+    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
     std::vector<float> io (kDeviceBlock);
     float* channels[] = { io.data() };
-    for (int i = 0; i < 64; ++i)
-        c.process (channels, channels, 1, kDeviceBlock); // finish the crossfade, fill the ring's start
+    for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+        c.process (channels, channels, 1, kDeviceBlock); // prime and finish the crossfade
     const RealTimeThread realTime;
     state.counters["realtime"] = realTime.granted ? 1 : 0;
-    CallbackTimes times;
-    for (auto _ : state)
-    {
-        for (int k = 0; k < kCallbacks; ++k)
-        {
-            std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
-            times.time ([&] { c.process (channels, channels, 1, kDeviceBlock); });
-            benchmark::DoNotOptimize (io.data());
-            benchmark::ClobberMemory();
-        }
-    }
-    times.report (state);
-}
-
-// The callback in which a new IR starts to fade in: it primes the new set's whole tail at once,
-// because the fade begins at once. Measured over 200 swaps, each after the previous one is done.
-void oursSwapStart (benchmark::State& state)
-{
-    const int irSamples = static_cast<int> (state.range (0));
-    korvell::convolution::Convolver c;
-    c.prepare (512, 524288, 512, 1);
-    const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
-    const auto x = noise (kDeviceBlock, 2);
-    std::vector<float> io (kDeviceBlock);
-    float* channels[] = { io.data() };
-    auto callback = [&] {
-        std::copy (x.begin(), x.end(), io.begin());
+    paced (state, [&] (int k) {
+        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
         c.process (channels, channels, 1, kDeviceBlock);
-    };
-    const RealTimeThread realTime;
-    state.counters["realtime"] = realTime.granted ? 1 : 0;
-    CallbackTimes times;
-    for (auto _ : state)
-    {
-        for (int swap = 0; swap < 200; ++swap)
-        {
-            c.loadIr (ir.data(), irSamples);
-            times.time (callback);
-            while (c.swapState() != 0)
-                callback();
-            for (int i = 0; i < 8 + swap % 8; ++i) // start the next swap elsewhere in a partition
-                callback();
-        }
-    }
-    times.report (state);
+        benchmark::DoNotOptimize (io.data());
+        benchmark::ClobberMemory();
+    });
 }
 
 // zita-convolver with a 64-sample quantum and first partition and larger partitions up to its
-// 8192, computed on its own worker threads. Unsynchronised ("sync" 0, how a live host runs it)
-// the callback only hands blocks to the workers; synchronised (1) it waits for every partition
-// due in this callback, so the callback carries the whole work as ours does.
-void zitaBlock64 (benchmark::State& state)
+// 8192, computed on its own worker threads, unsynchronised ("sync" 0) as a live host runs it.
+void zitaPaced (benchmark::State& state)
 {
     const int irSamples = static_cast<int> (state.range (0));
-    const bool sync = state.range (1) != 0;
     Convproc conv;
     if (conv.configure (1, 1, static_cast<std::uint32_t> (irSamples), kDeviceBlock, kDeviceBlock, Convproc::MAXPART, 0.0f) != 0)
     {
@@ -222,26 +230,159 @@ void zitaBlock64 (benchmark::State& state)
         state.SkipWithError ("zita-convolver did not start");
         return;
     }
-    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kCallbacks, 2);
-    CallbackTimes times;
-    for (auto _ : state)
-    {
-        for (int k = 0; k < kCallbacks; ++k)
-        {
-            std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, conv.inpdata (0));
-            times.time ([&] { conv.process (sync); });
-            benchmark::DoNotOptimize (conv.outdata (0));
-            benchmark::ClobberMemory();
-        }
-    }
+    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+    paced (state, [&] (int k) {
+        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, conv.inpdata (0));
+        conv.process (false);
+        benchmark::DoNotOptimize (conv.outdata (0));
+        benchmark::ClobberMemory();
+    });
     conv.stop_process();
     conv.cleanup();
+}
+
+// The work alone: calls back to back, no pacing, the process's CPU time per call. zita-convolver
+// runs synchronised here ("sync" 1): each call waits (asleep) until its workers have done the
+// partitions due, so all of its work is counted and none of it is skipped as late.
+constexpr int kBackToBackCallbacks = 20000;
+
+template <typename Callback>
+void backToBack (benchmark::State& state, Callback&& callback)
+{
+    double cpu = 0;
+    long calls = 0;
+    for (auto _ : state)
+    {
+        const double cpuStart = processCpuSeconds();
+        for (int k = 0; k < kBackToBackCallbacks; ++k)
+            callback (k % kPacedCallbacks);
+        cpu += processCpuSeconds() - cpuStart;
+        calls += kBackToBackCallbacks;
+    }
+    state.counters["cpu_us"] = cpu / static_cast<double> (calls) * 1e6;
+}
+
+void oursBackToBack (benchmark::State& state)
+{
+    const int irSamples = static_cast<int> (state.range (0));
+    korvell::convolution::Convolver c;
+    c.prepare (512, 524288, 512, 1);
+    const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+    c.loadIr (ir.data(), irSamples);
+    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+    std::vector<float> io (kDeviceBlock);
+    float* channels[] = { io.data() };
+    for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+        c.process (channels, channels, 1, kDeviceBlock);
+    backToBack (state, [&] (int k) {
+        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
+        c.process (channels, channels, 1, kDeviceBlock);
+        benchmark::DoNotOptimize (io.data());
+        benchmark::ClobberMemory();
+    });
+}
+
+void zitaBackToBack (benchmark::State& state)
+{
+    const int irSamples = static_cast<int> (state.range (0));
+    Convproc conv;
+    if (conv.configure (1, 1, static_cast<std::uint32_t> (irSamples), kDeviceBlock, kDeviceBlock, Convproc::MAXPART, 0.0f) != 0)
+    {
+        state.SkipWithError ("zita-convolver refused the configuration");
+        return;
+    }
+    auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+    conv.impdata_create (0, 0, 1, ir.data(), 0, irSamples);
+    if (conv.start_process (0, SCHED_OTHER) != 0)
+    {
+        state.SkipWithError ("zita-convolver did not start");
+        return;
+    }
+    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+    backToBack (state, [&] (int k) {
+        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, conv.inpdata (0));
+        conv.process (true);
+        benchmark::DoNotOptimize (conv.outdata (0));
+        benchmark::ClobberMemory();
+    });
+    conv.stop_process();
+    conv.cleanup();
+}
+
+// A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
+// calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 48
+// calls of a loadIr (machine hold-ups included). "heard_ms" is the worst time from the start of loadIr (timed on this
+// thread, as the message thread would run it) to the end of the call that starts the new IR's
+// fade, counting the calls at the device's pace; "load_ms" is the worst loadIr alone.
+constexpr int kSwaps = 100;
+constexpr int kCallsPerSwap = 150;
+
+void oursKnobMoves (benchmark::State& state)
+{
+    const int irSamples = static_cast<int> (state.range (0));
+    korvell::convolution::Convolver c;
+    c.prepare (512, 524288, 512, 1);
+    const std::vector<float> irs[] = { noise (static_cast<std::size_t> (irSamples), 1), noise (static_cast<std::size_t> (irSamples), 3) };
+    const auto x = noise (kDeviceBlock, 2);
+    std::vector<float> io (kDeviceBlock);
+    float* channels[] = { io.data() };
+    auto callback = [&] {
+        std::copy (x.begin(), x.end(), io.begin());
+        c.process (channels, channels, 1, kDeviceBlock);
+        benchmark::DoNotOptimize (io.data());
+        benchmark::ClobberMemory();
+    };
+    const RealTimeThread realTime;
+    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    CallbackTimes times;
+    double swapWorst = 0, heardWorst = 0, loadWorst = 0, heardTotal = 0;
+    int heardCount = 0;
+    for (auto _ : state)
+    {
+        for (int swap = 0; swap < kSwaps; ++swap)
+        {
+            const auto& ir = irs[swap % 2];
+            const auto loadStart = std::chrono::steady_clock::now();
+            while (! c.loadIr (ir.data(), irSamples)) // still busy with the last one: the timer tries again
+                times.time (callback);
+            const double load = std::chrono::duration<double> (std::chrono::steady_clock::now() - loadStart).count();
+            loadWorst = std::max (loadWorst, load);
+            int waited = 0;
+            for (int k = 0; k < kCallsPerSwap + swap % 8; ++k) // start the next swap elsewhere in a partition
+            {
+                // The new IR is heard from the first call that starts its fade.
+                const bool pending = c.swapState() == 1;
+                const double seconds = times.time (callback);
+                if (pending)
+                {
+                    // Counted to the end of the call in which the fade starts, which is when a
+                    // device has played it.
+                    ++waited;
+                    if (c.swapState() != 1)
+                    {
+                        const double heard = load + waited * kDeviceBlockSeconds;
+                        heardWorst = std::max (heardWorst, heard);
+                        heardTotal += heard;
+                        ++heardCount;
+                    }
+                }
+                if (k < 48)
+                    swapWorst = std::max (swapWorst, seconds);
+            }
+        }
+    }
     times.report (state);
+    state.counters["swap_worst_us"] = swapWorst * 1e6;
+    state.counters["heard_ms"] = heardWorst * 1e3;
+    state.counters["heard_mean_ms"] = heardTotal / std::max (heardCount, 1) * 1e3;
+    state.counters["load_ms"] = loadWorst * 1e3;
 }
 }
 
-BENCHMARK (oursBlock64)->Name ("convolver/block64@96k worst callback ours")->ArgName ("ir")->Arg (48000)->Arg (192000)->Iterations (3)->Unit (benchmark::kMillisecond);
-BENCHMARK (oursSwapStart)->Name ("convolver/block64@96k swap-start callback ours")->ArgName ("ir")->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (zitaBlock64)->Name ("convolver/block64@96k worst callback zita-convolver")->ArgNames ({ "ir", "sync" })->ArgsProduct ({ { 48000, 192000 }, { 0, 1 } })->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursPaced)->Name ("convolver/block64@96k paced ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (zitaPaced)->Name ("convolver/block64@96k paced zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursBackToBack)->Name ("convolver/block64@96k back-to-back ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (zitaBackToBack)->Name ("convolver/block64@96k back-to-back zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursKnobMoves)->Name ("convolver/block64@96k knob moves ours")->ArgName ("ir")->Arg (192000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k ours");
 BENCHMARK (zitaBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k zita-convolver");

@@ -135,10 +135,12 @@ TEST_F (Bundle, ARealTakeIsBundledOnTheDesktopAndItsReportsRender)
     ASSERT_TRUE (capture.result.ok) << capture.result.reports[0].reason;
     saveInView (capture, vesk::library::testing::completeRig());
 
-    // The folder the framework names as the desktop does not exist yet: the bundle makes it.
+    // This user has no desktop folder: the bundle goes to the home folder, which the status names,
+    // and no desktop folder is made.
     ASSERT_FALSE (desktop.exists());
     main->exportBundle();
-    const auto zip = desktop.getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
+    EXPECT_FALSE (desktop.exists());
+    const auto zip = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
     ASSERT_EQ (status(), "Session bundle saved (18 deliverables + the report): " + zip.getFullPathName());
     EXPECT_TRUE (Probe::exportTab (*main).revealButton.isVisible());
     EXPECT_EQ (Probe::exportTab (*main).revealTarget, zip);
@@ -219,6 +221,8 @@ TEST_F (Bundle, ARealTakeIsBundledOnTheDesktopAndItsReportsRender)
 
 TEST_F (Bundle, TakesHeldBackAreLeftOutAndATakeInViewHeldBackStopsIt)
 {
+    // A user with a desktop folder gets the bundle there.
+    ASSERT_TRUE (desktop.createDirectory());
     main->exportBundle();
     EXPECT_EQ (status(), "Nothing to bundle - capture some takes first.");
 
@@ -247,4 +251,32 @@ TEST_F (Bundle, TakesHeldBackAreLeftOutAndATakeInViewHeldBackStopsIt)
     EXPECT_TRUE (status().startsWith ("The bundle was not made - Take 1: no rig was described when it was shot")) << status();
     EXPECT_FALSE (Probe::exportTab (*main).revealButton.isVisible());
     EXPECT_EQ (zip.getLastModificationTime(), before);
+}
+
+TEST_F (Bundle, TheReportsStateTheSessionAsTheCabinetFormShowsIt)
+{
+    const auto capture = analysedCapture();
+    ASSERT_TRUE (capture.result.ok);
+    saveInView (capture, vesk::library::testing::completeRig());
+    // The form states a rig the library does not hold for the session (as after a save that
+    // failed): the reports say what the user sees.
+    Probe::completeForm (*main);
+    Probe::distanceUnit (*main).setText ("in", juce::dontSendNotification);
+    const auto words = main->sessionMeta();
+    EXPECT_EQ (words.cabModel, "Cab");
+    EXPECT_EQ (words.instrument, "guitar");
+    EXPECT_EQ (words.author, "Marrowfen");
+    EXPECT_EQ (words.unit, "in");
+
+    ASSERT_TRUE (desktop.createDirectory());
+    main->exportBundle();
+    const auto zip = desktop.getChildFile (juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()) + "_bundle.zip");
+    ASSERT_TRUE (status().startsWith ("Session bundle saved")) << status();
+    juce::ZipFile file (zip);
+    std::unique_ptr<juce::InputStream> in (file.createStreamForEntry (file.getIndexOfFileName ("report.md")));
+    ASSERT_NE (in, nullptr);
+    const auto md = in->readEntireStreamAsString();
+    const auto session = md.upToFirstOccurrenceOf ("| take |", false, false);
+    EXPECT_TRUE (session.contains ("- cabinet: Cab")) << session;
+    EXPECT_TRUE (session.contains ("- instrument/enclosure: guitar / cabinet")) << session;
 }

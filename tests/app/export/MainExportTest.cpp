@@ -1,5 +1,6 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/support/Wait.h"
+#include "tests/app/shell/Snapshot.h"
 
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
@@ -71,7 +72,15 @@ TEST_F (MainExport, ExportsTheTakeInViewIntoAnEmptyFolderAndOffersToShowIt)
     EXPECT_EQ (status(), "18 files exported to " + folder.getFullPathName());
     EXPECT_TRUE (Probe::exportTab (*main).revealButton.isVisible());
     EXPECT_EQ (Probe::exportTab (*main).revealTarget, folder);
+    // The file manager as users of this system call it.
+#if JUCE_MAC
     EXPECT_EQ (Probe::exportTab (*main).revealButton.getButtonText(), "Show in Finder");
+#else
+    EXPECT_EQ (Probe::exportTab (*main).revealButton.getButtonText(), "Show in folder");
+#endif
+    main->setSize (1280, 880);
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    keepSnapshot (Probe::exportTab (*main), "export-reveal-button");
     int wavs = 0;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.wav", juce::File::findFiles))
         wavs += entry.getFile().getParentDirectory().getParentDirectory().getParentDirectory() == folder ? 1 : 0;
@@ -274,6 +283,24 @@ TEST_F (MainExport, AHeldBackRowGivesTheTakeTheSessionsRigWhenTicked)
     EXPECT_TRUE (main->exportContext.takeInView->rig.has_value()) << "the take in view was read again";
     EXPECT_EQ (tab.gateList.rowCount(), 0);
     EXPECT_TRUE (tab.kindButtons[0].isEnabled());
+}
+
+TEST_F (MainExport, ATakeThatCannotBeReadIsAnIncompleteExportThatSaysWhy)
+{
+    captureInView();
+    openLastTake();
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    // A mix that is not the take's: the export's reads end before any file.
+    main->exportContext.mixInView = vesk::library::Id<vesk::library::MixTag> { 9999 };
+    Probe::failures (*main).kept.reset();
+    main->exportDeliverables (folder);
+    EXPECT_EQ (status(), "Export incomplete: 1 file(s) could not be made, 0 written to " + folder.getFullPathName()
+                             + ". The take could not be opened: " + vesk::library::failureReason (vesk::library::FailureKind::gone) + ".");
+    EXPECT_FALSE (Probe::exportTab (*main).revealButton.isVisible());
+    EXPECT_EQ (vesk::countFolderItems (folder), 0);
+    // Reported as every failed library call is: the flow that asks learns of it.
+    ASSERT_TRUE (Probe::failures (*main).kept.has_value());
+    EXPECT_EQ (Probe::failures (*main).kept->kind, vesk::library::FailureKind::gone);
 }
 
 TEST_F (MainExport, AFailureShownOnTheExportPageReplacesTheReadinessUntilItsNextRefresh)

@@ -250,6 +250,20 @@ TEST_F (Audition, TheInputChooserFollowsTheDeviceAndPicksTheMonitoredInputAndLoo
     ASSERT_EQ (inputs.getNumItems(), 2);
     EXPECT_EQ (inputs.getItemText (1), "2: in_2");
     EXPECT_EQ (inputs.getItemId (1), 2);
+    EXPECT_EQ (inputs.getText(), "1: in_1") << "nothing was chosen: the input that plays is shown";
+
+    // A choice the next device still has stays; one it lacks falls back to its first input.
+    inputs.setSelectedId (2, juce::sendNotificationSync);
+    Probe::inputNames (*main) = juce::StringArray { "a", "b", "c" };
+    Probe::fillInputPicker (*main);
+    EXPECT_EQ (inputs.getText(), "2: b");
+    EXPECT_EQ (engine().monitorInput.load(), 1);
+    Probe::inputNames (*main) = juce::StringArray { "mono" };
+    Probe::fillInputPicker (*main);
+    EXPECT_EQ (inputs.getText(), "1: mono");
+    EXPECT_EQ (engine().monitorInput.load(), 0);
+    Probe::inputNames (*main) = juce::StringArray { "in_1", "in_2" };
+    Probe::fillInputPicker (*main);
 
     struct Case
     {
@@ -439,8 +453,10 @@ TEST_F (AuditionOnJack, ARiffRecordedFromTheLiveInputIsSavedAndPlaysBack)
         ~Unhook() { devices.removeAudioCallback (&source); }
     } unhook { devices, source };
 
-    // The timer lists the device's inputs; the third is monitored.
+    // The timer lists the device's inputs and shows the first, which plays; the third is monitored.
     ASSERT_TRUE (testwait::until ([&page] { return page.inputPicker.getNumItems() >= 3; }));
+    EXPECT_EQ (page.inputPicker.getSelectedId(), 1);
+    EXPECT_TRUE (page.inputPicker.getText().startsWith ("1: ")) << page.inputPicker.getText();
     page.inputPicker.setSelectedId (3, juce::sendNotificationSync);
     ASSERT_EQ (engine.monitorInput.load(), 2);
 

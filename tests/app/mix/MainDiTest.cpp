@@ -2,6 +2,7 @@
 #include "tests/app/shell/OnJack.h"
 #include "tests/audio/IrFiles.h"
 
+#include "audio/MixRender.h"
 #include "persist/DiSamples.h"
 
 #include <algorithm>
@@ -218,6 +219,44 @@ TEST_F (DiClips, PlayStopStartsAndStopsTheClipAndBypassResendsOnlyWhileSomething
     EXPECT_EQ (engine.mixFeed.state.kind(), 1);
     EXPECT_EQ (link.pendingKind, 0);
     EXPECT_TRUE (button.playing);
+}
+
+TEST_F (DiClips, WithNoClipPickedTheFirstPlaysAndTheLiveMixMatchesItsLoudness)
+{
+    // Two equal taps: the IR's own energy and the riff's through it call for different gains.
+    std::vector<float> taps (64, 0.0f);
+    taps[0] = taps[1] = 0.5f;
+    const auto made = mixtakes::addTake (*main, { taps });
+    mixtakes::addMix (*main, made.take, "Main", false, { { made.channels[0], {} } });
+    mixtakes::open (*main, made.take);
+    const auto& clips = Probe::factoryClips (*main);
+    ASSERT_GE (clips.size(), 2u);
+    ASSERT_TRUE (Probe::userClips (*main).empty());
+    const double rate = Probe::engine (*main).deviceRate;
+    const auto live = main->liveMixIr();
+    const auto matchOf = [&] (const DiClip& clip)
+    {
+        return vesk::mixrender::bypassMatchGain (live, vesk::mixrender::clipAtDeviceRate (clip.samples, clip.sampleRate, rate), rate);
+    };
+    ASSERT_GT (std::abs (matchOf (clips.front()) - 1.0f / std::sqrt (0.5f)), 0.01f) << "the case tells the two gains apart";
+
+    struct Case
+    {
+        int id;
+        const DiClip& clip;
+    };
+    for (const auto& c : { Case { 0, clips.front() }, Case { 2, clips[1] } })
+    {
+        picker().setSelectedId (c.id, juce::dontSendNotification);
+        EXPECT_NEAR (main->bypassMatchGain (live), matchOf (c.clip), 1e-6f) << c.id;
+        Probe::togglePlay (*main);
+        ASSERT_EQ (Probe::engine (*main).mixFeed.state.kind(), 1) << c.id;
+        EXPECT_EQ (Probe::engine (*main).mixFeed.length, static_cast<std::int32_t> (c.clip.samples.size())) << c.id;
+        const auto& sent = Probe::pendingMixIr (*main);
+        ASSERT_EQ (sent.size(), live.size());
+        EXPECT_NEAR (sent[0], live[0] * matchOf (c.clip), 1e-6f) << "the live mix is as loud as the dry riff";
+        Probe::togglePlay (*main);
+    }
 }
 
 TEST_F (DiClips, OpeningSetupStopsTheNoiseTheClipAndTheLiveInput)

@@ -1,6 +1,7 @@
 #include "tests/app/mix/MixTakes.h"
 
 #include "persist/TakeOps.h"
+#include "tests/support/PeerClick.h"
 
 #include <gtest/gtest.h>
 
@@ -289,5 +290,43 @@ TEST_F (MainMix, TheLiveMixGoesOutOnlyWhileSomethingPlaysAndATooLongIrStopsIt)
     EXPECT_EQ (link.pendingKind, 0);
     EXPECT_FALSE (page().playLiveButton.getToggleState());
     EXPECT_EQ (page().hintLabel.getText(), "This IR is too long to play live at 48 kHz.");
+}
+}
+
+namespace
+{
+TEST_F (MainMix, PlayWithoutAClipSaysSoBeforeItLooksForATake)
+{
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    // As when the riffs could not be read and the user has none of their own.
+    Probe::factoryClips (*main).clear();
+    ASSERT_TRUE (Probe::userClips (*main).empty());
+    ASSERT_EQ (Probe::pages (*main).shownIndex(), CaptureComponent::mixPage);
+    ASSERT_TRUE (page().playStop.isShowing()) << page().playStop.getBounds().toString() << " " << page().getBounds().toString();
+    ASSERT_EQ (Probe::takeIndex (*main), -1);
+    auto& feed = Probe::engine (*main).mixFeed;
+
+    // No clip and no take: the clip is what is asked for.
+    page().hintLabel.setText ("before", juce::dontSendNotification);
+    ASSERT_TRUE (clickThroughPeer (page().playStop));
+    EXPECT_EQ (page().hintLabel.getText(), "Pick or load a DI clip first.");
+    EXPECT_EQ (feed.state.kind(), 0);
+
+    // A clip but no take: nothing plays and nothing is said.
+    Probe::userClips (*main).push_back ({ "riff", std::vector<float> (4800, 0.25f), 48000.0, 1 });
+    page().hintLabel.setText ("before", juce::dontSendNotification);
+    ASSERT_TRUE (clickThroughPeer (page().playStop));
+    EXPECT_EQ (page().hintLabel.getText(), "before");
+    EXPECT_EQ (feed.state.kind(), 0);
+
+    // With a take in view the clip plays.
+    const auto made = addTake ({ std::vector<float> { 1.0f, 0.0f, 0.0f, 0.0f } });
+    open (made.take);
+    ASSERT_TRUE (clickThroughPeer (page().playStop));
+    EXPECT_EQ (feed.state.kind(), 1);
+    EXPECT_EQ (page().hintLabel.getText(), "Playing the mix - turn the mixer knobs to hear changes live.");
 }
 }

@@ -140,6 +140,32 @@ TEST_F (TakeRow, DeletingAsksFirstThenOpensTheLastTakeThatRemains)
     EXPECT_EQ (Probe::pages (*main).shownIndex(), CaptureComponent::sessionPage);
 }
 
+TEST_F (TakeRow, AConfirmedDeleteActsWithNoTakeInViewOrSaysWhyNot)
+{
+    addCapturedTakes (3);
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    main->loadTake (0);
+
+    // Take 1 was asked about; by the answer nothing is in view: it goes all the same.
+    main->deleteTake();
+    ASSERT_NE (Probe::deleteTakeWindow (*main), nullptr);
+    Probe::takeIndex (*main) = -1;
+    main->clearTakeView();
+    answer (Probe::deleteTakeWindow (*main), 1);
+    ASSERT_EQ (Probe::takes (*main).size(), 2u);
+    EXPECT_EQ (Probe::takes (*main)[0].number, 2);
+    EXPECT_EQ (Probe::takeIndex (*main), 1) << "the last take comes into view";
+
+    // Take 2 is gone from the library by the answer: the status says why nothing was deleted.
+    main->loadTake (0);
+    main->deleteTake();
+    ASSERT_TRUE (vesk::library::deleteTake (Probe::library (*main), Probe::takes (*main)[0].id));
+    Probe::takeIndex (*main) = -1;
+    main->clearTakeView();
+    answer (Probe::deleteTakeWindow (*main), 1);
+    EXPECT_EQ (mixStatus(), "The take was not deleted: " + vesk::library::failureReason (vesk::library::FailureKind::gone) + ".");
+}
+
 TEST_F (TakeRow, RenameNamesTheTakeItAskedAbout)
 {
     addCapturedTakes (2);

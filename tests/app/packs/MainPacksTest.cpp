@@ -311,4 +311,27 @@ TEST_F (MainPacks, OpeningAgainKeepsTicksAndTheTypedCodeAndASwitchedSessionSaves
     EXPECT_EQ (number ("SELECT COUNT(*) AS v FROM pack_card"), 0);
     session.id = filled;
 }
+TEST_F (MainPacks, AnotherLibraryFillsTheDialogAfreshEvenForASessionOfTheSameId)
+{
+    const auto firstSession = Probe::currentSession (*main)->id;
+    main->openPackMaker();
+    dialog().title.setText ("Typed for the first library", false);
+    delete main->packWindowShowing();
+
+    // Two switches, so the last library's store may well sit where the first one's did, and its
+    // first session has the same id as the one the dialog was filled for.
+    for (const char* name : { "second.cablibrary", "third.cablibrary" })
+    {
+        const auto path = (data / name).string();
+        ASSERT_TRUE (vesk::library::Library::open (path, [] (const std::string&) {}, false, -1).ok());
+        Probe::useLibrary (*main, std::filesystem::canonical (path).string());
+        ASSERT_EQ (Probe::libraryPath (*main), std::filesystem::canonical (path).string());
+        EXPECT_FALSE (maker().preparedFor) << "a switch forgets what the dialog was filled for";
+    }
+    ASSERT_EQ (Probe::currentSession (*main)->id, firstSession);
+
+    main->openPackMaker();
+    EXPECT_EQ (dialog().title.getText(), juce::String::fromUTF8 (Probe::currentSession (*main)->name.c_str()));
+    delete main->packWindowShowing();
+}
 }

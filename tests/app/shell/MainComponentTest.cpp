@@ -1,12 +1,15 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "tests/app/shell/Snapshot.h"
+#include "tests/support/PeerClick.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -177,6 +180,64 @@ TEST_F (MainComponent, TheChainShowsTheCurrentPageAndWhatIsAllowed)
     EXPECT_EQ (chain.reasons[1], "Describe the cabinet on the Session page first");
     EXPECT_EQ (chain.reasons[2], "Capture a take first");
     EXPECT_TRUE (chain.reasons[0].isEmpty());
+}
+
+TEST_F (MainComponent, EveryPageStepsToItsNeighboursWithTheSameBar)
+{
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    CaptureComponentProbe::setNavFacts (*main, true, true);
+
+    const auto back = [] (const char* page) { return juce::String::fromUTF8 ("\xe2\x80\xb9  ") + page; };
+    const auto forward = [] (const char* page) { return juce::String (page) + juce::String::fromUTF8 ("  \xe2\x80\xba"); };
+    struct Case
+    {
+        int page;
+        PrevNext* bar;
+        juce::String prev, next; // empty: the button is hidden
+        int prevGoesTo, nextGoesTo;
+    };
+    const Case cases[] = {
+        { CaptureComponent::sessionPage, &CaptureComponentProbe::sessionTab (*main).footer, {}, forward ("Capture"), -1,
+          CaptureComponent::capturePage },
+        { CaptureComponent::capturePage, &CaptureComponentProbe::captureTab (*main).prevNext, back ("Session"), forward ("Mix"),
+          CaptureComponent::sessionPage, CaptureComponent::mixPage },
+        { CaptureComponent::mixPage, &CaptureComponentProbe::reviewTab (*main).pager, back ("Capture"), forward ("Export"),
+          CaptureComponent::capturePage, CaptureComponent::exportPage },
+        { CaptureComponent::exportPage, &CaptureComponentProbe::exportTab (*main).prevNext, back ("Mix"), {},
+          CaptureComponent::mixPage, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& [button, text, goesTo] : { std::tuple { &c.bar->prev, c.prev, c.prevGoesTo },
+                                                    std::tuple { &c.bar->next, c.next, c.nextGoesTo } })
+        {
+            CaptureComponentProbe::pages (*main).show (c.page);
+            EXPECT_EQ (button->isVisible(), text.isNotEmpty()) << c.page;
+            keepSnapshot (CaptureComponentProbe::pages (*main), ("stepper-page-" + std::to_string (c.page)).c_str());
+            if (text.isEmpty())
+                continue;
+            EXPECT_EQ (button->getButtonText(), text);
+            EXPECT_EQ (button->getWidth(), 124);
+            ASSERT_TRUE (clickThroughPeer (*button)) << c.page << " " << text;
+            EXPECT_EQ (shown (*main), goesTo) << c.page << " " << text;
+        }
+    }
+
+    // Without a rig the Session page's way on looks disabled and says what is missing.
+    CaptureComponentProbe::setNavFacts (*main, false, true);
+    auto& footer = CaptureComponentProbe::sessionTab (*main).footer;
+    CaptureComponentProbe::pages (*main).show (CaptureComponent::sessionPage);
+    EXPECT_NEAR (footer.next.getAlpha(), 0.45f, 0.01f);
+    EXPECT_EQ (footer.next.getTooltip(), "Describe the cabinet on the Session page first");
+    EXPECT_TRUE (footer.caption.isVisible());
+    EXPECT_EQ (footer.caption.getText(), "Fill in the fields in red to go on to Capture.");
+    keepSnapshot (CaptureComponentProbe::pages (*main), "session-footer-no-rig");
+    CaptureComponentProbe::setNavFacts (*main, true, true);
+    EXPECT_NEAR (footer.next.getAlpha(), 1.0f, 0.01f);
+    EXPECT_FALSE (footer.caption.isVisible());
 }
 
 TEST_F (MainComponent, AnOverlayHearsEscapeAndPageKeysNeverActBehindIt)

@@ -115,6 +115,7 @@ struct CaptureComponentProbe
     static auto& library (CaptureComponent& c) { return c.libraryHold.store()->library; }
     static const std::string& libraryPath (CaptureComponent& c) { return c.libraryHold.path(); }
     static void askToSwitch (CaptureComponent& c, const std::string& path) { c.askToSwitch (path); }
+    static void useLibrary (CaptureComponent& c, const std::string& path) { c.useLibrary (path); }
     static void exportTo (CaptureComponent& c, const juce::File& chosen) { c.exportChosen (chosen); }
     static auto recentMenu (CaptureComponent& c) { return c.recentForMenu(); }
     static void openRecent (CaptureComponent& c, int index) { c.openRecentLibrary (index); }
@@ -199,6 +200,7 @@ struct CaptureComponentProbe
     static bool clipTooLong (CaptureComponent& c, std::size_t samples) { return c.clipTooLong (samples); }
     static auto* selectedStrip (CaptureComponent& c) { return c.selectedStrip; }
     static auto& inputNames (CaptureComponent& c) { return c.inputNames; }
+    static auto& failures (CaptureComponent& c) { return c.failures; }
     static void fillInputPicker (CaptureComponent& c) { c.fillInputPicker(); }
 };
 

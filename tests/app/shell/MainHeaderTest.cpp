@@ -1,6 +1,9 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/app/shell/Snapshot.h"
 
+#include "kit/appkit/Brand.h"
+#include "kit/appkit/WideTypeface.h"
+
 // The header as the main component wires it: its sessions, the about panel and the Setup window.
 
 namespace
@@ -47,6 +50,27 @@ TEST_F (MainHeader, ListsTheSessionInUseWithItsCreationDate)
                                                                 { "Delete...", true }, { "", true }, { "Untitled session", true } };
     EXPECT_EQ (items, expected);
     keepSnapshot (*main, "main-window");
+}
+
+// A name in Cyrillic, with an emoji, in Japanese and Greek shows whole in the header: every
+// character is drawn from a font that has it, none dropped or drawn as a box.
+TEST_F (MainHeader, ANameInAnyScriptShowsWholeInTheHeader)
+{
+    const juce::String name = juce::CharPointer_UTF8 ("\xd0\x90\xd0\xbc\xd0\xbf\xd0\xb5\xd1\x80 \xf0\x9f\x8e\xb8 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xce\xa9mega");
+    auto& header = CaptureComponentProbe::header (*main);
+    header.onRenameSession();
+    answerPrompt ("Rename the session", name);
+    auto& slot = header.productHeader.presetSlot;
+    ASSERT_EQ (juce::String::fromUTF8 (slot.model().name.c_str()), name);
+
+    auto* typeface = dynamic_cast<korvell::appkit::WideTypeface*> (korvell::appkit::brand::wordmarkTypeface().get());
+    ASSERT_NE (typeface, nullptr);
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        EXPECT_TRUE (c == ' ' || typeface->covers (c)) << "U+" << juce::String::toHexString (static_cast<int> (c));
+    }
+    keepSnapshot (*main, "header-any-script");
 }
 
 TEST_F (MainHeader, TheVersionStampOpensTheAboutPanelOverTheWindowAndEscapeClosesIt)

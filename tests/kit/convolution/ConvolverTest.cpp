@@ -1,4 +1,5 @@
 #include "tests/support/Signals.h"
+#include "kit/convolution/Convolve.h"
 #include "kit/convolution/Convolver.h"
 
 #include "tests/kit/convolution/AllocationCounter.h"
@@ -52,34 +53,74 @@ double worstError (const std::vector<float>& got, const std::vector<double>& wan
     return worst;
 }
 
-// Loads an IR and lets a zero-length crossfade make it active at once.
+// Loads an IR and feeds zeros, one sample a call, until it is primed and its one-sample fade is
+// done: the convolver then holds the IR and a silent history, as if fresh.
 void loadNow (Convolver& c, const std::vector<float>& h)
 {
     ASSERT_TRUE (c.loadIr (h.data(), static_cast<int> (h.size())));
     float sample = 0;
     float* io[] = { &sample };
-    ASSERT_TRUE (c.process (io, io, 1, 1)); // the one-sample fade takes the first sample
+    for (int i = 0; i < 1 << 20 && c.swapState() != 0; ++i)
+        ASSERT_TRUE (c.process (io, io, 1, 1));
+    ASSERT_EQ (c.swapState(), 0);
 }
 }
 
-TEST (ConvolverFft, MatchesTheDiscreteTransformAndInvertsWithScaleN)
+TEST (ConvolverFft, SlicedRealTransformGivesTheDiscreteBinsAndInvertsWithScaleN)
 {
-    for (int n : { 2, 8, 64, 1024 })
+    namespace d = korvell::convolution::detail;
+    for (int m : { 2, 4, 8, 64, 2048 })
     {
-        const auto re = noise (static_cast<std::size_t> (n), 7u + static_cast<unsigned> (n));
-        std::vector<std::complex<float>> data (re.begin(), re.end());
-        korvell::convolution::detail::fftInPlace (data.data(), n, false);
-        for (int m = 0; m < n; ++m)
-        {
-            std::complex<double> want;
+        const int n = 2 * m; // the real block
+        d::AlignedVector<float> table, realTable;
+        d::makeRotations (table, 4096); // a table for a larger size serves the smaller ones
+        d::makeRealRotations (realTable, m);
+        const auto w = d::rotationsOf (table);
+        const auto real = d::rotationsOf (realTable);
+        const auto x = noise (static_cast<std::size_t> (n), 7u + static_cast<unsigned> (n));
+        std::vector<float> re (static_cast<std::size_t> (m)), im (static_cast<std::size_t> (m));
+        // Every stage and pass cut into uneven slices: the slicing must not matter.
+        auto sliced = [&] (auto&& step) {
+            for (int first = 0; first < m / 2;)
+            {
+                const int end = std::min (m / 2, first + 1 + first % 5);
+                step (first, end);
+                first = end;
+            }
+        };
+        sliced ([&] (int a, int b) { d::forwardFirstStage (x.data(), x.data() + m, re.data(), im.data(), m, a, b, w); });
+        for (int h = m / 4; h >= 1; h /= 2)
+            sliced ([&] (int a, int b) { d::forwardStage (re.data(), im.data(), h, a, b, w); });
+        sliced ([&] (int a, int b) { d::realForwardPass (re.data(), im.data(), m, a, b, real); });
+
+        int bits = 0;
+        while ((1 << bits) < m)
+            ++bits;
+        auto bin = [&] (int k) {
+            std::complex<double> sum;
             for (int t = 0; t < n; ++t)
-                want += static_cast<double> (re[static_cast<std::size_t> (t)]) * std::polar (1.0, -2.0 * std::numbers::pi * m * t / n);
-            EXPECT_NEAR (data[static_cast<std::size_t> (m)].real(), want.real(), 1e-4 * n) << n << " bin " << m;
-            EXPECT_NEAR (data[static_cast<std::size_t> (m)].imag(), want.imag(), 1e-4 * n) << n << " bin " << m;
+                sum += static_cast<double> (x[static_cast<std::size_t> (t)]) * std::polar (1.0, -2.0 * std::numbers::pi * k * t / n);
+            return sum;
+        };
+        EXPECT_NEAR (re[0], bin (0).real(), 1e-4 * n);
+        EXPECT_NEAR (im[0], bin (m).real(), 1e-4 * n);
+        for (int p = 1; p < m; ++p)
+        {
+            int k = 0; // position p holds bin rev(p)
+            for (int b = 0; b < bits; ++b)
+                k |= ((p >> b) & 1) << (bits - 1 - b);
+            const auto want = bin (k);
+            EXPECT_NEAR (re[static_cast<std::size_t> (p)], want.real(), 1e-4 * n) << m << " bin " << k;
+            EXPECT_NEAR (im[static_cast<std::size_t> (p)], want.imag(), 1e-4 * n) << m << " bin " << k;
         }
-        korvell::convolution::detail::fftInPlace (data.data(), n, true);
-        for (int t = 0; t < n; ++t)
-            EXPECT_NEAR (data[static_cast<std::size_t> (t)].real() / n, re[static_cast<std::size_t> (t)], 1e-5);
+        sliced ([&] (int a, int b) { d::realInversePass (re.data(), im.data(), m, a, b, real); });
+        for (int h = 1; h < m; h *= 2)
+            sliced ([&] (int a, int b) { d::inverseStage (re.data(), im.data(), h, a, b, w); });
+        for (int t = 0; t < m; ++t)
+        {
+            EXPECT_NEAR (re[static_cast<std::size_t> (t)] / n, x[static_cast<std::size_t> (2 * t)], 1e-5) << m;
+            EXPECT_NEAR (im[static_cast<std::size_t> (t)] / n, x[static_cast<std::size_t> (2 * t + 1)], 1e-5) << m;
+        }
     }
 }
 
@@ -128,7 +169,7 @@ TEST (Convolver, EqualsDirectConvolutionWithZeroLatency)
         const auto h = noise (k.irLength, static_cast<unsigned> (k.irLength));
         loadNow (c, h);
         auto x = noise (static_cast<std::size_t> (k.maxIr) + 700, 99);
-        x[0] = 0; // loadNow already pushed one zero; keep the oracle's input aligned with it
+        x[0] = 0; // loadNow pushed zeros; keep the oracle's input aligned with them
         std::vector<float> fed (x.begin() + 1, x.end());
         const auto y = run (c, fed, k.blocks);
         std::vector<float> shifted (x.begin(), x.end());
@@ -152,7 +193,7 @@ TEST (Convolver, MatchesDirectConvolutionForEveryBlockSizeAtTheEngineShape)
     {
         const auto h = noise (irLength, static_cast<unsigned> (irLength) + 40);
         auto x = noise (9000, 77);
-        x[0] = 0; // loadNow pushes one zero first
+        x[0] = 0; // loadNow pushes zeros first
         auto want = direct (x, h);
         want.erase (want.begin());
         const std::vector<float> fed (x.begin() + 1, x.end());
@@ -193,11 +234,20 @@ TEST (Convolver, ARestartInTheSameShapeKeepsTheIr)
         ASSERT_TRUE (c.prepare (16, 160, 8, 1));
         EXPECT_TRUE (c.isReady());
         const auto x = noise (400, 24);
-        const auto y = run (c, x, { 5 });
+        std::size_t from = 0; // a waiting set is primed and faded in first
+        std::vector<float> y;
+        for (std::size_t at = 0; at < x.size(); at += 5)
+        {
+            const bool swapping = c.swapState() != 0;
+            const auto part = run (c, std::vector<float> (x.begin() + static_cast<std::ptrdiff_t> (at), x.begin() + static_cast<std::ptrdiff_t> (at) + 5), { 5 });
+            y.insert (y.end(), part.begin(), part.end());
+            if (swapping)
+                from = y.size();
+        }
         EXPECT_EQ (c.swapState(), 0);
+        EXPECT_EQ (from > 0, swap == Swap::waiting);
         const auto want = direct (x, swap == Swap::idle ? first : second);
-        // The input before the restart is forgotten; a waiting set fades in over 8 samples first.
-        const std::size_t from = swap == Swap::waiting ? 8 : 0;
+        // The input before the restart is forgotten.
         EXPECT_LT (worstError (std::vector<float> (y.begin() + static_cast<std::ptrdiff_t> (from), y.end()),
                                std::vector<double> (want.begin() + static_cast<std::ptrdiff_t> (from), want.end())),
                    2e-4)
@@ -230,62 +280,121 @@ TEST (Convolver, CutsAnIrLongerThanItsCapacity)
     EXPECT_LT (worstError (y, want), 1e-5);
 }
 
-TEST (Convolver, CrossfadeSplitOverCallsEqualsOneCall)
+TEST (Convolver, ASwapPrimesThenCrossfadesTheSameForAnySplitOfCalls)
 {
+    // IRs over the first three levels of the engine's layout: the new one is primed from the
+    // input already taken while the old one keeps playing, then faded in over 512 samples.
     const auto first = noise (3000, 10);
-    const auto second = noise (2500, 11);
-    const auto x = noise (4096, 12);
+    const auto second = noise (20000, 11);
+    const auto x = noise (1536 + 12288, 12);
+    constexpr std::size_t kSwapAt = 1536;
 
-    auto render = [&] (int blockDuringFade, bool fromSilence) {
+    struct Render
+    {
+        std::vector<float> out;
+        std::size_t fadeFrom = 0; // the start of the call in which the fade began
+        std::size_t doneAt = 0;   // the end of the call in which it ended
+    };
+    auto render = [&] (int block, bool fromSilence) {
         Convolver c;
         EXPECT_TRUE (c.prepare (512, 524288, 512, 1));
-        std::vector<float> out;
-        auto feed = [&] (std::size_t from, int n) {
-            std::vector<float> b (x.begin() + static_cast<std::ptrdiff_t> (from), x.begin() + static_cast<std::ptrdiff_t> (from) + n);
+        Render r;
+        auto feed = [&] (int n) {
+            const auto from = static_cast<std::ptrdiff_t> (r.out.size());
+            std::vector<float> b (x.begin() + from, x.begin() + from + n);
             float* io[] = { b.data() };
             EXPECT_TRUE (c.process (io, io, 1, n));
-            out.insert (out.end(), b.begin(), b.end());
+            r.out.insert (r.out.end(), b.begin(), b.end());
         };
-        std::size_t at = 0;
         if (! fromSilence)
         {
             EXPECT_TRUE (c.loadIr (first.data(), static_cast<int> (first.size())));
-            for (; at < 1536; at += 512)
-                feed (at, 512);
+            while (r.out.size() < kSwapAt)
+                feed (512);
             EXPECT_EQ (c.swapState(), 0);
         }
+        else
+            r.out.assign (kSwapAt, 0.0f), feed (0);
         EXPECT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
         EXPECT_FALSE (c.loadIr (first.data(), 10)); // busy until the fade is done
-        for (int i = 0; i < 512 / blockDuringFade; ++i, at += static_cast<std::size_t> (blockDuringFade))
+        while (r.out.size() < x.size())
         {
-            EXPECT_NE (c.swapState(), 0);
-            feed (at, blockDuringFade);
+            const int before = c.swapState();
+            const std::size_t from = r.out.size();
+            feed (block);
+            if (before == 1 && c.swapState() != 1)
+                r.fadeFrom = from;
+            if (before != 0 && c.swapState() == 0)
+                r.doneAt = r.out.size();
         }
-        EXPECT_EQ (c.swapState(), 0);
-        feed (at, 1024);
-        return out;
+        return r;
     };
 
     for (bool fromSilence : { false, true })
     {
         const auto whole = render (512, fromSilence);
         const auto split = render (64, fromSilence);
-        ASSERT_EQ (whole.size(), split.size());
-        for (std::size_t i = 0; i < whole.size(); ++i)
-            ASSERT_EQ (whole[i], split[i]) << "sample " << i << (fromSilence ? " from silence" : "");
+        ASSERT_EQ (whole.out.size(), split.out.size());
+        for (std::size_t i = 0; i < whole.out.size(); ++i)
+            ASSERT_EQ (whole.out[i], split.out[i]) << "sample " << i << (fromSilence ? " from silence" : "");
 
-        // After the fade the output is the new IR's alone; from silence the fade starts at zero.
-        const std::size_t fadeStart = fromSilence ? 0 : 1536;
-        const auto want = direct (std::vector<float> (x.begin(), x.begin() + static_cast<std::ptrdiff_t> (whole.size())), second);
-        for (std::size_t i = fadeStart + 512; i < whole.size(); ++i)
+        // The prime takes a few head blocks; then the fade, then the new IR alone.
+        EXPECT_GT (split.doneAt, kSwapAt + 512);
+        EXPECT_LE (split.doneAt, kSwapAt + 2048);
+        const std::vector<float> input (x.begin() + (fromSilence ? static_cast<std::ptrdiff_t> (kSwapAt) : 0), x.end());
+        const auto offset = fromSilence ? kSwapAt : 0;
+        if (! fromSilence)
         {
-            ASSERT_NEAR (whole[i], want[i], 2e-4) << i;
+            const auto before = direct (input, first);
+            for (std::size_t i = 1024; i < split.fadeFrom; ++i) // the first IR is in by then
+                ASSERT_NEAR (split.out[i], before[i], 2e-4) << "the old IR plays while the new one is primed: " << i;
         }
-        if (fromSilence)
-        {
-            EXPECT_EQ (whole[0], 0.0f);
-        }
+        const auto after = direct (input, second);
+        for (std::size_t i = whole.doneAt; i < whole.out.size(); ++i)
+            ASSERT_NEAR (whole.out[i], after[i - offset], 5e-4) << i;
     }
+}
+
+TEST (Convolver, EqualsDirectConvolutionThroughEveryLevel)
+{
+    // A small scale gives five levels (partitions of 2 up to 8192 samples) within a cheap oracle.
+    Convolver c;
+    ASSERT_TRUE (c.prepare (16, 40000, 1, 1));
+    ASSERT_EQ (c.levelCount(), 5);
+    const auto h = noise (40000, 31);
+    auto x = noise (48000, 32);
+    x[0] = 0;
+    auto want = direct (x, h);
+    want.erase (want.begin());
+    const std::vector<float> fed (x.begin() + 1, x.end());
+    for (const std::vector<int>& blocks : { std::vector<int> { 64 }, std::vector<int> { 1, 7, 333, 4096, 2 } })
+    {
+        Convolver d;
+        ASSERT_TRUE (d.prepare (16, 40000, 1, 1));
+        loadNow (d, h);
+        EXPECT_LT (worstError (run (d, fed, blocks), want), 2e-5 * std::sqrt (40000.0)) << "first block " << blocks[0];
+    }
+}
+
+TEST (Convolver, StaysWithinMinus100DbOfTheExactResultAtTheLongestIr)
+{
+    // The engine's shape and its longest IR, a decaying noise like a long room: error power
+    // against the double-precision convolution over the output's power.
+    Convolver c;
+    ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
+    const auto h = testsignals::decayingNoise (524288, 41, 0.5f, 100000.0f);
+    loadNow (c, h);
+    const auto x = noise (600000, 42);
+    const auto y = run (c, x, { 64 });
+    const std::vector<double> xd (x.begin(), x.end()), hd (h.begin(), h.end());
+    const auto want = korvell::convolution::convolve (xd, hd);
+    double error = 0, power = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+    {
+        error += (y[i] - want[i]) * (y[i] - want[i]);
+        power += want[i] * want[i];
+    }
+    EXPECT_LT (10.0 * std::log10 (error / power), -100.0);
 }
 
 TEST (Convolver, RefusesWithoutTouchingAndIgnoresEmptyCalls)
@@ -322,21 +431,35 @@ TEST (Convolver, RefusesWithoutTouchingAndIgnoresEmptyCalls)
         EXPECT_NEAR (v, 0.0f, 1e-6);
 }
 
-TEST (Convolver, ProcessAndSwapAllocateNothing)
+TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
 {
+    // The engine's shape and IRs up to its longest, swapped in 64-sample calls; loadIr, on the
+    // message thread, may allocate. A restart in the middle of a prime keeps the buffers too.
     Convolver c;
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
-    const auto h = noise (48000, 5);
-    auto x = noise (256, 6);
+    const auto shorter = noise (48000, 5), longest = noise (524288, 7);
+    auto x = noise (64, 6);
     float* io[] = { x.data() };
-    ASSERT_TRUE (c.loadIr (h.data(), static_cast<int> (h.size())));
-
+    auto untilIdle = [&] {
+        for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+            ASSERT_TRUE (c.process (io, io, 1, 64));
+        EXPECT_EQ (c.swapState(), 0);
+    };
+    for (const auto* ir : { &shorter, &longest, &shorter })
+    {
+        ASSERT_TRUE (c.loadIr (ir->data(), static_cast<int> (ir->size())));
+        halcyra::test::AllocationScope scope;
+        untilIdle();
+        for (int i = 0; i < 600; ++i) // a whole period of the largest partitions
+            ASSERT_TRUE (c.process (io, io, 1, 64));
+        EXPECT_EQ (scope.allocations(), 0u);
+    }
+    ASSERT_TRUE (c.loadIr (longest.data(), static_cast<int> (longest.size())));
     halcyra::test::AllocationScope scope;
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE (c.process (io, io, 1, 256)); // prime, crossfade and steady blocks
-    EXPECT_EQ (c.swapState(), 0);
-    ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart keeps the buffers
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (c.process (io, io, 1, 64));
+    ASSERT_EQ (c.swapState(), 1); // still priming
+    ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart
+    untilIdle();
     EXPECT_EQ (scope.allocations(), 0u);
 }
