@@ -1,40 +1,27 @@
 #pragma once
 
+#include "tests/support/PeerClick.h"
 #include "tests/support/Wait.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
-
 // Pointer and keys as the window system hands them over: into the window's peer, which finds the
 // component under the pointer, refuses it when it is disabled or behind a modal box, and sends
 // the keys to the component that has the focus. The component must be showing in a window.
 namespace realinput
 {
-inline juce::int64 nextTime()
+// A left click at the target's centre, through the window's peer; lets the messages run.
+inline ::testing::AssertionResult click (juce::Component& target)
 {
-    // Each event later than the last, so two clicks never read as a double-click.
-    static juce::int64 last = 0;
-    last = std::max (last + 1000, juce::Time::currentTimeMillis());
-    return last;
-}
-
-// A left click at `local` (the centre when not given) inside the target; lets the messages run.
-inline ::testing::AssertionResult click (juce::Component& target, std::optional<juce::Point<int>> local = std::nullopt)
-{
-    auto* peer = target.getPeer();
-    if (peer == nullptr || ! target.isShowing())
+    // Two clicks on one spot within the double-click time would be read as one double-click.
+    static juce::uint32 last = 0;
+    while (juce::Time::getMillisecondCounter() - last < 600)
+        testwait::throughQueue();
+    if (! clickThroughPeer (target))
         return ::testing::AssertionFailure() << "not showing in a window: " << target.getName();
-    const auto at = peer->getComponent().getLocalPoint (&target, local.value_or (target.getLocalBounds().getCentre())).toFloat();
-    using Source = juce::MouseInputSource::InputSourceType;
-    const auto t = nextTime();
-    peer->handleMouseEvent (Source::mouse, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f, t);
-    peer->handleMouseEvent (Source::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, 0.0f, t + 1);
-    peer->handleMouseEvent (Source::mouse, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f, t + 60);
+    last = juce::Time::getMillisecondCounter();
     if (! testwait::throughQueue())
         return ::testing::AssertionFailure() << "the queue did not run dry";
     return ::testing::AssertionSuccess();

@@ -194,7 +194,7 @@ TEST (EditKnob, ATypedCommaIsTheDecimalMarkAndAHeldOrRefusedValueSaysSoInTheTool
     w.knob.setTooltip ("Time-shift (ms)");
     const auto typeIn = [&w] (const juce::String& text)
     {
-        ASSERT_TRUE (realinput::click (w.knob, juce::Point<int> (30, 30)));
+        ASSERT_TRUE (realinput::click (w.knob));
         ASSERT_TRUE (testwait::until ([&w] { return w.knob.editor().isVisible() && w.knob.editor().hasKeyboardFocus (true); }));
         ASSERT_TRUE (realinput::type (w.knob, text, juce::KeyPress::returnKey));
         ASSERT_TRUE (testwait::until ([&w] { return ! w.knob.editor().isVisible(); }));
