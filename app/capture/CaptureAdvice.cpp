@@ -56,8 +56,13 @@ std::string levelAdvice (const PlaceProblem& problem, bool noisePlaying)
         case PlaceProblem::noLevel:
             return noisePlaying ? filled ("{place}: no level yet - check its input and its gain.")
                                 : tr ("Play the noise and bring every mic into the green zone.");
-        case PlaceProblem::tooQuiet: return filled ("{place} is too quiet: raise its gain into the green zone.");
-        case PlaceProblem::tooHot: return filled ("{place} is too hot: lower its gain into the green zone.");
+        // Without the noise the meters hear nothing: the level is what it was when the noise stopped.
+        case PlaceProblem::tooQuiet:
+            return noisePlaying ? filled ("{place} is too quiet: raise its gain into the green zone.")
+                                : filled ("{place} was too quiet: raise its gain and play the noise again.");
+        case PlaceProblem::tooHot:
+            return noisePlaying ? filled ("{place} is too hot: lower its gain into the green zone.")
+                                : filled ("{place} was too hot: lower its gain and play the noise again.");
         default: return noisePlaying ? tr ("Every mic is in the green zone.") : tr ("Ready to capture.");
     }
 }

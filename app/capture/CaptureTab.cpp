@@ -1,8 +1,10 @@
 #include "app/capture/CaptureTab.h"
 
 #include "app/capture/NumberEditor.h"
+#include "app/capture/ProblemsPanel.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
+#include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 
 #include <cmath>
@@ -16,6 +18,10 @@ constexpr int kPanelExtra = 145; // the panel's room for captions, divider, gaps
 constexpr int kEndKeep = 168;    // kept free at each end of the footer for the previous/next buttons
 constexpr int kNarrowestPanel = 480; // the panel's width whatever the picture's room, while the cards leave it
 constexpr double kFrontViewWidth = 228; // picture units from the front view's left edge to the side view
+// The status's font and the smallest it shrinks to so that every line keeps its reason; its two
+// rows fit between the footer's top and the buttons.
+constexpr float kStatusFont = 14.5f, kSmallestStatusFont = 11.5f;
+constexpr int kStatusTop = 6, kStatusHeight = 38;
 
 void chipLook (juce::TextButton& button)
 {
@@ -34,6 +40,30 @@ void captionLook (juce::Label& label, const char* text)
     label.setBorderSize ({});
     label.setInterceptsMouseClicks (false, false);
     label.setMinimumHorizontalScale (0.7f);
+}
+
+// The line in rows that each fit the width at word breaks; a word wider than the width stands on
+// a row of its own.
+juce::StringArray wrappedRows (const juce::String& line, const juce::Font& font, float width)
+{
+    juce::StringArray rows;
+    juce::String row;
+    bool started = false;
+    for (const auto& word : juce::StringArray::fromTokens (line, " ", {}))
+    {
+        const auto longer = started ? row + " " + word : word;
+        if (started && font.getStringWidthFloat (longer) > width)
+        {
+            rows.add (row);
+            row = word;
+        }
+        else
+            row = longer;
+        started = true;
+    }
+    if (started)
+        rows.add (row);
+    return rows;
 }
 
 int boldWidth (const juce::String& text, float height)
@@ -67,10 +97,11 @@ CaptureTab::CaptureTab()
                             "grille, and turn it by its handle for the angle."),
                   juce::dontSendNotification);
 
-    status.setFont (juce::Font (14.5f));
+    status.setFont (juce::Font (kStatusFont));
     status.setColour (juce::Label::textColourId, captureui::kDim);
     status.setBorderSize ({});
     status.setInterceptsMouseClicks (true, false);
+    status.addMouseListener (this, false);
 
     noiseButton.fill = korvell::appkit::brand::violet;
     noiseButton.text = juce::Colours::white;
@@ -188,10 +219,84 @@ void CaptureTab::layoutPlaceCards()
 
 void CaptureTab::setStatus (const juce::String& text, juce::Colour colour)
 {
-    const int lineBreak = text.indexOfChar ('\n');
-    status.setText (lineBreak >= 0 ? text.substring (0, lineBreak) : text, juce::dontSendNotification);
-    status.setTooltip (lineBreak >= 0 ? text : juce::String());
+    juce::StringArray lines;
+    lines.addLines (text);
+    for (auto& line : lines)
+        line = line.trimStart();
+    lines.removeEmptyStrings();
+    shownLines = lines;
+    status.setTooltip (lines.size() > 1 ? text : juce::String());
     status.setColour (juce::Label::textColourId, colour);
+    fitStatus();
+}
+
+void CaptureTab::fitStatus()
+{
+    // Rows are made here, at word breaks, so the framework never squashes or cuts one: the font
+    // gives way first, and when the lines need more than two rows even so, the second row ends
+    // with a word of how many lines are not shown whole.
+    const auto width = static_cast<float> (status.getWidth());
+    struct Row
+    {
+        juce::String text;
+        int line = 0;
+    };
+    std::vector<Row> rows;
+    float height = kStatusFont;
+    for (;; height -= 0.5f)
+    {
+        const juce::Font font (height);
+        rows.clear();
+        for (int k = 0; k < shownLines.size(); ++k)
+            for (const auto& piece : wrappedRows (shownLines[k], font, width))
+                rows.push_back ({ piece, k });
+        if (rows.size() <= 2 || height <= kSmallestStatusFont)
+            break;
+    }
+
+    juce::String text;
+    statusCut = rows.size() > 2;
+    if (! statusCut)
+        for (const auto& row : rows)
+            text += (text.isEmpty() ? "" : "\n") + row.text;
+    else
+    {
+        const juce::Font font (height);
+        auto second = juce::StringArray::fromTokens (rows[1].text, " ", {});
+        bool lineCut = rows[2].line == rows[1].line;
+        for (;;)
+        {
+            const int more = shownLines.size() - rows[1].line - 1 + (lineCut ? 1 : 0);
+            const auto note = korvell::appkit::i18n::fill (vesk::tr (more == 1 ? "(1 more: click to see it)" : "(+{n} more: click to see all)"),
+                                                           { { "n", juce::String (more) } });
+            const auto row = second.joinIntoString (" ") + "  " + note;
+            if (second.size() <= 1 || font.getStringWidthFloat (row) <= width)
+            {
+                text = rows[0].text + "\n" + row;
+                break;
+            }
+            second.remove (second.size() - 1);
+            lineCut = true;
+        }
+    }
+    status.setFont (juce::Font (height));
+    status.setText (text, juce::dontSendNotification);
+    status.setMouseCursor (shownLines.size() > 1 || statusCut ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void CaptureTab::mouseUp (const juce::MouseEvent& event)
+{
+    // Every line of the status, read in full where the status is too short to hold them.
+    if (event.eventComponent != &status || ! event.mouseWasClicked() || (shownLines.size() < 2 && ! statusCut))
+        return;
+    if (shownLines.size() < 2)
+    {
+        ProblemsPanel::launch (shownLines, vesk::tr ("The whole status line:"));
+        return;
+    }
+    juce::StringArray rest (shownLines);
+    rest.remove (0);
+    ProblemsPanel::launch (rest, shownLines[0]);
 }
 
 void CaptureTab::resized()
@@ -275,7 +380,8 @@ void CaptureTab::resized()
     const int u = std::min ({ ready.preferredWidth(), 3 * s / 5, s });
     ready.setBounds (fx + kMargin, fy + 10, u, 24);
     const int statusGap = std::min (s - u, 20);
-    status.setBounds (fx + kMargin + u + statusGap, fy + 10, s - u - statusGap, 24);
+    status.setBounds (fx + kMargin + u + statusGap, fy + kStatusTop, s - u - statusGap, kStatusHeight);
+    fitStatus();
 
     int free = std::max (fw - kEndKeep, kEndKeep) - kEndKeep;
     const auto takeFree = [&free] (int n) { const int t = std::min (free, n); free -= t; return t; };

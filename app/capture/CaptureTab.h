@@ -60,18 +60,28 @@ public:
     // The visible switches with their text widths in the font a 30 px text button gets.
     std::vector<std::pair<juce::TextButton*, int>> toolbarWidths();
     void layoutPlaceCards();
-    // Shows the text up to its first line break; a text of several lines becomes the tooltip.
+    // Shows the text's lines on the status's two rows: a third line and more go, with a word
+    // saying how many, one click away in the problems panel. The whole text is the tooltip when
+    // it has several lines.
     void setStatus (const juce::String& text, juce::Colour colour);
+    // The lines of the status in view, leading blanks trimmed; empty lines left out.
+    const juce::StringArray& statusLines() const noexcept { return shownLines; }
 
     // The bounds resized gave the panel and the footer, and the divider's y.
     juce::Rectangle<int> panelArea() const noexcept { return panelBounds; }
     juce::Rectangle<int> footerArea() const noexcept { return footerBounds; }
 
     void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
 private:
+    // Sets the status label's text and font from shownLines for its width.
+    void fitStatus();
+
+    juce::StringArray shownLines;
+    bool statusCut = false; // the lines need more than the two rows
     juce::Rectangle<int> panelBounds, footerBounds;
     int dividerY = 0;
 };

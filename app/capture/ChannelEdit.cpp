@@ -30,7 +30,8 @@ std::optional<double> parseFieldNumber (const std::string& text)
     bool point = false;
     for (const char c : t)
     {
-        if (c == '.')
+        // A comma is the decimal mark in many of the languages the app speaks.
+        if (c == '.' || c == ',')
         {
             if (point)
                 return std::nullopt;

@@ -599,6 +599,8 @@ void CaptureComponent::refreshCapturePage()
 
     tab.captureButton.setEnabled (ok[0] && ok[1] && ok[2] && ok[3] && ! captureRunning && ! engine.sweepRunning.load()
                                   && ! isUpdatePending() && ! packSession);
+    // The sweep owns the outputs until its recording is analysed: the noise waits, dimmed.
+    tab.noiseButton.setEnabled (! packSession && ! captureBusy());
     refreshNavChain();
 
     bool scanning = false;

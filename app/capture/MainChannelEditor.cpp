@@ -146,9 +146,9 @@ void CaptureComponent::showChannelEditor (int index)
     fillModelList (panel->model, korvell::appkit::fromUtf8 (modelNameOf (channel.placement.micModel)));
 
     constexpr int kLongField = 7, kAimField = 4;
-    panel->radius.setInputRestrictions (kLongField, "0123456789.");
-    panel->distance.setInputRestrictions (kLongField, "0123456789.");
-    panel->aim.setInputRestrictions (kAimField, "0123456789.");
+    panel->radius.setInputRestrictions (kLongField, "0123456789.,");
+    panel->distance.setInputRestrictions (kLongField, "0123456789.,");
+    panel->aim.setInputRestrictions (kAimField, "0123456789.,");
     const auto& place = channel.placement;
     if (place.radiusMm)
         panel->radius.setText (korvell::appkit::fromUtf8 (vesk::capture::radiusText (*place.radiusMm)), false);

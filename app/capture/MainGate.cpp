@@ -9,6 +9,7 @@
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
+#include "persist/NameLimit.h"
 
 #include <cmath>
 
@@ -103,6 +104,13 @@ void CaptureComponent::prepareCapture()
 
 void CaptureComponent::onNoiseToggled()
 {
+    if (captureBusy())
+    {
+        // A click that reached the control while a capture runs changes nothing, the status included.
+        captureTab.noiseButton.setToggleState (false, juce::dontSendNotification);
+        refreshNoiseButton();
+        return;
+    }
     engine.testNoise.exchange (captureTab.noiseButton.getToggleState());
     refreshNoiseButton();
     captureStatus = {};
@@ -164,6 +172,11 @@ void CaptureComponent::addModel (int place, const juce::String& name)
     const auto trimmed = name.trim();
     if (trimmed.isEmpty() || ! hasLibrary() || place < 0 || place >= kPlaces)
         return;
+    if (const auto why = vesk::library::nameLimitReason (trimmed, vesk::library::NameOf::model); why.isNotEmpty())
+    {
+        showStatus (vesk::tr ("The microphone was not added") + ": " + why + ".");
+        return;
+    }
     auto& library = libraryHold.store()->library;
     const auto text = trimmed.toStdString();
     auto added = library.guard ("The microphone was not added", [&library, &text] { return vesk::library::addMicModel (library, text); });

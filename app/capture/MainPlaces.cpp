@@ -4,6 +4,7 @@
 #include "app/capture/ChannelEdit.h"
 #include "app/capture/MicPlaces.h"
 #include "app/capture/PlaceCardLook.h"
+#include "kit/appkit/Fill.h"
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/ChannelQueries.h"
@@ -58,8 +59,32 @@ void CaptureComponent::wirePlaceEditing()
         row.scanSwitch.onClick = [this, i] { onScanSwitched (i); };
         row.stepEditor.onTextChange = [this, i] { onScanStepEdited (i); };
         row.endEditor.onTextChange = [this, i] { onScanEndEdited (i); };
-        row.stepEditor.onFocusLost = [this] { refreshPlaceRows(); };
-        row.endEditor.onFocusLost = [this] { refreshPlaceRows(); };
+        // Leaving a field shows what the scan keeps, and says so when that is not what was typed.
+        row.stepEditor.onFocusLost = [this, &row]
+        {
+            const auto typed = row.stepEditor.getText().trim();
+            const bool read = typed.isEmpty() || vesk::capture::scanStepFrom (typed.toStdString()).has_value();
+            refreshPlaceRows();
+            if (! read)
+                setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Scan step: \"{typed}\" is not a step the scan can take - it stays {value} mm."),
+                                                               { { "typed", typed }, { "value", row.stepEditor.getText() } }),
+                                  true);
+        };
+        row.endEditor.onFocusLost = [this, &row]
+        {
+            const auto typed = row.endEditor.getText().trim();
+            const auto number = vesk::capture::parseFieldNumber (typed.toStdString());
+            refreshPlaceRows();
+            const auto kept = row.endEditor.getText().isEmpty() ? vesk::tr ("the edge") : row.endEditor.getText() + " mm";
+            if (typed.isNotEmpty() && ! number)
+                setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Scan end: \"{typed}\" is not a number - it stays {value}."),
+                                                               { { "typed", typed }, { "value", kept } }),
+                                  true);
+            else if (number && *number > speakerConeMm() + 0.5)
+                setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Scan end: {typed} mm is beyond the cone's edge - set to {value}."),
+                                                               { { "typed", typed }, { "value", kept } }),
+                                  true);
+        };
     }
 
     auto& picture = tab.picture;
@@ -181,17 +206,32 @@ void CaptureComponent::setPlaceValue (int place, int row, double value)
 void CaptureComponent::commitValueRow (int place, int row)
 {
     auto& valueRow = captureTab.cards[static_cast<std::size_t> (place)].rows[static_cast<std::size_t> (row)];
-    if (valueRow.isEdited())
-        if (const auto number = vesk::capture::parseFieldNumber (valueRow.editor.getText().toStdString()))
+    const auto typed = valueRow.editor.getText().trim();
+    const char* note = nullptr;
+    if (valueRow.isEdited() && typed.isNotEmpty())
+    {
+        if (const auto number = vesk::capture::parseFieldNumber (typed.toStdString()))
         {
             const auto& slot = places[static_cast<std::size_t> (place)];
             const double old = slot.radiusMm;
             setPlaceValue (place, row, *number);
             if (row == vesk::capture::radiusRow && slot.scan.on && std::abs (slot.radiusMm - old) >= 1e-6)
                 saveScan (place);
+            // The slider's range is the row's, in the unit shown.
+            if (*number > valueRow.slider.getMaximum() + valueRow.slider.getInterval() / 2)
+                note = "{field}: {typed} is more than it allows - set to {value}.";
         }
+        else
+            note = "{field}: \"{typed}\" is not a number - it stays {value}.";
+    }
     // What cannot be read, or lies beyond the bounds, gives way to the value the place keeps.
     showStoredValue (place, row);
+    if (note != nullptr)
+        setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr (note),
+                                                       { { "field", valueRow.label.getText() },
+                                                         { "typed", typed },
+                                                         { "value", (valueRowText (place, row) + " " + valueRow.unit.getText()).trim() } }),
+                          true);
 }
 
 void CaptureComponent::revertValueRow (int place, int row)

@@ -10,7 +10,8 @@ void styleNumberEditor (juce::TextEditor& editor)
     editor.setColour (juce::TextEditor::textColourId, captureui::kText);
     editor.setJustification (juce::Justification::centred);
     editor.setFont (juce::Font (13.0f, juce::Font::plain));
-    editor.setInputRestrictions (kMostCharacters, "0123456789.");
+    // Any character gets in, so that what cannot be read is said, never silently dropped.
+    editor.setInputRestrictions (kMostCharacters);
 }
 
 void styleQuietLabel (juce::Label& label, float height, juce::Colour colour, bool bold)

@@ -3,9 +3,9 @@
 #include "app/shell/CaptureRoad.h"
 #include "model/Tr.h"
 
-ProblemsPanel::ProblemsPanel (const juce::StringArray& problems) : text (problems.joinIntoString ("\n"))
+ProblemsPanel::ProblemsPanel (const juce::StringArray& problems, const juce::String& heading) : text (problems.joinIntoString ("\n"))
 {
-    title.setText (vesk::tr ("Can't capture yet - fix these:"), juce::dontSendNotification);
+    title.setText (heading.isNotEmpty() ? heading : vesk::tr ("Can't capture yet - fix these:"), juce::dontSendNotification);
     title.setFont (juce::Font (14.0f, juce::Font::bold));
     title.setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (title);
@@ -38,7 +38,7 @@ ProblemsPanel::ProblemsPanel (const juce::StringArray& problems) : text (problem
 
 ProblemsPanel::~ProblemsPanel() = default;
 
-void ProblemsPanel::launch (const juce::StringArray& problems)
+void ProblemsPanel::launch (const juce::StringArray& problems, const juce::String& heading)
 {
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Halcyra";
@@ -46,7 +46,7 @@ void ProblemsPanel::launch (const juce::StringArray& problems)
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
     options.resizable = false;
-    options.content.setOwned (new ProblemsPanel (problems));
+    options.content.setOwned (new ProblemsPanel (problems, heading));
     options.launchAsync();
 }
 

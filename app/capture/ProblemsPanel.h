@@ -7,11 +7,12 @@
 class ProblemsPanel final : public juce::Component
 {
 public:
-    explicit ProblemsPanel (const juce::StringArray& problems);
+    // The heading stands above the list; empty gives the capture gate's own.
+    explicit ProblemsPanel (const juce::StringArray& problems, const juce::String& heading = {});
     ~ProblemsPanel() override;
 
     // Opens the panel in its own modal dialog window, which deletes itself when it closes; returns at once.
-    static void launch (const juce::StringArray& problems);
+    static void launch (const juce::StringArray& problems, const juce::String& heading = {});
 
     void resized() override;
 

@@ -1,5 +1,7 @@
 #include "app/mix/EditKnob.h"
 
+#include "model/Tr.h"
+
 #include <algorithm>
 
 namespace
@@ -80,9 +82,35 @@ void EditKnob::commit()
     if (! inlineEditor.isVisible())
         return;
     // Hidden first: taking the value may move the focus, which would commit a second time.
-    const auto text = inlineEditor.getText();
+    // A comma is the decimal mark in many of the languages the app speaks.
+    const auto typed = inlineEditor.getText().trim();
+    const auto text = typed.replaceCharacter (',', '.');
     inlineEditor.setVisible (false);
-    setValue (getValueFromText (text), juce::sendNotificationSync);
+    if (text.containsAnyOf ("0123456789"))
+    {
+        setValue (getValueFromText (text), juce::sendNotificationSync);
+        // A "k" after the number counts thousands, as the frequency knobs read it.
+        const double asked = text.getDoubleValue() * (text.containsAnyOf ("kK") ? 1000.0 : 1.0);
+        const double slack = std::max (getInterval(), 1e-9) / 2;
+        noteInTooltip (*this, shownNote, asked < getMinimum() - slack || asked > getMaximum() + slack
+                      ? vesk::tr ("{typed} is beyond this knob's range - set to {value}.")
+                            .replace ("{typed}", typed)
+                            .replace ("{value}", getTextFromValue (getValue()))
+                      : juce::String());
+    }
+    else if (typed.isNotEmpty())
+        noteInTooltip (*this, shownNote, vesk::tr ("\"{typed}\" is not a number - the knob stays at {value}.")
+                      .replace ("{typed}", typed)
+                      .replace ("{value}", getTextFromValue (getValue())));
     if (onCommit)
         onCommit();
+}
+
+void noteInTooltip (juce::SettableTooltipClient& control, juce::String& shown, const juce::String& note)
+{
+    auto tip = control.getTooltip();
+    if (shown.isNotEmpty() && tip.startsWith (shown + "\n"))
+        tip = tip.substring (shown.length() + 1);
+    shown = note;
+    control.setTooltip (note.isEmpty() ? tip : note + "\n" + tip);
 }

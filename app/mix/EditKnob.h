@@ -4,6 +4,10 @@
 
 #include <functional>
 
+// Puts the note in front of the control's own tooltip, taking away the note shown before
+// (`shown`, empty for none); an empty note leaves the tooltip as it was before any note.
+void noteInTooltip (juce::SettableTooltipClient& control, juce::String& shown, const juce::String& note);
+
 // A rotary knob that is dragged like any knob and, on a single click, opens a small text field
 // over itself for an exact value. Its owner sets the range, the text functions and the look.
 // Message thread.
@@ -35,8 +39,8 @@ public:
 private:
     void timerCallback() override;
     void commit();
-
     juce::TextEditor inlineEditor;
+    juce::String shownNote; // the note in front of the tooltip now, empty for none
     // A press that turned the knob is a drag, however little the pointer moved.
     double valueAtPress = 0.0;
 

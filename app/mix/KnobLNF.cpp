@@ -9,6 +9,7 @@ const juce::Colour kBody { 0xff262a33u };
 const juce::Colour kTrack { 0x33ffffffu };
 constexpr float kArcThickness = 2.6f;
 constexpr float kPointerThickness = 2.2f;
+constexpr float kValueFont = 11.0f, kSmallestValueFont = 8.0f;
 
 juce::Point<float> onCircle (juce::Point<float> centre, float distance, float angle)
 {
@@ -51,6 +52,11 @@ void KnobLNF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int 
     g.drawLine (juce::Line<float> (onCircle (c, 0.35f * r, a), onCircle (c, r - 4.0f, a)), kPointerThickness);
 
     g.setColour (juce::Colour (0xffffffffu).withAlpha (0.92f));
-    g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (slider.getTextFromValue (slider.getValue()), b.toNearestInt(), juce::Justification::centred, false);
+    // The whole value with its unit: the font gives way on a small knob rather than cut the text.
+    const auto text = slider.getTextFromValue (slider.getValue());
+    float size = kValueFont;
+    while (size > kSmallestValueFont && juce::Font (size, juce::Font::bold).getStringWidthFloat (text) > b.getWidth())
+        size -= 0.5f;
+    g.setFont (juce::Font (size, juce::Font::bold));
+    g.drawFittedText (text, b.toNearestInt(), juce::Justification::centred, 1, 0.75f);
 }

@@ -7,6 +7,7 @@
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/DiSamples.h"
+#include "persist/NameLimit.h"
 
 #include <cmath>
 
@@ -16,6 +17,7 @@
 namespace
 {
 constexpr int kPlayingKind = 1; // the mix feed plays the clip it holds
+constexpr const char* kPlayingMix = "Playing the mix - turn the mixer knobs to hear changes live.";
 }
 
 std::vector<DiClip> CaptureComponent::loadFactoryRiffs (const std::function<juce::MemoryBlock (const std::string&)>& read)
@@ -121,6 +123,11 @@ bool CaptureComponent::storeDiSample (const juce::String& name, const std::optio
 {
     if (! hasLibrary())
         return false;
+    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::sample); why.isNotEmpty())
+    {
+        showStatus (vesk::tr ("The sample was not saved") + ": " + why + ".");
+        return false;
+    }
     auto& library = libraryHold.store()->library;
     const auto stored = vesk::library::insertDiSample (library, name.toStdString(), channels, samples, sampleRate, sourceFileName);
     if (! stored)
@@ -150,6 +157,9 @@ void CaptureComponent::refreshPlayStop()
         return;
     button.playing = plays;
     button.repaint();
+    // The line that tells how to listen goes when the clip stops, by Stop or at its end.
+    if (! plays && mixStatus == vesk::tr (kPlayingMix))
+        showMixStatus ({});
 }
 
 void CaptureComponent::togglePlayDiClip()
@@ -221,5 +231,5 @@ void CaptureComponent::playDiClip()
         return;
     if (link.bufferPending || held || ! feed.state.arm (kPlayingKind))
         link.pendingKind = kPlayingKind;
-    showMixStatus (vesk::tr ("Playing the mix - turn the mixer knobs to hear changes live."));
+    showMixStatus (vesk::tr (kPlayingMix));
 }

@@ -7,6 +7,7 @@
 #include "model/Tr.h"
 #include "persist/MixOps.h"
 #include "persist/MixSave.h"
+#include "persist/NameLimit.h"
 
 // The Mix page's mix menu: picking another mix of the take, making a new mix or a clone, giving
 // the mix in view another name and deleting it.
@@ -154,7 +155,9 @@ std::string CaptureComponent::mixNameProblem (const std::string& typed, int ownI
     switch (vesk::library::checkMixName (mixList.nameEntries(), typed, ownIndex))
     {
         case vesk::library::MixNameCheck::empty: return vesk::tr ("a mix needs a name").toStdString();
-        case vesk::library::MixNameCheck::tooLong: return vesk::tr ("the name is too long").toStdString();
+        case vesk::library::MixNameCheck::tooLong:
+            return vesk::library::nameLimitReason (juce::String::fromUTF8 (vesk::library::trimmedMixName (typed).c_str()), vesk::library::NameOf::mix)
+                .toStdString();
         case vesk::library::MixNameCheck::taken: return vesk::tr ("the take already has a mix by that name").toStdString();
         case vesk::library::MixNameCheck::ok: break;
     }
@@ -198,6 +201,9 @@ void CaptureComponent::renameMixAnswer (const std::string& typed, vesk::library:
         return;
     }
     mixList.rename (mix, name);
+    // The rename went in: an earlier refusal of one no longer holds.
+    if (mixStatus.startsWith (vesk::tr (vesk::library::kRenameMixAction.data()) + ":"))
+        showMixStatus ({});
     refreshMixButton();
     refreshExportReadiness();
 }

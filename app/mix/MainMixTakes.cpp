@@ -12,6 +12,7 @@
 #include "persist/ImportedTake.h"
 #include "persist/TakeOps.h"
 #include "persist/TakeReads.h"
+#include "persist/NameLimit.h"
 
 // The Mix page's take row: the chooser, the bin, "Rename", "Clone take...", the new IR mix and
 // "+ IRs" with the IR files they bring in.
@@ -158,6 +159,11 @@ void CaptureComponent::newIrMix()
         auto* self = weak.get();
         if (self == nullptr || ! self->hasLibrary() || ! self->currentSession)
             return;
+        if (const auto why = vesk::library::nameLimitReason (typed.trim(), vesk::library::NameOf::take); why.isNotEmpty())
+        {
+            self->showStatus (vesk::tr ("The IR mix was not made") + ": " + why + ".");
+            return;
+        }
         vesk::library::ImportedTake imported;
         imported.capturedAt = nowMs();
         imported.appVersion = kTakeAppVersion;
@@ -188,6 +194,11 @@ void CaptureComponent::renameTake()
         auto* self = weak.get();
         if (self == nullptr || ! self->hasLibrary())
             return;
+        if (const auto why = vesk::library::nameLimitReason (typed.trim(), vesk::library::NameOf::take); why.isNotEmpty())
+        {
+            self->showStatus (vesk::tr (vesk::library::kRenameTakeAction.data()) + ": " + why + ".");
+            return;
+        }
         auto& library = self->libraryHold.store()->library;
         const auto renamed = vesk::library::renameTake (library, take.id, typed.toStdString());
         if (! renamed)
@@ -195,6 +206,9 @@ void CaptureComponent::renameTake()
             self->reportFailure (vesk::tr (vesk::library::kRenameTakeAction.data()), renamed.failure());
             return;
         }
+        // The rename went in: an earlier refusal of one no longer holds.
+        if (self->mixStatus.startsWith (vesk::tr (vesk::library::kRenameTakeAction.data()) + ":"))
+            self->showMixStatus ({});
         // The chooser shows the new name; the mixer keeps what it shows.
         self->loadTakeList (take.id, true);
         self->refreshExportReadiness();
@@ -224,6 +238,11 @@ void CaptureComponent::cloneTake()
             if (const auto unsaved = self->exportContext.flushMix(); unsaved.isNotEmpty())
                 self->showStatus (unsaved);
 
+        if (const auto why = vesk::library::nameLimitReason (typed.trim(), vesk::library::NameOf::take); why.isNotEmpty())
+        {
+            self->showStatus (vesk::tr (vesk::library::kCloneTakeAction.data()) + ": " + why + ".");
+            return;
+        }
         auto& library = self->libraryHold.store()->library;
         const auto cloned = vesk::library::cloneTake (library, take.id, typed.toStdString());
         if (! cloned)

@@ -269,7 +269,9 @@ void SpectrumView::paintLegend (juce::Graphics& g, juce::Rectangle<float> area)
     {
         const auto& entry = legend[i];
         const auto name = korvell::appkit::fromUtf8 (entry.name);
-        const int t = static_cast<int> (std::ceil (plain.getStringWidthFloat (name)));
+        const bool selected = static_cast<int> (i) == selectedEntry;
+        // Measured in the font it is drawn in: the selected chip's bold name is wider.
+        const int t = static_cast<int> (std::ceil ((selected ? bold : plain).getStringWidthFloat (name)));
         const int cw = t + 24;
         // The first chip of a row never wraps.
         if (cx > rowStart && cx + cw > rowEnd)
@@ -280,7 +282,6 @@ void SpectrumView::paintLegend (juce::Graphics& g, juce::Rectangle<float> area)
         const juce::Rectangle<int> chip (cx, cy, cw, kChipHeight);
         legendAreas.push_back (chip);
 
-        const bool selected = static_cast<int> (i) == selectedEntry;
         g.setColour (juce::Colours::black.withAlpha (0.42f));
         g.fillRoundedRectangle (chip.toFloat(), 4.0f);
 

@@ -169,14 +169,21 @@ double MixStrip::phaseFromText (const std::string& text)
     bool anyDigit = false;
     for (; digit (i); ++i)
         anyDigit = true;
-    if (i < text.size() && text[i] == '.')
-        for (++i; digit (i); ++i)
+    // A comma is the decimal mark in many of the languages the app speaks.
+    std::string number = text.substr (start, i - start);
+    if (i < text.size() && (text[i] == '.' || text[i] == ','))
+    {
+        number += '.';
+        const std::size_t fraction = ++i;
+        for (; digit (i); ++i)
             anyDigit = true;
+        number += text.substr (fraction, i - fraction);
+    }
     if (! anyDigit)
         return 0.0;
 
     double magnitude = 0.0;
-    if (std::from_chars (text.data() + start, text.data() + i, magnitude).ec == std::errc::result_out_of_range)
+    if (std::from_chars (number.data(), number.data() + number.size(), magnitude).ec == std::errc::result_out_of_range)
         magnitude = korvell::blend::kPhaseDegMax;
     const double held = std::min (magnitude, korvell::blend::kPhaseDegMax);
     return static_cast<double> (std::lround (negative ? -held : held));
@@ -191,10 +198,19 @@ std::string MixStrip::shiftText (double ms)
 
 double MixStrip::shiftFromText (const std::string& text)
 {
-    const auto kept = juce::String::fromUTF8 (text.c_str()).retainCharacters ("-0123456789.");
+    const auto kept = juce::String::fromUTF8 (text.c_str()).replaceCharacter (',', '.').retainCharacters ("-0123456789.");
     if (kept.isEmpty())
         return 0.0;
     return std::clamp (kept.getDoubleValue(), -korvell::blend::kShiftMsMax, korvell::blend::kShiftMsMax);
+}
+
+double MixStrip::gainFromText (const std::string& text)
+{
+    // A comma is the decimal mark in many of the languages the app speaks.
+    auto t = juce::String::fromUTF8 (text.c_str()).replaceCharacter (',', '.').trimStart();
+    if (t.startsWithChar ('+'))
+        t = t.substring (1);
+    return t.initialSectionContainingOnly ("0123456789.-").getDoubleValue();
 }
 
 void MixStrip::mouseDown (const juce::MouseEvent& e)

@@ -166,6 +166,26 @@ void ReviewTab::wireStrip (MixStrip& strip)
     strip.gain.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     strip.gain.setNumDecimalPlacesToDisplay (1);
     strip.gain.setTextValueSuffix (vesk::tr (" dB"));
+    strip.gain.valueFromTextFunction = [&strip] (const juce::String& t)
+    {
+        auto& gain = strip.gain;
+        if (! t.containsAnyOf ("0123456789"))
+        {
+            noteInTooltip (gain, strip.gainNote,
+                           vesk::tr ("\"{typed}\" is not a number - the fader stays at {value}.")
+                               .replace ("{typed}", t.trim())
+                               .replace ("{value}", gain.getTextFromValue (gain.getValue())));
+            return gain.getValue();
+        }
+        const auto db = MixStrip::gainFromText (t.toStdString());
+        const bool held = db < gain.getMinimum() || db > gain.getMaximum();
+        noteInTooltip (gain, strip.gainNote,
+                       held ? vesk::tr ("{typed} is beyond the fader's range - set to {value}.")
+                                  .replace ("{typed}", t.trim())
+                                  .replace ("{value}", gain.getTextFromValue (std::clamp (db, gain.getMinimum(), gain.getMaximum())))
+                            : juce::String());
+        return db;
+    };
     strip.gain.setColour (juce::Slider::thumbColourId, strip.colour);
     strip.gain.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
 

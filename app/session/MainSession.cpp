@@ -6,6 +6,7 @@
 #include "model/Tr.h"
 #include "persist/DeletedSessions.h"
 #include "persist/SessionOps.h"
+#include "persist/NameLimit.h"
 
 // The Session page's wiring, the session lists, Deleted sessions and the session actions of the
 // page: renaming by the label, cloning, deleting from the list and the notes.
@@ -283,6 +284,12 @@ void CaptureComponent::renameSessionTo (const juce::String& text)
         return;
     }
 
+    if (const auto why = vesk::library::nameLimitReason (name, vesk::library::NameOf::session); why.isNotEmpty())
+    {
+        putBack();
+        showStatus (tr ("The session was not renamed") + ": " + why + ".");
+        return;
+    }
     FailureBatch batch (*this);
     auto& library = libraryHold.store()->library;
     const auto id = currentSession->id;
@@ -299,6 +306,7 @@ void CaptureComponent::renameSessionTo (const juce::String& text)
         if (session.id == id)
             session.name = stored;
     refreshSessions (false);
+    sessionTab.clearFailureOf (tr ("The session was not renamed"));
 }
 
 void CaptureComponent::cloneSession()

@@ -9,6 +9,7 @@
 #include "persist/RigSave.h"
 #include "persist/SessionOps.h"
 #include "persist/SessionReads.h"
+#include "persist/NameLimit.h"
 
 // Opening a session, pack mode, the session's values into the pages, and new, rename and delete.
 
@@ -201,6 +202,11 @@ bool CaptureComponent::createSession (const juce::String& name, bool withRig)
     FailureBatch batch (*this);
 
     const auto trimmed = name.trim();
+    if (const auto why = vesk::library::nameLimitReason (trimmed, vesk::library::NameOf::session); why.isNotEmpty())
+    {
+        showStatus (tr ("The session was not created") + ": " + why + ".");
+        return false;
+    }
     const auto sessionName = (trimmed.isEmpty() ? tr ("Untitled session") : trimmed).toStdString();
     const auto typedAuthor = exportTab.authorEditor.getText().trim();
     const auto author = (typedAuthor.isEmpty() ? juce::String ("Marrowfen") : typedAuthor).toStdString();
@@ -243,6 +249,11 @@ void CaptureComponent::renameSession()
         if (self == nullptr || ! self->hasLibrary() || ! self->currentSession || self->currentSession->id != id || name.empty()
             || name == self->currentSession->name)
             return;
+        if (const auto why = vesk::library::nameLimitReason (text.trim(), vesk::library::NameOf::session); why.isNotEmpty())
+        {
+            self->showStatus (tr ("The session was not renamed") + ": " + why + ".");
+            return;
+        }
         FailureBatch batch (*self);
         auto& library = self->libraryHold.store()->library;
         const auto renamed = library.guard ("The session was not renamed", [&library, id, &name] { vesk::library::renameSession (library, id, name); });
@@ -256,6 +267,7 @@ void CaptureComponent::renameSession()
             if (session.id == id)
                 session.name = name;
         self->refreshSessions (false);
+        self->sessionTab.clearFailureOf (tr ("The session was not renamed"));
     }, this);
 }
 

@@ -5,6 +5,7 @@
 #include "persist/GearEdits.h"
 #include "persist/RigSave.h"
 #include "persist/SessionOps.h"
+#include "persist/NameLimit.h"
 
 // The session's rig, distance unit and author as the pages edit them, and the cabinet form's
 // lists with the gear catalogue edits of its "..." menus.
@@ -109,6 +110,11 @@ std::optional<vesk::library::Failure> CaptureComponent::commitAuthor()
     const auto text = exportTab.authorEditor.getText().trim().toStdString();
     if (text == currentSession->author)
         return std::nullopt;
+    if (const auto why = vesk::library::nameLimitReason (juce::String::fromUTF8 (text.c_str()), vesk::library::NameOf::author); why.isNotEmpty())
+    {
+        showStatus (tr ("The author was not saved") + ": " + why + ".");
+        return vesk::library::failureOf (vesk::library::FailureKind::rule, "The author was not saved", why.toStdString());
+    }
     auto& library = libraryHold.store()->library;
     const auto id = currentSession->id;
     const auto saved = library.guard ("The author was not saved", [&library, id, &text] { vesk::library::setSessionAuthor (library, id, text); });
@@ -141,6 +147,11 @@ void CaptureComponent::addGearEntry (CabForm::Gear gear, const juce::String& nam
     const auto table = tableOf (gear);
     if (! table)
         return;
+    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::model); why.isNotEmpty())
+    {
+        showStatus (tr ("The model was not added") + ": " + why + ".");
+        return;
+    }
     auto& library = libraryHold.store()->library;
     const auto text = name.toStdString();
     const auto added = library.guard (table->addAction, [&library, &table, &text] { return vesk::library::addGear (library, table->catalog, text); });
@@ -150,6 +161,7 @@ void CaptureComponent::addGearEntry (CabForm::Gear gear, const juce::String& nam
         reportFailure (tr ("The model was not added"), added.failure());
         return;
     }
+    sessionTab.clearFailureOf (tr ("The model was not added"));
 
     auto& form = sessionTab.cabForm;
     const auto& list = listOf (form.lists, gear);
@@ -169,6 +181,11 @@ void CaptureComponent::renameGearEntry (CabForm::Gear gear, std::int64_t id, con
     const auto table = tableOf (gear);
     if (! hasLibrary() || ! table)
         return;
+    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::model); why.isNotEmpty())
+    {
+        showStatus (tr ("The name was not changed") + ": " + why + ".");
+        return;
+    }
     auto& library = libraryHold.store()->library;
     const auto text = name.toStdString();
     const auto renamed = library.guard ("The name was not changed", [&library, &table, id, &text]
@@ -181,6 +198,8 @@ void CaptureComponent::renameGearEntry (CabForm::Gear gear, std::int64_t id, con
     refreshCapturePage();
     if (! renamed)
         reportFailure (tr ("The name was not changed"), renamed.failure());
+    else
+        sessionTab.clearFailureOf (tr ("The name was not changed"));
 }
 
 void CaptureComponent::removeGearEntry (CabForm::Gear gear, std::int64_t id)

@@ -224,3 +224,9 @@ void SessionTab::resized()
     left.removeFromTop (8);
     status.setBounds (left.removeFromTop (60));
 }
+
+void SessionTab::clearFailureOf (const juce::String& action)
+{
+    if (status.getText().startsWith (action + ":"))
+        status.setText ({}, juce::dontSendNotification);
+}

@@ -150,6 +150,12 @@ void CaptureComponent::saveTakeToSession (std::shared_ptr<PendingCapture> captur
         {
             const auto label = korvell::appkit::fromUtf8 (vesk::ui::takeLabel (last));
             offeredCapture = capture;
+            // The capture is over: the status says what it brought while the question waits; the
+            // level warnings stay for the status the answer brings.
+            const auto warnings = pendingLevelLine;
+            setCaptureStatus (vesk::tr ("Captured - replace {take}, keep both or discard?").replace ("{take}", label) + "\n" + capture->summary,
+                              false);
+            pendingLevelLine = warnings;
             auto box = keyedQuestion (
                 vesk::tr ("Replace {take}?").replace ("{take}", label),
                 vesk::tr ("The same mics in the same places as {take}. Replace it with this capture, discard the new "

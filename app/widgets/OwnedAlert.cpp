@@ -1,7 +1,121 @@
 #include "app/widgets/OwnedAlert.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vesk::ui
 {
+namespace
+{
+// The framework's own box draws its icon from outside the top-left corner, so the frame cuts it;
+// this one draws it whole inside the column the box keeps for it.
+class AlertLook final : public juce::LookAndFeel_V4
+{
+public:
+    void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout& textLayout) override
+    {
+        constexpr float kCorner = 4.0f;
+        constexpr int kIconColumn = 80, kIconSize = 48, kIconInset = 16;
+        g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+        g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), kCorner, 2.0f);
+        const auto bounds = alert.getLocalBounds().reduced (1);
+        g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+        g.fillRoundedRectangle (bounds.toFloat(), kCorner);
+
+        int iconSpace = 0;
+        if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+        {
+            const juce::Rectangle<float> icon (static_cast<float> (bounds.getX() + kIconInset), static_cast<float> (bounds.getY() + kIconInset),
+                                               static_cast<float> (kIconSize), static_cast<float> (kIconSize));
+            juce::Path shape;
+            juce::Colour colour;
+            char mark = '?';
+            if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon)
+            {
+                mark = '!';
+                shape.addTriangle (icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(), icon.getBottom());
+                shape = shape.createPathWithRoundedCorners (5.0f);
+                colour = juce::Colour (0x66ff2a00);
+            }
+            else
+            {
+                mark = alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+                shape.addEllipse (icon);
+                colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+            }
+            juce::GlyphArrangement glyph;
+            glyph.addFittedText ({ icon.getHeight() * 0.7f, juce::Font::bold }, juce::String::charToString (static_cast<juce::juce_wchar> (mark)),
+                                 icon.getX(), icon.getY() + icon.getHeight() * 0.1f, icon.getWidth(), icon.getHeight() * 0.9f,
+                                 juce::Justification::centred, 1);
+            glyph.createPath (shape);
+            shape.setUsingNonZeroWinding (false);
+            g.setColour (colour);
+            g.fillPath (shape);
+            iconSpace = kIconColumn;
+        }
+
+        g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+        juce::ignoreUnused (textArea);
+        textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + iconSpace, 30, bounds.getWidth() - iconSpace,
+                                                  bounds.getHeight() - getAlertWindowButtonHeight() - 20)
+                                .toFloat());
+    }
+};
+
+AlertLook& alertLook()
+{
+    static AlertLook look;
+    return look;
+}
+
+// The boxes on screen from every owner, the newest last: only the newest is drawn, so two never
+// draw over one another, and the one beneath comes back when it goes. A box beneath is made
+// transparent, never hidden: the framework ends the modal state of a box that stops showing,
+// which would answer it.
+std::vector<juce::Component::SafePointer<juce::AlertWindow>>& shownBoxes()
+{
+    static std::vector<juce::Component::SafePointer<juce::AlertWindow>> boxes;
+    return boxes;
+}
+
+void showNewest()
+{
+    auto& boxes = shownBoxes();
+    boxes.erase (std::remove_if (boxes.begin(), boxes.end(), [] (const auto& box) { return box == nullptr; }), boxes.end());
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+    {
+        // A box beneath paints nothing, so the window must paint what lies behind it (an opaque
+        // one is left out of that); its shadow is drawn apart from it and goes with it.
+        const bool newest = k + 1 == boxes.size();
+        boxes[k]->setAlpha (newest ? 1.0f : 0.0f);
+        boxes[k]->setOpaque (newest);
+        boxes[k]->setDropShadowEnabled (newest);
+    }
+}
+
+// Takes the box off the list when it goes, however it goes.
+class Departure final : public juce::ComponentListener
+{
+public:
+    void componentBeingDeleted (juce::Component& box) override
+    {
+        box.removeComponentListener (this);
+        auto& boxes = shownBoxes();
+        boxes.erase (std::remove_if (boxes.begin(), boxes.end(), [&box] (const auto& shown) { return shown == nullptr || shown.getComponent() == &box; }),
+                     boxes.end());
+        // The box is half gone: the one beneath shows once the framework has finished with it.
+        juce::MessageManager::callAsync ([] { showNewest(); });
+    }
+};
+
+Departure& departure()
+{
+    static Departure listener;
+    return listener;
+}
+}
+
 OwnedAlert::~OwnedAlert()
 {
     close();
@@ -15,6 +129,10 @@ void OwnedAlert::show (std::unique_ptr<juce::AlertWindow> window, std::function<
 
     alive = std::make_shared<bool> (true);
     alert = window.get();
+    window->setLookAndFeel (&alertLook());
+    window->addComponentListener (&departure());
+    shownBoxes().push_back (window.get());
+    showNewest();
 
     if (parent != nullptr)
     {

@@ -61,6 +61,9 @@ TEST (PlaceProblems, LevelAdviceNamesThePlaces)
     EXPECT_EQ (vesk::capture::levelAdvice ({ PlaceProblem::noLevel, 2, -1 }, false), "Play the noise and bring every mic into the green zone.");
     EXPECT_EQ (vesk::capture::levelAdvice ({ PlaceProblem::tooQuiet, 3, -1 }, true), "Mic D is too quiet: raise its gain into the green zone.");
     EXPECT_EQ (vesk::capture::levelAdvice ({ PlaceProblem::tooHot, 0, -1 }, true), "Mic A is too hot: lower its gain into the green zone.");
+    // Once the noise stops, the level is the last one heard.
+    EXPECT_EQ (vesk::capture::levelAdvice ({ PlaceProblem::tooQuiet, 0, -1 }, false), "Mic A was too quiet: raise its gain and play the noise again.");
+    EXPECT_EQ (vesk::capture::levelAdvice ({ PlaceProblem::tooHot, 4, -1 }, false), "Room mic was too hot: lower its gain and play the noise again.");
     EXPECT_EQ (vesk::capture::levelAdvice ({}, true), "Every mic is in the green zone.");
     EXPECT_EQ (vesk::capture::levelAdvice ({}, false), "Ready to capture.");
 }

@@ -149,7 +149,7 @@ TEST (ScanFields, TheStepAndEndFieldsAreReadOnTheGrid)
         std::optional<double> step;
     };
     for (const auto& c : { Step { "2.345", 2.35 }, Step { " 10 ", 10 }, Step { "1", 1 }, Step { "50", 50 }, Step { "0.5", {} },
-                           Step { "51", {} }, Step { "100", {} }, Step { "-5", {} }, Step { "5,5", {} }, Step { "", {} } })
+                           Step { "51", {} }, Step { "100", {} }, Step { "-5", {} }, Step { "5,5", 5.5 }, Step { "1e1", {} }, Step { "", {} } })
         EXPECT_EQ (vesk::capture::scanStepFrom (c.text), c.step) << c.text;
 
     struct End

@@ -222,11 +222,13 @@ TEST_F (PlacesPage, ValueRowsKeepTheirBoundsAndShowWhatThePlaceKeeps)
     type (radius, "150", juce::KeyPress::returnKey);
     EXPECT_EQ (places()[0].radiusMm, 141);
     EXPECT_EQ (radius.getText(), "141");
-    for (const char* bad : { "-5", "12,5", "0000000000005" })
+    EXPECT_EQ (Probe::status (*main), "Radius: 150 is more than it allows - set to 141 mm.");
+    for (const char* bad : { "-5", "1e9", "0000000000005" })
     {
         type (radius, bad, juce::KeyPress::returnKey);
         EXPECT_EQ (places()[0].radiusMm, 141) << bad;
         EXPECT_EQ (radius.getText(), "141") << bad;
+        EXPECT_EQ (Probe::status (*main), "Radius: \"" + juce::String (bad) + "\" is not a number - it stays 141 mm.");
     }
     type (radius, "000000000005", juce::KeyPress::returnKey);
     EXPECT_EQ (places()[0].radiusMm, 5) << "twelve digits are read";

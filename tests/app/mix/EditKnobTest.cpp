@@ -3,6 +3,7 @@
 #include "app/mix/MixStrip.h"
 
 #include "tests/app/mix/MixEvents.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,34 @@ TEST (FilterIconButton, OnAndPressedShowsItsColourUnderTheWhiteOverlayAndABlackC
     const auto off = button.createComponentSnapshot (button.getLocalBounds(), false);
     EXPECT_EQ (off.getPixelAt (3, 14), juce::Colour (0xff2b2f36u));
     EXPECT_GT (off.getPixelAt (30, 3 + 1 + (17 - 2 - 6) / 2).getBrightness(), 0.4f);
+}
+
+TEST (EditKnob, ATypedCommaIsTheDecimalMarkAndAHeldOrRefusedValueSaysSoInTheTooltip)
+{
+    KnobWindow w;
+    w.knob.setTooltip ("Time-shift (ms)");
+    const auto typeIn = [&w] (const juce::String& text)
+    {
+        ASSERT_TRUE (realinput::click (w.knob));
+        ASSERT_TRUE (testwait::until ([&w] { return w.knob.editor().isVisible() && w.knob.editor().hasKeyboardFocus (true); }));
+        ASSERT_TRUE (realinput::type (w.knob, text, juce::KeyPress::returnKey));
+        ASSERT_TRUE (testwait::until ([&w] { return ! w.knob.editor().isVisible(); }));
+    };
+    const struct
+    {
+        const char* typed;
+        double value;
+        const char* tooltip;
+    } cases[] {
+        { "-0,5", -0.5, "Time-shift (ms)" },
+        { "5", 2.0, "5 is beyond this knob's range - set to +2.00 ms.\nTime-shift (ms)" },
+        { "abc", 2.0, "\"abc\" is not a number - the knob stays at +2.00 ms.\nTime-shift (ms)" },
+        { "1,25", 1.25, "Time-shift (ms)" },
+    };
+    for (const auto& c : cases)
+    {
+        typeIn (c.typed);
+        EXPECT_DOUBLE_EQ (w.knob.getValue(), c.value) << c.typed;
+        EXPECT_EQ (w.knob.getTooltip(), c.tooltip) << c.typed;
+    }
 }

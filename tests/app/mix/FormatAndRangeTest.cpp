@@ -82,6 +82,7 @@ TEST (StripTexts, TypedPhaseReadsItsLeadingNumberRounded)
         { "+30\xc2\xb0", 30.0 }, { "-200", -180.0 }, { "", 0.0 },      { "  -45 deg", -45.0 },
         { "abc", 0.0 },      { "-", 0.0 },       { ".", 0.0 },      { "-12.5", -13.0 },
         { "90-5", 90.0 },    { "1e3", 1.0 },     { "99999999999999999999999999", 180.0 },
+        { "12,5", 13.0 },    { "-0,4", 0.0 },    { ",5", 1.0 }, // a comma is the decimal mark
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (MixStrip::phaseFromText (c.typed), c.degrees) << c.typed;
@@ -105,9 +106,23 @@ TEST (StripTexts, ShiftShownInMillisecondsAndTypedHeldToTheRange)
         double ms;
     } typed[] {
         { "3", 2.0 }, { "-7", -2.0 }, { "", 0.0 }, { "+0.25 ms", 0.25 }, { "0.004", 0.004 }, { "-1.50 ms", -1.5 },
+        { "0,25", 0.25 }, { "-1,5 ms", -1.5 },
     };
     for (const auto& c : typed)
         EXPECT_DOUBLE_EQ (MixStrip::shiftFromText (c.typed), c.ms) << c.typed;
+}
+
+TEST (StripTexts, TypedGainReadsAPointOrACommaAsTheDecimalMark)
+{
+    const struct
+    {
+        const char* typed;
+        double db;
+    } cases[] {
+        { "-3,5", -3.5 }, { "+2,25", 2.25 }, { "-6.0", -6.0 }, { " 1", 1.0 }, { "abc", 0.0 }, { "", 0.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (MixStrip::gainFromText (c.typed), c.db) << c.typed;
 }
 
 TEST (StripTexts, GainWithOneDecimalAndNoNegativeZero)

@@ -217,7 +217,7 @@ TEST_F (MixMenu, RenameIgnoresTheSameNameRefusesATakenOneAndRenamesTheListEntry)
     EXPECT_EQ (page().hintLabel.getText(), "The mix was not renamed: the take already has a mix by that name.");
     choose (2);
     answerPrompt ("Rename the mix", std::string (201, 'x'));
-    EXPECT_EQ (page().hintLabel.getText(), "The mix was not renamed: the name is too long.");
+    EXPECT_EQ (page().hintLabel.getText(), "The mix was not renamed: a mix name has at most 200 characters.");
 
     choose (2);
     answerPrompt ("Rename the mix", " Darker ");

@@ -1,5 +1,7 @@
 #include "tests/app/mix/MixTakes.h"
 #include "tests/app/shell/OnJack.h"
+#include "tests/app/shell/Snapshot.h"
+#include "tests/support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -139,5 +141,71 @@ TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
     const auto mixes = stored (*main, made.take);
     ASSERT_EQ (mixes.size(), 1u);
     EXPECT_DOUBLE_EQ (mixes[0].strips[1].params.gainDb, 0.0) << "the drag's end saved the mix once";
+}
+
+// Play and Stop clicked in the window: the line that says the mix plays goes with the clip.
+TEST_F (MixOnJack, ThePlayingLineGoesWhenTheClipStops)
+{
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    openJack();
+    std::vector<float> a (512, 0.0f), b (512, 0.0f);
+    a[0] = 1.0f;
+    b[3] = 0.5f;
+    const auto made = addTake (*main, { a, b });
+    open (*main, made.take);
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    auto& page = Probe::reviewTab (*main);
+    ASSERT_EQ (page.strips.size(), 2u);
+    page.strips[0]->shift.setValue (-0.07, juce::sendNotificationSync);
+    page.strips[1]->phase.setValue (-180.0, juce::sendNotificationSync);
+
+    ASSERT_TRUE (realinput::click (page.playStop));
+    ASSERT_TRUE (testwait::until ([&page] { return page.playStop.playing; }));
+    EXPECT_EQ (Probe::mixStatus (*main), "Playing the mix - turn the mixer knobs to hear changes live.");
+    ASSERT_TRUE (realinput::click (*page.strips[1]));
+    main->repaint();
+    keepSnapshot (*main, "mix-playing");
+    keepSnapshot (*page.strips[0], "mix-strip");
+    keepSnapshot (page.spectrum, "mix-legend");
+    // The selected chip holds its name in the bold it is drawn in: swatch, gaps and text.
+    auto& view = page.spectrum;
+    ASSERT_EQ (view.selectedEntry, 1);
+    view.createComponentSnapshot (view.getLocalBounds());
+    ASSERT_GT (view.legendAreas.size(), 1u);
+    const auto name = juce::String::fromUTF8 (view.legend[1].name.c_str());
+    EXPECT_GE (static_cast<float> (view.legendAreas[1].getWidth()), juce::Font (10.0f, juce::Font::bold).getStringWidthFloat (name) + 22.0f) << name;
+
+    // The fader's box reads a comma as the decimal mark and says when it holds a value.
+    auto& gain = page.strips[0]->gain;
+    const auto tip = gain.getTooltip();
+    const struct
+    {
+        const char* typed;
+        double db;
+        juce::String note;
+    } typed[] {
+        { "-3,5", -3.5, {} },
+        { "20", 6.0, "20 is beyond the fader's range - set to 6.0 dB.\n" },
+        { "loud", 6.0, "\"loud\" is not a number - the fader stays at 6.0 dB.\n" },
+    };
+    for (const auto& c : typed)
+    {
+        auto* box = dynamic_cast<juce::Label*> (gain.getChildComponent (0));
+        ASSERT_NE (box, nullptr);
+        ASSERT_TRUE (realinput::click (*box));
+        ASSERT_TRUE (testwait::until ([box] { return box->isBeingEdited(); }));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
+        EXPECT_DOUBLE_EQ (gain.getValue(), c.db) << c.typed;
+        EXPECT_EQ (gain.getTooltip(), c.note + tip) << c.typed;
+    }
+
+    ASSERT_TRUE (realinput::click (page.playStop));
+    ASSERT_TRUE (testwait::until ([&page] { return ! page.playStop.playing; }));
+    EXPECT_TRUE (Probe::mixStatus (*main).isEmpty()) << Probe::mixStatus (*main);
+    EXPECT_TRUE (page.hintLabel.getText().isEmpty()) << page.hintLabel.getText();
 }
 }

@@ -184,6 +184,18 @@ TEST_F (TakeRow, RenameNamesTheTakeItAskedAbout)
     answerPrompt ("Take name", "");
     EXPECT_EQ (Probe::takes (*main)[1].name, std::nullopt);
 
+    // On the Mix page: a name over the limit says the limit, and the next rename clears it.
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    main->renameTake();
+    answerPrompt ("Take name", juce::String::repeatedString ("t", 201));
+    EXPECT_EQ (Probe::mixStatus (*main), "The take was not renamed: a take name has at most 200 characters.");
+    EXPECT_EQ (Probe::takes (*main)[1].name, std::nullopt);
+    main->renameTake();
+    answerPrompt ("Take name", "Dark");
+    EXPECT_EQ (Probe::takes (*main)[1].name, std::optional<std::string> ("Dark"));
+    EXPECT_TRUE (Probe::mixStatus (*main).isEmpty()) << Probe::mixStatus (*main);
+    Probe::pages (*main).show (CaptureComponent::capturePage);
+
     // A take deleted while the prompt is open: the rename fails as gone, the others stay.
     main->renameTake();
     ASSERT_TRUE (vesk::library::deleteTake (Probe::library (*main), Probe::takes (*main)[1].id));

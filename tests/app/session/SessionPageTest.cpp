@@ -1,9 +1,11 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/app/shell/Snapshot.h"
+#include "tests/support/RealInput.h"
 
 #include "kit/appkit/TextPrompt.h"
 #include "kit/sql/Statement.h"
 #include "persist/DeletedSessions.h"
+#include "persist/NameLimit.h"
 #include "persist/RigQueries.h"
 #include "persist/RigSave.h"
 #include "persist/SessionOps.h"
@@ -375,4 +377,64 @@ TEST_F (SessionPage, ANamePromptLeftOpenGoesWithTheWindow)
     main.reset();
     EXPECT_EQ (prompt, nullptr);
 }
+}
+
+TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
+{
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    Probe::pages (*main).show (CaptureComponent::sessionPage);
+    const auto before = Probe::currentSession (*main)->name;
+
+    const auto renameTo = [this] (const juce::String& typed)
+    {
+        ASSERT_TRUE (realinput::click (tab().nameLabel));
+        ASSERT_TRUE (testwait::until ([this] { return tab().nameLabel.isBeingEdited(); }));
+        ASSERT_TRUE (realinput::type (*main, typed, juce::KeyPress::returnKey));
+    };
+
+    renameTo (juce::String::repeatedString ("x", 201));
+    EXPECT_EQ (tab().status.getText(), "The session was not renamed: a session name has at most 200 characters.");
+    EXPECT_EQ (tab().nameLabel.getText(), juce::String (before)) << "the stored name comes back";
+    EXPECT_EQ (Probe::currentSession (*main)->name, before);
+
+    renameTo ("Orange PPC");
+    EXPECT_EQ (Probe::currentSession (*main)->name, "Orange PPC");
+    EXPECT_TRUE (tab().status.getText().isEmpty()) << tab().status.getText();
+
+    // 200 characters fit, whatever their script.
+    const auto longest = juce::String::repeatedString (juce::String::fromUTF8 ("\xd0\xaf"), 200);
+    renameTo (longest);
+    EXPECT_EQ (Probe::currentSession (*main)->name, longest.toStdString());
+
+    // The author typed on the Export page.
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    auto& author = Probe::exportTab (*main).authorEditor;
+    ASSERT_TRUE (realinput::click (author));
+    ASSERT_TRUE (testwait::until ([&author] { return author.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (realinput::type (*main, juce::String::repeatedString ("B", 201), juce::KeyPress::returnKey));
+    EXPECT_EQ (Probe::exportTab (*main).status.getText(), "The author was not saved: an author's name has at most 200 characters.");
+    EXPECT_NE (Probe::currentSession (*main)->author.size(), 201u);
+}
+
+TEST (NameLimits, EachNamedThingSaysItsOwnLimit)
+{
+    using vesk::library::NameOf;
+    const struct
+    {
+        NameOf what;
+        const char* reason;
+    } cases[] {
+        { NameOf::session, "a session name has at most 200 characters" }, { NameOf::take, "a take name has at most 200 characters" },
+        { NameOf::mix, "a mix name has at most 200 characters" },         { NameOf::model, "a model name has at most 200 characters" },
+        { NameOf::sample, "a sample name has at most 200 characters" }, { NameOf::author, "an author's name has at most 200 characters" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (vesk::library::nameLimitReason (juce::String::repeatedString ("a", 200), c.what).isEmpty());
+        EXPECT_EQ (vesk::library::nameLimitReason (juce::String::repeatedString ("a", 201), c.what), c.reason);
+    }
 }

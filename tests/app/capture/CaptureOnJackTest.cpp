@@ -1,0 +1,199 @@
+#include "tests/app/shell/OnJack.h"
+#include "tests/app/shell/Snapshot.h"
+#include "tests/road/InputGain.h"
+#include "tests/support/RealInput.h"
+
+#include "app/capture/ProblemsPanel.h"
+
+// The Capture page in a window on a private JACK server, its outputs patched back into its
+// inputs through a gain knob, driven by clicks posted to the window: the noise while a sweep
+// plays, a rejected capture's reasons, the lines that go once they are no longer true, and the
+// replace question over which another box may come.
+namespace
+{
+class CaptureOnJack : public OnJack
+{
+protected:
+    void SetUp() override
+    {
+        OnJack::SetUp();
+        main->setSize (1280, 800);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        openJack();
+        useThisDevice();
+        knob = std::make_unique<InputGain>();
+        ASSERT_TRUE (knob->running());
+        // The noise comes back 10 dB under full scale: 0.4 brings it into the green zone.
+        knob->gain.store (0.4f);
+        ASSERT_TRUE (knob->connect ("JUCEJack"));
+        ASSERT_TRUE (testwait::throughQueue());
+
+        Probe::completeForm (*main);
+        armPlaces ({ { 0, 0 }, { 1, 1 } });
+        Probe::refreshPlaces (*main);
+        Probe::pages (*main).show (CaptureComponent::capturePage);
+        main->refreshCapturePage();
+        ASSERT_TRUE (tab().ready.ok[0]) << "the device is chosen";
+        ASSERT_TRUE (tab().ready.ok[1]) << "the rig is described";
+    }
+
+    void TearDown() override
+    {
+        OnJack::TearDown();
+        knob.reset();
+    }
+
+    // Setup's "Use this device": the device in use becomes the one a capture runs on.
+    void useThisDevice()
+    {
+        Probe::header (*main).onSetup();
+        auto& setup = Probe::setup (*main);
+        ASSERT_TRUE (testwait::until ([&setup] { return setup.isShowing(); }));
+        juce::Button* use = nullptr;
+        for (auto* child : setup.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Use this device")
+                use = button;
+        ASSERT_NE (use, nullptr);
+        ASSERT_TRUE (realinput::click (*use));
+        if (auto* window = setup.findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState (0);
+        ASSERT_TRUE (testwait::until ([&setup] { return ! setup.isShowing(); }));
+        ASSERT_TRUE (testwait::throughQueue());
+        ASSERT_TRUE (testwait::until ([this]
+        {
+            auto* device = Probe::devices (*main).getCurrentAudioDevice();
+            return device != nullptr && device->isPlaying();
+        }));
+    }
+
+    CaptureTab& tab() { return Probe::captureTab (*main); }
+
+    // Plays the noise until every armed mic is in the green zone, then stops it.
+    void setLevels()
+    {
+        ASSERT_FALSE (tab().noiseButton.getToggleState());
+        ASSERT_TRUE (realinput::click (tab().noiseButton));
+        ASSERT_TRUE (tab().noiseButton.getToggleState());
+        ASSERT_TRUE (testwait::until ([this] { return tab().ready.ok[3]; })) << tab().status.getText();
+        ASSERT_TRUE (realinput::click (tab().noiseButton));
+        ASSERT_FALSE (tab().noiseButton.getToggleState());
+    }
+
+    static juce::DialogWindow* problemsWindow()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (dynamic_cast<ProblemsPanel*> (window->getContentComponent()) != nullptr)
+                    return window;
+        return nullptr;
+    }
+
+    // Each row of the status in the font it is drawn in fits the label's width.
+    void expectStatusUncut()
+    {
+        const auto& status = tab().status;
+        juce::StringArray rows;
+        rows.addLines (status.getText());
+        EXPECT_LE (rows.size(), 2) << status.getText();
+        const auto width = static_cast<float> (status.getWidth());
+        for (const auto& row : rows)
+            EXPECT_LE (status.getFont().getStringWidthFloat (row), rows.size() == 1 ? 1.8f * width : width) << row;
+    }
+
+    std::unique_ptr<InputGain> knob;
+};
+}
+
+TEST_F (CaptureOnJack, TheNoiseWaitsWhileASweepPlaysAndARejectedCaptureSaysWhy)
+{
+    setLevels();
+    // The cables go quiet after the levels were set: every mic records silence.
+    knob->gain.store (0.0f);
+    ASSERT_TRUE (tab().captureButton.isEnabled()) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main)) << tab().status.getText();
+    const juce::String capturing = "Capturing 2 mic(s), one 5 s sweep...";
+    EXPECT_EQ (tab().status.getText(), capturing);
+
+    // The noise control is dimmed and a click on it changes nothing, the status included.
+    EXPECT_FALSE (tab().noiseButton.isEnabled());
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    EXPECT_FALSE (tab().noiseButton.getToggleState());
+    EXPECT_FALSE (Probe::engine (*main).testNoise.load());
+    EXPECT_EQ (tab().status.getText(), capturing);
+    EXPECT_TRUE (tab().ready.ok[3]) << "the levels stay set";
+    keepSnapshot (*main, "capture-noise-dimmed");
+
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_TRUE (tab().noiseButton.isEnabled()) << "the noise is offered again once the capture is analysed";
+
+    // The status shows the heading and the first reason, the rest one click away.
+    juce::StringArray reasons;
+    reasons.addLines (Probe::status (*main));
+    ASSERT_EQ (reasons.size(), 3) << Probe::status (*main);
+    EXPECT_EQ (reasons[0], "REJECTED - whole set (retake is cheap):");
+    reasons.remove (0);
+    for (auto& reason : reasons)
+        reason = reason.trim();
+    EXPECT_TRUE (reasons[0].startsWith ("mic1 (in1): ")) << reasons[0];
+    EXPECT_TRUE (reasons[1].startsWith ("mic2 (in2): ")) << reasons[1];
+    EXPECT_EQ (tab().status.getText(), "REJECTED - whole set (retake is cheap):\n" + reasons[0] + "  (1 more: click to see it)");
+    expectStatusUncut();
+    main->repaint();
+    keepSnapshot (*main, "capture-rejected-status");
+
+    ASSERT_TRUE (realinput::click (tab().status));
+    ASSERT_TRUE (testwait::until ([] { return problemsWindow() != nullptr; }));
+    auto* window = problemsWindow();
+    auto* panel = dynamic_cast<ProblemsPanel*> (window->getContentComponent());
+    EXPECT_EQ (panel->title.getText(), "REJECTED - whole set (retake is cheap):");
+    EXPECT_EQ (panel->list.getText(), reasons.joinIntoString ("\n"));
+    keepSnapshot (*window, "capture-rejected-panel");
+    ASSERT_TRUE (realinput::click (panel->okButton));
+    EXPECT_TRUE (testwait::until ([] { return problemsWindow() == nullptr; }));
+}
+
+TEST_F (CaptureOnJack, ALevelLineGoesWithTheNoiseAndTheCaptureLineWithTheSweep)
+{
+    // Too quiet while the noise plays; once it stops the line says what was heard last.
+    knob->gain.store (0.01f);
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    ASSERT_TRUE (testwait::until ([this] { return tab().status.getText().contains ("is too quiet"); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    EXPECT_EQ (tab().status.getText(), "Mic A was too quiet: raise its gain and play the noise again.");
+
+    // A first take, then the same mics again: while the question is up the status tells what the
+    // capture brought, never that it still runs.
+    knob->gain.store (0.4f);
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
+        << Probe::status (*main);
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::replaceWindow (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    EXPECT_FALSE (tab().status.getText().startsWith ("Capturing")) << tab().status.getText();
+    EXPECT_TRUE (tab().status.getText().startsWith ("Captured - replace Take 1, keep both or discard?\nin1 peak ")) << tab().status.getText();
+
+    // The quit question comes over it: one box shows at a time, and the replace question comes
+    // back when the quit question is answered Cancel.
+    auto* replace = Probe::replaceWindow (*main);
+    main->askBeforeQuit ([] {});
+    auto* quit = Probe::quitWindow (*main);
+    ASSERT_NE (quit, nullptr);
+    juce::Component::SafePointer<juce::AlertWindow> replaceKept (replace);
+    EXPECT_EQ (quit->getAlpha(), 1.0f);
+    EXPECT_EQ (replace->getAlpha(), 0.0f) << "the replace question waits beneath, not drawn";
+    keepSnapshot (*main, "capture-quit-over-replace");
+    answer (quit, 0);
+    ASSERT_TRUE (testwait::until ([&replaceKept] { return replaceKept == nullptr || replaceKept->getAlpha() == 1.0f; }));
+    ASSERT_NE (replaceKept, nullptr) << "the replace question is still open";
+    EXPECT_EQ (Probe::replaceWindow (*main), replace);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u) << "nothing answered it";
+    keepSnapshot (*main, "capture-replace-question");
+    answer (replace, 2);
+    EXPECT_EQ (tab().status.getText(), "Capture discarded - Take 1 kept unchanged.");
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tests/support/PeerClick.h"
+#include "tests/support/Wait.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+// Pointer and keys as the window system hands them over: into the window's peer, which finds the
+// component under the pointer, refuses it when it is disabled or behind a modal box, and sends
+// the keys to the component that has the focus. The component must be showing in a window.
+namespace realinput
+{
+// A left click at the target's centre, through the window's peer; lets the messages run.
+inline ::testing::AssertionResult click (juce::Component& target)
+{
+    // Two clicks on one spot within the double-click time would be read as one double-click.
+    static juce::uint32 last = 0;
+    while (juce::Time::getMillisecondCounter() - last < 600)
+        testwait::throughQueue();
+    if (! clickThroughPeer (target))
+        return ::testing::AssertionFailure() << "not showing in a window: " << target.getName();
+    last = juce::Time::getMillisecondCounter();
+    if (! testwait::throughQueue())
+        return ::testing::AssertionFailure() << "the queue did not run dry";
+    return ::testing::AssertionSuccess();
+}
+
+// One key, with its modifiers, to the component with the focus.
+inline ::testing::AssertionResult press (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return ::testing::AssertionFailure() << "no window";
+    peer->handleKeyPress (key);
+    if (! testwait::throughQueue())
+        return ::testing::AssertionFailure() << "the queue did not run dry";
+    return ::testing::AssertionSuccess();
+}
+
+// Types the text into the component with the focus, one key a character, then the key given
+// (Return, Escape, Tab) when it is not 0.
+inline ::testing::AssertionResult type (juce::Component& window, const juce::String& text, int key = 0)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return ::testing::AssertionFailure() << "no window";
+    for (const auto c : text)
+        peer->handleKeyPress (static_cast<int> (c), c);
+    if (key != 0)
+        peer->handleKeyPress (juce::KeyPress (key));
+    if (! testwait::throughQueue())
+        return ::testing::AssertionFailure() << "the queue did not run dry";
+    return ::testing::AssertionSuccess();
+}
+}
