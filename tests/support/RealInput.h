@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/PeerClick.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/Wait.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,7 +19,7 @@ inline ::testing::AssertionResult click (juce::Component& target)
     static juce::uint32 last = 0;
     while (juce::Time::getMillisecondCounter() - last < 600)
         testwait::throughQueue();
-    if (! clickThroughPeer (target))
+    if (! realmouse::click (target))
         return ::testing::AssertionFailure() << "not showing in a window: " << target.getName();
     last = juce::Time::getMillisecondCounter();
     if (! testwait::throughQueue())
