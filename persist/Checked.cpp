@@ -205,7 +205,7 @@ std::vector<korvell::sql::SchemaObject> readSchemaRows (korvell::sql::sqlite::Db
     }
 }
 
-Result<Checked> checkOpen (const std::string& path, QuickCheck quick)
+Result<Checked> checkOpen (const std::string& path, ReadPages pages)
 {
     std::error_code error;
     const auto canonicalPath = std::filesystem::canonical (path, error);
@@ -277,18 +277,18 @@ Result<Checked> checkOpen (const std::string& path, QuickCheck quick)
 
     db->setBusyTimeout (kCheckBusyTimeoutMs);
 
-    const auto scan = quick == QuickCheck::yes ? detail::Scan::integrity : detail::Scan::none;
+    const auto scan = pages == ReadPages::yes ? detail::Scan::integrity : detail::Scan::none;
     if (auto refused = detail::contentFailure (kAction, *db, checked.handle.descriptor(), canonical, scan, checked.hotJournal))
         return std::move (*refused);
     return checked;
 }
 }
 
-Result<Checked> check (const std::string& path, QuickCheck quick)
+Result<Checked> check (const std::string& path, ReadPages pages)
 {
     try
     {
-        return checkOpen (path, quick);
+        return checkOpen (path, pages);
     }
     catch (...)
     {
@@ -296,7 +296,7 @@ Result<Checked> check (const std::string& path, QuickCheck quick)
     }
 }
 
-Result<void> quickCheck (const std::string& canonicalPath, const FileId& id)
+Result<void> integrityCheck (const std::string& canonicalPath, const FileId& id)
 {
     return detail::scanFile (canonicalPath, id, detail::Scan::integrity);
 }

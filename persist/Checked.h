@@ -22,19 +22,20 @@ struct Checked
 };
 
 // Whether the check also reads every page and every index through SQLite's integrity check, so a
-// damaged file is never written: every check but the start-up's, whose pages are read once the window shows.
-enum class QuickCheck { no, yes };
+// damaged file is never written: every check but the start-up's, whose pages are read on a thread of
+// its own while the library takes no write.
+enum class ReadPages { no, yes };
 
 // Any thread. Looks at an existing library file without changing it: a regular SQLite file with
 // the library's application id and storage settings, not WAL, recording only known migrations,
 // holding exactly the schema objects those migrations make, as long as its header says, with no
 // journal beside it that is not a regular file.
-Result<Checked> check (const std::string& path, QuickCheck quick = QuickCheck::yes);
+Result<Checked> check (const std::string& path, ReadPages pages = ReadPages::yes);
 
 // Any thread, with a read-only connection of its own: SQLite's integrity check of the library file
 // at the canonical path, which must still be the file with the identity id. For the library
-// opened at start-up, which is checked once the window shows.
-Result<void> quickCheck (const std::string& canonicalPath, const FileId& id);
+// opened at start-up, checked while it takes no write.
+Result<void> integrityCheck (const std::string& canonicalPath, const FileId& id);
 }
 
 namespace vesk::library::transfer::detail
@@ -63,7 +64,7 @@ enum class Scan { none, quick, integrity };
 // none when the check itself could not run for another cause.
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
 
-// quickCheck with the scan given.
+// integrityCheck with the scan given.
 Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan);
 
 // Through a connection already proven to reach the file behind the descriptor: the migration

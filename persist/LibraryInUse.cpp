@@ -9,7 +9,7 @@ namespace vesk::library
 {
 bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
 {
-    return install (path, mode, transfer::QuickCheck::yes);
+    return install (path, mode, transfer::ReadPages::yes);
 }
 
 bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mode, std::function<void()> onVerdict)
@@ -20,16 +20,16 @@ bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mo
     const bool made = mode == transfer::OpenMode::defaultPath
                       && (! std::filesystem::exists (status)
                           || (std::filesystem::is_regular_file (status) && std::filesystem::file_size (path, error) == 0 && ! error));
-    if (! install (path, mode, made ? transfer::QuickCheck::yes : transfer::QuickCheck::no))
+    if (! install (path, mode, made ? transfer::ReadPages::yes : transfer::ReadPages::no))
         return false;
     if (! made)
         beginStartCheck (std::move (onVerdict));
     return true;
 }
 
-bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick)
+bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, transfer::ReadPages pages)
 {
-    auto result = transfer::open (path, mode, {}, quick);
+    auto result = transfer::open (path, mode, {}, pages);
     if (! result)
     {
         lastFault = result.failure();
@@ -78,7 +78,7 @@ void LibraryInUse::beginStartCheck (std::function<void()> onVerdict)
 
 Result<void> LibraryInUse::runContentCheck (const ContentCheck& check)
 {
-    return transfer::quickCheck (check.path, check.id);
+    return transfer::integrityCheck (check.path, check.id);
 }
 
 LibraryInUse::StartCheck LibraryInUse::settleStartCheck()

@@ -56,7 +56,7 @@ public:
         transfer::FileId id;
     };
 
-    // Any thread: SQLite's quick check of every page, with a read-only connection of its own.
+    // Any thread: SQLite's integrity check of every page and index, with a read-only connection of its own.
     static Result<void> runContentCheck (const ContentCheck& check);
 
     enum class StartCheck
@@ -86,7 +86,7 @@ public:
     void rememberPath (juce::PropertySet& settings, const std::string& defaultLibrary) const;
 
 private:
-    bool install (const std::string& path, transfer::OpenMode mode, transfer::QuickCheck quick);
+    bool install (const std::string& path, transfer::OpenMode mode, transfer::ReadPages pages);
     void beginStartCheck (std::function<void()> onVerdict);
 
     transfer::Opened opened;

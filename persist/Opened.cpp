@@ -257,7 +257,7 @@ bool journalBeside (const std::string& path)
 }
 }
 
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, QuickCheck quick)
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages)
 {
     std::error_code error;
     auto type = fs::symlink_status (path, error).type();
@@ -277,7 +277,7 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, Qui
     if (mode == OpenMode::defaultPath && empty)
         return fillDefault (path, std::move (log));
 
-    auto checked = check (path, quick);
+    auto checked = check (path, pages);
     if (! checked)
         return checked.failure();
     return openChecked (std::move (checked).value(), mode, std::move (log));

@@ -32,9 +32,9 @@ struct Opened
 // Message thread, which becomes the Library's owner. Settles a journal left beside the file,
 // makes or fills the default library, checks an existing file, locks it, opens the connection,
 // proves it can be written and registers it. Nothing stays open or locked when it fails.
-// An existing file is read page by page before it is used unless quick is no: only the library
-// opened at start-up, whose check runs once the window shows, and before which it takes no write.
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, QuickCheck quick = QuickCheck::yes);
+// An existing file is read page by page before it is used unless pages is no: only the library
+// opened at start-up, whose check runs on a thread of its own, and before which it takes no write.
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages = ReadPages::yes);
 
 // Rolls back a cut-short write beside a library that is not in use here, under its own lock.
 Result<void> recoverJournal (const std::string& path, bool isDefault);

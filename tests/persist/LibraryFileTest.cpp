@@ -556,7 +556,7 @@ TEST_F (MisleadingFile, AJournalThatTurnsIntoAFifoWhileTheLibraryIsInUseIsRefuse
         expectJournalRefusal (write.failure(), "The session was not created", journal);
 
         // The start-up's check of every page, on its own connection.
-        const auto checked = quickCheck (opened.value().path, *fileIdentity (opened.value().path));
+        const auto checked = integrityCheck (opened.value().path, *fileIdentity (opened.value().path));
         ASSERT_FALSE (checked.ok());
         expectJournalRefusal (checked.failure(), "The library was not opened", journal);
     }
@@ -690,13 +690,13 @@ TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesThe
     EXPECT_NE (picked.failure().detail.find ("mic_slot"), std::string::npos) << picked.failure().detail;
 
     const auto canonical = fs::canonical (path).string();
-    const auto atStartUp = quickCheck (canonical, *fileIdentity (canonical));
+    const auto atStartUp = integrityCheck (canonical, *fileIdentity (canonical));
     ASSERT_FALSE (atStartUp.ok());
     EXPECT_EQ (atStartUp.failure().kind, FailureKind::damaged);
     EXPECT_EQ (bytesOf (path), before);
 
     // Opened without the check of its pages, as the start-up opens it before its check has run.
-    auto opened = open (path, OpenMode::remembered, {}, QuickCheck::no);
+    auto opened = open (path, OpenMode::remembered, {}, ReadPages::no);
     ASSERT_TRUE (opened.ok()) << opened.failure().message;
     auto& library = opened.value().store->library;
     const auto session = library.guard ("session", [&] { return insertSession (library, "S", "Me", "cm"); });

@@ -104,7 +104,7 @@ void pickedCheck (benchmark::State& state)
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
-        const auto checked = transfer::check (big.path.string(), transfer::QuickCheck::yes);
+        const auto checked = transfer::check (big.path.string(), transfer::ReadPages::yes);
         state.SetIterationTime (seconds (Clock::now() - t0));
         if (! checked.ok())
             state.SkipWithError (checked.failure().message.c_str());
