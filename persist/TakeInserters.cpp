@@ -141,7 +141,8 @@ void insertChannelAudio (Library& library, Id<ChannelTag> channel, std::string_v
     auto reusedData = library.reuse (kInsertAudioData);
     auto& data = *reusedData;
     data.bind (":audio_id", audioId);
-    detail::bindF32le (data, ":samples", samples);
+    // Megabytes of samples, read where they lie: the statement lets go of them when this use ends.
+    detail::bindF32leUncopied (data, ":samples", samples);
     data.stepDone();
 }
 

@@ -1,7 +1,8 @@
 // take_save/6ch_20s_96k: one capture of six microphones (each a 20 s raw recording and a 0.5 s IR at
 // 96 kHz) saved through the library's row inserters in one transaction, against SQLite's own
 // limit on the same disk: a plain insert of the same twelve blobs, with the same store settings,
-// into a table without triggers. Reported as MB/s each and as their ratio (1.0 = no overhead).
+// into a table without triggers, each blob bound uncopied as the library binds its samples.
+// Reported as MB/s each and as their ratio (1.0 = no overhead).
 // The two run in turns, one round each, and the figures are the medians of their rounds: the
 // disk is shared, and one slow sync of either would otherwise decide the ratio. The ratio of their
 // CPU times ("_cpu") leaves the waits for the disk out.
@@ -40,7 +41,7 @@ void plainInsert (Library& library, const std::vector<std::vector<float>>& raws,
     for (std::size_t i = 0; i < kChannels; ++i)
         for (const auto* samples : { &raws[i], &irs[i] })
         {
-            insert.bind (":samples", std::as_bytes (std::span<const float> (*samples)));
+            insert.bindUncopied (":samples", std::as_bytes (std::span<const float> (*samples)));
             insert.stepDone();
             insert.reset();
         }
