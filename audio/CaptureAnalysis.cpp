@@ -1,10 +1,12 @@
 #include "audio/CaptureAnalysis.h"
 
 #include "kit/blend/Align.h"
+#include "model/Workers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace qz
 {
@@ -76,6 +78,14 @@ TrimResult trimToCommonOnset (const ChannelResponse* channels, std::size_t count
 vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
                                 double irSeconds)
 {
+    return detail::extractIrs (recordings, sweep, rate, irSeconds, 0);
+}
+
+namespace detail
+{
+vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
+                                double irSeconds, std::size_t mostThreads)
+{
     vesk::CaptureResult result;
     if (recordings.empty())
         return result;
@@ -89,24 +99,48 @@ vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordin
     const std::size_t irLength = irLengthFor (rate, irSeconds);
 
     // Every microphone gets its verdict, also after one has failed. The inverse is transformed
-    // once per recording length, and each recording is deconvolved once: the check's response is
-    // the one the IR is cut from.
-    result.reports.resize (recordings.size());
-    std::vector<ChannelResponse> channels (recordings.size());
-    korvell::convolution::detail::KernelSpectrum inverse;
-    bool allPassed = true;
+    // once per recording length, each recording once, all of them at once on worker threads, and
+    // then each recording is deconvolved and checked on its own thread: the check's response is
+    // the one the IR is cut from. A job reads only the shared inputs and writes only its own
+    // slot, and every value is computed exactly as on one thread, so the result is the same.
+    using korvell::convolution::detail::KernelSpectrum;
+    using korvell::convolution::detail::transformKernel;
+    std::vector<std::size_t> lengths;
+    std::vector<std::size_t> inverseOf (recordings.size());
     for (std::size_t i = 0; i < recordings.size(); ++i)
     {
+        const auto length = recordings[i].size();
+        const auto known = std::find (lengths.begin(), lengths.end(), length);
+        inverseOf[i] = static_cast<std::size_t> (known - lengths.begin());
+        if (known == lengths.end())
+            lengths.push_back (length);
+    }
+    std::vector<KernelSpectrum> inverses (lengths.size());
+    std::vector<KernelSpectrum> spectra (recordings.size());
+    vesk::workers::runEach (lengths.size() + recordings.size(), [&] (std::size_t job)
+    {
+        if (job < lengths.size())
+            inverses[job] = transformKernel (sweep.inverse.data(), sweep.inverse.size(), lengths[job]);
+        else
+        {
+            const auto& recording = recordings[job - lengths.size()];
+            spectra[job - lengths.size()] = transformKernel (recording.data(), recording.size(), sweep.inverse.size());
+        }
+    }, {}, mostThreads);
+
+    result.reports.resize (recordings.size());
+    std::vector<ChannelResponse> channels (recordings.size());
+    std::vector<char> passed (recordings.size(), 0);
+    vesk::workers::runEach (recordings.size(), [&] (std::size_t i)
+    {
         const auto& recording = recordings[i];
-        if (inverse.countA != recording.size() || inverse.bins.empty())
-            inverse = korvell::convolution::detail::transformKernel (sweep.inverse.data(), sweep.inverse.size(),
-                                                                     recording.size());
         std::vector<double> h;
-        const auto analysis = detail::analyseRecording (recording.data(), recording.size(), sweep, params, inverse, h);
+        const auto analysis = detail::analyseRecording (recording.data(), recording.size(), sweep, params,
+                                                        inverses[inverseOf[i]], std::move (spectra[i]), h);
         result.reports[i] = toReport (analysis);
-        allPassed = allPassed && analysis.ok;
-        if (! allPassed)
-            continue;
+        passed[i] = analysis.ok ? 1 : 0;
+        if (! analysis.ok)
+            return;
 
         auto& ch = channels[i];
         ch.sampleRate = sweep.sampleRate;
@@ -116,7 +150,8 @@ vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordin
         const auto end = static_cast<std::size_t> (std::min<std::uint64_t> (h.size(), ch.onset + irLength));
         ch.response.assign (h.begin() + static_cast<std::ptrdiff_t> (ch.responseStart),
                             h.begin() + static_cast<std::ptrdiff_t> (std::max<std::uint64_t> (end, ch.responseStart)));
-    }
+    }, {}, mostThreads);
+    const bool allPassed = std::all_of (passed.begin(), passed.end(), [] (char p) { return p != 0; });
     if (! allPassed)
         return result;
 
@@ -138,5 +173,6 @@ vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordin
             v *= result.gain;
     result.ok = true;
     return result;
+}
 }
 }

@@ -59,9 +59,18 @@ std::string recordingMismatch (const Sweep& sweep, const std::vector<std::vector
 
 // Checks every recording, deconvolves each, cuts all from the earliest onset to
 // lround(rate * irSeconds) samples and scales them together so the loudest peaks at 0.98.
-// Message thread; allocates one deconvolution per recording.
+// Message thread, which waits while the recordings are analysed on worker threads, one at a time
+// each; allocates one deconvolution per recording.
 vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
                                 double irSeconds);
+
+namespace detail
+{
+// extractIrs on at most mostThreads worker threads (0: one per core). The result does not depend
+// on the number. Message thread (any thread but the audio thread).
+vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
+                                double irSeconds, std::size_t mostThreads);
+}
 
 // Every channel's response from the smallest onset on, irLength values each (zeros past the end).
 // Message thread; allocates.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qz
 {
@@ -46,8 +47,10 @@ double bandEnergy (const double* slice, std::size_t length, double rate, double 
     return energy;
 }
 
-RecordingAnalysis analyse (const double* samples, std::size_t count, const Sweep& sweep, const GateParams& params,
-                           const korvell::convolution::detail::KernelSpectrum* inverse, std::vector<double>& h)
+// deconvolve gives the recording convolved with the sweep's inverse.
+template <typename Deconvolve>
+RecordingAnalysis analyse (const double* samples, std::size_t count, const GateParams& params, double rate,
+                           Deconvolve&& deconvolve, std::vector<double>& h)
 {
     RecordingAnalysis a;
     if (samples == nullptr || count == 0)
@@ -93,8 +96,7 @@ RecordingAnalysis analyse (const double* samples, std::size_t count, const Sweep
     a.clipRun = longest;
     a.clipped = longest >= minRun;
 
-    h = inverse != nullptr ? korvell::convolution::detail::convolveWith (samples, count, *inverse)
-                           : korvell::convolution::convolve (samples, count, sweep.inverse.data(), sweep.inverse.size());
+    h = deconvolve();
     if (h.empty())
     {
         a.ok = false;
@@ -118,7 +120,6 @@ RecordingAnalysis analyse (const double* samples, std::size_t count, const Sweep
         const std::size_t s0 = at (kSignalFrom);
         const std::size_t s1 = at (kSignalTo);
         const std::size_t n0 = at (kNoiseFrom);
-        const double rate = sweep.sampleRate;
         const double signal = bandEnergy (samples + s0, s1 - s0, rate, params.bandLowHz, params.bandHighHz);
         const double noise = bandEnergy (samples + n0, count - n0, rate, params.bandLowHz, params.bandHighHz);
         const auto perSample = [] (double energy, std::size_t length) {
@@ -157,7 +158,10 @@ RecordingAnalysis analyseRecording (const double* samples, std::size_t count, co
                                     const GateParams& params)
 {
     std::vector<double> response;
-    return analyse (samples, count, sweep, params, nullptr, response);
+    return analyse (samples, count, params, sweep.sampleRate, [&]
+    {
+        return korvell::convolution::convolve (samples, count, sweep.inverse.data(), sweep.inverse.size());
+    }, response);
 }
 
 namespace detail
@@ -165,9 +169,13 @@ namespace detail
 RecordingAnalysis analyseRecording (const double* samples, std::size_t count, const Sweep& sweep,
                                     const GateParams& params,
                                     const korvell::convolution::detail::KernelSpectrum& inverse,
+                                    korvell::convolution::detail::KernelSpectrum recording,
                                     std::vector<double>& response)
 {
-    return analyse (samples, count, sweep, params, &inverse, response);
+    return analyse (samples, count, params, sweep.sampleRate, [&]
+    {
+        return korvell::convolution::detail::convolveWith (std::move (recording), inverse);
+    }, response);
 }
 }
 

@@ -77,11 +77,13 @@ RecordingAnalysis analyseRecording (const double* samples, std::size_t count, co
 namespace detail
 {
 // As analyseRecording, with the sweep's inverse already transformed for recordings of count
-// samples, handing back the deconvolved response (left empty when the checks stop before it), so
-// a capture transforms the inverse once and deconvolves each recording once. Message thread.
+// samples and the recording transformed for the inverse's length, handing back the deconvolved
+// response (left empty when the checks stop before it), so a capture transforms the inverse once,
+// and all transforms at once. Any thread but the audio thread; allocates.
 RecordingAnalysis analyseRecording (const double* samples, std::size_t count, const Sweep& sweep,
                                     const GateParams& params,
                                     const korvell::convolution::detail::KernelSpectrum& inverse,
+                                    korvell::convolution::detail::KernelSpectrum recording,
                                     std::vector<double>& response);
 }
 

@@ -44,7 +44,8 @@ bool claimFile (Claims& claims, const exportplan::Deliverable& deliverable, cons
 }
 
 DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<exportplan::Deliverable>& deliverables,
-                                   const IrSource& irSource, const RawSource& rawSource, double sourceRate)
+                                   const IrSource& irSource, const RawSource& rawSource, double sourceRate,
+                                   Sync sync)
 {
     DeliverableTally tally;
     detail::Claims claims;
@@ -85,7 +86,7 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
             (void) file.getParentDirectory().createDirectory();
             const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)].samples;
             ok = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
-                              static_cast<double> (audio.sampleRate));
+                              static_cast<double> (audio.sampleRate), sync);
         }
         else
         {
@@ -102,7 +103,7 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
                 cachedKey = key;
             }
             (void) file.getParentDirectory().createDirectory();
-            ok = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz);
+            ok = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz, sync);
         }
 
         if (ok)

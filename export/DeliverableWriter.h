@@ -2,6 +2,7 @@
 
 #include "export/DeliverableTally.h"
 #include "export/ExportPlan.h"
+#include "export/WholeFile.h"
 #include "persist/Result.h"
 #include "persist/TakeReads.h"
 
@@ -22,9 +23,11 @@ using IrSource = std::function<const std::vector<float>& (std::int32_t micIndex)
 using RawSource = std::function<library::Result<library::TakeAudio>()>;
 
 // Writes every planned file into folder (sub-folders made as needed) in plan order and counts
-// what became of each. Caller's thread; keeps no state between calls.
+// what became of each; every file reaches the drive before it is in place unless sync is
+// Sync::no. Caller's thread; keeps no state between calls.
 DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<exportplan::Deliverable>& deliverables,
-                                   const IrSource& irSource, const RawSource& rawSource, double sourceRate);
+                                   const IrSource& irSource, const RawSource& rawSource, double sourceRate,
+                                   Sync sync = Sync::yes);
 }
 
 namespace vesk::packexport::detail

@@ -5,6 +5,7 @@
 #include "kit/blend/Mixer.h"
 #include "model/DataFolder.h"
 #include "model/ToFile.h"
+#include "model/Workers.h"
 #include "persist/FileHandle.h"
 #include "persist/Leftovers.h"
 #include "persist/PackFile.h"
@@ -110,25 +111,57 @@ bool writeBytes (const juce::File& file, const std::string& bytes)
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 
-void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progress, Built& built)
+// The takes are written at once on worker threads, each into the folders made for all of them
+// beforehand (two threads making one folder would fail one of them), and alongside () runs as one
+// more job beside them. The files are the build's own, read back by the zip and removed with the
+// folder, so none waits for the drive: only the finished zip needs to reach it.
+void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progress, Built& built,
+                   const std::function<void()>& alongside)
 {
     const auto total = std::max<std::size_t> (job.plannedFiles.size(), 1);
-    std::size_t done = 0;
     std::set<std::int32_t> seen;
+    std::vector<std::vector<exportplan::Deliverable>> lists;
+    lists.reserve (job.contents.takes.size());
     for (const auto& take : job.contents.takes)
     {
         checkCancel (progress);
         seen.insert (take.number);
-        const auto deliverables = deliverablesOf (job, take);
+        lists.push_back (deliverablesOf (job, take));
+        for (const auto& deliverable : lists.back())
+            (void) irs.getChildFile (juce::String::fromUTF8 (deliverable.path.c_str())).getParentDirectory().createDirectory();
+    }
 
+    // Progress is told take by take in take order, as the takes before have ended.
+    std::vector<DeliverableTally> tallies (lists.size());
+    std::vector<char> ended (lists.size(), 0);
+    std::size_t told = 0;
+    std::size_t done = 0;
+    workers::runEach (lists.size() + 1, [&] (std::size_t t)
+    {
+        if (t == lists.size())
+            return alongside();
+        checkCancel (progress);
+        const auto& take = job.contents.takes[t];
         detail::TakeIrs source (take);
-        const auto tally = writeDeliverable (irs, deliverables, std::ref (source), {}, static_cast<double> (take.sampleRate));
+        tallies[t] = writeDeliverable (irs, lists[t], std::ref (source), {}, static_cast<double> (take.sampleRate), Sync::no);
+    }, [&] (std::size_t t)
+    {
+        if (t == lists.size())
+            return;
+        ended[t] = 1;
+        for (; told < lists.size() && ended[told] != 0; ++told)
+        {
+            done += lists[told].size();
+            tell (progress, static_cast<double> (done) * kIrShare / static_cast<double> (total));
+        }
+    });
+
+    // In take order, as one thread would have counted them.
+    for (const auto& tally : tallies)
+    {
         built.written += tally.written;
         built.failed += tally.failed;
         built.failedFiles.insert (built.failedFiles.end(), tally.failedFiles.begin(), tally.failedFiles.end());
-
-        done += deliverables.size();
-        tell (progress, static_cast<double> (done) * kIrShare / static_cast<double> (total));
     }
 
     for (const auto& planned : job.plannedFiles)
@@ -140,8 +173,9 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
         throw Stop { Kind::filesFailed, built.failedFiles.empty() ? "a planned file is missing" : built.failedFiles.front() };
 }
 
-void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path& readerFolder, const Progress& progress,
-                       Built& built)
+// Tells no progress: it runs beside the IR files, on a worker thread.
+void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path& readerFolder,
+                       const std::atomic<bool>* cancel, Built& built)
 {
     const auto written = pack::write (packFile, job.contents, kPackByteLimit, {});
     if (const auto* refusal = std::get_if<pack::Refusal> (&written))
@@ -151,7 +185,6 @@ void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path&
         throw Stop { Kind::packFailed, refusal->detail };
     }
     const auto seal = std::get<pack::Seal> (written);
-    tell (progress, kAfterPackFile);
 
     pack::ReadLimits limits;
     limits.maxBytes = kPackByteLimit;
@@ -159,7 +192,7 @@ void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path&
     limits.openTicksPerObject = 8;
     limits.schemaTicksPerObject = 48;
     limits.openMillis = 5000;
-    limits.cancel = progress.cancel;
+    limits.cancel = cancel;
     const auto read = pack::read (packFile, readerFolder, limits);
     if (const auto* refusal = std::get_if<pack::Refusal> (&read))
     {
@@ -172,7 +205,6 @@ void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path&
     const auto& verified = std::get<pack::Verified> (read);
     if (verified.seal != seal || ! (verified.contents == job.contents))
         throw Stop { Kind::readBackDiffers, "the pack read back differs from the contents written" };
-    tell (progress, kAfterReadBack);
 }
 
 void writePagesAndPictures (const Job& job, const juce::File& pack)
@@ -313,10 +345,31 @@ Built build (const Job& job, const juce::File& target, const Progress& progress)
         if (! pack.createDirectory())
             throw Stop { Kind::ioFailed, "the temp folder" };
 
-        writeIrFiles (job, pack.getChildFile ("IRs"), progress, built);
+        // The pack file is written and read back while the IR files are written: the two share
+        // nothing, and an IR file's failure still comes first.
+        std::optional<Stop> packStop;
+        Built packBuilt;
+        writeIrFiles (job, pack.getChildFile ("IRs"), progress, built, [&]
+        {
+            try
+            {
+                // The reader's private copy goes into the build's own private folder, not the shared one.
+                writeAndReadBack (job, fs::path (appdata::pathString (packFile)), *made, progress.cancel, packBuilt);
+            }
+            catch (Stop& stop)
+            {
+                packStop = std::move (stop);
+            }
+        });
         checkCancel (progress);
-        // The reader's private copy goes into the build's own private folder, not the shared one.
-        writeAndReadBack (job, fs::path (appdata::pathString (packFile)), *made, progress, built);
+        if (packStop)
+        {
+            built.refusal = packBuilt.refusal;
+            built.refusedOnReading = packBuilt.refusedOnReading;
+            throw *packStop;
+        }
+        tell (progress, kAfterPackFile);
+        tell (progress, kAfterReadBack);
         writePagesAndPictures (job, pack);
         checkCancel (progress);
 

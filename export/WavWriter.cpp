@@ -111,13 +111,14 @@ std::vector<std::uint8_t> encodeWav (const std::vector<std::vector<double>>& cha
 }
 
 bool writeWav (const std::string& path, const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
-               bool isFloat, double rate)
+               bool isFloat, double rate, Sync sync)
 {
     const auto bytes = encodeWav (channels, bitsPerSample, isFloat, rate);
-    return ! bytes.empty() && writeWholeFile (path, std::as_bytes (std::span (bytes)));
+    return ! bytes.empty() && writeWholeFile (path, std::as_bytes (std::span (bytes)), sync);
 }
 
-bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate)
+bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate,
+                     Sync sync)
 {
     const auto available = static_cast<std::int64_t> (std::min<std::size_t> (samples.size(), std::numeric_limits<std::int32_t>::max()));
     const auto n = std::min<std::int64_t> (length, available);
@@ -129,11 +130,11 @@ bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples,
     for (std::int64_t i = 0; i < m; ++i)
         trimmed[static_cast<std::size_t> (n - m + i)] *= (1.0 + std::cos (std::numbers::pi * static_cast<double> (i + 1) / static_cast<double> (m))) / 2.0;
 
-    return writeWav (file.getFullPathName().toStdString(), { trimmed }, 24, false, rate);
+    return writeWav (file.getFullPathName().toStdString(), { trimmed }, 24, false, rate, sync);
 }
 
-bool writeRawWav (const std::string& path, const std::vector<double>& samples, double rate)
+bool writeRawWav (const std::string& path, const std::vector<double>& samples, double rate, Sync sync)
 {
-    return writeWav (path, { samples }, 32, true, rate);
+    return writeWav (path, { samples }, 32, true, rate, sync);
 }
 }

@@ -12,7 +12,7 @@
 
 namespace vesk::packexport
 {
-bool writeWholeFile (const std::string& path, std::span<const std::byte> bytes)
+bool writeWholeFile (const std::string& path, std::span<const std::byte> bytes, Sync sync)
 {
     // A fresh name of its own: a file or link someone left beside is never written through.
     std::string beside = path + ".XXXXXX";
@@ -30,13 +30,14 @@ bool writeWholeFile (const std::string& path, std::span<const std::byte> bytes)
         if (ok)
             done += static_cast<std::size_t> (n);
     }
-    ok = library::transfer::syncToDrive (fd) == 0 && ok;
+    if (sync == Sync::yes)
+        ok = library::transfer::syncToDrive (fd) == 0 && ok;
     // A deferred write error shows only at the close: a file that did not close is not written.
     ok = ::close (fd) == 0 && ok;
     ok = ok && std::rename (beside.c_str(), path.c_str()) == 0;
     if (! ok)
         ::unlink (beside.c_str());
-    else
+    else if (sync == Sync::yes)
         library::transfer::syncFolder (std::filesystem::path (path).parent_path().string());
     return ok;
 }

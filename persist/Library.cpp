@@ -72,6 +72,33 @@ Library::Library (korvell::sql::sqlite::Db connection, std::string filePath, Fai
 
 Library::~Library() = default;
 
+ReusedStatement::ReusedStatement (Kept& k) noexcept : kept (&k)
+{
+    kept->inUse = true;
+}
+
+ReusedStatement::ReusedStatement (korvell::sql::sqlite::Statement statement) noexcept : own (std::move (statement))
+{
+}
+
+ReusedStatement::~ReusedStatement()
+{
+    if (kept == nullptr)
+        return;
+    kept->statement.reset();
+    kept->inUse = false;
+}
+
+ReusedStatement Library::reuse (std::string_view sql)
+{
+    auto found = keptStatements.find (sql);
+    if (found == keptStatements.end())
+        found = keptStatements.emplace (std::string (sql), ReusedStatement::Kept { korvell::sql::sqlite::Statement (db, sql) }).first;
+    else if (found->second.inUse)
+        return ReusedStatement (korvell::sql::sqlite::Statement (db, sql));
+    return ReusedStatement (found->second);
+}
+
 bool Library::onOwnerThread() const noexcept
 {
     return ::pthread_equal (owner, ::pthread_self()) != 0;

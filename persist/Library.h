@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/sql/Db.h"
+#include "kit/sql/Statement.h"
 #include "persist/ConnectionState.h"
 #include "persist/Lookup.h"
 #include "persist/Result.h"
@@ -21,6 +22,31 @@ namespace vesk::library
 // Receives one line per failure; when empty, lines go to the standard error stream.
 using FailureLog = std::function<void (const std::string& line)>;
 
+// A statement the library keeps prepared, handed out for one use: it comes reset and is reset
+// again (its bindings, and SQLite's copies of bound texts and blobs, let go) when the handle goes.
+class ReusedStatement
+{
+public:
+    struct Kept
+    {
+        korvell::sql::sqlite::Statement statement;
+        bool inUse = false;
+    };
+
+    ReusedStatement (Kept& kept) noexcept;
+    explicit ReusedStatement (korvell::sql::sqlite::Statement own) noexcept;
+    ReusedStatement (const ReusedStatement&) = delete;
+    ReusedStatement& operator= (const ReusedStatement&) = delete;
+    ~ReusedStatement();
+
+    korvell::sql::sqlite::Statement& operator*() noexcept { return kept != nullptr ? kept->statement : *own; }
+    korvell::sql::sqlite::Statement* operator->() noexcept { return &**this; }
+
+private:
+    Kept* kept = nullptr;
+    std::optional<korvell::sql::sqlite::Statement> own;
+};
+
 // One open library: its connection and what every operation on it needs. It belongs to the thread
 // that opened it (the message thread); every operation runs through guard on that thread.
 class Library
@@ -38,6 +64,8 @@ public:
     ~Library();
 
     korvell::sql::sqlite::Db db;
+    // Declared after db, so they are finalized before its connection closes.
+    std::map<std::string, ReusedStatement::Kept, std::less<>> keptStatements;
     std::string path;
     FailureLog failureLog;
     pthread_t owner;
@@ -69,6 +97,12 @@ public:
     std::int64_t lookupId (Lookup lookup, std::string_view code) const;
 
     bool onOwnerThread() const noexcept;
+
+    // The statement of sql (one fixed text of the program), prepared on its first use and kept
+    // with the connection: a writer that runs many times a save prepares its statement, and the
+    // triggers that statement fires, once. A text already in use is prepared afresh for this use.
+    // Owner thread; throws the store kit's exceptions.
+    ReusedStatement reuse (std::string_view sql);
 
     // Owner thread. Holds every write back: the connection turns query-only, so whatever an
     // operation writes fails before anything reaches the file, and the guard reports it with the

@@ -89,9 +89,9 @@ std::array<std::uint8_t, 32> readSeal (const Statement& statement, std::string_v
 
 std::int64_t lastInsertedId (Library& library)
 {
-    Statement statement (library.db, kLastInsertedId);
-    statement.step();
-    return statement.getInt64 ("id");
+    auto reused = library.reuse (kLastInsertedId);
+    reused->step();
+    return reused->getInt64 ("id");
 }
 
 std::int64_t changedRows (Library& library)

@@ -31,6 +31,14 @@ std::vector<float> floatsOfF32le (std::span<const std::uint8_t> bytes)
     return samples;
 }
 
+void bindF32leUncopied (korvell::sql::sqlite::Statement& statement, std::string_view name, std::span<const float> samples)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        statement.bindUncopied (name, std::as_bytes (samples));
+    else
+        bindF32le (statement, name, samples);
+}
+
 void bindF32le (korvell::sql::sqlite::Statement& statement, std::string_view name, std::span<const float> samples)
 {
     if constexpr (std::endian::native == std::endian::little)

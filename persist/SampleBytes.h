@@ -21,4 +21,7 @@ std::vector<float> floatsOfF32le (std::span<const std::uint8_t> bytes);
 
 // Binds the samples as one blob of samples.size() x 4 bytes.
 void bindF32le (korvell::sql::sqlite::Statement& statement, std::string_view name, std::span<const float> samples);
+// The same without a copy where the samples already lie in the format: they must stay alive and
+// unchanged until the statement is reset or destroyed.
+void bindF32leUncopied (korvell::sql::sqlite::Statement& statement, std::string_view name, std::span<const float> samples);
 }

@@ -67,7 +67,8 @@ Id<TakeTag> insertTake (Library& library, Id<SessionTag> session, std::int32_t n
                         std::string_view appVersion, const std::optional<std::string>& interface,
                         std::optional<Id<RigTag>> rig)
 {
-    Statement statement (library.db, kInsertTake);
+    auto reused = library.reuse (kInsertTake);
+    auto& statement = *reused;
     statement.bind (":session_id", session.value);
     statement.bind (":number", std::int64_t { number });
     statement.bind (":source_id", library.lookupId (Lookup::take_source, source));
@@ -82,7 +83,8 @@ Id<TakeTag> insertTake (Library& library, Id<SessionTag> session, std::int32_t n
 
 void insertTakeSweep (Library& library, Id<TakeTag> take, const TakeSweep& sweep)
 {
-    Statement statement (library.db, kInsertSweep);
+    auto reused = library.reuse (kInsertSweep);
+    auto& statement = *reused;
     statement.bind (":take_id", take.value);
     detail::bindFinite (statement, ":f1_hz", sweep.f1Hz, "the sweep's start");
     detail::bindFinite (statement, ":f2_hz", sweep.f2Hz, "the sweep's end");
@@ -95,7 +97,8 @@ Id<ChannelTag> insertTakeChannel (Library& library, Id<TakeTag> take, std::int32
                                   const std::optional<std::string>& slot, std::optional<std::int32_t> input,
                                   const std::optional<std::string>& sourceFileName, const ChannelPlacement& placement)
 {
-    Statement statement (library.db, kInsertChannel);
+    auto reused = library.reuse (kInsertChannel);
+    auto& statement = *reused;
     statement.bind (":take_id", take.value);
     statement.bind (":ordinal", std::int64_t { ordinal });
     detail::bindOptionalCode (statement, ":slot_id", library, Lookup::mic_slot, slot);
@@ -108,7 +111,8 @@ Id<ChannelTag> insertTakeChannel (Library& library, Id<TakeTag> take, std::int32
 
 void insertChannelMeasurement (Library& library, Id<ChannelTag> channel, const Measurement& measurement)
 {
-    Statement statement (library.db, kInsertMeasurement);
+    auto reused = library.reuse (kInsertMeasurement);
+    auto& statement = *reused;
     // The SNR first, so that the first bad value names itself.
     detail::bindFinite (statement, ":snr_db", measurement.snrDb, "the SNR");
     statement.bind (":channel_id", channel.value);
@@ -124,7 +128,8 @@ void insertChannelMeasurement (Library& library, Id<ChannelTag> channel, const M
 void insertChannelAudio (Library& library, Id<ChannelTag> channel, std::string_view role, std::int32_t sampleRate,
                          std::span<const float> samples)
 {
-    Statement audio (library.db, kInsertAudio);
+    auto reusedAudio = library.reuse (kInsertAudio);
+    auto& audio = *reusedAudio;
     audio.bind (":channel_id", channel.value);
     audio.bind (":role_id", library.lookupId (Lookup::audio_role, role));
     audio.bind (":format_id", library.lookupId (Lookup::sample_format, detail::kFloat32Le));
@@ -133,9 +138,11 @@ void insertChannelAudio (Library& library, Id<ChannelTag> channel, std::string_v
     audio.stepDone();
     const auto audioId = detail::lastInsertedId (library);
 
-    Statement data (library.db, kInsertAudioData);
+    auto reusedData = library.reuse (kInsertAudioData);
+    auto& data = *reusedData;
     data.bind (":audio_id", audioId);
-    detail::bindF32le (data, ":samples", samples);
+    // Megabytes of samples, read where they lie: the statement lets go of them when this use ends.
+    detail::bindF32leUncopied (data, ":samples", samples);
     data.stepDone();
 }
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 // analysis/6 mics, 20 s sweep at 96 kHz: the whole capture analysis (checks, deconvolution, onsets,
-// trim, scaling) of one capture with six microphones. The counter "of_sweep" is its time over the
-// sweep's own 20 s.
+// trim, scaling) of one capture with six microphones, on worker threads as the program runs it and
+// on one thread beside it. The counter "of_sweep" is its wall time over the sweep's own 20 s.
 namespace
 {
 void analyseSixMics (benchmark::State& state)
 {
+    const auto threads = static_cast<std::size_t> (state.range (0));
     constexpr double kRate = 96000.0;
     constexpr double kSweepSeconds = 20.0;
     const auto sweep = qz::makeSweep ({ 20.0, 20000.0, kSweepSeconds, kRate, 0.5, 0.05, 2.7 });
@@ -31,10 +32,17 @@ void analyseSixMics (benchmark::State& state)
     }
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (qz::extractIrs (recordings, sweep, kRate, 0.5));
+        benchmark::DoNotOptimize (qz::detail::extractIrs (recordings, sweep, kRate, 0.5, threads));
     state.counters["of_sweep"] = benchmark::Counter (kSweepSeconds * static_cast<double> (state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 }
 
-BENCHMARK (analyseSixMics)->Name ("analysis/6 mics, 20 s sweep at 96 kHz")->Unit (benchmark::kMillisecond)->Iterations (3);
+// Argument 0: one thread per core, as the program runs it; 1: one thread.
+BENCHMARK (analyseSixMics)
+    ->Name ("analysis/6 mics, 20 s sweep at 96 kHz, threads")
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (3)
+    ->UseRealTime();

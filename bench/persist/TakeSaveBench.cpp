@@ -1,7 +1,11 @@
 // take_save/6ch_20s_96k: one capture of six microphones (each a 20 s raw recording and a 0.5 s IR at
 // 96 kHz) saved through the library's row inserters in one transaction, against SQLite's own
 // limit on the same disk: a plain insert of the same twelve blobs, with the same store settings,
-// into a table without triggers. Reported as MB/s each and as their ratio (1.0 = no overhead).
+// into a table without triggers, each blob bound uncopied as the library binds its samples.
+// Reported as MB/s each and as their ratio (1.0 = no overhead).
+// The two run in turns, one round each, and the figures are the medians of their rounds: the
+// disk is shared, and one slow sync of either would otherwise decide the ratio. The ratio of their
+// CPU times ("_cpu") leaves the waits for the disk out.
 
 #include "BenchLibrary.h"
 #include "kit/sql/Statement.h"
@@ -11,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -35,11 +41,25 @@ void plainInsert (Library& library, const std::vector<std::vector<float>>& raws,
     for (std::size_t i = 0; i < kChannels; ++i)
         for (const auto* samples : { &raws[i], &irs[i] })
         {
-            insert.bind (":samples", std::as_bytes (std::span<const float> (*samples)));
+            insert.bindUncopied (":samples", std::as_bytes (std::span<const float> (*samples)));
             insert.stepDone();
             insert.reset();
         }
     transaction.commit();
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 void takeSaveVsPlainBlobInsert (benchmark::State& state)
@@ -60,18 +80,23 @@ void takeSaveVsPlainBlobInsert (benchmark::State& state)
     const auto session = addSession (ours);
     const auto rig = addOpenRig (ours, session);
     std::int32_t number = 0;
-    double oursSeconds = 0.0, plainSeconds = 0.0;
+    std::vector<double> oursRounds, plainRounds, oursCpu, plainCpu;
 
     for (auto _ : state)
     {
+        const auto c0 = threadCpuSeconds();
         const auto t0 = Clock::now();
         saveTake (ours, session, rig, ++number, raws, irs);
         const auto t1 = Clock::now();
+        const auto c1 = threadCpuSeconds();
         plainInsert (plain, raws, irs);
         const auto t2 = Clock::now();
+        const auto c2 = threadCpuSeconds();
+        oursCpu.push_back (c1 - c0);
+        plainCpu.push_back (c2 - c1);
         state.SetIterationTime (seconds (t1 - t0));
-        oursSeconds += seconds (t1 - t0);
-        plainSeconds += seconds (t2 - t1);
+        oursRounds.push_back (seconds (t1 - t0));
+        plainRounds.push_back (seconds (t2 - t1));
 
         // Both files go back to their empty state, so every round writes into the same free pages.
         ours.db.exec ("DELETE FROM take");
@@ -79,10 +104,13 @@ void takeSaveVsPlainBlobInsert (benchmark::State& state)
     }
 
     const double rounds = static_cast<double> (state.iterations());
+    const double oursSeconds = median (oursRounds);
+    const double plainSeconds = median (plainRounds);
     state.SetBytesProcessed (static_cast<std::int64_t> (bytes * rounds));
-    state.counters["ours_MBps"] = bytes * rounds / oursSeconds / 1e6;
-    state.counters["plain_MBps"] = bytes * rounds / plainSeconds / 1e6;
+    state.counters["ours_MBps"] = bytes / oursSeconds / 1e6;
+    state.counters["plain_MBps"] = bytes / plainSeconds / 1e6;
     state.counters["ours_over_plain"] = plainSeconds / oursSeconds;
+    state.counters["ours_over_plain_cpu"] = median (plainCpu) / median (oursCpu);
 
     std::error_code ignored;
     std::filesystem::remove_all (root, ignored);
@@ -91,6 +119,6 @@ void takeSaveVsPlainBlobInsert (benchmark::State& state)
 BENCHMARK (takeSaveVsPlainBlobInsert)
     ->Name ("take_save/6ch_20s_96k ours vs plain blob insert")
     ->UseManualTime()
-    ->Iterations (8)
+    ->Iterations (41)
     ->Unit (benchmark::kMillisecond);
 }

@@ -55,7 +55,22 @@ std::vector<double> convolveWith (const double* a, std::size_t countA, const Ker
         return {};
     try
     {
-        auto bins = transformed (a, countA, kernel.bins.size());
+        return convolveWith (KernelSpectrum { kernel.countB, countA, transformed (a, countA, kernel.bins.size()) }, kernel);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+std::vector<double> convolveWith (KernelSpectrum a, const KernelSpectrum& kernel)
+{
+    if (a.countB == 0 || a.countB != kernel.countA || a.countA != kernel.countB || kernel.bins.empty()
+        || a.bins.size() != kernel.bins.size())
+        return {};
+    try
+    {
+        auto& bins = a.bins;
         const auto* k = reinterpret_cast<const double*> (kernel.bins.data());
         auto* x = reinterpret_cast<double*> (bins.data());
         for (std::size_t i = 0; i < bins.size(); ++i)
@@ -70,7 +85,7 @@ std::vector<double> convolveWith (const double* a, std::size_t countA, const Ker
         fft (bins, +1);
 
         const double scale = 1.0 / static_cast<double> (bins.size());
-        std::vector<double> result (countA + kernel.countB - 1);
+        std::vector<double> result (a.countB + kernel.countB - 1);
         for (std::size_t i = 0; i < result.size(); ++i)
             result[i] = bins[i].real() * scale;
         return result;

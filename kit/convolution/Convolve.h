@@ -30,5 +30,10 @@ KernelSpectrum transformKernel (const double* b, std::size_t countB, std::size_t
 // convolve (a, countA, b, countB) for the kernel's b; empty when countA differs from the one the
 // kernel was made for. Any thread but the audio thread; allocates.
 std::vector<double> convolveWith (const double* a, std::size_t countA, const KernelSpectrum& kernel);
+
+// The same from a's own transform, transformKernel (a, countA, countB), so that both operands can
+// be transformed at once on two threads; empty when the two were not made for each other. Works
+// in a's bins. Any thread but the audio thread; allocates.
+std::vector<double> convolveWith (KernelSpectrum a, const KernelSpectrum& kernel);
 }
 }

@@ -205,6 +205,15 @@ Statement& Statement::bind (const Param& param, std::span<const std::byte> blob)
     return bindBytes (param, blob.data(), blob.size());
 }
 
+Statement& Statement::bindUncopied (const Param& param, std::span<const std::byte> blob)
+{
+    const int index = parameterIndex (param);
+    const int rc = blob.empty() ? sqlite3_bind_zeroblob (statement_, index, 0)
+                                : sqlite3_bind_blob64 (statement_, index, blob.data(), blob.size(), SQLITE_STATIC);
+    bound (param, rc);
+    return *this;
+}
+
 Statement& Statement::bind (const Param& param, std::nullptr_t)
 {
     bound (param, sqlite3_bind_null (statement_, parameterIndex (param)));

@@ -69,6 +69,9 @@ public:
     Statement& bind (const Param& param, std::span<const std::byte> blob);
     Statement& bind (const Param& param, const std::vector<std::uint8_t>& blob) { return bind (param, std::span<const std::uint8_t> (blob)); }
     Statement& bind (const Param& param, std::nullptr_t);
+    // A blob SQLite reads where it lies, uncopied: for bytes too large to copy on every write. They
+    // must stay alive and unchanged until the statement is reset or destroyed.
+    Statement& bindUncopied (const Param& param, std::span<const std::byte> blob);
 
     // The SQLite index of a parameter, 1 to n.
     int parameterIndex (const Param& param) const;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -142,4 +145,84 @@ TEST (TrimToCommonOnset, ReadsEachResponseFromWhereItWasKept)
     EXPECT_EQ (trim.delays, (std::vector<std::uint64_t> { 0, 1 }));
     EXPECT_EQ (trim.irs[0], (std::vector<double> { 3.0, 4.0, 5.0, 0.0 }));
     EXPECT_EQ (trim.irs[1], (std::vector<double> { 8.0, 9.0, 0.0, 0.0 }));
+}
+
+namespace
+{
+// Six microphones of a real sweep, each later, quieter and noisier than the one before; the one
+// at spoil (when below 6) clips.
+std::vector<std::vector<double>> sixMics (const qz::Sweep& sweep, std::size_t spoil)
+{
+    std::mt19937_64 rng (17);
+    std::normal_distribution<double> noise (0.0, 1e-4);
+    std::vector<std::vector<double>> recordings (6, std::vector<double> (sweep.samples.size(), 0.0));
+    for (std::size_t m = 0; m < recordings.size(); ++m)
+    {
+        const std::size_t latency = 90 + 23 * m;
+        const double gain = m == spoil ? 4.0 : 0.95 - 0.12 * static_cast<double> (m);
+        for (std::size_t n = latency; n < recordings[m].size(); ++n)
+            recordings[m][n] = std::clamp (gain * sweep.samples[n - latency], -1.0, 1.0);
+        for (auto& v : recordings[m])
+            v += noise (rng) * static_cast<double> (m + 1);
+    }
+    return recordings;
+}
+
+void expectSameBits (double a, double b, const std::string& what)
+{
+    EXPECT_EQ (std::bit_cast<std::uint64_t> (a), std::bit_cast<std::uint64_t> (b)) << what << ": " << a << " vs " << b;
+}
+
+void expectSameResult (const vesk::CaptureResult& a, const vesk::CaptureResult& b)
+{
+    EXPECT_EQ (a.ok, b.ok);
+    ASSERT_EQ (a.reports.size(), b.reports.size());
+    for (std::size_t m = 0; m < a.reports.size(); ++m)
+    {
+        const auto& x = a.reports[m];
+        const auto& y = b.reports[m];
+        const auto mic = "mic" + std::to_string (m + 1);
+        EXPECT_EQ (x.passed, y.passed) << mic;
+        EXPECT_EQ (x.clipped, y.clipped) << mic;
+        EXPECT_EQ (x.clipRun, y.clipRun) << mic;
+        EXPECT_EQ (x.detected, y.detected) << mic;
+        EXPECT_EQ (x.peakIndex, y.peakIndex) << mic;
+        EXPECT_EQ (x.reason, y.reason) << mic;
+        expectSameBits (x.peakDbfs, y.peakDbfs, mic + " peak");
+        expectSameBits (x.detectionRatio, y.detectionRatio, mic + " detection ratio");
+        expectSameBits (x.snrDb, y.snrDb, mic + " SNR");
+    }
+    EXPECT_EQ (a.delays, b.delays);
+    EXPECT_EQ (a.latencies, b.latencies);
+    EXPECT_EQ (a.commonOnset, b.commonOnset);
+    expectSameBits (a.gain, b.gain, "gain");
+    ASSERT_EQ (a.irs.size(), b.irs.size());
+    for (std::size_t m = 0; m < a.irs.size(); ++m)
+    {
+        ASSERT_EQ (a.irs[m].size(), b.irs[m].size());
+        std::size_t differing = 0;
+        for (std::size_t j = 0; j < a.irs[m].size(); ++j)
+            differing += std::bit_cast<std::uint64_t> (a.irs[m][j]) != std::bit_cast<std::uint64_t> (b.irs[m][j]) ? 1 : 0;
+        EXPECT_EQ (differing, 0u) << "mic" << m + 1;
+    }
+}
+}
+
+TEST (ExtractIrs, WorkerThreadsGiveTheBitsOfOneThread)
+{
+    const auto sweep = qz::makeSweep ({ 20.0, 20000.0, 1.0, 48000.0, 0.5, 0.05, 0.5 });
+    // A clean capture, one with a clipped mic (every mic still gets its verdict), and one
+    // recording of another length beside the others (its own transform of the inverse).
+    auto mixedLengths = sixMics (sweep, 6);
+    mixedLengths[3].resize (mixedLengths[3].size() - 4000);
+    const std::vector<std::vector<std::vector<double>>> captures { sixMics (sweep, 6), sixMics (sweep, 2), mixedLengths };
+    for (std::size_t c = 0; c < captures.size(); ++c)
+    {
+        SCOPED_TRACE ("capture " + std::to_string (c));
+        const auto one = qz::detail::extractIrs (captures[c], sweep, 48000.0, 0.5, 1);
+        EXPECT_EQ (one.ok, c != 1);
+        expectSameResult (qz::extractIrs (captures[c], sweep, 48000.0, 0.5), one);
+        // Fewer threads than jobs: the threads take turns.
+        expectSameResult (qz::detail::extractIrs (captures[c], sweep, 48000.0, 0.5, 2), one);
+    }
 }

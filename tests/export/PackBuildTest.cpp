@@ -268,7 +268,10 @@ TEST_F (PackBuild, ACancelAtAnyStageLeavesTheTargetAsItWas)
         EXPECT_LT (reported.back(), 1.0) << c.stage;
         if (c.at == 0.0)
         {
-            EXPECT_EQ (built.written, kFirstTakeFiles) << "the next take is not started";
+            // The takes are written at once: the cancel waits for the ones under way, not for the rest of the build.
+            EXPECT_GE (built.written, kFirstTakeFiles);
+            EXPECT_EQ (std::count_if (reported.begin(), reported.end(), [] (double f) { return f > 0.7; }), 0)
+                << "neither the pack file nor the zip is reported";
         }
     }
 }

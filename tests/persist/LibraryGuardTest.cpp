@@ -165,6 +165,49 @@ TEST_F (LibraryGuard, RealSqliteFailuresAreToldByTheirCodes)
     EXPECT_EQ (probe.failure().message.rfind ("The library could not be opened: ", 0), 0u);
 }
 
+TEST_F (LibraryGuard, AKeptStatementComesResetToEveryUse)
+{
+    library->db.exec ("CREATE TEMP TABLE positive (x INTEGER CHECK (x > 0))");
+    constexpr std::string_view kInsert = "INSERT INTO positive (x) VALUES (:x)";
+    constexpr std::string_view kCount = "SELECT count(*) AS n FROM positive";
+    const auto count = [&]
+    {
+        auto reused = library->reuse (kCount);
+        EXPECT_TRUE (reused->step());
+        return reused->getInt64 ("n");
+    };
+
+    std::uintptr_t first = 0;
+    {
+        auto reused = library->reuse (kInsert);
+        first = reinterpret_cast<std::uintptr_t> (&*reused);
+        reused->bind (":x", 1).stepDone();
+    }
+    {
+        // The same statement again, its binding gone: a step without one is refused.
+        auto reused = library->reuse (kInsert);
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (&*reused), first);
+        EXPECT_THROW (reused->stepDone(), sqlite::StoreError);
+    }
+    {
+        // A failed step leaves nothing behind for the next use.
+        auto reused = library->reuse (kInsert);
+        EXPECT_THROW (reused->bind (":x", 0).stepDone(), sqlite::StoreError);
+    }
+    {
+        auto outer = library->reuse (kInsert);
+        outer->bind (":x", 2);
+        // The text already in use: this use gets a statement of its own, and the outer one keeps its binding.
+        auto inner = library->reuse (kInsert);
+        EXPECT_NE (reinterpret_cast<std::uintptr_t> (&*inner), reinterpret_cast<std::uintptr_t> (&*outer));
+        inner->bind (":x", 3).stepDone();
+        outer->stepDone();
+    }
+    EXPECT_EQ (count(), 3);
+    // A read statement lets go of its row at the end of its use: the next use reads afresh.
+    EXPECT_EQ (count(), 3);
+}
+
 TEST_F (LibraryGuard, TheProbeLeavesTheFileAsItWas)
 {
     library->db.exec ("PRAGMA user_version = 41");

@@ -236,4 +236,12 @@ TEST (Convolve, APreparedKernelGivesTheSameBits)
         EXPECT_EQ (std::bit_cast<std::uint64_t> (prepared[i]), std::bit_cast<std::uint64_t> (plain[i])) << i;
 
     EXPECT_TRUE (conv::detail::convolveWith (a.data(), a.size() - 1, kernel).empty());
+
+    // Both operands transformed apart give the same bits too; spectra made for other lengths give nothing.
+    const auto apart = conv::detail::convolveWith (conv::detail::transformKernel (a.data(), a.size(), b.size()), kernel);
+    ASSERT_EQ (apart.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ (std::bit_cast<std::uint64_t> (apart[i]), std::bit_cast<std::uint64_t> (plain[i])) << i;
+    EXPECT_TRUE (conv::detail::convolveWith (conv::detail::transformKernel (a.data(), a.size(), b.size() - 1), kernel).empty());
+    EXPECT_TRUE (conv::detail::convolveWith (conv::detail::transformKernel (b.data(), b.size(), a.size()), kernel).empty());
 }

@@ -202,6 +202,27 @@ TEST_F (StatementFixture, ABoundBlobSurvivesItsBufferDyingBeforeTheStep)
     EXPECT_TRUE (std::all_of (blob.begin(), blob.end(), [] (std::uint8_t v) { return v == 0xab; }));
 }
 
+TEST_F (StatementFixture, AnUncopiedBlobIsReadWhereItLiesAndLetGoAtTheReset)
+{
+    Statement insert (db, "INSERT INTO t (id, b) VALUES (:id, :b)");
+    std::vector<std::byte> bytes (4096, std::byte { 0x5c });
+    insert.bind (":id", 21).bindUncopied (":b", bytes).stepDone();
+    insert.reset();
+    // After the reset the statement holds no pointer to the bytes: they may change or go.
+    std::fill (bytes.begin(), bytes.end(), std::byte { 0 });
+    insert.bind (":id", 22).bindUncopied (":b", std::span<const std::byte> {}).stepDone();
+
+    Statement read (db, "SELECT b FROM t WHERE id = 21");
+    ASSERT_TRUE (read.step());
+    const auto blob = read.getBlob ("b");
+    ASSERT_EQ (blob.size(), 4096u);
+    EXPECT_TRUE (std::all_of (blob.begin(), blob.end(), [] (std::uint8_t v) { return v == 0x5c; }));
+    Statement empty (db, "SELECT b IS NOT NULL AS present, length (b) AS n FROM t WHERE id = 22");
+    ASSERT_TRUE (empty.step());
+    EXPECT_EQ (empty.getInt64 ("present"), 1) << "an empty blob is a value, not NULL";
+    EXPECT_EQ (empty.getInt64 ("n"), 0);
+}
+
 TEST_F (StatementFixture, ResetRequiresEveryParameterAgainAndANameUsedTwiceIsOne)
 {
     Statement s (db, "SELECT :a + :a AS twice, :b AS b");
