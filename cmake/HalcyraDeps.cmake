@@ -79,6 +79,9 @@ target_compile_definitions(halcyra_sqlite PRIVATE
   SQLITE_DEFAULT_FOREIGN_KEYS=1
   SQLITE_DEFAULT_RECURSIVE_TRIGGERS=0)
 target_compile_options(halcyra_sqlite PRIVATE -w)
+if(HALCYRA_FUZZ)
+  target_compile_options(halcyra_sqlite PRIVATE "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt")
+endif()
 target_link_libraries(halcyra_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
 
 # Embeds text files (SQL scripts, fonts as Base64) as constexpr strings in a generated header.
