@@ -108,7 +108,7 @@ TEST_F (DiFiles, OnlyTheFirstTwoChannelsAreKept)
     EXPECT_NEAR (track.samples[199], 0.2f, 1e-6f);
 }
 
-TEST_F (DiFiles, AHeaderBeyondTheLimitsIsRefusedBeforeAnythingIsRead)
+TEST_F (DiFiles, AnyChannelCountAndRateLoadsItsFirstTwoChannels)
 {
     formats.registerBasicFormats();
     struct Case
@@ -116,26 +116,25 @@ TEST_F (DiFiles, AHeaderBeyondTheLimitsIsRefusedBeforeAnythingIsRead)
         const char* name;
         double rate;
         int channels;
-        ditrack::Outcome outcome;
-        const char* text;
     };
-    const Case cases[] = {
-        { "ten.wav", 48000, 10, ditrack::Outcome::tooManyChannels, "ten.wav was not loaded: a DI file has at most 8 channels." },
-        { "eight.wav", 48000, 8, ditrack::Outcome::read, "" },
-        { "fast.wav", 768000, 1, ditrack::Outcome::rateTooHigh, "fast.wav was not loaded: its sample rate is above 384 kHz." },
-        { "top.wav", 384000, 1, ditrack::Outcome::read, "" },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : { Case { "ten.wav", 48000, 10 }, Case { "eight.wav", 48000, 8 }, Case { "fast.wav", 768000, 1 },
+                           Case { "top.wav", 384000, 1 }, Case { "wide fast.wav", 705600, 12 } })
     {
         SCOPED_TRACE (c.name);
-        const auto track = read (write (c.name, Format::wav, c.rate,
-                                        std::vector<std::vector<float>> (static_cast<std::size_t> (c.channels),
-                                                                         std::vector<float> (16, 0.2f))));
-        EXPECT_EQ (track.outcome, c.outcome);
-        if (c.outcome != ditrack::Outcome::read)
+        std::vector<std::vector<float>> channels;
+        for (int k = 0; k < c.channels; ++k)
+            channels.emplace_back (16, 0.05f * static_cast<float> (k + 1));
+        const auto track = read (write (c.name, Format::wav, c.rate, channels));
+        ASSERT_EQ (track.outcome, ditrack::Outcome::read);
+        EXPECT_EQ (track.sampleRateHz, static_cast<std::int32_t> (c.rate));
+        EXPECT_EQ (track.frames, 16);
+        const auto kept = std::min (c.channels, 2);
+        EXPECT_EQ (track.channels, kept);
+        ASSERT_EQ (track.samples.size(), 16u * static_cast<std::size_t> (kept));
+        EXPECT_NEAR (track.samples[0], 0.05f, 1e-6f);
+        if (kept == 2)
         {
-            EXPECT_TRUE (track.samples.empty());
-            EXPECT_EQ (ditrack::refusedText (c.name, c.outcome), c.text);
+            EXPECT_NEAR (track.samples[31], 0.1f, 1e-6f);
         }
     }
 
@@ -146,6 +145,20 @@ TEST_F (DiFiles, AHeaderBeyondTheLimitsIsRefusedBeforeAnythingIsRead)
     EXPECT_EQ (ditrack::refusedText ("notes.wav", ditrack::Outcome::unreadable), "Could not read notes.wav");
     const auto empty = read (write ("empty.wav", Format::wav, 48000, { {} }));
     EXPECT_EQ (empty.outcome, ditrack::Outcome::unreadable);
+}
+
+TEST_F (DiFiles, AFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodesIsRefused)
+{
+    formats.registerBasicFormats();
+    const auto damaged = vesk::irimport::testing::damagedFiles (folder);
+    ASSERT_EQ (damaged.size(), 7u);
+    for (const auto& file : damaged)
+    {
+        const auto track = read (file);
+        EXPECT_EQ (track.outcome, ditrack::Outcome::unreadable) << file.getFileName() << ": " << track.frames << " frames";
+        EXPECT_TRUE (track.samples.empty()) << file.getFileName();
+    }
+    EXPECT_EQ (read (folder.getChildFile ("whole.flac")).outcome, ditrack::Outcome::read);
 }
 
 // The FLAC stream's total sample count (36 bits of STREAMINFO, bytes 21 to 25 of the file).

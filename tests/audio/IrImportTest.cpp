@@ -172,6 +172,28 @@ TEST_F (IrFolder, ReadsOnlyTheKeptPartAndRefusesRatesAndChannelsNoIrHas)
     EXPECT_EQ (infinite.reason, "it holds samples that are not numbers");
 }
 
+TEST_F (IrFolder, RefusesAFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodes)
+{
+    const auto damaged = damagedFiles (folder.getFile());
+    ASSERT_EQ (damaged.size(), 7u);
+    std::vector<std::string> names;
+    for (const auto& file : damaged)
+    {
+        ASSERT_TRUE (file.existsAsFile());
+        const auto read = readIrFile (formats, file, 2.0, 0.0);
+        EXPECT_FALSE (read.file.has_value()) << file.getFileName() << ": " << (read.file ? read.file->samples.size() : 0u) << " samples";
+        EXPECT_EQ (read.reason, "") << file.getFileName();
+        names.push_back (file.getFileName().toStdString());
+    }
+    // The import skips each by name, as it skips a file no reader opens, and keeps the whole one.
+    auto files = damaged;
+    files.push_back (at ("whole.wav"));
+    const auto plan = planImport (formats, files, newMixStart(), {});
+    ASSERT_EQ (plan.irs.size(), 1u);
+    EXPECT_EQ (plan.irs[0].fileName, "whole.wav");
+    EXPECT_EQ (plan.skipped, names);
+}
+
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
 {
     std::vector<juce::File> files {
