@@ -4,6 +4,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <cstring>
 #include <vector>
 
 namespace vesk::fileaudio
@@ -22,11 +23,18 @@ struct FileAudio::Watch final : juce::InputStream
         const int got = inner->read (destination, bytes);
         if (got < bytes)
             ranShort = true;
+        // The framework's XML parser reads past the end of a damaged iXML or axml chunk of a WAV
+        // file. Their metadata is never used: while the header is read, their ids read as "JUNK",
+        // which the reader skips.
+        if (hideXmlChunks && got == 4 && bytes == 4
+            && (std::memcmp (destination, "iXML", 4) == 0 || std::memcmp (destination, "axml", 4) == 0))
+            std::memcpy (destination, "JUNK", 4);
         return got;
     }
 
     std::unique_ptr<juce::FileInputStream> inner;
     bool ranShort = false;
+    bool hideXmlChunks = true;
 };
 
 namespace
@@ -107,7 +115,10 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
         }
     }
     if (watch != nullptr)
+    {
         watch->ranShort = false; // the header's reads may meet the end: only the samples' count
+        watch->hideXmlChunks = false;
+    }
 }
 
 FileAudio::~FileAudio() = default;
