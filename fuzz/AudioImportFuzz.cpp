@@ -36,21 +36,46 @@ std::uint32_t big (const std::uint8_t* p, int bytes)
     return v;
 }
 
+bool known (const std::uint8_t* id)
+{
+    for (const auto* kind : { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "LIST", "acid", "Trkn" })
+        if (std::memcmp (id, kind, 4) == 0)
+            return true;
+    return false;
+}
+
 // Whole frames the file's last data chunk holds by the format chunk before it, counting only the
-// bytes that are there: the chunk the framework's reader ends on.
+// bytes that are there: the chunk the framework's reader ends on, with its frame size worked out
+// the way that reader does (16-bit fields read as signed, sizes in 32 bits).
 std::optional<std::uint64_t> wavFrames (const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t frameBytes = 0;
+    if (size < 12)
+        return std::nullopt;
+    const auto end = std::min<std::uint64_t> (size, 8 + static_cast<std::uint64_t> (little (data + 4, 4)));
+    std::uint32_t frameBytes = 0;
     std::optional<std::uint64_t> frames;
-    for (std::size_t at = 12; at + 8 <= size;)
+    for (std::uint64_t at = 12; at + 8 <= end;)
     {
         const auto length = static_cast<std::uint64_t> (little (data + at + 4, 4));
         const auto* body = data + at + 8;
         const auto held = std::min<std::uint64_t> (length, size - at - 8);
         if (std::memcmp (data + at, "fmt ", 4) == 0 && held >= 16)
-            frameBytes = static_cast<std::uint64_t> (little (body + 2, 2)) * little (body + 14, 2) / 8;
+        {
+            const auto channels = static_cast<std::uint32_t> (static_cast<std::int16_t> (little (body + 2, 2)));
+            const auto rate = static_cast<std::int32_t> (little (body + 4, 4));
+            const auto perSecond = static_cast<std::int32_t> (little (body + 8, 4));
+            const auto bits = static_cast<std::uint32_t> (static_cast<std::int16_t> (little (body + 14, 2)));
+            if (bits > 64 && rate != 0)
+                frameBytes = static_cast<std::uint32_t> (perSecond / rate);
+            else
+                frameBytes = static_cast<std::uint32_t> (static_cast<std::int32_t> (channels * bits / 8));
+        }
         if (std::memcmp (data + at, "data", 4) == 0)
             frames = frameBytes == 0 ? 0 : held / frameBytes;
+        // The reader stops at an empty chunk of a kind it does not read (the XML chunks it is
+        // given as "JUNK" among them).
+        if (length == 0 && ! known (data + at))
+            break;
         at += 8 + length + (length & 1);
     }
     return frames;
