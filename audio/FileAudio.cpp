@@ -9,6 +9,23 @@
 
 namespace vesk::fileaudio
 {
+namespace
+{
+// The metadata chunks the framework's WAV and AIFF readers parse while they open a file. Its XML
+// parser reads past the end of a damaged iXML or axml chunk, its WAV reader allocates whatever
+// size a smpl or cue chunk gives, and its AIFF reader takes time quadratic in a MARK chunk's
+// markers. Their metadata is never used: while the header is read their ids read as "JUNK",
+// which both readers skip.
+bool isMetadataChunk (const void* id)
+{
+    for (const auto* kind : { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn", "MARK", "COMT",
+                              "basc", "cate" })
+        if (std::memcmp (id, kind, 4) == 0)
+            return true;
+    return false;
+}
+}
+
 // The file's stream as the reader sees it, marking any read that returns fewer bytes than asked.
 struct FileAudio::Watch final : juce::InputStream
 {
@@ -23,18 +40,14 @@ struct FileAudio::Watch final : juce::InputStream
         const int got = inner->read (destination, bytes);
         if (got < bytes)
             ranShort = true;
-        // The framework's XML parser reads past the end of a damaged iXML or axml chunk of a WAV
-        // file. Their metadata is never used: while the header is read, their ids read as "JUNK",
-        // which the reader skips.
-        if (hideXmlChunks && got == 4 && bytes == 4
-            && (std::memcmp (destination, "iXML", 4) == 0 || std::memcmp (destination, "axml", 4) == 0))
+        if (hideMetadata && got == 4 && bytes == 4 && isMetadataChunk (destination))
             std::memcpy (destination, "JUNK", 4);
         return got;
     }
 
     std::unique_ptr<juce::FileInputStream> inner;
     bool ranShort = false;
-    bool hideXmlChunks = true;
+    bool hideMetadata = true;
 };
 
 namespace
@@ -117,7 +130,7 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
     if (watch != nullptr)
     {
         watch->ranShort = false; // the header's reads may meet the end: only the samples' count
-        watch->hideXmlChunks = false;
+        watch->hideMetadata = false;
     }
 }
 

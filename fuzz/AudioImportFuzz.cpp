@@ -38,10 +38,7 @@ std::uint32_t big (const std::uint8_t* p, int bytes)
 
 bool known (const std::uint8_t* id)
 {
-    for (const auto* kind : { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "LIST", "acid", "Trkn" })
-        if (std::memcmp (id, kind, 4) == 0)
-            return true;
-    return false;
+    return std::memcmp (id, "fmt ", 4) == 0 || std::memcmp (id, "data", 4) == 0;
 }
 
 // Whole frames the file's last data chunk holds by the format chunk before it, counting only the
@@ -72,8 +69,8 @@ std::optional<std::uint64_t> wavFrames (const std::uint8_t* data, std::size_t si
         }
         if (std::memcmp (data + at, "data", 4) == 0)
             frames = frameBytes == 0 ? 0 : held / frameBytes;
-        // The reader stops at an empty chunk of a kind it does not read (the XML chunks it is
-        // given as "JUNK" among them).
+        // The reader stops at an empty chunk of a kind it does not read, the metadata chunks it
+        // is given as "JUNK" among them.
         if (length == 0 && ! known (data + at))
             break;
         at += 8 + length + (length & 1);

@@ -194,6 +194,29 @@ TEST_F (IrFolder, RefusesAFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDec
     EXPECT_EQ (plan.skipped, names);
 }
 
+TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamples)
+{
+    // Metadata the reader never parses, between the format and the samples, as recorders write it.
+    const auto ir = clickAt (480, 40, 0.5f);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (writeIr (at ("plain.wav"), Format::wav, 48000.0, ir).loadFileAsData (bytes));
+    const auto data = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
+    ASSERT_NE (data, std::string::npos);
+    juce::MemoryBlock tagged (bytes.getData(), data);
+    const char metadata[] = "LIST\x0c\0\0\0INFOISFT\0\0\0\0iXML\x04\0\0\0<a/>smpl\x08\0\0\0\xff\xff\xff\x7f\0\0\0\0";
+    tagged.append (metadata, sizeof (metadata) - 1);
+    tagged.append (static_cast<const char*> (bytes.getData()) + data, bytes.getSize() - data);
+    const auto riff = static_cast<std::uint32_t> (tagged.getSize() - 8);
+    tagged.copyFrom (&riff, 4, 4);
+    const auto file = at ("tagged.wav");
+    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getSize()));
+
+    const auto read = readIrFile (formats, file, 2.0, 0.0);
+    ASSERT_TRUE (read.file.has_value());
+    ASSERT_EQ (read.file->samples.size(), ir.size());
+    EXPECT_NEAR (read.file->samples[40], 0.5f, 1e-6f);
+}
+
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
 {
     std::vector<juce::File> files {
