@@ -63,13 +63,23 @@ DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
     return track;
 }
 
+namespace
+{
+// Above 384 kHz the frame bound cuts a file before 60 seconds.
+juce::String limitText (double rate)
+{
+    const double seconds = static_cast<double> (kMostFrames) / rate;
+    return seconds >= kKeepSeconds ? juce::String (kKeepSeconds) : juce::String (seconds, 1);
+}
+}
+
 juce::String loadedText (const juce::String& fileName, const DiTrack& track)
 {
     const auto seconds = juce::String (static_cast<double> (track.frames) / track.fileRate, 1);
     if (track.capped)
         return korvell::appkit::i18n::fill (
             vesk::tr ("Loaded {file} ({seconds} s, capped at {limit} s). Play it dry or through the IR."),
-            { { "file", fileName }, { "seconds", seconds }, { "limit", juce::String (kKeepSeconds) } });
+            { { "file", fileName }, { "seconds", seconds }, { "limit", limitText (track.fileRate) } });
     return korvell::appkit::i18n::fill (vesk::tr ("Loaded {file} ({seconds} s). Play it dry or through the IR."),
                                         { { "file", fileName }, { "seconds", seconds } });
 }

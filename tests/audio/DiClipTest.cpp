@@ -138,6 +138,16 @@ TEST_F (DiFiles, AnyChannelCountAndRateLoadsItsFirstTwoChannels)
         }
     }
 
+    // Above 384 kHz the frame bound cuts a long file before 60 seconds, and the status says where.
+    ditrack::DiTrack fast;
+    fast.fileRate = 768000.0;
+    fast.frames = ditrack::kMostFrames;
+    fast.capped = true;
+    EXPECT_EQ (ditrack::loadedText ("fast.wav", fast), "Loaded fast.wav (30.0 s, capped at 30.0 s). Play it dry or through the IR.");
+    fast.fileRate = 384000.0;
+    fast.frames = ditrack::kMostFrames;
+    EXPECT_EQ (ditrack::loadedText ("fast.wav", fast), "Loaded fast.wav (60.0 s, capped at 60 s). Play it dry or through the IR.");
+
     // Not audio at all, or empty.
     const auto text = folder.getChildFile ("notes.wav");
     ASSERT_TRUE (text.replaceWithText ("not a sound"));
