@@ -6,6 +6,7 @@
 #include "export/PackZip.h"
 #include "persist/Opened.h"
 #include "persist/PackFile.h"
+#include "fuzz/LibraryJournal.h"
 
 #include "tests/audio/IrFiles.h"
 #include "tests/model/PackSample.h"
@@ -13,6 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace
 {
@@ -70,12 +77,39 @@ bool zips (const fs::path& packsFolder, const fs::path& folder)
     return good;
 }
 
+std::string bytesOf (const fs::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// A library as the opening makes it; once more with the journal a write leaves beside it while it
+// runs (the store's first page changed), as a write cut short leaves it.
 bool library (const fs::path& folder)
 {
     const auto file = folder / "Halcyra.cablibrary";
     fs::remove (file);
-    auto opened = vesk::library::transfer::open (file.string(), vesk::library::transfer::OpenMode::defaultPath, [] (const std::string&) {});
-    return opened.ok();
+    {
+        auto opened = vesk::library::transfer::open (file.string(), vesk::library::transfer::OpenMode::defaultPath, [] (const std::string&) {});
+        if (! opened.ok())
+            return false;
+    }
+    const auto work = fs::temp_directory_path() / ("halcyra-fuzz-seeds-" + std::to_string (::getpid()));
+    fs::create_directories (work);
+    const auto copy = work / "Halcyra.cablibrary";
+    fs::copy_file (file, copy, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    bool good = sqlite3_open_v2 (copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+             && sqlite3_exec (db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE; PRAGMA user_version = 99", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (good)
+    {
+        std::ofstream out (folder / "Halcyra with journal.cablibrary", std::ios::binary | std::ios::trunc);
+        out << bytesOf (copy) << vesk::fuzzing::kJournalSeparator << bytesOf (work / "Halcyra.cablibrary-journal");
+        good = static_cast<bool> (out) && fs::file_size (work / "Halcyra.cablibrary-journal") > 0;
+    }
+    sqlite3_close (db);
+    fs::remove_all (work);
+    return good;
 }
 
 bool audio (const fs::path& folder)
