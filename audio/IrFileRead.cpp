@@ -49,7 +49,7 @@ IrFileRead readIrFile (juce::AudioFormatManager& formats, const juce::File& file
     read.samples.assign (static_cast<std::size_t> (count), 0.0f);
     float* const channels[] = { read.samples.data() };
     // A file that ends before its header says is refused whole, not only where the kept part ends.
-    if (! audio.read (channels, 1, 0, count) || ! audio.holdsWholeLength())
+    if (! audio.holdsWholeLength() || ! audio.read (channels, 1, 0, count))
         return out;
     // A float file may hold NaN or infinities, which no IR has and which would silence or blast
     // every mix that plays it.
