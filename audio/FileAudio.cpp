@@ -5,6 +5,7 @@
 #include <FLAC/stream_decoder.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vesk::fileaudio
@@ -55,6 +56,33 @@ namespace
 // The WAV and AIFF readers read whole frames through a buffer of this size, and never end a read of
 // a wider frame.
 constexpr std::uint64_t kReaderFrameBytes = 480 * 3 * 4;
+
+// The AIFF reader sizes a file's samples by its SSND chunk's length without the chunk's own 8
+// bytes of offset and block size, and starts them after the offset, so a header that claims more
+// than the chunk holds has it read the bytes after the chunk as samples. True when the frames fit
+// in the last SSND chunk (the one the reader keeps) after its offset.
+bool aiffFramesFit (const std::string& path, std::int64_t frames, std::uint64_t frameBytes)
+{
+    juce::FileInputStream in { juce::File (path) };
+    if (! in.openedOk() || in.readInt() != static_cast<int> (juce::ByteOrder::littleEndianInt ("FORM")))
+        return false;
+    const auto end = std::min<std::int64_t> (in.getTotalLength(), 8 + static_cast<std::int64_t> (static_cast<std::uint32_t> (in.readIntBigEndian())));
+    std::optional<std::uint64_t> room;
+    for (std::int64_t at = 12; at + 8 <= end;)
+    {
+        in.setPosition (at);
+        const auto type = in.readInt();
+        const auto length = static_cast<std::uint32_t> (in.readIntBigEndian());
+        if (type == static_cast<int> (juce::ByteOrder::littleEndianInt ("SSND")))
+        {
+            const auto offset = static_cast<std::uint32_t> (in.readIntBigEndian());
+            room = length >= 8 + static_cast<std::uint64_t> (offset) ? length - 8 - static_cast<std::uint64_t> (offset) : 0;
+        }
+        at += 8 + static_cast<std::int64_t> (length);
+        at += at & 1;
+    }
+    return room && static_cast<std::uint64_t> (frames) * frameBytes <= *room;
+}
 
 bool readsBySampleWidth (juce::AudioFormat* format)
 {
@@ -159,6 +187,9 @@ bool FileAudio::holdsWholeLength()
         return flacHoldsAll (path, length);
     if (! readsBySampleWidth (format))
         return true;
+    const auto frameBytes = static_cast<std::uint64_t> (opened->numChannels) * opened->bitsPerSample / 8;
+    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffFramesFit (path, length, frameBytes))
+        return false;
     std::vector<float> last (static_cast<std::size_t> (opened->numChannels));
     std::vector<float*> channels;
     for (auto& sample : last)

@@ -161,7 +161,7 @@ TEST_F (DiFiles, AFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodesIsRe
 {
     formats.registerBasicFormats();
     const auto damaged = vesk::irimport::testing::damagedFiles (folder);
-    ASSERT_EQ (damaged.size(), 7u);
+    ASSERT_EQ (damaged.size(), 8u);
     for (const auto& file : damaged)
     {
         const auto track = read (file);

@@ -98,7 +98,19 @@ std::vector<juce::File> damagedFiles (const juce::File& folder)
     juce::MemoryBlock header (bytes.getData(), static_cast<size_t> (data + 8));
     files.push_back (saved (folder.getChildFile ("header only.wav"), header));
     files.push_back (halved (wav, folder.getChildFile ("half.wav")));
-    files.push_back (halved (writeIr (folder.getChildFile ("whole.aiff"), Format::aiff, 48000.0, sound), folder.getChildFile ("half.aiff")));
+    const auto aiff = writeIr (folder.getChildFile ("whole.aiff"), Format::aiff, 48000.0, sound);
+    files.push_back (halved (aiff, folder.getChildFile ("half.aiff")));
+
+    // An SSND chunk whose length leaves out its own offset and block size, with a chunk after it.
+    juce::MemoryBlock shortSound;
+    aiff.loadFileAsData (shortSound);
+    const auto sound8 = std::string (static_cast<const char*> (shortSound.getData()), shortSound.getSize()).find ("SSND");
+    auto* ssnd = static_cast<std::uint8_t*> (shortSound.getData()) + sound8 + 4;
+    const auto length = juce::ByteOrder::bigEndianInt (ssnd) - 8;
+    for (int i = 0; i < 4; ++i)
+        ssnd[i] = static_cast<std::uint8_t> (length >> (8 * (3 - i)));
+    shortSound.append ("APPL\0\0\0\x08" "abcdefgh", 16);
+    files.push_back (saved (folder.getChildFile ("short sound.aiff"), shortSound));
     files.push_back (halved (writeIr (folder.getChildFile ("whole.flac"), Format::flac, 48000.0, sound), folder.getChildFile ("half.flac")));
 
     juce::MemoryBlock endless (bytes);

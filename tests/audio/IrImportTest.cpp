@@ -175,7 +175,7 @@ TEST_F (IrFolder, ReadsOnlyTheKeptPartAndRefusesRatesAndChannelsNoIrHas)
 TEST_F (IrFolder, RefusesAFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodes)
 {
     const auto damaged = damagedFiles (folder.getFile());
-    ASSERT_EQ (damaged.size(), 7u);
+    ASSERT_EQ (damaged.size(), 8u);
     std::vector<std::string> names;
     for (const auto& file : damaged)
     {
