@@ -137,6 +137,7 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
         if (in == nullptr)
             continue;
         auto* stream = new Watch (std::move (in));
+        stream->hideMetadata = readsBySampleWidth (candidate);
         std::unique_ptr<juce::AudioFormatReader> reader (candidate->createReaderFor (stream, true));
         if (reader == nullptr)
             continue;
