@@ -56,7 +56,8 @@ std::optional<std::uint64_t> wavFrames (const std::uint8_t* data, std::size_t si
         const auto length = static_cast<std::uint64_t> (little (data + at + 4, 4));
         const auto* body = data + at + 8;
         const auto held = std::min<std::uint64_t> (length, size - at - 8);
-        if (std::memcmp (data + at, "fmt ", 4) == 0 && held >= 16)
+        // The reader takes the format's 16 bytes whatever the chunk's length says.
+        if (std::memcmp (data + at, "fmt ", 4) == 0 && at + 8 + 16 <= size)
         {
             const auto channels = static_cast<std::uint32_t> (static_cast<std::int16_t> (little (body + 2, 2)));
             const auto rate = static_cast<std::int32_t> (little (body + 4, 4));
