@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk::ditrack
 {
@@ -22,8 +23,9 @@ DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
     DiTrack track;
     fileaudio::FileAudio audio (formats, file);
     auto* const reader = audio.reader();
+    // A rate is stored in whole hertz as a 32-bit number.
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || reader->numChannels < 1
-        || ! std::isfinite (reader->sampleRate))
+        || ! (reader->sampleRate < static_cast<double> (std::numeric_limits<std::int32_t>::max())))
         return track;
 
     // Any channel count and rate: only the first two channels are read, and never more frames than
