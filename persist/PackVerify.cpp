@@ -97,13 +97,14 @@ PristineImage imageOf (Db& pristine)
     image.runnerRows = schemaRows (pristine, 2, std::optional<std::string> (kRunner));
     image.schema = schemaRows (pristine, -1, std::nullopt);
     image.objects = static_cast<std::uint64_t> (single (pristine, kObjectCount, "n"));
-    for (const auto& table : tableNames (pristine))
+    image.tables = tableKeys (pristine);
+    for (const auto& table : image.tables)
     {
-        if (table == kRunner || ! rowsThere (pristine, table))
+        if (table.name == kRunner || ! rowsThere (pristine, table.name))
             continue;
         korvell::sql::Sha256 digest;
-        hashTable (pristine, table, digest, false);
-        image.seeded.push_back ({ table, countRows (pristine, table), digest.finish() });
+        const auto rows = hashRows (pristine, table, digest, false);
+        image.seeded.push_back ({ table, rows, digest.finish() });
     }
     return image;
 }
@@ -195,12 +196,12 @@ void checkCounts (Db& copy)
 
 Seal checkListsAndSeal (Db& copy, const PristineImage& reference)
 {
+    // The copy's schema is the reference's (checked before), so are its tables and their keys.
     for (const auto& table : reference.seeded)
     {
         korvell::sql::Sha256 theirs;
-        hashTable (copy, table.name, theirs, false);
-        if (countRows (copy, table.name) != table.rows || theirs.finish() != table.digest)
-            refuse (RefusalKind::notAsWritten, "its fixed lists are not a pack's", "the seeded rows of " + table.name + " differ");
+        if (hashRows (copy, table.key, theirs, false) != table.rows || theirs.finish() != table.digest)
+            refuse (RefusalKind::notAsWritten, "its fixed lists are not a pack's", "the seeded rows of " + table.key.name + " differ");
     }
 
     Seal stored {};
@@ -213,7 +214,7 @@ Seal checkListsAndSeal (Db& copy, const PristineImage& reference)
             refuse (RefusalKind::sealMismatch, kNoSeal, "a seal of the wrong length");
         std::copy (bytes.begin(), bytes.end(), stored.begin());
     }
-    const auto computed = contentDigest (copy);
+    const auto computed = contentDigest (copy, reference.tables);
     if (computed != stored)
         refuse (RefusalKind::sealMismatch, "its content does not match its seal: it was damaged or changed after it was made",
                 "stored " + korvell::sql::hexDigest (stored, 12) + ", computed " + korvell::sql::hexDigest (computed, 12));
@@ -243,10 +244,5 @@ void checkRules (Db& copy)
 bool rowsThere (Db& db, const std::string& table)
 {
     return single (db, "SELECT EXISTS (SELECT 1 AS one FROM main." + quoteName (table) + ") AS rows_there", "rows_there") != 0;
-}
-
-std::int64_t countRows (Db& db, const std::string& table)
-{
-    return single (db, "SELECT count(*) AS n FROM main." + quoteName (table), "n");
 }
 }

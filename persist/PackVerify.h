@@ -25,7 +25,7 @@ std::vector<SchemaRow> schemaRows (korvell::sql::sqlite::Db& db, std::int64_t li
 // its schema rows, and each seeded table's row count and digest.
 struct SeededTable
 {
-    std::string name;
+    TableKey key;
     std::int64_t rows = 0;
     korvell::sql::Digest digest {};
 };
@@ -35,6 +35,7 @@ struct PristineImage
     std::uint64_t objects = 0; // sqlite_schema rows
     std::vector<SchemaRow> runnerRows;
     std::vector<SchemaRow> schema;
+    std::vector<TableKey> tables; // a copy with this schema has these tables and keys
     std::vector<SeededTable> seeded;
 };
 
@@ -61,5 +62,4 @@ void checkConnection (korvell::sql::sqlite::Db& copy);
 void checkRules (korvell::sql::sqlite::Db& copy);
 
 bool rowsThere (korvell::sql::sqlite::Db& db, const std::string& table);
-std::int64_t countRows (korvell::sql::sqlite::Db& db, const std::string& table);
 }
