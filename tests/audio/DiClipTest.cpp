@@ -138,6 +138,34 @@ TEST_F (DiFiles, AnyChannelCountAndRateLoadsItsFirstTwoChannels)
         }
     }
 
+    // A frame wider than the framework's reader reads at once (5,760 bytes) cannot be read at all:
+    // its reader would never end the read. (Its writer cannot write one, so the file is made here.)
+    const auto pcm24 = [this] (const char* name, std::uint32_t channels)
+    {
+        const std::uint32_t align = 3 * channels, frames = 4, data = align * frames;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (static_cast<int> (36 + data));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (static_cast<short> (channels));
+        out.writeInt (48000);
+        out.writeInt (static_cast<int> (48000 * align));
+        out.writeShort (static_cast<short> (align));
+        out.writeShort (24);
+        out.write ("data", 4);
+        out.writeInt (static_cast<int> (data));
+        out.writeRepeatedByte (0, data);
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+        return read (file);
+    };
+    EXPECT_EQ (pcm24 ("too wide.wav", 1921).outcome, ditrack::Outcome::unreadable);
+    const auto widest = pcm24 ("widest.wav", 1920);
+    EXPECT_EQ (widest.outcome, ditrack::Outcome::read);
+    EXPECT_EQ (widest.frames, 4);
+
     // Above 384 kHz the frame bound cuts a long file before 60 seconds, and the status says where.
     ditrack::DiTrack fast;
     fast.fileRate = 768000.0;
