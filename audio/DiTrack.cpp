@@ -1,5 +1,7 @@
 #include "audio/DiTrack.h"
 
+#include "audio/FileAudio.h"
+
 #include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 
@@ -7,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <limits>
 
 namespace vesk::ditrack
 {
@@ -19,24 +21,19 @@ constexpr int kBlockFrames = 65536;
 DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
 {
     DiTrack track;
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || reader->numChannels < 1)
+    fileaudio::FileAudio audio (formats, file);
+    auto* const reader = audio.reader();
+    // A rate is stored in whole hertz as a 32-bit number.
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || reader->numChannels < 1
+        || ! (reader->sampleRate < static_cast<double> (std::numeric_limits<std::int32_t>::max())))
         return track;
-    if (reader->numChannels > kMostChannels)
-    {
-        track.outcome = Outcome::tooManyChannels;
-        return track;
-    }
-    if (! (reader->sampleRate <= kHighestRate))
-    {
-        track.outcome = Outcome::rateTooHigh;
-        return track;
-    }
 
+    // Any channel count and rate: only the first two channels are read, and never more frames than
+    // 60 seconds at the highest rate a DI sample has, so the memory held stays bounded.
     const double rate = reader->sampleRate;
-    const auto limit = static_cast<std::int64_t> (rate * kKeepSeconds);
+    const auto limit = static_cast<std::int64_t> (std::min (rate * kKeepSeconds, static_cast<double> (kMostFrames)));
     const auto frames = std::min<std::int64_t> ({ reader->lengthInSamples, limit, kMostFrames });
-    if (frames <= 0)
+    if (frames <= 0 || ! audio.holdsWholeLength())
         return track;
 
     // Read a block at a time and interleaved at once, so no more than the kept samples are held.
@@ -48,7 +45,7 @@ DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
     for (std::int64_t at = 0; at < frames; at += kBlockFrames)
     {
         const auto count = static_cast<int> (std::min<std::int64_t> (kBlockFrames, frames - at));
-        if (! reader->read (destinations, kept, at, count))
+        if (! audio.read (destinations, kept, at, count))
         {
             track.samples = {};
             return track;
@@ -68,30 +65,29 @@ DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
     return track;
 }
 
+namespace
+{
+// Above 384 kHz the frame bound cuts a file before 60 seconds.
+juce::String limitText (double rate)
+{
+    const double seconds = static_cast<double> (kMostFrames) / rate;
+    return seconds >= kKeepSeconds ? juce::String (kKeepSeconds) : juce::String (seconds, 1);
+}
+}
+
 juce::String loadedText (const juce::String& fileName, const DiTrack& track)
 {
     const auto seconds = juce::String (static_cast<double> (track.frames) / track.fileRate, 1);
     if (track.capped)
         return korvell::appkit::i18n::fill (
             vesk::tr ("Loaded {file} ({seconds} s, capped at {limit} s). Play it dry or through the IR."),
-            { { "file", fileName }, { "seconds", seconds }, { "limit", juce::String (kKeepSeconds) } });
+            { { "file", fileName }, { "seconds", seconds }, { "limit", limitText (track.fileRate) } });
     return korvell::appkit::i18n::fill (vesk::tr ("Loaded {file} ({seconds} s). Play it dry or through the IR."),
                                         { { "file", fileName }, { "seconds", seconds } });
 }
 
-juce::String refusedText (const juce::String& fileName, Outcome outcome)
+juce::String refusedText (const juce::String& fileName, Outcome)
 {
-    switch (outcome)
-    {
-        case Outcome::tooManyChannels:
-            return korvell::appkit::i18n::fill (vesk::tr ("{file} was not loaded: a DI file has at most 8 channels."),
-                                                { { "file", fileName } });
-        case Outcome::rateTooHigh:
-            return korvell::appkit::i18n::fill (vesk::tr ("{file} was not loaded: its sample rate is above 384 kHz."),
-                                                { { "file", fileName } });
-        case Outcome::read:
-        case Outcome::unreadable: break;
-    }
     return korvell::appkit::i18n::fill (vesk::tr ("Could not read {file}"), { { "file", fileName } });
 }
 }

@@ -11,11 +11,13 @@ class AudioFormatManager;
 }
 
 // Reading an audio file the user loads as a DI sample. Its header is outside input: it never
-// sizes a buffer on its own. Only the first 60 seconds and the first two channels are read.
+// sizes a buffer on its own. Only the first 60 seconds and the first two channels are read, of a
+// file of any channel count and rate; a file that ends before its header says is refused.
 // Message thread (any thread but the audio thread); allocates.
 namespace vesk::ditrack
 {
-// What a DI file or a factory riff may have: 60 seconds at 384 kHz at most.
+// What a factory riff may have: 8 channels, 60 seconds at 384 kHz at most. A loaded DI file keeps
+// at most kMostFrames frames whatever its rate.
 inline constexpr unsigned int kMostChannels = 8;
 inline constexpr double kHighestRate = 384000.0;
 inline constexpr std::int64_t kMostFrames = 23040000;
@@ -27,9 +29,7 @@ inline constexpr int kKeptChannels = 2;
 enum class Outcome
 {
     read,
-    unreadable,      // no reader, no length or no rate, or the read failed
-    tooManyChannels, // more than kMostChannels
-    rateTooHigh,     // above kHighestRate
+    unreadable, // no reader, no length or no rate, samples it cannot decode, or fewer than its header says
 };
 
 struct DiTrack

@@ -1,10 +1,11 @@
 #include "audio/IrFileRead.h"
 
+#include "audio/FileAudio.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace vesk::irimport
 {
@@ -21,7 +22,8 @@ constexpr double kSameRateHz = 1.0;
 IrFileRead readIrFile (juce::AudioFormatManager& formats, const juce::File& file, double keepSeconds, double targetRate)
 {
     IrFileRead out;
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    fileaudio::FileAudio audio (formats, file);
+    auto* const reader = audio.reader();
     if (reader == nullptr || reader->lengthInSamples < 1 || reader->numChannels < 1 || ! (reader->sampleRate > 0.0))
         return out;
 
@@ -46,7 +48,8 @@ IrFileRead readIrFile (juce::AudioFormatManager& formats, const juce::File& file
     read.sampleRate = rate;
     read.samples.assign (static_cast<std::size_t> (count), 0.0f);
     float* const channels[] = { read.samples.data() };
-    if (! reader->read (channels, 1, 0, count))
+    // A file that ends before its header says is refused whole, not only where the kept part ends.
+    if (! audio.holdsWholeLength() || ! audio.read (channels, 1, 0, count))
         return out;
     // A float file may hold NaN or infinities, which no IR has and which would silence or blast
     // every mix that plays it.

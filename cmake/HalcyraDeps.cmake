@@ -79,6 +79,12 @@ target_compile_definitions(halcyra_sqlite PRIVATE
   SQLITE_DEFAULT_FOREIGN_KEYS=1
   SQLITE_DEFAULT_RECURSIVE_TRIGGERS=0)
 target_compile_options(halcyra_sqlite PRIVATE -w)
+if(HALCYRA_FUZZ)
+  target_compile_options(halcyra_sqlite PRIVATE "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt")
+  # A connection's page cache takes its pages one by one, which the sanitizer's allocator reuses,
+  # instead of a first block of 20 pages that it maps and unmaps for every connection.
+  target_compile_definitions(halcyra_sqlite PRIVATE SQLITE_DEFAULT_PCACHE_INITSZ=0)
+endif()
 target_link_libraries(halcyra_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
 
 # Embeds text files (SQL scripts, fonts as Base64) as constexpr strings in a generated header.

@@ -12,6 +12,9 @@
 #include "kit/sql/StoreProfile.h"
 #include "model/PackRules.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include <pthread.h>
@@ -31,22 +34,27 @@ constexpr int kWorkSqlLength = 65536;
 // The work phase calls the handler every 1000 instructions, where the open and schema phases call it every 4.
 constexpr int kWorkInterval = 1000;
 
-constexpr std::string_view kObjectCount = "SELECT count(*) AS n FROM sqlite_schema";
-
 constexpr const char* kContext = "The pack could not be opened";
 
-Db pristineStore (const std::filesystem::path& file, std::span<const korvell::sql::Migration> chain)
+// A pristine store depends only on the migrations of the format step, so each step's is built
+// once per process, in the private folder of the first read that needs it, and kept as its image.
+// Building one took most of a read's time.
+std::shared_ptr<const PristineImage> pristineImage (const std::filesystem::path& folder, std::span<const korvell::sql::Migration> chain)
 {
-    auto db = korvell::sql::sqlite::openStore (file, korvell::sql::sqlite::kPackProfile, korvell::sql::sqlite::OpenMode::create);
-    korvell::sql::migrate (db, korvell::sql::sqlite::kPackProfile, chain);
-    return db;
-}
-
-std::uint64_t objectCount (Db& db)
-{
-    korvell::sql::sqlite::Statement count (db, kObjectCount);
-    count.step();
-    return static_cast<std::uint64_t> (count.getInt64 ("n"));
+    static std::mutex guard;
+    static std::map<std::size_t, std::shared_ptr<const PristineImage>> images;
+    const std::lock_guard lock (guard);
+    if (const auto found = images.find (chain.size()); found != images.end())
+        return found->second;
+    const auto file = join (folder, "pristine-" + std::to_string (chain.size()) + ".db");
+    std::shared_ptr<const PristineImage> image;
+    {
+        auto db = korvell::sql::sqlite::openStore (file, korvell::sql::sqlite::kPackProfile, korvell::sql::sqlite::OpenMode::create);
+        korvell::sql::migrate (db, korvell::sql::sqlite::kPackProfile, chain);
+        image = std::make_shared<const PristineImage> (imageOf (db));
+    }
+    images.emplace (chain.size(), image);
+    return image;
 }
 
 // The steps in order. Everything they open is a local of this frame, declared so that unwinding
@@ -65,9 +73,8 @@ Verified readSteps (const std::filesystem::path& path, const std::filesystem::pa
     const auto copyPath = join (privateFolder.path, "pack.cabpack");
     copyIn (source, copyPath, limits.maxBytes, limits.cancel);
 
-    auto pristine = pristineStore (join (privateFolder.path, "pristine.db"), chain);
-    const auto n = objectCount (pristine);
-    Db olderReference;
+    const auto pristine = pristineImage (privateFolder.path, chain);
+    const auto n = pristine->objects;
 
     Budget budget { 0, Budget::noDeadline, limits.cancel };
     const auto t0 = steadyNanos();
@@ -75,13 +82,13 @@ Verified readSteps (const std::filesystem::path& path, const std::filesystem::pa
     budget.ticks = ((n + 16) * limits.schemaTicksPerObject) / 4;
 
     std::vector<korvell::sql::MigrationRecord> records;
-    checkRunnerTable (copy, pristine);
+    checkRunnerTable (copy, *pristine);
     records = checkMigrationRecords (copy, static_cast<std::int64_t> (known) + 1);
     checkRecordedStep (chain, records, formatStep);
-    if (static_cast<std::size_t> (formatStep) < known)
-        olderReference = pristineStore (join (privateFolder.path, "pristine-n.db"), chain.first (static_cast<std::size_t> (formatStep)));
-    auto& reference = olderReference.handle() != nullptr ? olderReference : pristine;
-    checkSchema (copy, reference);
+    const auto reference = static_cast<std::size_t> (formatStep) < known
+                             ? pristineImage (privateFolder.path, chain.first (static_cast<std::size_t> (formatStep)))
+                             : pristine;
+    checkSchema (copy, *reference);
 
     budget.ticks = limits.workTicks;
     copy.setLimit (Db::Limit::length, kWorkLength);
@@ -92,7 +99,7 @@ Verified readSteps (const std::filesystem::path& path, const std::filesystem::pa
 
     checkCounts (copy);
     Verified verified;
-    verified.seal = checkListsAndSeal (copy, reference);
+    verified.seal = checkListsAndSeal (copy, *reference);
     checkConnection (copy);
     korvell::sql::migrate (copy, korvell::sql::sqlite::kPackProfile, chain);
     checkRules (copy);

@@ -14,7 +14,8 @@ using ReadResult = std::variant<Verified, Refusal>;
 
 // The only way a ".cabpack" enters the application. Copies the file into a private folder made
 // under folder (created when missing), verifies the copy against a pristine store built from the
-// pack chain under tight limits and the budget, reads the contents and applies the content rules.
+// pack chain (once per process and format step, then compared from memory) under tight limits and
+// the budget, reads the contents and applies the content rules.
 // The file itself is only read. Runs on a thread of its own with a 64 MiB stack while the caller
 // waits; never throws. A refusal's message begins "The pack could not be opened: ".
 ReadResult read (const std::filesystem::path& path, const std::filesystem::path& folder, const ReadLimits& limits);

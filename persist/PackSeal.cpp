@@ -89,10 +89,8 @@ std::vector<std::string> tableNames (Db& db)
     return names;
 }
 
-void hashTable (Db& db, const std::string& table, Sha256& digest, bool everyColumn)
+std::string keyOrder (Db& db, const std::string& table)
 {
-    digest.update (std::string_view (table.c_str(), table.size() + 1));
-
     // The raw statements take no parameters: the name enters the SQL as a literal, quotes doubled.
     std::string order;
     {
@@ -100,23 +98,44 @@ void hashTable (Db& db, const std::string& table, Sha256& digest, bool everyColu
         while (keys.step())
             order += (order.empty() ? "" : ", ") + quoteName (keys.text (0)) + " COLLATE BINARY";
     }
-    if (order.empty())
-        order = "rowid";
+    return order.empty() ? std::string ("rowid") : order;
+}
 
-    RawStatement rows (db, "SELECT * FROM main." + quoteName (table) + " ORDER BY " + order);
+std::vector<TableKey> tableKeys (Db& db)
+{
+    std::vector<TableKey> keys;
+    for (auto& table : tableNames (db))
+    {
+        auto order = keyOrder (db, table);
+        keys.push_back ({ std::move (table), std::move (order) });
+    }
+    return keys;
+}
+
+std::int64_t hashRows (Db& db, const TableKey& table, Sha256& digest, bool everyColumn)
+{
+    digest.update (std::string_view (table.name.c_str(), table.name.size() + 1));
+    RawStatement rows (db, "SELECT * FROM main." + quoteName (table.name) + " ORDER BY " + table.order);
     std::vector<bool> fed;
     for (int c = 0; c < rows.columnCount(); ++c)
     {
         const auto name = rows.columnName (c);
         fed.push_back (everyColumn || (name != "created_at" && name != "updated_at"));
     }
-    while (rows.step())
+    std::int64_t count = 0;
+    for (; rows.step(); ++count)
         for (int c = 0; c < rows.columnCount(); ++c)
             if (fed[static_cast<std::size_t> (c)])
                 digestValue (digest, rows, c);
+    return count;
 }
 
-Seal contentDigest (Db& db)
+void hashTable (Db& db, const std::string& table, Sha256& digest, bool everyColumn)
+{
+    hashRows (db, { table, keyOrder (db, table) }, digest, everyColumn);
+}
+
+Seal contentDigest (Db& db, std::span<const TableKey> tables)
 {
     Sha256 digest;
     {
@@ -125,9 +144,14 @@ Seal contentDigest (Db& db)
             for (int c = 0; c < 3; ++c)
                 digestValue (digest, records, c);
     }
-    for (const auto& table : tableNames (db))
-        if (table != "schema_migrations" && table != "pack_seal")
-            hashTable (db, table, digest, true);
+    for (const auto& table : tables)
+        if (table.name != "schema_migrations" && table.name != "pack_seal")
+            hashRows (db, table, digest, true);
     return digest.finish();
+}
+
+Seal contentDigest (Db& db)
+{
+    return contentDigest (db, tableKeys (db));
 }
 }

@@ -5,6 +5,7 @@
 #include "kit/sql/Sha256.h"
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,23 @@ Seal contentDigest (korvell::sql::sqlite::Db& db);
 
 // The database's own tables in byte order of their names.
 std::vector<std::string> tableNames (korvell::sql::sqlite::Db& db);
+
+// A table and the order its rows are hashed in: its primary key's columns, or its rowid.
+struct TableKey
+{
+    std::string name;
+    std::string order; // an ORDER BY list
+};
+
+// Every table of tableNames with its order; for a store whose schema is known to be another's,
+// the other's keys serve as well.
+std::vector<TableKey> tableKeys (korvell::sql::sqlite::Db& db);
+
+// The content digest over the given tables (tableKeys of the store, or of one with its schema).
+Seal contentDigest (korvell::sql::sqlite::Db& db, std::span<const TableKey> tables);
+
+// Feeds one table's rows as hashTable does, in the given order; returns how many rows it fed.
+std::int64_t hashRows (korvell::sql::sqlite::Db& db, const TableKey& table, korvell::sql::Sha256& digest, bool everyColumn);
 
 // Feeds one table's rows; without everyColumn the created_at and updated_at columns are left out.
 void hashTable (korvell::sql::sqlite::Db& db, const std::string& table, korvell::sql::Sha256& digest, bool everyColumn);

@@ -21,7 +21,7 @@ namespace
 {
 using korvell::sql::sqlite::Db;
 
-constexpr std::size_t kBlockBytes = 1048576;
+constexpr std::size_t kBlockBytes = 65536;
 constexpr std::uint32_t kPageSize = 16384;
 constexpr std::uint32_t kSchemaFormat = 4;
 constexpr std::uint32_t kUtf8 = 1;

@@ -18,6 +18,10 @@ using korvell::sql::sqlite::Statement;
 constexpr std::string_view kNamedSchemaRows =
     "SELECT type, name, tbl_name, sql FROM main.sqlite_schema WHERE name = :name ORDER BY type, name LIMIT :n";
 
+constexpr const char* kRunner = "schema_migrations";
+
+constexpr std::string_view kObjectCount = "SELECT count(*) AS n FROM main.sqlite_schema";
+
 constexpr std::string_view kAnyObject = "SELECT EXISTS (SELECT 1 AS one FROM main.sqlite_schema) AS objects";
 
 constexpr std::string_view kRecords = "SELECT version, name, sha256 FROM main.schema_migrations ORDER BY version LIMIT :n";
@@ -87,17 +91,34 @@ std::vector<SchemaRow> schemaRows (Db& db, std::int64_t limit, const std::option
     return rows;
 }
 
-void checkRunnerTable (Db& copy, Db& pristine)
+PristineImage imageOf (Db& pristine)
 {
-    const std::optional<std::string> runner ("schema_migrations");
-    const auto found = schemaRows (copy, 2, runner);
+    PristineImage image;
+    image.runnerRows = schemaRows (pristine, 2, std::optional<std::string> (kRunner));
+    image.schema = schemaRows (pristine, -1, std::nullopt);
+    image.objects = static_cast<std::uint64_t> (single (pristine, kObjectCount, "n"));
+    image.tables = tableKeys (pristine);
+    for (const auto& table : image.tables)
+    {
+        if (table.name == kRunner || ! rowsThere (pristine, table.name))
+            continue;
+        korvell::sql::Sha256 digest;
+        const auto rows = hashRows (pristine, table, digest, false);
+        image.seeded.push_back ({ table, rows, digest.finish() });
+    }
+    return image;
+}
+
+void checkRunnerTable (Db& copy, const PristineImage& pristine)
+{
+    const auto found = schemaRows (copy, 2, std::optional<std::string> (kRunner));
     if (found.empty())
     {
         if (single (copy, kAnyObject, "objects") > 0)
             refuse (RefusalKind::notAPack, "it is not a Halcyra pack", "tables but no schema_migrations");
         refuse (RefusalKind::damaged, "the file holds no pack", "an empty store");
     }
-    if (found != schemaRows (pristine, 2, runner))
+    if (found != pristine.runnerRows)
         refuse (RefusalKind::notAsWritten, kLayout, "schema_migrations is not the runner's table");
 }
 
@@ -135,9 +156,9 @@ void checkRecordedStep (std::span<const korvell::sql::Migration> chain, std::spa
                 "user_version " + std::to_string (formatStep) + ", records up to " + std::to_string (recorded));
 }
 
-void checkSchema (Db& copy, Db& reference)
+void checkSchema (Db& copy, const PristineImage& reference)
 {
-    const auto wanted = schemaRows (reference, -1, std::nullopt);
+    const auto& wanted = reference.schema;
     const auto found = schemaRows (copy, static_cast<std::int64_t> (wanted.size()) + 1, std::nullopt);
     if (found != wanted)
         refuse (RefusalKind::notAsWritten, kLayout, "sqlite_schema differs from a pristine store's");
@@ -173,17 +194,14 @@ void checkCounts (Db& copy)
                     + std::to_string (mixes) + ", most strips " + std::to_string (strips));
 }
 
-Seal checkListsAndSeal (Db& copy, Db& reference)
+Seal checkListsAndSeal (Db& copy, const PristineImage& reference)
 {
-    for (const auto& table : tableNames (reference))
+    // The copy's schema is the reference's (checked before), so are its tables and their keys.
+    for (const auto& table : reference.seeded)
     {
-        if (table == "schema_migrations" || ! rowsThere (reference, table))
-            continue;
-        korvell::sql::Sha256 ours, theirs;
-        hashTable (reference, table, ours, false);
-        hashTable (copy, table, theirs, false);
-        if (countRows (copy, table) != countRows (reference, table) || ours.finish() != theirs.finish())
-            refuse (RefusalKind::notAsWritten, "its fixed lists are not a pack's", "the seeded rows of " + table + " differ");
+        korvell::sql::Sha256 theirs;
+        if (hashRows (copy, table.key, theirs, false) != table.rows || theirs.finish() != table.digest)
+            refuse (RefusalKind::notAsWritten, "its fixed lists are not a pack's", "the seeded rows of " + table.key.name + " differ");
     }
 
     Seal stored {};
@@ -196,7 +214,7 @@ Seal checkListsAndSeal (Db& copy, Db& reference)
             refuse (RefusalKind::sealMismatch, kNoSeal, "a seal of the wrong length");
         std::copy (bytes.begin(), bytes.end(), stored.begin());
     }
-    const auto computed = contentDigest (copy);
+    const auto computed = contentDigest (copy, reference.tables);
     if (computed != stored)
         refuse (RefusalKind::sealMismatch, "its content does not match its seal: it was damaged or changed after it was made",
                 "stored " + korvell::sql::hexDigest (stored, 12) + ", computed " + korvell::sql::hexDigest (computed, 12));
@@ -226,10 +244,5 @@ void checkRules (Db& copy)
 bool rowsThere (Db& db, const std::string& table)
 {
     return single (db, "SELECT EXISTS (SELECT 1 AS one FROM main." + quoteName (table) + ") AS rows_there", "rows_there") != 0;
-}
-
-std::int64_t countRows (Db& db, const std::string& table)
-{
-    return single (db, "SELECT count(*) AS n FROM main." + quoteName (table), "n");
 }
 }

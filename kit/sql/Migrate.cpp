@@ -3,6 +3,7 @@
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/ProfileMismatch.h"
 #include "kit/sql/ScriptAuthorizer.h"
+#include "kit/sql/Sha256.h"
 #include "kit/sql/SqliteText.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <mutex>
 
 namespace korvell::sql
 {
@@ -238,10 +241,10 @@ void checkForeignKeysAfter (Db& db, const MigrationPlan& plan)
                           {}, {}, table);
 }
 
-std::vector<SchemaObject> pristineSchema (std::span<const Migration> chain)
+namespace
 {
-    if (chain.empty())
-        return {};
+std::vector<SchemaObject> buildPristineSchema (std::span<const Migration> chain)
+{
     Db db = sqlite::openFile (":memory:", sqlite::OpenMode::create);
     db.exec ("BEGIN");
     sqlite::Transaction transaction (db, sqlite::TransactionMode::begun);
@@ -250,6 +253,45 @@ std::vector<SchemaObject> pristineSchema (std::span<const Migration> chain)
         applyMigration (db, migration);
     transaction.commit();
     return readSchema (db);
+}
+
+// The chain's identity: every script's version, name and text, each framed by its length.
+Digest chainDigest (std::span<const Migration> chain)
+{
+    Sha256 digest;
+    const auto feed = [&digest] (std::string_view bytes)
+    {
+        const auto length = std::to_string (bytes.size()) + ":";
+        digest.update (length);
+        digest.update (bytes);
+    };
+    for (const auto& migration : chain)
+    {
+        feed (std::to_string (migration.version));
+        feed (migration.name);
+        feed (migration.sql);
+    }
+    return digest.finish();
+}
+}
+
+std::vector<SchemaObject> pristineSchema (std::span<const Migration> chain)
+{
+    if (chain.empty())
+        return {};
+    // Applying the scripts is most of a store check's time, and its result depends on the scripts
+    // alone: each chain's schema is built once per process.
+    static std::mutex guard;
+    static std::map<Digest, std::vector<SchemaObject>> built;
+    const auto key = chainDigest (chain);
+    {
+        const std::lock_guard lock (guard);
+        if (const auto found = built.find (key); found != built.end())
+            return found->second;
+    }
+    auto schema = buildPristineSchema (chain);
+    const std::lock_guard lock (guard);
+    return built.emplace (key, std::move (schema)).first->second;
 }
 
 MigrationPlan migrate (Db& db, const sqlite::StoreProfile& profile, std::span<const Migration> chain)

@@ -108,7 +108,7 @@ TEST_F (DiFiles, OnlyTheFirstTwoChannelsAreKept)
     EXPECT_NEAR (track.samples[199], 0.2f, 1e-6f);
 }
 
-TEST_F (DiFiles, AHeaderBeyondTheLimitsIsRefusedBeforeAnythingIsRead)
+TEST_F (DiFiles, AnyChannelCountAndRateLoadsItsFirstTwoChannels)
 {
     formats.registerBasicFormats();
     struct Case
@@ -116,28 +116,65 @@ TEST_F (DiFiles, AHeaderBeyondTheLimitsIsRefusedBeforeAnythingIsRead)
         const char* name;
         double rate;
         int channels;
-        ditrack::Outcome outcome;
-        const char* text;
     };
-    const Case cases[] = {
-        { "ten.wav", 48000, 10, ditrack::Outcome::tooManyChannels, "ten.wav was not loaded: a DI file has at most 8 channels." },
-        { "eight.wav", 48000, 8, ditrack::Outcome::read, "" },
-        { "fast.wav", 768000, 1, ditrack::Outcome::rateTooHigh, "fast.wav was not loaded: its sample rate is above 384 kHz." },
-        { "top.wav", 384000, 1, ditrack::Outcome::read, "" },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : { Case { "ten.wav", 48000, 10 }, Case { "eight.wav", 48000, 8 }, Case { "fast.wav", 768000, 1 },
+                           Case { "top.wav", 384000, 1 }, Case { "wide fast.wav", 705600, 12 } })
     {
         SCOPED_TRACE (c.name);
-        const auto track = read (write (c.name, Format::wav, c.rate,
-                                        std::vector<std::vector<float>> (static_cast<std::size_t> (c.channels),
-                                                                         std::vector<float> (16, 0.2f))));
-        EXPECT_EQ (track.outcome, c.outcome);
-        if (c.outcome != ditrack::Outcome::read)
+        std::vector<std::vector<float>> channels;
+        for (int k = 0; k < c.channels; ++k)
+            channels.emplace_back (16, 0.05f * static_cast<float> (k + 1));
+        const auto track = read (write (c.name, Format::wav, c.rate, channels));
+        ASSERT_EQ (track.outcome, ditrack::Outcome::read);
+        EXPECT_EQ (track.sampleRateHz, static_cast<std::int32_t> (c.rate));
+        EXPECT_EQ (track.frames, 16);
+        const auto kept = std::min (c.channels, 2);
+        EXPECT_EQ (track.channels, kept);
+        ASSERT_EQ (track.samples.size(), 16u * static_cast<std::size_t> (kept));
+        EXPECT_NEAR (track.samples[0], 0.05f, 1e-6f);
+        if (kept == 2)
         {
-            EXPECT_TRUE (track.samples.empty());
-            EXPECT_EQ (ditrack::refusedText (c.name, c.outcome), c.text);
+            EXPECT_NEAR (track.samples[31], 0.1f, 1e-6f);
         }
     }
+
+    // A frame wider than the framework's reader reads at once (5,760 bytes) cannot be read at all:
+    // its reader would never end the read. (Its writer cannot write one, so the file is made here.)
+    const auto pcm24 = [this] (const char* name, std::uint32_t channels)
+    {
+        const std::uint32_t align = 3 * channels, frames = 4, data = align * frames;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (static_cast<int> (36 + data));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (static_cast<short> (channels));
+        out.writeInt (48000);
+        out.writeInt (static_cast<int> (48000 * align));
+        out.writeShort (static_cast<short> (align));
+        out.writeShort (24);
+        out.write ("data", 4);
+        out.writeInt (static_cast<int> (data));
+        out.writeRepeatedByte (0, data);
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+        return read (file);
+    };
+    EXPECT_EQ (pcm24 ("too wide.wav", 1921).outcome, ditrack::Outcome::unreadable);
+    const auto widest = pcm24 ("widest.wav", 1920);
+    EXPECT_EQ (widest.outcome, ditrack::Outcome::read);
+    EXPECT_EQ (widest.frames, 4);
+
+    // Above 384 kHz the frame bound cuts a long file before 60 seconds, and the status says where.
+    ditrack::DiTrack fast;
+    fast.fileRate = 768000.0;
+    fast.frames = ditrack::kMostFrames;
+    fast.capped = true;
+    EXPECT_EQ (ditrack::loadedText ("fast.wav", fast), "Loaded fast.wav (30.0 s, capped at 30.0 s). Play it dry or through the IR.");
+    fast.fileRate = 384000.0;
+    fast.frames = ditrack::kMostFrames;
+    EXPECT_EQ (ditrack::loadedText ("fast.wav", fast), "Loaded fast.wav (60.0 s, capped at 60 s). Play it dry or through the IR.");
 
     // Not audio at all, or empty.
     const auto text = folder.getChildFile ("notes.wav");
@@ -146,6 +183,20 @@ TEST_F (DiFiles, AHeaderBeyondTheLimitsIsRefusedBeforeAnythingIsRead)
     EXPECT_EQ (ditrack::refusedText ("notes.wav", ditrack::Outcome::unreadable), "Could not read notes.wav");
     const auto empty = read (write ("empty.wav", Format::wav, 48000, { {} }));
     EXPECT_EQ (empty.outcome, ditrack::Outcome::unreadable);
+}
+
+TEST_F (DiFiles, AFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodesIsRefused)
+{
+    formats.registerBasicFormats();
+    const auto damaged = vesk::irimport::testing::damagedFiles (folder);
+    ASSERT_EQ (damaged.size(), 8u);
+    for (const auto& file : damaged)
+    {
+        const auto track = read (file);
+        EXPECT_EQ (track.outcome, ditrack::Outcome::unreadable) << file.getFileName() << ": " << track.frames << " frames";
+        EXPECT_TRUE (track.samples.empty()) << file.getFileName();
+    }
+    EXPECT_EQ (read (folder.getChildFile ("whole.flac")).outcome, ditrack::Outcome::read);
 }
 
 // The FLAC stream's total sample count (36 bits of STREAMINFO, bytes 21 to 25 of the file).

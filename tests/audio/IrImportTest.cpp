@@ -172,6 +172,51 @@ TEST_F (IrFolder, ReadsOnlyTheKeptPartAndRefusesRatesAndChannelsNoIrHas)
     EXPECT_EQ (infinite.reason, "it holds samples that are not numbers");
 }
 
+TEST_F (IrFolder, RefusesAFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodes)
+{
+    const auto damaged = damagedFiles (folder.getFile());
+    ASSERT_EQ (damaged.size(), 8u);
+    std::vector<std::string> names;
+    for (const auto& file : damaged)
+    {
+        ASSERT_TRUE (file.existsAsFile());
+        const auto read = readIrFile (formats, file, 2.0, 0.0);
+        EXPECT_FALSE (read.file.has_value()) << file.getFileName() << ": " << (read.file ? read.file->samples.size() : 0u) << " samples";
+        EXPECT_EQ (read.reason, "") << file.getFileName();
+        names.push_back (file.getFileName().toStdString());
+    }
+    // The import skips each by name, as it skips a file no reader opens, and keeps the whole one.
+    auto files = damaged;
+    files.push_back (at ("whole.wav"));
+    const auto plan = planImport (formats, files, newMixStart(), {});
+    ASSERT_EQ (plan.irs.size(), 1u);
+    EXPECT_EQ (plan.irs[0].fileName, "whole.wav");
+    EXPECT_EQ (plan.skipped, names);
+}
+
+TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamples)
+{
+    // Metadata the reader never parses, between the format and the samples, as recorders write it.
+    const auto ir = clickAt (480, 40, 0.5f);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (writeIr (at ("plain.wav"), Format::wav, 48000.0, ir).loadFileAsData (bytes));
+    const auto data = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
+    ASSERT_NE (data, std::string::npos);
+    juce::MemoryBlock tagged (bytes.getData(), data);
+    const char metadata[] = "LIST\x0c\0\0\0INFOISFT\0\0\0\0iXML\x04\0\0\0<a/>smpl\x08\0\0\0\xff\xff\xff\x7f\0\0\0\0";
+    tagged.append (metadata, sizeof (metadata) - 1);
+    tagged.append (static_cast<const char*> (bytes.getData()) + data, bytes.getSize() - data);
+    const auto riff = static_cast<std::uint32_t> (tagged.getSize() - 8);
+    tagged.copyFrom (&riff, 4, 4);
+    const auto file = at ("tagged.wav");
+    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getSize()));
+
+    const auto read = readIrFile (formats, file, 2.0, 0.0);
+    ASSERT_TRUE (read.file.has_value());
+    ASSERT_EQ (read.file->samples.size(), ir.size());
+    EXPECT_NEAR (read.file->samples[40], 0.5f, 1e-6f);
+}
+
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
 {
     std::vector<juce::File> files {

@@ -144,7 +144,7 @@ TEST_F (DiClips, ALoadedFileIsStoredCutToSixtySecondsAndPicked)
     EXPECT_EQ (Probe::userClips (*main).size(), 2u);
 }
 
-TEST_F (DiClips, AFileThatCannotBeKeptSaysWhyAndStoresNothing)
+TEST_F (DiClips, AFileThatCannotBeReadSaysSoAndOneOfAnyWidthOrRateLoads)
 {
     struct Case
     {
@@ -153,11 +153,14 @@ TEST_F (DiClips, AFileThatCannotBeKeptSaysWhyAndStoresNothing)
     };
     const auto noise = files.getChildFile ("noise.wav");
     ASSERT_TRUE (noise.replaceWithText ("not audio"));
+    // A file cut short after its header: the header's length is not in it.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (write ("whole.wav", 48000, { std::vector<float> (4800, 0.1f) }).loadFileAsData (whole));
+    const auto cut = files.getChildFile ("cut.wav");
+    ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() / 2));
     const Case cases[] = {
         { noise, "Could not read noise.wav" },
-        { write ("wide.wav", 48000, std::vector<std::vector<float>> (9, std::vector<float> (64, 0.1f))),
-          "wide.wav was not loaded: a DI file has at most 8 channels." },
-        { write ("bat.wav", 768000, { std::vector<float> (64, 0.1f) }), "bat.wav was not loaded: its sample rate is above 384 kHz." },
+        { cut, "Could not read cut.wav" },
         { write (" .wav", 48000, { std::vector<float> (64, 0.1f) }), "The sample was not saved: the library cannot keep it as given." },
     };
     for (const auto& c : cases)
@@ -170,6 +173,12 @@ TEST_F (DiClips, AFileThatCannotBeKeptSaysWhyAndStoresNothing)
     const auto list = vesk::library::listDiSamples (Probe::library (*main));
     ASSERT_TRUE (list.ok());
     EXPECT_TRUE (list.value().empty());
+
+    // More than eight channels at 768 kHz: the first two are kept.
+    Probe::chooseDiTrack (*main, write ("wide.wav", 768000, std::vector<std::vector<float>> (9, std::vector<float> (76800, 0.1f))));
+    EXPECT_EQ (Probe::mixStatus (*main), "Loaded wide.wav (0.1 s). Play it dry or through the IR.");
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    EXPECT_EQ (Probe::userClips (*main)[0].sampleRate, 768000.0);
 }
 
 TEST_F (DiClips, PlayStopStartsAndStopsTheClipAndBypassResendsOnlyWhileSomethingPlays)

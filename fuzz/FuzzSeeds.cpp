@@ -1,0 +1,154 @@
+// Writes every fuzz target's seeds into the folder named by the one argument, each kind in its
+// own folder, as this application's own writers make them: packs from a few models (pack/), pack
+// zips the export's zipper makes of them (zip/), a library the opening makes (library/), and
+// WAV, AIFF and FLAC files as the framework's writers make them, with damaged copies (audio/).
+#include "export/PackJob.h"
+#include "export/PackZip.h"
+#include "persist/Opened.h"
+#include "persist/PackFile.h"
+#include "fuzz/LibraryJournal.h"
+
+#include "tests/audio/IrFiles.h"
+#include "tests/model/PackSample.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using vesk::irimport::testing::Format;
+
+bool packs (const fs::path& folder)
+{
+    auto imperial = vesk::testing::fullPack();
+    imperial.card.unit = "in";
+    imperial.card.notes = "Notes";
+    const std::pair<const char*, vesk::PackModel> models[] = {
+        { "smallest.cabpack", vesk::testing::smallestPack() },
+        { "full.cabpack", vesk::testing::fullPack() },
+        { "imperial.cabpack", imperial },
+    };
+    for (const auto& [name, model] : models)
+    {
+        fs::remove (folder / name);
+        const auto written = vesk::pack::write (folder / name, model, 268435456, {});
+        if (const auto* refusal = std::get_if<vesk::pack::Refusal> (&written))
+        {
+            std::fprintf (stderr, "fuzz_seeds: %s: %s [%s]\n", name, refusal->message.c_str(), refusal->detail.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A pack folder as the export leaves it, zipped; once more with an archiver's resource copies.
+bool zips (const fs::path& packsFolder, const fs::path& folder)
+{
+    const juce::File work (juce::File::createTempFile ("fuzz-zip"));
+    bool good = work.createDirectory();
+    for (const auto* name : { "smallest", "full" })
+    {
+        const auto packFolder = work.getChildFile (name);
+        good = good && packFolder.createDirectory();
+        const auto pack = packFolder.getChildFile ("Cab Pack.cabpack");
+        good = good && juce::File ((packsFolder / (std::string (name) + ".cabpack")).string()).copyFileTo (pack);
+        good = good && packFolder.getChildFile ("README.txt").replaceWithText ("Cab Pack\n");
+        vesk::packexport::Built built;
+        vesk::packexport::detail::zipPack (packFolder, pack, "Cab Pack", juce::File ((folder / (std::string (name) + ".zip")).string()),
+                                           {}, built);
+        good = good && built.kind == vesk::packexport::Built::Kind::saved;
+        if (std::string (name) == "full")
+        {
+            good = good && packFolder.getChildFile ("__MACOSX").createDirectory()
+                && packFolder.getChildFile ("__MACOSX").getChildFile ("._Cab Pack.cabpack").replaceWithText ("resource fork");
+            vesk::packexport::detail::zipPack (packFolder, pack, "Cab Pack", juce::File ((folder / "macos.zip").string()), {}, built);
+            good = good && built.kind == vesk::packexport::Built::Kind::saved;
+        }
+    }
+    work.deleteRecursively();
+    return good;
+}
+
+std::string bytesOf (const fs::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// A library as the opening makes it; once more with the journal a write leaves beside it while it
+// runs (the store's first page changed), as a write cut short leaves it.
+bool library (const fs::path& folder)
+{
+    const auto file = folder / "Halcyra.cablibrary";
+    fs::remove (file);
+    {
+        auto opened = vesk::library::transfer::open (file.string(), vesk::library::transfer::OpenMode::defaultPath, [] (const std::string&) {});
+        if (! opened.ok())
+            return false;
+    }
+    const auto work = fs::temp_directory_path() / ("halcyra-fuzz-seeds-" + std::to_string (::getpid()));
+    fs::create_directories (work);
+    const auto copy = work / "Halcyra.cablibrary";
+    fs::copy_file (file, copy, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    bool good = sqlite3_open_v2 (copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+             && sqlite3_exec (db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE; PRAGMA user_version = 99", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (good)
+    {
+        std::ofstream out (folder / "Halcyra with journal.cablibrary", std::ios::binary | std::ios::trunc);
+        out << bytesOf (copy) << vesk::fuzzing::kJournalSeparator << bytesOf (work / "Halcyra.cablibrary-journal");
+        good = static_cast<bool> (out) && fs::file_size (work / "Halcyra.cablibrary-journal") > 0;
+    }
+    sqlite3_close (db);
+    fs::remove_all (work);
+    return good;
+}
+
+bool audio (const fs::path& folder)
+{
+    const juce::File out (folder.string());
+    std::vector<float> left (512), right (512);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.7f * static_cast<float> (std::exp (-0.02 * static_cast<double> (i)) * std::sin (0.3 * static_cast<double> (i)));
+        right[i] = -0.5f * left[i];
+    }
+    bool good = true;
+    using vesk::irimport::testing::writeChannels;
+    good = good && writeChannels (out.getChildFile ("mono.wav"), Format::wav, 48000.0, { left }).existsAsFile();
+    good = good && writeChannels (out.getChildFile ("stereo float.wav"), Format::wav, 44100.0, { left, right }, true).existsAsFile();
+    good = good && writeChannels (out.getChildFile ("stereo.aiff"), Format::aiff, 96000.0, { left, right }).existsAsFile();
+    good = good && writeChannels (out.getChildFile ("mono.flac"), Format::flac, 48000.0, { left }).existsAsFile();
+    good = good && writeChannels (out.getChildFile ("stereo.flac"), Format::flac, 44100.0, { left, right }).existsAsFile();
+    const auto damaged = vesk::irimport::testing::damagedFiles (out);
+    for (const auto& name : { "whole.wav", "whole.aiff", "whole.flac" })
+        out.getChildFile (name).deleteFile(); // big beside the seeds above
+    return good && ! damaged.empty();
+}
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const fs::path root (argv[1]);
+    for (const auto* kind : { "pack", "zip", "library", "audio" })
+        fs::create_directories (root / kind);
+    if (! packs (root / "pack") || ! zips (root / "pack", root / "zip") || ! library (root / "library") || ! audio (root / "audio"))
+    {
+        std::fprintf (stderr, "fuzz_seeds: a seed could not be written\n");
+        return 1;
+    }
+    return 0;
+}

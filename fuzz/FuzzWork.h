@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// What every fuzz target shares: one private work folder for the run, the input written into it
+// as a file, and a stop that names the broken rule.
+namespace vesk::fuzzing
+{
+// Made once per run under the temporary folder and removed when the fuzzer exits normally; a
+// crash leaves it for study.
+const std::filesystem::path& workFolder();
+
+// The input as the file name inside the work folder; stops the run when it cannot be written.
+std::filesystem::path writeInput (const std::string& name, const std::uint8_t* data, std::size_t size);
+
+// True when the folder is missing or holds nothing.
+bool emptyOrMissing (const std::filesystem::path& folder);
+
+[[noreturn]] void fail (const char* target, const std::string& why);
+}
