@@ -187,58 +187,99 @@ void paced (benchmark::State& state, Callback&& callback)
     state.counters["cpu_us"] = cpu / static_cast<double> (calls) * 1e6;
 }
 
-void oursPaced (benchmark::State& state)
+// Ours in the engine's shape with an IR of irSamples, primed and faded in; each call takes the
+// k-th 64-sample block of a noise input.
+class LiveOurs
 {
-    const int irSamples = static_cast<int> (state.range (0));
-    korvell::convolution::Convolver c;
-    c.prepare (512, 524288, 512, 1); // the engine's shape
-    const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
-    c.loadIr (ir.data(), irSamples);
-    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
-    std::vector<float> io (kDeviceBlock);
-    float* channels[] = { io.data() };
-    for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
-        c.process (channels, channels, 1, kDeviceBlock); // prime and finish the crossfade
-    const RealTimeThread realTime;
-    state.counters["realtime"] = realTime.granted ? 1 : 0;
-    paced (state, [&] (int k) {
+public:
+    explicit LiveOurs (int irSamples)
+    {
+        c.prepare (512, 524288, 512, 1); // the engine's shape
+        const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+        c.loadIr (ir.data(), irSamples);
+        for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+            c.process (channels, channels, 1, kDeviceBlock); // prime and finish the crossfade
+    }
+
+    void call (int k)
+    {
         std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
         c.process (channels, channels, 1, kDeviceBlock);
         benchmark::DoNotOptimize (io.data());
         benchmark::ClobberMemory();
-    });
-}
+    }
+
+private:
+    korvell::convolution::Convolver c;
+    const std::vector<float> x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+    std::vector<float> io = std::vector<float> (kDeviceBlock);
+    float* channels[1] = { io.data() };
+};
 
 // zita-convolver with a 64-sample quantum and first partition and larger partitions up to its
-// 8192, computed on its own worker threads, unsynchronised ("sync" 0) as a live host runs it.
-void zitaPaced (benchmark::State& state)
+// 8192, computed on its own worker threads; "sync" says whether a call waits for the partitions
+// due. ok() is false, with the bench told why, when it could not be set up.
+class LiveZita
 {
-    const int irSamples = static_cast<int> (state.range (0));
-    Convproc conv;
-    if (conv.configure (1, 1, static_cast<std::uint32_t> (irSamples), kDeviceBlock, kDeviceBlock, Convproc::MAXPART, 0.0f) != 0)
+public:
+    LiveZita (benchmark::State& state, int irSamples, int priority, int policy)
     {
-        state.SkipWithError ("zita-convolver refused the configuration");
-        return;
+        if (conv.configure (1, 1, static_cast<std::uint32_t> (irSamples), kDeviceBlock, kDeviceBlock, Convproc::MAXPART, 0.0f) != 0)
+        {
+            state.SkipWithError ("zita-convolver refused the configuration");
+            return;
+        }
+        auto ir = noise (static_cast<std::size_t> (irSamples), 1);
+        conv.impdata_create (0, 0, 1, ir.data(), 0, irSamples);
+        if (conv.start_process (priority, policy) != 0)
+        {
+            state.SkipWithError ("zita-convolver did not start");
+            return;
+        }
+        started = true;
     }
-    auto ir = noise (static_cast<std::size_t> (irSamples), 1);
-    conv.impdata_create (0, 0, 1, ir.data(), 0, irSamples);
-    const RealTimeThread realTime;
-    state.counters["realtime"] = realTime.granted ? 1 : 0;
-    // Its workers take priorities below the callback's, as in a real-time host.
-    if (conv.start_process (realTime.granted ? kRealTimePriority : 0, realTime.granted ? SCHED_FIFO : SCHED_OTHER) != 0)
+
+    ~LiveZita()
     {
-        state.SkipWithError ("zita-convolver did not start");
-        return;
+        if (started)
+            conv.stop_process();
+        conv.cleanup();
     }
-    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
-    paced (state, [&] (int k) {
+
+    bool ok() const { return started; }
+
+    void call (int k, bool sync)
+    {
         std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, conv.inpdata (0));
-        conv.process (false);
+        conv.process (sync);
         benchmark::DoNotOptimize (conv.outdata (0));
         benchmark::ClobberMemory();
-    });
-    conv.stop_process();
-    conv.cleanup();
+    }
+
+private:
+    Convproc conv;
+    bool started = false;
+    const std::vector<float> x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
+};
+
+void oursPaced (benchmark::State& state)
+{
+    LiveOurs ours (static_cast<int> (state.range (0)));
+    const RealTimeThread realTime;
+    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    paced (state, [&] (int k) { ours.call (k); });
+}
+
+// Unsynchronised ("sync" 0), as a live host runs it; its workers take priorities below the
+// callback's, as in a real-time host.
+void zitaPaced (benchmark::State& state)
+{
+    const RealTimeThread realTime;
+    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    LiveZita zita (state, static_cast<int> (state.range (0)), realTime.granted ? kRealTimePriority : 0,
+                   realTime.granted ? SCHED_FIFO : SCHED_OTHER);
+    if (zita.ok())
+        paced (state, [&] (int k) { zita.call (k, false); });
 }
 
 // The work alone: calls back to back, no pacing, the process's CPU time per call. zita-convolver
@@ -264,49 +305,15 @@ void backToBack (benchmark::State& state, Callback&& callback)
 
 void oursBackToBack (benchmark::State& state)
 {
-    const int irSamples = static_cast<int> (state.range (0));
-    korvell::convolution::Convolver c;
-    c.prepare (512, 524288, 512, 1);
-    const auto ir = noise (static_cast<std::size_t> (irSamples), 1);
-    c.loadIr (ir.data(), irSamples);
-    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
-    std::vector<float> io (kDeviceBlock);
-    float* channels[] = { io.data() };
-    for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
-        c.process (channels, channels, 1, kDeviceBlock);
-    backToBack (state, [&] (int k) {
-        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
-        c.process (channels, channels, 1, kDeviceBlock);
-        benchmark::DoNotOptimize (io.data());
-        benchmark::ClobberMemory();
-    });
+    LiveOurs ours (static_cast<int> (state.range (0)));
+    backToBack (state, [&] (int k) { ours.call (k); });
 }
 
 void zitaBackToBack (benchmark::State& state)
 {
-    const int irSamples = static_cast<int> (state.range (0));
-    Convproc conv;
-    if (conv.configure (1, 1, static_cast<std::uint32_t> (irSamples), kDeviceBlock, kDeviceBlock, Convproc::MAXPART, 0.0f) != 0)
-    {
-        state.SkipWithError ("zita-convolver refused the configuration");
-        return;
-    }
-    auto ir = noise (static_cast<std::size_t> (irSamples), 1);
-    conv.impdata_create (0, 0, 1, ir.data(), 0, irSamples);
-    if (conv.start_process (0, SCHED_OTHER) != 0)
-    {
-        state.SkipWithError ("zita-convolver did not start");
-        return;
-    }
-    const auto x = noise (static_cast<std::size_t> (kDeviceBlock) * kPacedCallbacks, 2);
-    backToBack (state, [&] (int k) {
-        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, conv.inpdata (0));
-        conv.process (true);
-        benchmark::DoNotOptimize (conv.outdata (0));
-        benchmark::ClobberMemory();
-    });
-    conv.stop_process();
-    conv.cleanup();
+    LiveZita zita (state, static_cast<int> (state.range (0)), 0, SCHED_OTHER);
+    if (zita.ok())
+        backToBack (state, [&] (int k) { zita.call (k, true); });
 }
 
 // A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
