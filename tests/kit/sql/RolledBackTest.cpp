@@ -1,0 +1,205 @@
+#include "kit/sql/RolledBack.h"
+
+#include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
+#include "kit/sql/StoreError.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvell::sql::sqlite
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string bytesOf (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+void writeBytes (const fs::path& path, const std::string& bytes)
+{
+    std::ofstream (path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::int64_t scalar (Db& db, const std::string& sql)
+{
+    Statement s (db, sql);
+    EXPECT_TRUE (s.step()) << sql;
+    return s.getInt64 ("v");
+}
+
+struct Descriptor
+{
+    int fd;
+    explicit Descriptor (const fs::path& path) : fd (::open (path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Descriptor() { ::close (fd); }
+};
+
+// A store of 1000 rows, and the copy of it and its journal taken in the middle of a write whose
+// pages already reached the file: `change` runs inside the transaction on a cache of two pages, so
+// SQLite spills (and syncs the journal, starting a new segment of it) again and again.
+struct CutShort
+{
+    std::string file, journal;
+    std::int64_t rowsBefore = 0;
+};
+
+CutShort cutShort (const TempDir& dir, const std::string& change)
+{
+    const auto path = dir.text ("live.db");
+    std::error_code ignored;
+    fs::remove (path, ignored);
+    auto db = openFile (path, OpenMode::create);
+    db.exec ("CREATE TABLE t (id INTEGER PRIMARY KEY, x BLOB); CREATE INDEX tx ON t (x)");
+    db.exec ("WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+             "INSERT INTO t (id, x) SELECT i, randomblob (300) FROM n");
+    CutShort made;
+    made.rowsBefore = scalar (db, "SELECT count(*) AS v FROM t");
+    db.exec ("PRAGMA cache_size = 2; BEGIN IMMEDIATE");
+    db.exec (change);
+    made.file = bytesOf (path);
+    made.journal = bytesOf (path + "-journal");
+    db.exec ("ROLLBACK");
+    return made;
+}
+
+// How many journal segments the copy holds: headers at the 512-byte sectors SQLite writes them in.
+int segments (const std::string& journal)
+{
+    static const char magic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+    int n = 0;
+    for (std::size_t at = 0; at + 8 <= journal.size(); at += 512)
+        n += std::memcmp (journal.data() + at, magic, 8) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST (RolledBack, ShowsByteForByteWhatSqlitesOwnRollbackLeaves)
+{
+    constexpr int kPage = 4096;
+    struct Case
+    {
+        const char* name;
+        const char* change;
+        // Changes the journal copy before either side reads it.
+        std::function<void (std::string& file, std::string& journal)> spoil;
+        bool rollsBack; // the rolled-back file holds the rows of before the write
+        bool restores;  // the rollback writes pages back
+    };
+    const auto noSpoil = [] (std::string&, std::string&) {};
+    // A byte the checksum reads (every 200th from the end) in the last record of the first
+    // segment with two records or more.
+    const auto spoilARecord = [] (std::string&, std::string& journal) {
+        const auto field = [&] (std::size_t at) {
+            return (std::uint32_t (std::uint8_t (journal[at])) << 24) | (std::uint32_t (std::uint8_t (journal[at + 1])) << 16)
+                   | (std::uint32_t (std::uint8_t (journal[at + 2])) << 8) | std::uint8_t (journal[at + 3]);
+        };
+        for (std::size_t header = 0; header + 512 <= journal.size();)
+        {
+            const auto records = field (header + 8);
+            const auto end = header + 512 + records * (kPage + 8);
+            if (records >= 2)
+            {
+                journal[end - 4 - 200] ^= 0x5a;
+                return;
+            }
+            header = (end + 511) / 512 * 512;
+        }
+        FAIL() << "no segment of two records";
+    };
+    const Case cases[] = {
+        { "a write that grew the file", "INSERT INTO t (x) SELECT randomblob (2000) FROM t", noSpoil, true, true },
+        { "a write over existing pages", "UPDATE t SET x = randomblob (310)", noSpoil, true, true },
+        { "a write that freed pages", "DELETE FROM t WHERE id > 500", noSpoil, true, true },
+        { "a journal cut inside a record", "UPDATE t SET x = randomblob (310)",
+          [] (std::string&, std::string& journal) { journal.resize (journal.size() - 3000); }, false, true },
+        { "a record whose checksum fails", "UPDATE t SET x = randomblob (310)", spoilARecord, false, true },
+        { "a journal whose first byte is zero", "UPDATE t SET x = randomblob (310)",
+          [] (std::string&, std::string& journal) { journal[0] = '\0'; }, false, false },
+        { "a journal with no valid header", "UPDATE t SET x = randomblob (310)",
+          [] (std::string&, std::string& journal) { journal[3] ^= 0x01; }, false, false },
+        { "a file shorter than the journal's start", "UPDATE t SET x = randomblob (310)",
+          [] (std::string& file, std::string&) { file.resize (file.size() - 3 * kPage - 100); }, false, true },
+        { "a journal beside an empty file", "UPDATE t SET x = randomblob (310)", [] (std::string& file, std::string&) { file.clear(); },
+          false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TempDir dir;
+        auto made = cutShort (dir, c.change);
+        c.spoil (made.file, made.journal);
+        if (std::string (c.change).rfind ("UPDATE", 0) == 0)
+        {
+            EXPECT_GT (segments (made.journal), 2) << "the journal holds several segments";
+        }
+
+        // SQLite's own rollback of one copy, by the first read of a read-write connection.
+        const auto byHand = dir.file ("by-sqlite.db");
+        writeBytes (byHand, made.file);
+        writeBytes (byHand.string() + "-journal", made.journal);
+        {
+            auto db = openFile (byHand, OpenMode::readWrite);
+            (void) pragmaInt (db, "page_count", "page_count");
+        }
+        const auto wanted = bytesOf (byHand);
+
+        // The view of another copy, which stays as it was.
+        const auto viewed = dir.file ("viewed.db");
+        writeBytes (viewed, made.file);
+        writeBytes (viewed.string() + "-journal", made.journal);
+        const Descriptor file (viewed), journal (viewed.string() + "-journal");
+        const auto view = RolledBack::read (file.fd, journal.fd);
+        ASSERT_EQ (view.size(), static_cast<std::int64_t> (wanted.size()));
+        std::string seen (wanted.size(), '\0');
+        EXPECT_EQ (view.readAt (reinterpret_cast<unsigned char*> (seen.data()), seen.size(), 0), seen.size());
+        EXPECT_TRUE (seen == wanted) << "the view reads what the rollback wrote";
+        EXPECT_EQ (view.pagesRestored() > 0, c.restores);
+
+        const Descriptor rolled (byHand);
+        EXPECT_TRUE (view.heldBy (rolled.fd)) << "the rolled-back file is what the view showed";
+        if (view.pagesRestored() > 0)
+        {
+            EXPECT_FALSE (view.heldBy (file.fd)) << "the file itself is not rolled back yet";
+        }
+        EXPECT_TRUE (bytesOf (viewed) == made.file && bytesOf (viewed.string() + "-journal") == made.journal) << "the view writes nothing";
+
+        if (c.rollsBack)
+        {
+            auto db = view.open (viewed.string());
+            EXPECT_EQ (pragmaText (db, "integrity_check", "integrity_check"), "ok");
+            EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t"), made.rowsBefore);
+        }
+    }
+}
+
+TEST (RolledBack, AConnectionOnTheViewNeitherWritesNorSeesTheJournal)
+{
+    const TempDir dir;
+    auto made = cutShort (dir, "UPDATE t SET x = randomblob (310)");
+    const auto viewed = dir.file ("viewed.db");
+    writeBytes (viewed, made.file);
+    writeBytes (viewed.string() + "-journal", made.journal);
+    const Descriptor file (viewed), journal (viewed.string() + "-journal");
+    const auto view = RolledBack::read (file.fd, journal.fd);
+
+    auto db = view.open (viewed.string());
+    EXPECT_EQ (mainFileName (db), viewed.string());
+    EXPECT_THROW (db.exec ("CREATE TABLE u (y)"), StoreError);
+    EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t"), made.rowsBefore) << "read with a hot journal beside it, no rollback asked for";
+    EXPECT_TRUE (bytesOf (viewed) == made.file && bytesOf (viewed.string() + "-journal") == made.journal);
+}
+}
+}
