@@ -166,10 +166,14 @@ std::string scanAnswer (korvell::sql::sqlite::Db& db, const char* pragma, std::s
     return answer;
 }
 
+std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
+
 std::optional<Failure> scanFailure (std::string_view action, korvell::sql::sqlite::Db& db, detail::Scan scan, const std::string& path)
 {
     if (scan == detail::Scan::none)
         return std::nullopt;
+    if (scan == detail::Scan::smallTables)
+        return smallTablesDamaged (action, db, path);
     const bool quick = scan == detail::Scan::quick;
     const auto answer = scanAnswer (db, quick ? kQuickCheck : kIntegrityCheck, quick ? "quick_check" : "integrity_check");
     if (answer != kSound)

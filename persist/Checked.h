@@ -56,8 +56,10 @@ std::optional<Failure> sizeFailure (std::string_view action, const unsigned char
                                     std::int64_t fileBytes, const std::string& path);
 
 // How much of the file SQLite's own check reads after the content is compared: nothing, every
-// page (quick_check), or every page and every index against its table (integrity_check).
-enum class Scan { none, quick, integrity };
+// page (quick_check), every page and index of the tables every page of the app reads (all but the
+// two that hold samples, whose pages are read when a take's audio is used), or every page and
+// every index against its table (integrity_check).
+enum class Scan { none, quick, smallTables, integrity };
 
 // The damaged verdict when SQLite's integrity check of a table other than the two of samples, or
 // of one of its indexes, finds a fault (or cannot read it for a damaged page); none otherwise, and
