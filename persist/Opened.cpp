@@ -6,15 +6,11 @@
 #include "persist/ConnectionState.h"
 #include "persist/FileFailures.h"
 #include "persist/ForeignFile.h"
-#include "persist/Leftovers.h"
-#include "model/PrivateTemp.h"
+#include "persist/RollBackRehearsal.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,126 +123,12 @@ Result<Opened> fillDefault (const std::string& path, FailureLog log)
     return assemble (filled ? *filled : held, std::move (lock), std::move (library).value(), canonicalOrGiven (path));
 }
 
-// A private folder of the rollback's own under the per-user temporary root, removed with what is
-// in it however the rollback ends.
-struct RehearsalFolder
-{
-    std::filesystem::path path; // empty when none could be made
-
-    RehearsalFolder()
-    {
-        const auto root = tmp::userRoot();
-        if (! root)
-            return;
-        auto pattern = (*root / "rollback-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) == nullptr)
-            return;
-        path = pattern;
-        // Held as this process's work: a copy left by a killed start is swept, this one is not.
-        held = FileHandle (::open (pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (! held.isOpen() || ! holdAsWork (held.descriptor()))
-            path.clear();
-    }
-    ~RehearsalFolder()
-    {
-        std::error_code ignored;
-        if (! path.empty())
-            fs::remove_all (path, ignored);
-    }
-    FileHandle held;
-    RehearsalFolder (const RehearsalFolder&) = delete;
-    RehearsalFolder& operator= (const RehearsalFolder&) = delete;
-};
-
-// Copies everything the descriptor reads from its start into a new file; 0 or an errno.
-int copyInto (int from, const std::string& to)
-{
-    FileHandle into (::open (to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (! into.isOpen())
-        return errno;
-    std::vector<char> buffer (1 << 20);
-    for (off_t at = 0;;)
-    {
-        const auto got = ::pread (from, buffer.data(), buffer.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        for (ssize_t put = 0; put < got;)
-        {
-            const auto n = ::write (into.descriptor(), buffer.data() + put, static_cast<std::size_t> (got - put));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? errno : EIO;
-            put += n;
-        }
-        at += got;
-    }
-}
-
 // The first read on a read-write connection makes SQLite roll a cut-short write back from its hot
 // journal; the page count it then reads, -1 when the read gave none.
 std::int64_t rollBackByReading (sqlite::Db& db)
 {
     sqlite::Statement count (db, kPageCount);
     return count.step() ? count.getInt64 ("page_count") : -1;
-}
-
-// A journal proves only that it is whole, not that it belongs to this file: one left by an older
-// copy rolls old pages onto newer ones. So the journal is rolled back onto a copy first, and the
-// copy read page by page; the file and its journal are only read. The refusal, or none when the
-// file itself may be rolled back.
-std::optional<Failure> rehearseRollBack (const std::string& canonicalPath, FileHandle& handle, bool isDefault)
-{
-    const auto notRehearsed = [&] (int error) {
-        return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
-                          canonicalPath + ": a private copy could not be made: " + std::strerror (error));
-    };
-    const RehearsalFolder folder;
-    if (folder.path.empty())
-        return notRehearsed (errno != 0 ? errno : EACCES);
-
-    const auto copy = (folder.path / "library.db").string();
-    if (const int error = copyInto (handle.descriptor(), copy))
-        return notRehearsed (error);
-
-    int openError = 0;
-    auto journal = openFileHandle (canonicalPath + "-journal", openError, readOnlyFlags(), 0);
-    if (! journal.isOpen())
-    {
-        if (auto refused = detail::journalFailure (kCheckedAction, canonicalPath))
-            return refused;
-        return notRehearsed (openError != 0 ? openError : EINVAL);
-    }
-    if (const int error = copyInto (journal.descriptor(), copy + "-journal"))
-        return notRehearsed (error);
-    journal.close();
-
-    auto db = openForeignFile (copy, sqlite::OpenMode::readWrite);
-    db.setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
-    const auto pages = rollBackByReading (db);
-    if (pages < 0)
-        return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
-    if (pages == 0)
-    {
-        if (isDefault)
-            return std::nullopt;
-        return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back", Mismatch::notALibrary);
-    }
-
-    int error = 0;
-    auto rolled = openFileHandle (copy, error, readOnlyFlags(), 0);
-    if (! rolled.isOpen())
-        return notRehearsed (error != 0 ? error : EIO);
-    bool hotJournal = false;
-    if (auto refused = detail::contentFailure (kCheckedAction, db, rolled.descriptor(), canonicalPath, detail::Scan::integrity, hotJournal))
-        return refused;
-    if (hotJournal)
-        return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
-    return std::nullopt;
 }
 
 bool journalBeside (const std::string& path)
@@ -370,10 +252,13 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
 
     try
     {
+        std::optional<RollBackRehearsal> rehearsal;
         try
         {
-            if (auto refused = rehearseRollBack (canonicalPath, handle, isDefault))
-                return std::move (*refused);
+            auto rehearsed = RollBackRehearsal::rehearse (kCheckedAction, canonicalPath, handle, isDefault);
+            if (! rehearsed)
+                return rehearsed.failure();
+            rehearsal.emplace (std::move (rehearsed).value());
         }
         catch (const sqlite::StoreError& e)
         {
@@ -421,10 +306,14 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
             return {};
         }
 
-        // The copy passed; the file itself is read page by page again before anything is written.
+        // The rehearsal passed: the file must now be what it read, and its small tables sound,
+        // before anything is written. The recordings' pages are read when they are used.
+        if (! rehearsal->heldBy (handle.descriptor()))
+            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                              canonicalPath + ": the file once rolled back is not what its rehearsal read");
         bool hotJournal = false;
         if (auto refused = detail::contentFailure (kCheckedAction, *db, handle.descriptor(), canonicalPath,
-                                                   detail::Scan::integrity, hotJournal))
+                                                   detail::Scan::smallTables, hotJournal))
             return std::move (*refused);
         if (hotJournal)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);

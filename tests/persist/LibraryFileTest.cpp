@@ -99,6 +99,13 @@ protected:
             ASSERT_TRUE (library.guard ("insert", [&] { return insertSession (library, "Session " + std::to_string (i) + std::string (150, 'x'), "Me", "cm"); }));
     }
 
+    // A folder that is absent or empty.
+    static bool nothingIn (const fs::path& folder)
+    {
+        std::error_code error;
+        return ! fs::exists (folder, error) || fs::is_empty (folder, error);
+    }
+
     static std::string bytesOf (const std::string& path)
     {
         std::ifstream in (path, std::ios::binary);
@@ -278,7 +285,7 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     ASSERT_TRUE (remembered.ok()) << remembered.failure().message;
     EXPECT_FALSE (fs::exists (path + "-journal"));
     EXPECT_EQ (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'junk'"), 0) << "the cut-short write is undone";
-    EXPECT_TRUE (fs::is_empty (data / "tmp")) << "the private copy it was rolled back onto first is gone";
+    EXPECT_TRUE (nothingIn (data / "tmp")) << "no copy of the library was made to rehearse the rollback on";
 }
 
 TEST_F (LibraryFile, AJournalThatLeavesNoPagesRefusesALibraryButRefillsTheDefault)
@@ -590,13 +597,14 @@ TEST_F (MisleadingFile, AJournalThatDamagesTheFileIsRefusedAndNothingIsRolledBac
 
         const auto opened = open (path, OpenMode::remembered, {});
         ASSERT_FALSE (opened.ok()) << c.name;
-        EXPECT_EQ (opened.failure().kind, FailureKind::damaged) << c.name;
-        EXPECT_EQ (opened.failure().message, "The library was not opened: the library file is damaged") << c.name;
-        EXPECT_NE (opened.failure().detail.find ("integrity_check: "), std::string::npos) << opened.failure().detail;
+        // The rehearsal's check of the small tables meets the pages the journal would damage.
+        EXPECT_EQ (opened.failure().kind, FailureKind::damaged) << c.name << ": " << opened.failure().message;
+        EXPECT_EQ (opened.failure().message.rfind ("The library was not opened: ", 0), 0u) << opened.failure().message;
+        EXPECT_NE (opened.failure().detail.find ("integrity_check"), std::string::npos) << opened.failure().detail;
         EXPECT_FALSE (lockedHere (path)) << c.name;
         EXPECT_TRUE (bytesOf (path) == before) << c.name << ": the file is as it was";
         EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << c.name << ": the journal is as it was";
-        EXPECT_TRUE (fs::is_empty (data / "tmp")) << c.name << ": the private copy is gone";
+        EXPECT_TRUE (nothingIn (data / "tmp")) << c.name << ": no copy was made";
     }
 }
 
