@@ -12,6 +12,13 @@
 #include <iostream>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The application killed with SIGKILL half-way through what it writes: a take saved, the library
 // copied, a pack built. The next start opens the library whole, and what was being written is
 // there whole or not at all.
@@ -142,6 +149,104 @@ TEST_F (KilledMidway, ATakeBeingSavedIsWholeOrAbsentAndTheLibraryOpens)
     }
     std::cout << "[road] takes after the kills: " << count (library, "SELECT COUNT(*) FROM take") << "; kills inside a save: " << midway
               << " of " << std::size (moments) << "\n";
+}
+
+// A tmpfs of 64 KiB over the data folder's private temporary root, where no copy of a library fits;
+// nothing when this process may not mount.
+struct NoRoomForACopy
+{
+    fs::path at;
+    bool mounted = false;
+    explicit NoRoomForACopy (const fs::path& folder) : at (folder)
+    {
+        fs::create_directories (at);
+        mounted = ::mount ("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
+    }
+    ~NoRoomForACopy()
+    {
+        if (mounted)
+            ::umount2 (at.c_str(), MNT_DETACH);
+    }
+};
+
+// What is made in a folder while it is watched (not below it: a copy starts with a folder of its own).
+struct Watched
+{
+    int fd = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    explicit Watched (const fs::path& folder) { ::inotify_add_watch (fd, folder.c_str(), IN_CREATE | IN_MOVED_TO); }
+    ~Watched() { ::close (fd); }
+    std::vector<std::string> made() const
+    {
+        std::vector<std::string> names;
+        alignas (inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof (inotify_event) + reinterpret_cast<inotify_event*> (at)->len)
+                names.emplace_back (reinterpret_cast<inotify_event*> (at)->name);
+        return names;
+    }
+};
+
+TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutACopy)
+{
+    std::error_code error;
+    const auto journal = library.string() + "-journal";
+    const auto sizeOf = [&] (const std::string& path) {
+        const auto size = fs::file_size (path, error);
+        return error ? std::uintmax_t { 0 } : size;
+    };
+
+    // The child saves take after take; it is killed once a save from the third on has a journal
+    // and has written pages into the file itself, so the next start must undo them.
+    std::string said;
+    std::uintmax_t sizeAtKill = 0;
+    for (int attempt = 0; attempt < 5 && sizeOf (journal) == 0; ++attempt)
+    {
+        auto child = road::startChild ({ "save-takes", library.string() });
+        ASSERT_GT (child.pid, 0);
+        ::fcntl (child.output, F_SETFL, O_NONBLOCK);
+        said.clear();
+        std::uintmax_t atJournal = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            char buffer[256];
+            for (ssize_t n; (n = ::read (child.output, buffer, sizeof (buffer))) > 0;)
+                said.append (buffer, static_cast<std::size_t> (n));
+            const auto journalBytes = sizeOf (journal);
+            atJournal = journalBytes == 0 ? 0 : (atJournal == 0 ? sizeOf (library.string()) : atJournal);
+            if (said.find ("saving 3\n") != std::string::npos && atJournal > 0 && sizeOf (library.string()) > atJournal)
+                break;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        ::kill (child.pid, SIGKILL);
+        sizeAtKill = sizeOf (library.string());
+        ::fcntl (child.output, F_SETFL, 0);
+        char buffer[256];
+        for (ssize_t n; (n = ::read (child.output, buffer, sizeof (buffer))) > 0;)
+            said.append (buffer, static_cast<std::size_t> (n));
+        road::killChild (child);
+    }
+    ASSERT_GT (sizeOf (journal), 0u) << "no kill left a journal: " << said;
+    long long saved = 0;
+    for (auto at = said.find ("saved "); at != std::string::npos; at = said.find ("saved ", at + 1))
+        saved = std::stoll (said.substr (at + 6));
+    ASSERT_GE (saved, 2) << said;
+
+    const NoRoomForACopy noRoom (data / "tmp");
+    std::cout << "[road] the private temporary root " << (noRoom.mounted ? "holds 64 KiB" : "could not be made small here")
+              << "; the library holds " << sizeAtKill / 1024 << " KiB\n";
+    {
+        const Watched tmp (data / "tmp");
+        auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet, vesk::library::transfer::ReadPages::no);
+        ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
+        EXPECT_EQ (tmp.made(), std::vector<std::string> {}) << "nothing was made in the private temporary folder";
+    }
+    EXPECT_FALSE (fs::exists (journal)) << "the journal was rolled back";
+    EXPECT_LT (sizeOf (library.string()), sizeAtKill) << "the pages the save added are gone";
+    EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ (halfTakes (library), 0);
+    EXPECT_EQ (count (library, "SELECT COUNT(*) FROM take t WHERE t.session_id = (SELECT MAX(id) FROM session)"), saved)
+        << "the library is as it was before the save that was cut short";
 }
 
 TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)
