@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vesk::bench
 {
 using namespace vesk::library;
@@ -103,5 +106,39 @@ void saveTake (library::Library& library, library::Id<library::SessionTag> sessi
 double seconds (Clock::duration d)
 {
     return std::chrono::duration<double> (d).count();
+}
+
+BigLibrary::BigLibrary (double wantedGib)
+{
+    constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    root = benchFolder();
+    path = root / "library.db";
+    auto library = openLibrary (path);
+    for (std::size_t i = 0; i < kChannels; ++i)
+    {
+        raws.push_back (signal (kRawFrames, 0.5f + 0.05f * static_cast<float> (i)));
+        irs.push_back (signal (kIrFrames, 0.9f));
+    }
+    session = addSession (library);
+    rig = addOpenRig (library, session);
+    while (static_cast<double> (std::filesystem::file_size (path)) < wantedGib * kGiB)
+        saveTake (library, session, rig, ++takes, raws, irs);
+    gib = static_cast<double> (std::filesystem::file_size (path)) / kGiB;
+}
+
+BigLibrary::~BigLibrary()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (root, ignored);
+}
+
+void BigLibrary::dropFromCache (const std::filesystem::path& file)
+{
+    const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error ("cannot open " + file.string());
+    ::fdatasync (fd);
+    ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close (fd);
 }
 }

@@ -38,4 +38,26 @@ void saveTake (library::Library& library, library::Id<library::SessionTag> sessi
                std::int32_t number, const std::vector<std::vector<float>>& raws, const std::vector<std::vector<float>>& irs);
 
 double seconds (Clock::duration d);
+
+// A library of six-microphone takes (20 s raw and 0.5 s IR at 96 kHz each) of at least the given
+// size, made in a benchmark folder of its own and removed with it; its session and rig stay for
+// more takes.
+struct BigLibrary
+{
+    explicit BigLibrary (double gib);
+    ~BigLibrary();
+    BigLibrary (const BigLibrary&) = delete;
+    BigLibrary& operator= (const BigLibrary&) = delete;
+
+    // Drops the file's pages from the page cache (posix_fadvise on the file alone), after
+    // writing back what is dirty.
+    static void dropFromCache (const std::filesystem::path& file);
+
+    std::filesystem::path root, path;
+    double gib = 0.0;
+    library::Id<library::SessionTag> session;
+    library::Id<library::RigTag> rig;
+    std::int32_t takes = 0;
+    std::vector<std::vector<float>> raws, irs;
+};
 }

@@ -11,10 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <stdexcept>
 #include <string>
 
 namespace
@@ -22,51 +18,9 @@ namespace
 using namespace vesk::bench;
 namespace transfer = vesk::library::transfer;
 
-constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
-
-struct BigLibrary
-{
-    std::filesystem::path root, path;
-    double gib = 0.0;
-
-    BigLibrary()
-    {
-        root = benchFolder();
-        path = root / "library.db";
-        auto library = openLibrary (path);
-        std::vector<std::vector<float>> raws, irs;
-        for (std::size_t i = 0; i < kChannels; ++i)
-        {
-            raws.push_back (signal (kRawFrames, 0.5f + 0.05f * static_cast<float> (i)));
-            irs.push_back (signal (kIrFrames, 0.9f));
-        }
-        const auto session = addSession (library);
-        const auto rig = addOpenRig (library, session);
-        for (std::int32_t number = 1; std::filesystem::file_size (path) < static_cast<std::uintmax_t> (kGiB); ++number)
-            saveTake (library, session, rig, number, raws, irs);
-        gib = static_cast<double> (std::filesystem::file_size (path)) / kGiB;
-    }
-
-    ~BigLibrary()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (root, ignored);
-    }
-
-    void dropFromCache() const
-    {
-        const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throw std::runtime_error ("cannot open the library");
-        ::fdatasync (fd);
-        ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close (fd);
-    }
-};
-
 BigLibrary& bigLibrary()
 {
-    static BigLibrary library;
+    static BigLibrary library (1.0);
     return library;
 }
 
@@ -78,7 +32,7 @@ void startUpCheck (benchmark::State& state, transfer::detail::Scan scan, bool co
     for (auto _ : state)
     {
         if (cold)
-            big.dropFromCache();
+            BigLibrary::dropFromCache (big.path);
         const auto t0 = Clock::now();
         const auto verdict = transfer::detail::scanFile (canonical, *id, scan);
         state.SetIterationTime (seconds (Clock::now() - t0));

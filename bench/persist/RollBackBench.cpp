@@ -1,0 +1,142 @@
+// rollback/<size>: the start after a kill mid-save. A child process saves one more take into a
+// library of about 1 GiB or 12 GiB of takes (six microphones, 20 s raw and 0.5 s IR at 96 kHz
+// each) and is killed with SIGKILL once the save's journal is there and its pages have reached
+// the file; then the time from the start of transfer::open, as the start-up calls it, to the
+// library in use: the journal's rollback rehearsed on the view of the file as it would leave it,
+// SQLite's rollback, the check of the file after it, and the opening itself. "cold" drops the
+// library's and the journal's pages from the page cache first (posix_fadvise on those files
+// alone); "warm" leaves them there. Reported in milliseconds, with the size in GiB, the journal's
+// size in KiB and the pages a rollback wrote back.
+//
+// The 12 GiB library is made only when a 12 GiB benchmark runs (about a minute, and 12 GiB on the
+// build's disk): --benchmark_filter=rollback/1GiB for the quick figure.
+
+#include "BenchLibrary.h"
+#include "kit/sql/RolledBack.h"
+#include "persist/Opened.h"
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using namespace vesk::bench;
+namespace fs = std::filesystem;
+namespace transfer = vesk::library::transfer;
+
+BigLibrary& libraryOf (int gib)
+{
+    if (gib == 1)
+    {
+        static BigLibrary one (1.0);
+        return one;
+    }
+    static BigLibrary twelve (12.0);
+    return twelve;
+}
+
+std::uintmax_t sizeOf (const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size (path, error);
+    return error ? 0 : size;
+}
+
+// A save of one more take in a process of its own, killed once it has written pages of the take
+// into the file itself, which the next opening must take out again.
+void killMidSave (BigLibrary& big)
+{
+    const auto journal = fs::path (big.path.string() + "-journal");
+    const auto before = sizeOf (big.path);
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error ("fork failed");
+    if (child == 0)
+    {
+        auto library = openLibrary (big.path);
+        saveTake (library, big.session, big.rig, big.takes + 1, big.raws, big.irs);
+        ::_exit (0);
+    }
+    // Four pages of the take in the file: past the first spill of the save's cache.
+    constexpr std::uintmax_t kSpilled = 4 * 16384;
+    while (! (sizeOf (journal) > 0 && sizeOf (big.path) > before + kSpilled))
+    {
+        int status = 0;
+        if (::waitpid (child, &status, WNOHANG) == child)
+            throw std::runtime_error ("the save ended before it could be killed");
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+    ::kill (child, SIGKILL);
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+}
+
+struct JournalFacts
+{
+    double kib = 0.0;
+    double pages = 0.0;
+};
+
+JournalFacts journalFacts (const fs::path& library)
+{
+    const int file = ::open (library.c_str(), O_RDONLY | O_CLOEXEC);
+    const int journal = ::open ((library.string() + "-journal").c_str(), O_RDONLY | O_CLOEXEC);
+    JournalFacts facts;
+    if (file >= 0 && journal >= 0)
+    {
+        facts.kib = static_cast<double> (sizeOf (library.string() + "-journal")) / 1024.0;
+        facts.pages = static_cast<double> (korvell::sql::sqlite::RolledBack::read (file, journal).pagesRestored());
+    }
+    ::close (file);
+    ::close (journal);
+    return facts;
+}
+
+void startAfterKill (benchmark::State& state, int gib, bool cold)
+{
+    auto& big = libraryOf (gib);
+    JournalFacts facts;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        killMidSave (big);
+        facts = journalFacts (big.path);
+        if (cold)
+        {
+            BigLibrary::dropFromCache (big.path);
+            BigLibrary::dropFromCache (big.path.string() + "-journal");
+        }
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        auto opened = transfer::open (big.path.string(), transfer::OpenMode::remembered, {}, transfer::ReadPages::no);
+        state.SetIterationTime (seconds (Clock::now() - t0));
+        if (! opened.ok())
+        {
+            state.SkipWithError ((opened.failure().message + " [" + opened.failure().detail + "]").c_str());
+            break;
+        }
+        if (fs::exists (big.path.string() + "-journal"))
+        {
+            state.SkipWithError ("the journal is still there");
+            break;
+        }
+    }
+    state.counters["GiB"] = big.gib;
+    state.counters["journal KiB"] = facts.kib;
+    state.counters["pages rolled back"] = facts.pages;
+}
+
+BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("rollback/1GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("rollback/1GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("rollback/12GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("rollback/12GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+}
