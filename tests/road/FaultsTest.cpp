@@ -1,5 +1,6 @@
 #include "tests/app/shell/DataFolder.h"
 #include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/Snapshot.h"
 #include "tests/persist/PackTakes.h"
 #include "tests/road/KillChild.h"
 #include "tests/road/OutsideReaders.h"
@@ -186,23 +187,33 @@ struct Watched
     }
 };
 
-TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutACopy)
+// A save killed once its journal is there and its pages have reached the file itself: what the
+// child said it saved before, and the file's size at the kill.
+struct CutShortSave
+{
+    long long saved = 0;
+    std::uintmax_t sizeAtKill = 0;
+};
+
+std::uintmax_t sizeOf (const std::string& path)
 {
     std::error_code error;
-    const auto journal = library.string() + "-journal";
-    const auto sizeOf = [&] (const std::string& path) {
-        const auto size = fs::file_size (path, error);
-        return error ? std::uintmax_t { 0 } : size;
-    };
+    const auto size = fs::file_size (path, error);
+    return error ? std::uintmax_t { 0 } : size;
+}
 
-    // The child saves take after take; it is killed once a save from the third on has a journal
-    // and has written pages into the file itself, so the next start must undo them.
+// The child saves take after take; it is killed once a save from the third on has a journal and
+// has written pages into the file, so the next start must undo them.
+CutShortSave killMidSave (const fs::path& library)
+{
+    const auto journal = library.string() + "-journal";
     std::string said;
-    std::uintmax_t sizeAtKill = 0;
+    CutShortSave cut;
     for (int attempt = 0; attempt < 5 && sizeOf (journal) == 0; ++attempt)
     {
         auto child = road::startChild ({ "save-takes", library.string() });
-        ASSERT_GT (child.pid, 0);
+        if (child.pid <= 0)
+            break;
         ::fcntl (child.output, F_SETFL, O_NONBLOCK);
         said.clear();
         std::uintmax_t atJournal = 0;
@@ -219,34 +230,64 @@ TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutA
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
         ::kill (child.pid, SIGKILL);
-        sizeAtKill = sizeOf (library.string());
+        cut.sizeAtKill = sizeOf (library.string());
         ::fcntl (child.output, F_SETFL, 0);
         char buffer[256];
         for (ssize_t n; (n = ::read (child.output, buffer, sizeof (buffer))) > 0;)
             said.append (buffer, static_cast<std::size_t> (n));
         road::killChild (child);
     }
-    ASSERT_GT (sizeOf (journal), 0u) << "no kill left a journal: " << said;
-    long long saved = 0;
+    EXPECT_GT (sizeOf (journal), 0u) << "no kill left a journal: " << said;
     for (auto at = said.find ("saved "); at != std::string::npos; at = said.find ("saved ", at + 1))
-        saved = std::stoll (said.substr (at + 6));
-    ASSERT_GE (saved, 2) << said;
+        cut.saved = std::stoll (said.substr (at + 6));
+    EXPECT_GE (cut.saved, 2) << said;
+    return cut;
+}
 
-    const NoRoomForACopy noRoom (data / "tmp");
-    std::cout << "[road] the private temporary root " << (noRoom.mounted ? "holds 64 KiB" : "could not be made small here")
-              << "; the library holds " << sizeAtKill / 1024 << " KiB\n";
+TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutACopy)
+{
+    const auto journal = library.string() + "-journal";
+    const auto expectAsBeforeTheSave = [&] (const CutShortSave& cut) {
+        EXPECT_FALSE (fs::exists (journal)) << "the journal was rolled back";
+        EXPECT_LT (sizeOf (library.string()), cut.sizeAtKill) << "the pages the save added are gone";
+        EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
+        EXPECT_EQ (halfTakes (library), 0);
+        EXPECT_EQ (count (library, "SELECT COUNT(*) FROM take t WHERE t.session_id = (SELECT MAX(id) FROM session)"), cut.saved)
+            << "the library is as it was before the save that was cut short";
+    };
+
+    // The opening the start-up makes, with a private temporary root too small for any copy.
     {
-        const Watched tmp (data / "tmp");
-        auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet, vesk::library::transfer::ReadPages::no);
-        ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
-        EXPECT_EQ (tmp.made(), std::vector<std::string> {}) << "nothing was made in the private temporary folder";
+        const auto cut = killMidSave (library);
+        ASSERT_GT (sizeOf (journal), 0u);
+        const NoRoomForACopy noRoom (data / "tmp");
+        std::cout << "[road] the private temporary root " << (noRoom.mounted ? "holds 64 KiB" : "could not be made small here")
+                  << "; the library holds " << cut.sizeAtKill / 1024 << " KiB\n";
+        {
+            const Watched tmp (data / "tmp");
+            auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet, vesk::library::transfer::ReadPages::no);
+            ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
+            EXPECT_EQ (tmp.made(), std::vector<std::string> {}) << "nothing was made in the private temporary folder";
+        }
+        expectAsBeforeTheSave (cut);
     }
-    EXPECT_FALSE (fs::exists (journal)) << "the journal was rolled back";
-    EXPECT_LT (sizeOf (library.string()), sizeAtKill) << "the pages the save added are gone";
-    EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
-    EXPECT_EQ (halfTakes (library), 0);
-    EXPECT_EQ (count (library, "SELECT COUNT(*) FROM take t WHERE t.session_id = (SELECT MAX(id) FROM session)"), saved)
-        << "the library is as it was before the save that was cut short";
+
+    // The next start of the real window after another kill.
+    {
+        const auto cut = killMidSave (library);
+        ASSERT_GT (sizeOf (journal), 0u);
+        auto main = std::make_unique<CaptureComponent> (library);
+        ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
+        main->setSize (1400, 900);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([&main] { return main->isShowing(); }));
+        EXPECT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::startCheck (*main) == vesk::library::LibraryInUse::StartCheck::passed; }));
+        main->repaint();
+        keepSnapshot (*main, "road-start-after-a-kill-mid-save");
+        main.reset();
+        expectAsBeforeTheSave (cut);
+    }
 }
 
 TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)
