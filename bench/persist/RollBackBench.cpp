@@ -6,7 +6,8 @@
 // SQLite's rollback, the check of the file after it, and the opening itself. "cold" drops the
 // library's and the journal's pages from the page cache first (posix_fadvise on those files
 // alone); "warm" leaves them there. Reported in milliseconds, with the size in GiB, the journal's
-// size in KiB and the pages a rollback wrote back.
+// size in KiB and the pages a rollback wrote back; seven kills each, their median. Beside it, the
+// rehearsal alone (the view of the file as the journal leaves it, checked), on one journal.
 //
 // The 12 GiB library is made only when a 12 GiB benchmark runs (about a minute, and 12 GiB on the
 // build's disk): --benchmark_filter=rollback/1GiB for the quick figure.
@@ -14,6 +15,7 @@
 #include "BenchLibrary.h"
 #include "kit/sql/RolledBack.h"
 #include "persist/Opened.h"
+#include "persist/RollBackRehearsal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,8 +137,42 @@ void startAfterKill (benchmark::State& state, int gib, bool cold)
     state.counters["pages rolled back"] = facts.pages;
 }
 
-BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("rollback/1GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("rollback/1GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("rollback/12GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("rollback/12GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+// The rehearsal alone, on one journal left by one kill: it writes nothing, so it runs again and again.
+void rehearsalAlone (benchmark::State& state, int gib, bool cold)
+{
+    auto& big = libraryOf (gib);
+    killMidSave (big);
+    const auto canonical = fs::canonical (big.path).string();
+    int error = 0;
+    auto handle = transfer::openFileHandle (canonical, error, transfer::readOnlyFlags(), 0);
+    for (auto _ : state)
+    {
+        if (cold)
+        {
+            BigLibrary::dropFromCache (big.path);
+            BigLibrary::dropFromCache (big.path.string() + "-journal");
+        }
+        const auto t0 = Clock::now();
+        const auto rehearsed = transfer::RollBackRehearsal::rehearse ("The library was not opened", canonical, handle, false);
+        state.SetIterationTime (seconds (Clock::now() - t0));
+        if (! rehearsed.ok())
+        {
+            state.SkipWithError (rehearsed.failure().message.c_str());
+            break;
+        }
+    }
+    handle.close();
+    // The next benchmark starts from a library without a journal.
+    (void) transfer::open (big.path.string(), transfer::OpenMode::remembered, {}, transfer::ReadPages::no);
+    state.counters["GiB"] = big.gib;
+}
+
+BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("rollback/1GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("rollback/1GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("rollback/12GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("rollback/12GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (rehearsalAlone, 1GiB warm, 1, false)->Name ("rollback/1GiB the rehearsal alone, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (rehearsalAlone, 1GiB cold, 1, true)->Name ("rollback/1GiB the rehearsal alone, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (rehearsalAlone, 12GiB warm, 12, false)->Name ("rollback/12GiB the rehearsal alone, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (rehearsalAlone, 12GiB cold, 12, true)->Name ("rollback/12GiB the rehearsal alone, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 }
