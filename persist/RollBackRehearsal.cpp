@@ -45,7 +45,7 @@ RollBackRehearsal::RollBackRehearsal (FileHandle journalHandle, sqlite::RolledBa
 {
 }
 
-Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, const std::string& canonicalPath, FileHandle& handle,
+Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, const std::string& canonicalPath, const FileHandle& handle,
                                                        bool isDefault)
 {
     const auto notRehearsed = [&] (const char* what, int error) {

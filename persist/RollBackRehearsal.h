@@ -23,7 +23,7 @@ public:
     // Rehearses the rollback of the journal beside the library at the canonical path, held by the
     // handle. The refusal in the action's words, also for a journal that leaves no pages beside a
     // library that is not the default one.
-    static Result<RollBackRehearsal> rehearse (std::string_view action, const std::string& canonicalPath, FileHandle& handle, bool isDefault);
+    static Result<RollBackRehearsal> rehearse (std::string_view action, const std::string& canonicalPath, const FileHandle& handle, bool isDefault);
 
     // After SQLite's rollback: whether the file behind the descriptor holds what was rehearsed
     // (its size and every page the journal gave back). Reads only those pages.

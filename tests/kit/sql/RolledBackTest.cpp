@@ -132,6 +132,21 @@ TEST (RolledBack, ShowsByteForByteWhatSqlitesOwnRollbackLeaves)
           [] (std::string&, std::string& journal) { journal[3] ^= 0x01; }, false, false },
         { "a file shorter than the journal's start", "UPDATE t SET x = randomblob (310)",
           [] (std::string& file, std::string&) { file.resize (file.size() - 3 * kPage - 100); }, false, true },
+        { "a journal naming a super-journal that is gone", "UPDATE t SET x = randomblob (310)",
+          // What a commit of several files together appends: the lock page's number, the name,
+          // its length, its checksum (the sum of its bytes) and the magic.
+          [] (std::string&, std::string& journal) {
+              const std::string name = "/nonexistent/halcyra-super-journal";
+              const auto be32 = [] (std::uint32_t v) {
+                  return std::string { char (v >> 24), char (v >> 16), char (v >> 8), char (v) };
+              };
+              std::uint32_t sum = 0;
+              for (const char c : name)
+                  sum += static_cast<std::uint32_t> (static_cast<int> (c));
+              journal += be32 (0x40000000 / kPage + 1) + name + be32 (std::uint32_t (name.size())) + be32 (sum)
+                         + std::string ("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+          },
+          false, false },
         { "a journal beside an empty file", "UPDATE t SET x = randomblob (310)", [] (std::string& file, std::string&) { file.clear(); },
           false, false },
     };
