@@ -557,6 +557,11 @@ TEST_F (MisleadingFile, AJournalThatTurnsIntoAFifoWhileTheLibraryIsInUseIsRefuse
         ASSERT_FALSE (write.ok());
         expectJournalRefusal (write.failure(), "The session was not created", journal);
 
+        // The store connection of an opening that had passed its check when the FIFO came.
+        const auto reopened = Library::open (opened.value().path, {}, true, -1);
+        ASSERT_FALSE (reopened.ok());
+        expectJournalRefusal (reopened.failure(), "The library could not be opened", journal);
+
         // The read of every sample that follows an opening, on its own connection.
         const std::atomic<bool> stop { false };
         const auto checked = readSamples (opened.value().path, *fileIdentity (opened.value().path), stop);
