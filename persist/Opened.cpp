@@ -138,14 +138,13 @@ struct RehearsalFolder
         const auto root = tmp::userRoot();
         if (! root)
             return;
-        auto pattern = (*root / "rollback-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) == nullptr)
-            return;
-        path = pattern;
         // Held as this process's work: a copy left by a killed start is swept, this one is not.
-        held = FileHandle (::open (pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (! held.isOpen() || ! holdAsWork (held.descriptor()))
-            path.clear();
+        int error = 0;
+        auto work = makeWork (WorkKind::rollbackFolder, root->string(), error);
+        if (! work)
+            return;
+        path = work->path;
+        held = std::move (work->handle);
     }
     ~RehearsalFolder()
     {
