@@ -287,17 +287,15 @@ const std::vector<float>& TakeIrs::operator() (std::int32_t index)
 }
 }
 
-std::optional<std::filesystem::path> makeTempFolder (const std::filesystem::path& base, std::string& error)
+std::optional<library::transfer::WorkPlace> makeTempFolder (const std::filesystem::path& base, std::string& error)
 {
     std::error_code ignored;
     std::filesystem::create_directories (base, ignored);
-    auto pattern = (base / "halcyra-pack-XXXXXX").string();
-    if (::mkdtemp (pattern.data()) == nullptr)
-    {
-        error = std::strerror (errno);
-        return std::nullopt;
-    }
-    return std::filesystem::path (pattern);
+    int made = 0;
+    auto work = library::transfer::makeWork (library::transfer::WorkKind::buildFolder, base.string(), made);
+    if (! work)
+        error = std::strerror (made);
+    return work;
 }
 
 bool isPictureName (const std::string& name)
@@ -318,27 +316,25 @@ Built build (const Job& job, const juce::File& target, const Progress& progress)
 {
     Built built;
 
-    const fs::path base (appdata::pathString (juce::File::getSpecialLocation (juce::File::tempDirectory)));
-    library::transfer::sweepLeftovers (base, {});
+    const auto base = library::transfer::buildFolderBase();
+    library::transfer::sweepLeftovers (library::transfer::WorkKind::buildFolder, base, {});
     std::string error;
-    const auto made = makeTempFolder (base, error);
-    if (! made)
+    auto work = makeTempFolder (base, error);
+    if (! work)
     {
         built.kind = Kind::ioFailed;
         built.message = "the temp folder: " + error;
         return built;
     }
+    const std::optional<fs::path> made (work->path);
     // Removed with everything in it (links removed, not followed) however the build ends; held as
     // this process's work until then, so a sweep of a killed build's folders leaves it alone.
     const pack::detail::PrivateFolder temporary (*made, {});
-    const library::transfer::FileHandle workMark (::open (made->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
     try
     {
         if (! isPrivate (*made))
             throw Stop { Kind::ioFailed, "the temp folder: it is not private" };
-        if (! workMark.isOpen() || ! library::transfer::holdAsWork (workMark.descriptor()))
-            throw Stop { Kind::ioFailed, "the temp folder: it could not be held" };
         const auto root = toFile (*made);
         const auto pack = root.getChildFile ("pack");
         const auto packFile = pack.getChildFile ("pack.cabpack");

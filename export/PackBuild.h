@@ -2,6 +2,7 @@
 
 #include "export/DeliverableWriter.h"
 #include "export/PackJob.h"
+#include "persist/Leftovers.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,9 +23,9 @@ namespace vesk::packexport
 // maker's worker thread; reads the job only and touches neither the library nor the UI.
 Built build (const Job& job, const juce::File& target, const Progress& progress);
 
-// Makes "halcyra-pack-XXXXXX" (mode 0700) under base, creating base first; on failure error
-// receives the system's text and nothing is returned.
-std::optional<std::filesystem::path> makeTempFolder (const std::filesystem::path& base, std::string& error);
+// Makes a build's folder (mode 0700, held and marked as this process's work) under base, creating
+// base first; on failure error receives the system's text and nothing is returned.
+std::optional<library::transfer::WorkPlace> makeTempFolder (const std::filesystem::path& base, std::string& error);
 
 // "placement/", at least one ASCII letter, digit, "_" or "-", then ".svg".
 bool isPictureName (const std::string& name);

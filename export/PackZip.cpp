@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +18,6 @@ namespace
 {
 constexpr int kCompressionLevel = 6;
 constexpr int kStreamBuffer = 16384;
-constexpr int kNameAttempts = 16;
 
 // zlib's worst case for deflate is a few bytes per 16 KiB block plus a little; this is generous.
 std::uint64_t deflatedBound (std::uint64_t bytes)
@@ -49,25 +47,12 @@ class BesideTarget
 public:
     explicit BesideTarget (const juce::File& target)
     {
-        std::random_device random;
-        const auto folder = target.getParentDirectory();
-        for (int attempt = 0; attempt < kNameAttempts && path.isEmpty(); ++attempt)
+        // Held open and locked for the build's length: a sweep leaves a zip being written alone.
+        int error = 0;
+        if (auto made = library::transfer::makeWork (library::transfer::WorkKind::zipPart, appdata::pathString (target), error))
         {
-            const auto salt = (static_cast<std::uint64_t> (random()) << 32) | random();
-            const auto name = "." + target.getFileName() + "." + juce::String::toHexString (static_cast<juce::int64> (salt)) + ".part";
-            const auto candidate = folder.getChildFile (name);
-            // The umask applies, so the zip ends up with the permissions of any new file.
-            const int fd = ::open (appdata::pathString (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            // Held open and locked for the build's length: a sweep leaves a zip being written alone.
-            if (fd >= 0 && library::transfer::holdAsWork (fd))
-            {
-                held = fd;
-                path = candidate.getFullPathName();
-            }
-            else if (fd >= 0)
-                ::close (fd);
-            else if (errno != EEXIST)
-                break;
+            held = std::move (made->handle);
+            path = juce::String::fromUTF8 (made->path.c_str());
         }
     }
 
@@ -75,8 +60,6 @@ public:
     {
         if (path.isNotEmpty())
             (void) ::unlink (path.toRawUTF8());
-        if (held >= 0)
-            ::close (held);
     }
 
     BesideTarget (const BesideTarget&) = delete;
@@ -94,17 +77,18 @@ public:
             return false;
         const int synced = library::transfer::syncToDrive (fd);
         ::close (fd);
+        // The finished zip never carries the work's mark, even for a moment at the target's name.
+        library::transfer::endWork (held);
         if (synced != 0 || std::rename (from.c_str(), appdata::pathString (target).c_str()) != 0)
             return false;
         path.clear();
-        library::transfer::endWork (held);
         (void) library::transfer::syncFolder (appdata::pathString (target.getParentDirectory()));
         return true;
     }
 
 private:
     juce::String path;
-    int held = -1;
+    library::transfer::FileHandle held;
 };
 }
 
@@ -168,7 +152,7 @@ void zipPack (const juce::File& packFolder, const juce::File& packFile, const ju
         return fail (built, Built::Kind::ioFailed, std::move (problem));
 
     // What a killed build left beside the target goes first.
-    library::transfer::sweepLeftovers (appdata::pathString (target.getParentDirectory()), {});
+    library::transfer::sweepLeftovers (library::transfer::WorkKind::zipPart, appdata::pathString (target.getParentDirectory()), {});
     BesideTarget temporary (target);
     std::unique_ptr<juce::FileOutputStream> stream;
     if (temporary.made())

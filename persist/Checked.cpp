@@ -12,10 +12,13 @@
 #include "persist/ForeignFile.h"
 #include "persist/HeldHere.h"
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +53,26 @@ constexpr const char* kIntegrityCheck = "PRAGMA main.integrity_check(1)";
 // The tables whose rows the pages read, all but the two that hold samples.
 constexpr const char* kSmallTables = "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                                      "AND name NOT IN ('audio_data', 'di_sample_data') ORDER BY name";
+// The two tables that hold samples, as far as the file has them (a file still being made may not).
+constexpr const char* kSampleTables = "SELECT name FROM main.sqlite_schema WHERE type = 'table' "
+                                      "AND name IN ('audio_data', 'di_sample_data') ORDER BY name";
+struct SampleTable
+{
+    const char* name;
+    // Walks the table through its own pages only: SQLite reads a blob's length from its cell,
+    // not from the overflow pages that hold its bytes.
+    const char* walk;
+    // Each row on its own, after the last one read; every byte is read.
+    const char* next;
+};
+constexpr std::array<SampleTable, 2> kSampleTableReads { {
+    { "audio_data", "SELECT sum(octet_length(samples)) AS n FROM main.audio_data",
+      "SELECT audio_id AS id, samples FROM main.audio_data WHERE audio_id > :after ORDER BY audio_id LIMIT 1" },
+    { "di_sample_data", "SELECT sum(octet_length(samples)) AS n FROM main.di_sample_data",
+      "SELECT di_sample_id AS id, samples FROM main.di_sample_data WHERE di_sample_id > :after ORDER BY di_sample_id LIMIT 1" },
+} };
+// How long a read of the samples waits before it asks again while a write holds the file.
+constexpr auto kSampleReadRetry = std::chrono::milliseconds (20);
 // What either check answers for a sound file.
 constexpr std::string_view kSound = "ok";
 
@@ -182,8 +205,40 @@ std::optional<Failure> scanFailure (std::string_view action, korvell::sql::sqlit
 }
 
 // Throws Failed when SQLite cannot read the tables.
+// The sample tables the file holds, in the order of kSampleTableReads.
+std::vector<const SampleTable*> sampleTables (korvell::sql::sqlite::Db& db)
+{
+    std::vector<const SampleTable*> found;
+    eachRow (db, kSampleTables, [&] (korvell::sql::sqlite::Statement& s) {
+        const auto name = s.getText ("name");
+        for (const auto& table : kSampleTableReads)
+            if (name == table.name)
+                found.push_back (&table);
+    });
+    return found;
+}
+
+std::optional<Failure> damagedOrThrow (std::string_view action, const Failed& failed, const std::string& path)
+{
+    if (korvell::sql::sqlite::resultcode::primary (failed.code) == korvell::sql::sqlite::resultcode::corrupt)
+        return failureOf (FailureKind::damaged, action, kDamaged, path + ": " + failed.message);
+    throw failed;
+}
+
 std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
 {
+    for (const auto* table : sampleTables (db))
+    {
+        try
+        {
+            eachRow (db, table->walk, [] (korvell::sql::sqlite::Statement&) {});
+        }
+        catch (const Failed& failed)
+        {
+            return damagedOrThrow (action, failed, path);
+        }
+    }
+
     std::vector<std::string> tables;
     eachRow (db, kSmallTables, [&] (korvell::sql::sqlite::Statement& s) { tables.push_back (s.getText ("name")); });
     for (const auto& table : tables)
@@ -281,7 +336,7 @@ Result<Checked> checkOpen (const std::string& path, ReadPages pages)
 
     db->setBusyTimeout (kCheckBusyTimeoutMs);
 
-    const auto scan = pages == ReadPages::yes ? detail::Scan::integrity : detail::Scan::none;
+    const auto scan = pages == ReadPages::yes ? detail::Scan::smallTables : detail::Scan::none;
     if (auto refused = detail::contentFailure (kAction, *db, checked.handle.descriptor(), canonical, scan, checked.hotJournal))
         return std::move (*refused);
     return checked;
@@ -300,15 +355,43 @@ Result<Checked> check (const std::string& path, ReadPages pages)
     }
 }
 
-Result<void> integrityCheck (const std::string& canonicalPath, const FileId& id)
+Result<void> readSamples (const std::string& canonicalPath, const FileId& id, const std::atomic<bool>& stop)
 {
-    return detail::scanFile (canonicalPath, id, detail::Scan::integrity);
+    return detail::onOwnConnection (canonicalPath, id, [&] (korvell::sql::sqlite::Db& db) -> std::optional<Failure>
+    {
+        for (const auto* table : sampleTables (db))
+        {
+            korvell::sql::sqlite::Statement row (db, table->next);
+            for (std::int64_t after = 0; ! stop.load();)
+            {
+                try
+                {
+                    row.bind (":after", after);
+                    if (! row.step())
+                        break;
+                    after = row.getInt64 ("id");
+                    (void) row.getBlob ("samples");
+                    row.reset();
+                }
+                catch (const korvell::sql::sqlite::StoreError& e)
+                {
+                    row.reset();
+                    // A write of the library's own holds the file: the row is read again after it.
+                    if (korvell::sql::sqlite::resultcode::primary (static_cast<int> (e.code())) != korvell::sql::sqlite::resultcode::busy)
+                        return damagedOrThrow (kAction, Failed { static_cast<int> (e.code()), e.what() }, canonicalPath);
+                    std::this_thread::sleep_for (kSampleReadRetry);
+                }
+            }
+        }
+        return std::nullopt;
+    });
 }
 }
 
 namespace vesk::library::transfer::detail
 {
-Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan)
+Result<void> onOwnConnection (const std::string& canonicalPath, const FileId& id,
+                              const std::function<std::optional<Failure> (korvell::sql::sqlite::Db&)>& read)
 {
     try
     {
@@ -333,12 +416,16 @@ Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan 
         db->setBusyTimeout (korvell::sql::sqlite::kLibraryProfile.busyTimeoutMs);
         try
         {
-            if (auto refused = scanFailure (kAction, *db, scan, canonicalPath))
+            if (auto refused = read (*db))
                 return std::move (*refused);
         }
         catch (const Failed& failed)
         {
             return unreadable (kAction, canonicalPath, failed.code, failed.message);
+        }
+        catch (const korvell::sql::sqlite::StoreError& e)
+        {
+            return unreadable (kAction, canonicalPath, static_cast<int> (e.code()), e.what());
         }
         return {};
     }
@@ -346,6 +433,11 @@ Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan 
     {
         return library::detail::failureFromException (kAction);
     }
+}
+
+Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan)
+{
+    return onOwnConnection (canonicalPath, id, [&] (korvell::sql::sqlite::Db& db) { return scanFailure (kAction, db, scan, canonicalPath); });
 }
 
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)

@@ -5,6 +5,8 @@
 #include "persist/LockFile.h"
 #include "persist/Result.h"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,9 +23,10 @@ struct Checked
     bool hotJournal = false; // a cut-short write must be rolled back before the file is used
 };
 
-// Whether the check also reads every page and every index through SQLite's integrity check, so a
-// damaged file is never written: every check but the start-up's, whose pages are read on a thread of
-// its own while the library takes no write.
+// Whether the check also reads, through SQLite's integrity check, every page and index of the
+// tables every page of the app reads, and the pages that say where the samples lie: the pages a
+// write may change. The samples' own bytes, most of a library of takes, are read afterwards in the
+// background (readSamples) while the library is in use.
 enum class ReadPages { no, yes };
 
 // Any thread. Looks at an existing library file without changing it: a regular SQLite file with
@@ -32,10 +35,11 @@ enum class ReadPages { no, yes };
 // journal beside it that is not a regular file.
 Result<Checked> check (const std::string& path, ReadPages pages = ReadPages::yes);
 
-// Any thread, with a read-only connection of its own: SQLite's integrity check of the library file
-// at the canonical path, which must still be the file with the identity id. For the library
-// opened at start-up, checked while it takes no write.
-Result<void> integrityCheck (const std::string& canonicalPath, const FileId& id);
+// Any thread, with a read-only connection of its own: reads every recording's and DI sample's
+// bytes of the library file at the canonical path, which must still be the file with the identity
+// id. One row a read transaction, so a write of the library's own connection waits for one row at
+// most. Stops with success as soon as stop is set. For the library in use, after its opening.
+Result<void> readSamples (const std::string& canonicalPath, const FileId& id, const std::atomic<bool>& stop);
 }
 
 namespace vesk::library::transfer::detail
@@ -66,7 +70,13 @@ enum class Scan { none, quick, smallTables, integrity };
 // none when the check itself could not run for another cause.
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
 
-// integrityCheck with the scan given.
+// Runs read on a read-only connection of its own to the file at the canonical path, once that
+// connection is proven to reach the file with the identity id; its refusal, or what SQLite met.
+Result<void> onOwnConnection (const std::string& canonicalPath, const FileId& id,
+                              const std::function<std::optional<Failure> (korvell::sql::sqlite::Db&)>& read);
+
+// SQLite's own check with the scan given, on a read-only connection of its own to the file at the
+// canonical path, which must still be the file with the identity id.
 Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan);
 
 // Through a connection already proven to reach the file behind the descriptor: the migration

@@ -1,12 +1,14 @@
 #include "persist/Leftovers.h"
 
-#include "model/DataFolder.h"
 #include "model/PrivateTemp.h"
+#include "persist/LaunchThread.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -23,8 +25,10 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kPlacesFile = "work-places";
-// The mark a temporary file carries while it is the app's work, with the maker's process id.
+// The mark a work file or folder carries while it is the app's, with the maker's process id.
 constexpr const char* kWorkMark = "user.halcyra.work";
+// A folder on a volume without extended attributes carries its mark as a file inside instead.
+constexpr const char* kFolderMarkFile = ".halcyra-work";
 constexpr std::string_view kPartial = ".partial";
 constexpr std::string_view kJournal = "-journal";
 constexpr std::string_view kPart = ".part";
@@ -32,9 +36,17 @@ constexpr std::string_view kBuildFolder = "halcyra-pack-";
 constexpr std::string_view kRollbackFolder = "rollback-";
 // mkdtemp's six characters.
 constexpr std::size_t kTempSuffix = 6;
+// The hexadecimal salt of a zip part's name: at most 16 digits.
+constexpr std::size_t kSaltDigits = 16;
+// Salted names tried beside a zip's target before giving up: a clash is already unlikely once.
+constexpr int kNameAttempts = 16;
+
+constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 // One process notes places one at a time; other processes append whole lines.
 std::mutex placesMutex;
+
+bool isFolderKind (WorkKind kind) { return kind == WorkKind::buildFolder || kind == WorkKind::rollbackFolder; }
 
 bool allOf (std::string_view text, bool (*test) (char))
 {
@@ -62,6 +74,33 @@ bool isCopyName (std::string_view name)
     return allOf (number, isDigit) && number.front() != '0' && number != "1";
 }
 
+// ".NAME.HEX.part".
+bool isZipPartName (std::string_view name)
+{
+    if (name.size() <= 1 || name.front() != '.' || ! name.ends_with (kPart))
+        return false;
+    const auto stem = name.substr (0, name.size() - kPart.size());
+    const auto dot = stem.rfind ('.');
+    if (dot == std::string_view::npos || dot <= 1)
+        return false;
+    const auto salt = stem.substr (dot + 1);
+    return salt.size() <= kSaltDigits && allOf (salt, isLowerHex);
+}
+
+std::string copyName (const std::string& target, int number)
+{
+    return target + (number == 1 ? std::string (kPartial) : std::string (kPartial) + "-" + std::to_string (number));
+}
+
+std::string zipPartName (const std::string& target)
+{
+    static thread_local std::mt19937_64 salts { std::random_device {}() };
+    const auto path = fs::path (target);
+    char salt[kSaltDigits + 1] {};
+    std::snprintf (salt, sizeof (salt), "%llx", static_cast<unsigned long long> (salts()));
+    return (path.parent_path() / ("." + path.filename().string() + "." + salt + std::string (kPart))).string();
+}
+
 std::optional<fs::path> placesFile()
 {
     const auto root = tmp::userRoot();
@@ -78,6 +117,34 @@ std::vector<std::string> readPlaces (const fs::path& file)
         if (! line.empty() && fs::path (line).is_absolute())
             places.push_back (line);
     return places;
+}
+
+int lockWith (int fd, int operation)
+{
+    int rc = 0;
+    do
+        rc = ::flock (fd, operation);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+bool tryLock (int fd) { return lockWith (fd, LOCK_EX | LOCK_NB) == 0; }
+
+// Locks and marks what the maker has just made. The lock is waited for: a sweep holds it only while
+// it looks at a thing it then leaves alone, since the mark is not there yet.
+bool holdAndMark (int fd, bool folder)
+{
+    if (lockWith (fd, LOCK_EX) != 0)
+        return false;
+    const auto pid = std::to_string (::getpid());
+    if (::fsetxattr (fd, kWorkMark, pid.data(), pid.size(), 0) == 0 || ! folder)
+        return true; // a file on a volume without extended attributes is never swept
+    const int mark = ::openat (fd, kFolderMarkFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mark < 0)
+        return true;
+    (void) ::write (mark, pid.data(), pid.size());
+    ::close (mark);
+    return true;
 }
 
 // Opens the thing at the name without following a link or blocking, owned by this user and of the
@@ -104,31 +171,24 @@ bool sameAsName (int fd, const fs::path& path)
     return ::fstat (fd, &held) == 0 && ::lstat (path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-bool tryLock (int fd)
+bool marked (int fd, bool folder)
 {
-    int rc = 0;
-    do
-        rc = ::flock (fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
-bool marked (int fd)
-{
-    return ::fgetxattr (fd, kWorkMark, nullptr, 0) >= 0;
+    if (::fgetxattr (fd, kWorkMark, nullptr, 0) >= 0)
+        return true;
+    struct stat mark {};
+    return folder && ::fstatat (fd, kFolderMarkFile, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (mark.st_mode)
+           && mark.st_uid == ::geteuid();
 }
 
 // Removes one leftover that no running Halcyra holds, under its work lock so no maker takes it on.
-// A file under a copy's or a zip's name must carry the app's mark too: such names are common.
-bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const LeftoverLog& log)
+// A copy's journal carries no mark of its own: it goes only with the marked copy just removed.
+bool removeUnheld (const fs::path& path, bool folder, bool needsMark, const LeftoverLog& log)
 {
-    using Name = detail::LeftoverName;
-    const bool folder = kind == Name::buildFolder || kind == Name::rollbackFolder;
     const int fd = openOwn (path, folder);
     if (fd < 0)
         return false;
     bool removed = false;
-    if (tryLock (fd) && sameAsName (fd, path) && (folder || kind == Name::copyJournal || marked (fd)))
+    if (tryLock (fd) && sameAsName (fd, path) && (! needsMark || marked (fd, folder)))
     {
         std::error_code error;
         if (folder)
@@ -142,21 +202,61 @@ bool removeUnheld (const fs::path& path, detail::LeftoverName kind, const Leftov
     ::close (fd);
     return removed;
 }
+
+std::optional<WorkPlace> makeFile (WorkKind kind, const std::string& target, int& error)
+{
+    for (int attempt = 1; attempt <= (kind == WorkKind::copy ? INT32_MAX : kNameAttempts); ++attempt)
+    {
+        WorkPlace work;
+        work.path = kind == WorkKind::copy ? copyName (target, attempt) : zipPartName (target);
+        work.handle = FileHandle (::open (work.path.c_str(), kCreateFlags, 0666));
+        if (! work.handle.isOpen())
+        {
+            error = errno;
+            if (error == EEXIST)
+                continue;
+            return std::nullopt;
+        }
+        if (holdAndMark (work.handle.descriptor(), false) && sameFile (work.handle, work.path))
+            return work;
+        error = errno != 0 ? errno : EIO;
+        (void) ::unlink (work.path.c_str());
+        return std::nullopt;
+    }
+    error = EEXIST;
+    return std::nullopt;
 }
 
-bool holdAsWork (int descriptor)
+std::optional<WorkPlace> makeFolder (WorkKind kind, const std::string& folder, int& error)
 {
-    if (! tryLock (descriptor))
-        return false;
-    // A volume without extended attributes keeps no mark: what a kill leaves there stays.
-    const auto pid = std::to_string (::getpid());
-    (void) ::fsetxattr (descriptor, kWorkMark, pid.data(), pid.size(), 0);
-    return true;
+    auto pattern = (fs::path (folder) / (std::string (kind == WorkKind::buildFolder ? kBuildFolder : kRollbackFolder) + "XXXXXX")).string();
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        error = errno;
+        return std::nullopt;
+    }
+    WorkPlace work;
+    work.path = pattern;
+    work.handle = FileHandle (::open (pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (work.handle.isOpen() && holdAndMark (work.handle.descriptor(), true))
+        return work;
+    error = errno != 0 ? errno : EIO;
+    std::error_code ignored;
+    fs::remove_all (pattern, ignored);
+    return std::nullopt;
+}
 }
 
-void endWork (int descriptor)
+std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFolder, int& error)
 {
-    (void) ::fremovexattr (descriptor, kWorkMark);
+    error = 0;
+    return isFolderKind (kind) ? makeFolder (kind, targetOrFolder, error) : makeFile (kind, targetOrFolder, error);
+}
+
+void endWork (const FileHandle& held)
+{
+    if (held.isOpen())
+        (void) ::fremovexattr (held.descriptor(), kWorkMark);
 }
 
 void rememberWorkPlace (const std::filesystem::path& folder)
@@ -179,111 +279,117 @@ void rememberWorkPlace (const std::filesystem::path& folder)
     ::close (fd);
 }
 
-int sweepLeftovers (const std::filesystem::path& folder, const LeftoverLog& log)
+int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const LeftoverLog& log)
 {
     using Name = detail::LeftoverName;
-    std::vector<std::pair<fs::path, Name>> found;
+    std::vector<fs::path> works, journals;
     std::error_code error;
     for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
-        if (const auto kind = detail::leftoverName (it->path().filename().string()); kind != Name::none)
-            found.emplace_back (it->path(), kind);
+    {
+        const auto name = detail::leftoverName (kind, it->path().filename().string());
+        if (name == Name::work)
+            works.push_back (it->path());
+        else if (name == Name::copyJournal)
+            journals.push_back (it->path());
+    }
 
     int removed = 0;
-    for (const auto& [path, kind] : found)
-        if (kind != Name::copyJournal && removeUnheld (path, kind, log))
+    std::set<std::string> gone;
+    for (const auto& path : works)
+        if (removeUnheld (path, isFolderKind (kind), true, log))
+        {
             ++removed;
+            gone.insert (path.string());
+        }
 
-    // A copy's journal goes once its copy is gone: no connection can be writing it then.
-    for (const auto& [path, kind] : found)
+    // No connection writes a copy's journal once its copy is gone.
+    for (const auto& path : journals)
     {
-        if (kind != Name::copyJournal)
-            continue;
         auto copy = path.string();
         copy.resize (copy.size() - kJournal.size());
-        std::error_code missing;
-        if (fs::symlink_status (copy, missing).type() == fs::file_type::not_found && removeUnheld (path, kind, log))
+        if (gone.contains (copy) && removeUnheld (path, false, false, log))
             ++removed;
     }
     return removed;
 }
 
-int sweepRememberedLeftovers (const LeftoverLog& log)
+bool sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done)
 {
-    std::set<std::string> folders;
-    if (const auto root = tmp::userRoot())
-        folders.insert (root->string());
-    std::error_code error;
-    if (const auto system = fs::temp_directory_path (error); ! error)
-        folders.insert (system.string());
+    return launchThread ([log = std::move (log), done = std::move (done)]
+    {
+        const auto removed = detail::sweepRememberedNow (log);
+        if (done)
+            done (removed);
+    });
+}
 
-    std::vector<std::string> kept;
+std::filesystem::path buildFolderBase()
+{
+    std::error_code error;
+    auto base = fs::temp_directory_path (error);
+    return error ? fs::path ("/tmp") : base;
+}
+}
+
+namespace vesk::library::transfer::detail
+{
+LeftoverName leftoverName (WorkKind kind, const std::string& fileName)
+{
+    const std::string_view name (fileName);
+    switch (kind)
+    {
+        case WorkKind::copy:
+            if (isCopyName (name))
+                return LeftoverName::work;
+            if (name.ends_with (kJournal) && isCopyName (name.substr (0, name.size() - kJournal.size())))
+                return LeftoverName::copyJournal;
+            return LeftoverName::none;
+        case WorkKind::zipPart:        return isZipPartName (name) ? LeftoverName::work : LeftoverName::none;
+        case WorkKind::buildFolder:    return isTempFolderName (name, kBuildFolder) ? LeftoverName::work : LeftoverName::none;
+        case WorkKind::rollbackFolder: return isTempFolderName (name, kRollbackFolder) ? LeftoverName::work : LeftoverName::none;
+    }
+    return LeftoverName::none;
+}
+
+int sweepRememberedNow (const LeftoverLog& log)
+{
+    int removed = 0;
+    if (const auto root = tmp::userRoot())
+        removed += sweepLeftovers (WorkKind::rollbackFolder, *root, log);
+    removed += sweepLeftovers (WorkKind::buildFolder, buildFolderBase(), log);
+
     const auto file = placesFile();
-    if (file)
+    if (! file)
+        return removed;
+    std::vector<std::string> kept;
     {
         const std::lock_guard lock (placesMutex);
         for (const auto& place : readPlaces (*file))
         {
             std::error_code gone;
             if (fs::is_directory (fs::symlink_status (place, gone)))
-            {
-                folders.insert (place);
                 kept.push_back (place);
-            }
         }
     }
+    for (const auto& place : kept)
+        for (const auto kind : { WorkKind::copy, WorkKind::zipPart })
+            removed += sweepLeftovers (kind, place, log);
 
-    int removed = 0;
-    for (const auto& folder : folders)
-        removed += sweepLeftovers (folder, log);
-
-    if (file)
+    const std::lock_guard lock (placesMutex);
+    std::error_code ignored;
+    if (kept.empty())
     {
-        const std::lock_guard lock (placesMutex);
-        std::error_code ignored;
-        if (kept.empty())
-        {
-            fs::remove (*file, ignored);
-            return removed;
-        }
-        // Written whole beside the list and moved over it, so the list never reads half-written.
-        const auto next = file->string() + ".next-" + std::to_string (::getpid());
-        {
-            std::ofstream out (next, std::ios::trunc);
-            for (const auto& place : kept)
-                out << place << '\n';
-        }
-        fs::rename (next, *file, ignored);
+        fs::remove (*file, ignored);
+        return removed;
     }
+    // Written whole beside the list and moved over it, so the list never reads half-written.
+    const auto next = file->string() + ".next-" + std::to_string (::getpid());
+    {
+        std::ofstream out (next, std::ios::trunc);
+        for (const auto& place : kept)
+            out << place << '\n';
+    }
+    fs::rename (next, *file, ignored);
     return removed;
-}
-}
-
-namespace vesk::library::transfer::detail
-{
-LeftoverName leftoverName (const std::string& fileName)
-{
-    const std::string_view name (fileName);
-    if (isTempFolderName (name, kBuildFolder))
-        return LeftoverName::buildFolder;
-    if (isTempFolderName (name, kRollbackFolder))
-        return LeftoverName::rollbackFolder;
-    if (name.ends_with (kJournal) && isCopyName (name.substr (0, name.size() - kJournal.size())))
-        return LeftoverName::copyJournal;
-    if (isCopyName (name))
-        return LeftoverName::copy;
-
-    // ".NAME.HEX.part", the hexadecimal salt at most 16 digits.
-    if (name.size() > 1 && name.front() == '.' && name.ends_with (kPart))
-    {
-        const auto stem = name.substr (0, name.size() - kPart.size());
-        const auto dot = stem.rfind ('.');
-        if (dot != std::string_view::npos && dot > 1)
-        {
-            const auto salt = stem.substr (dot + 1);
-            if (salt.size() <= 16 && allOf (salt, isLowerHex))
-                return LeftoverName::zipPart;
-        }
-    }
-    return LeftoverName::none;
 }
 }

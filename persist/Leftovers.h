@@ -1,47 +1,76 @@
 #pragma once
 
+#include "persist/FileHandle.h"
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
-// What a killed Halcyra leaves behind: a library copy's partial file and its journal beside the
-// target, a pack build's "halcyra-pack-" folder and its zip's ".part" file, a rollback's private
-// copy. Whoever makes one holds an flock on it for as long as the work runs; the lock goes with the
-// process, so a thing whose lock can be taken is owned by no running Halcyra.
+// The files and folders the app makes for a work that a kill can leave behind: a library copy's
+// partial file beside its target, a pack zip's part file beside its target, a pack build's folder
+// in the temporary folder, a rollback's folder in the per-user temporary root. This unit alone
+// names, makes, holds, marks and sweeps them. Each is made exclusively, then locked (flock, for the
+// work's length) and marked as the app's (an extended attribute naming the process) before any
+// sweep may take it for a leftover; a sweep removes only a thing of the kind made in that folder,
+// under that kind's name, owned by this user, carrying the mark, and whose lock it can take: a
+// lock goes with its process, so no running Halcyra holds it. A user's file or folder that merely
+// looks like one is never touched.
 namespace vesk::library::transfer
 {
 using LeftoverLog = std::function<void (const std::string& line)>;
 
-// Takes the work lock on a file or folder the app has just made, through a descriptor of it that
-// stays open for the work's length, and marks it as the app's (an extended attribute naming the
-// process). False when the lock cannot be had: a sweep holds it and is removing the thing, which
-// the maker then gives up. Any thread.
-bool holdAsWork (int descriptor);
+enum class WorkKind
+{
+    copy,           // "TARGET.partial", "TARGET.partial-N" beside a library copy's target
+    zipPart,        // ".NAME.HEX.part" beside a pack zip's or bundle's target
+    buildFolder,    // "halcyra-pack-XXXXXX" in the temporary folder
+    rollbackFolder, // "rollback-XXXXXX" in the per-user temporary root
+};
 
-// Takes the mark off a file that became a finished one (a copy or zip put at its target's name).
-void endWork (int descriptor);
+// A file or folder of a work, held and marked; the descriptor stays open while the work runs.
+struct WorkPlace
+{
+    std::string path;
+    FileHandle handle;
+};
 
-// Notes, in the per-user temporary root, a folder where work writes temporary files, so that the
-// next start sweeps it too. Any thread; a folder that cannot be noted is left to the sweep before
-// the next work there.
+// Any thread. Makes the work file of kind copy or zipPart for the target (a new name beside it),
+// or the work folder of kind buildFolder or rollbackFolder in the folder given (mode 0700), held
+// and marked. Files are created with mode 0666 so the umask decides. None when nothing could be
+// made; error then holds the errno.
+std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFolder, int& error);
+
+// Takes the mark off a work file that becomes a finished one, before it is put at its target's
+// name: a finished file never carries it. Any thread.
+void endWork (const FileHandle& held);
+
+// Notes, in the per-user temporary root, a folder the user picked where copies or zips are
+// written, so that the next start sweeps it too. Any thread; a folder that cannot be noted is left
+// to the sweep before the next work there.
 void rememberWorkPlace (const std::filesystem::path& folder);
 
-// Removes from the folder (not below it) what a killed Halcyra left there, owned by this user,
-// named as the app names its temporary files and held by no running Halcyra: "NAME.partial" and
-// "NAME.partial-N" library copies with their "-journal" once the copy is gone, ".NAME.HEX.part"
-// zips, both only when they carry the app's mark, and "halcyra-pack-XXXXXX" and "rollback-XXXXXX"
-// folders. Links are never followed and
-// nothing else is touched. How many were removed; a failed removal is one log line. Any thread.
-int sweepLeftovers (const std::filesystem::path& folder, const LeftoverLog& log);
+// Removes from the folder (not below it) the leftovers of that kind; a copy's "-journal" goes
+// with the copy it belongs to. How many were removed; a failed removal is one log line. Any thread.
+int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const LeftoverLog& log);
 
-// The start-up's sweep: the per-user temporary root, the system's temporary folder and every folder
-// rememberWorkPlace noted; folders that are gone are forgotten, and the note goes with the last.
-int sweepRememberedLeftovers (const LeftoverLog& log);
+// The start-up's sweep: rollback folders in the per-user temporary root, build folders in the
+// temporary folder, copies and zip parts in every folder rememberWorkPlace noted; folders that
+// are gone are forgotten, and the note goes with the last. Runs on a thread of its own, so a
+// folder on a mount that does not answer never holds the window; done, if given, runs on that
+// thread once the sweep has ended. False when the thread could not start.
+bool sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done = {});
+
+// The temporary folder where builds make their folders.
+std::filesystem::path buildFolderBase();
 }
 
 namespace vesk::library::transfer::detail
 {
-// Which kind of leftover a name is, by its name alone.
-enum class LeftoverName { none, copy, copyJournal, zipPart, buildFolder, rollbackFolder };
-LeftoverName leftoverName (const std::string& fileName);
+// Whether a name is one the app gives things of that kind (its own file, or a copy's journal).
+enum class LeftoverName { none, work, copyJournal };
+LeftoverName leftoverName (WorkKind kind, const std::string& fileName);
+
+// The sweep of the start, here and now.
+int sweepRememberedNow (const LeftoverLog& log);
 }

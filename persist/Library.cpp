@@ -140,14 +140,23 @@ Failure Library::heldBack (std::string_view what, Failure failure) const
     return held;
 }
 
-Failure Library::blame (std::string_view what, Failure failure)
+namespace
 {
-    // SQLite's safe file layer refuses a journal that is not a regular file with SQLITE_CANTOPEN;
-    // a read-only connection calls it a hot journal.
+// SQLite's safe file layer refuses a journal that is not a regular file with SQLITE_CANTOPEN; a
+// read-only connection calls it a hot journal. The journal's refusal then, none otherwise.
+std::optional<Failure> journalToBlame (std::string_view what, const Failure& failure, const std::string& path)
+{
     const auto primary = failure.sqliteCode & 0xff;
     if (primary == kCantOpenPrimary || failure.sqliteCode == kReadOnlyRollback)
-        if (auto journal = transfer::detail::journalFailure (what, path))
-            return std::move (*journal);
+        return transfer::detail::journalFailure (what, path);
+    return std::nullopt;
+}
+}
+
+Failure Library::blame (std::string_view what, Failure failure)
+{
+    if (auto journal = journalToBlame (what, failure, path))
+        return std::move (*journal);
 
     // A damaged index makes a sound value look unknown or a unique one taken: the file is to blame.
     if (failure.kind == FailureKind::rule || failure.kind == FailureKind::invalid)
@@ -211,6 +220,8 @@ Result<Library> Library::open (const std::string& path, FailureLog log, bool exi
     {
         auto failure = detail::failureFromException (transfer::kOpenAction);
         library.reset();
+        if (auto journal = journalToBlame (transfer::kOpenAction, failure, path))
+            failure = std::move (*journal);
         logFailure (log, failure);
         return failure;
     }

@@ -112,10 +112,6 @@ public:
     // The reason writes are held; none while they are not.
     const std::optional<Failure>& writesHeld() const noexcept { return heldWrites; }
 
-    // Owner thread. Asked when a write met the hold: may wait until what holds writes back is done
-    // and lift the hold; true when the write is to be tried once more. Empty: the write fails.
-    std::function<bool()> awaitWrites;
-
 private:
     Failure wrongThread (std::string_view what) const;
     // Whether the failure is a write refused because writes are held.
@@ -145,31 +141,25 @@ auto Library::guard (std::string_view what, Op&& op) -> Result<std::invoke_resul
         return failure;
     }
 
-    // A write held back only until what holds it has finished is tried once more after the wait.
-    for (bool retried = false;; retried = true)
+    Failure failure;
+    try
     {
-        Failure failure;
-        try
+        if constexpr (std::is_void_v<T>)
         {
-            if constexpr (std::is_void_v<T>)
-            {
-                op();
-                return Result<void> {};
-            }
-            else
-            {
-                return Result<T> (op());
-            }
+            op();
+            return Result<void> {};
         }
-        catch (...)
+        else
         {
-            failure = detail::failureFromException (what);
+            return Result<T> (op());
         }
-        if (! retried && metHold (failure) && awaitWrites && awaitWrites())
-            continue;
-        failure = blame (what, std::move (failure));
-        logFailure (failure);
-        return failure;
     }
+    catch (...)
+    {
+        failure = detail::failureFromException (what);
+    }
+    failure = blame (what, std::move (failure));
+    logFailure (failure);
+    return failure;
 }
 }

@@ -72,21 +72,15 @@ std::string folderOf (const std::string& path)
     return parent.empty() ? std::string (".") : parent.string();
 }
 
-// The first partial name beside the target that can be created exclusively, held open and marked
-// as this process's work (a sweep that took the name first is removing it: the next name is tried).
+// A new partial file beside the target, held open and marked as this process's work.
 std::string claimPartial (const std::string& target, FileHandle& handle)
 {
-    for (int number = 1;; ++number)
-    {
-        const auto name = target + (number == 1 ? std::string (".partial") : ".partial-" + std::to_string (number));
-        int error = 0;
-        handle = openFileHandle (name, error, kCreateFlags, 0666);
-        if (handle.isOpen() && holdAsWork (handle.descriptor()) && sameFile (handle, name))
-            return name;
-        if (! handle.isOpen() && error != EEXIST)
-            refuseAt (FailureKind::io, "the copy could not be made there");
-        handle.close();
-    }
+    int error = 0;
+    auto work = makeWork (WorkKind::copy, target, error);
+    if (! work)
+        refuseAt (FailureKind::io, "the copy could not be made there");
+    handle = std::move (work->handle);
+    return work->path;
 }
 
 // Closes the descriptors that keep the target locked, whatever ends the export.
@@ -104,7 +98,7 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
         refuseAt (FailureKind::busy, kJournalBeside, PlaceProblem::journalBeside);
 
     // What a killed copy left here goes first; the next start looks here too.
-    sweepLeftovers (folderOf (target), {});
+    sweepLeftovers (WorkKind::copy, folderOf (target), {});
     rememberWorkPlace (folderOf (target));
     partialPath = claimPartial (target, partial);
     {
@@ -145,6 +139,8 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
     if (journalBeside (target))
         refuseAt (FailureKind::busy, kJournalBeside, PlaceProblem::journalBeside);
 
+    // The finished copy never carries the work's mark, even for a moment at the target's name.
+    endWork (partial);
     if (now)
     {
         if (::rename (partialPath.c_str(), target.c_str()) != 0)
@@ -155,7 +151,6 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
     else if (placed != 0)
         refuseAt (FailureKind::io, "the copy could not be put in place");
 
-    endWork (partial.descriptor());
     report.confirmed = syncFolder (folderOf (target)) == 0;
     partialPath.clear();
     if (! sameFile (partial, target))

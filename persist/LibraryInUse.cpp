@@ -1,108 +1,132 @@
 #include "persist/LibraryInUse.h"
 
 #include "model/Settings.h"
-#include "persist/LaunchThread.h"
 
 #include <filesystem>
+#include <system_error>
 
 namespace vesk::library
 {
-bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
+namespace
 {
-    return install (path, mode, transfer::ReadPages::yes);
-}
-
-bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mode, std::function<void()> onVerdict)
+// A default library missing or empty is made by its opening and has no samples to read yet.
+bool madeByOpening (const std::string& path, transfer::OpenMode mode)
 {
-    // A default library missing or empty is made by this opening and has nothing to check yet.
+    if (mode != transfer::OpenMode::defaultPath)
+        return false;
     std::error_code error;
     const auto status = std::filesystem::symlink_status (path, error);
-    const bool made = mode == transfer::OpenMode::defaultPath
-                      && (! std::filesystem::exists (status)
-                          || (std::filesystem::is_regular_file (status) && std::filesystem::file_size (path, error) == 0 && ! error));
-    if (! install (path, mode, made ? transfer::ReadPages::yes : transfer::ReadPages::no))
-        return false;
-    if (! made)
-        beginStartCheck (std::move (onVerdict));
-    return true;
+    return ! std::filesystem::exists (status)
+           || (std::filesystem::is_regular_file (status) && std::filesystem::file_size (path, error) == 0 && ! error);
+}
 }
 
-bool LibraryInUse::install (const std::string& path, transfer::OpenMode mode, transfer::ReadPages pages)
+LibraryInUse::~LibraryInUse()
 {
-    auto result = transfer::open (path, mode, {}, pages);
+    stopSamplesRead();
+}
+
+void LibraryInUse::close()
+{
+    stopSamplesRead();
+    opened = {};
+    checkState = SamplesCheck::none;
+}
+
+bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
+{
+    const bool made = madeByOpening (path, mode);
+    return install (transfer::open (path, mode, {}), path, ! made);
+}
+
+bool LibraryInUse::openChecked (transfer::Checked checked, transfer::OpenMode mode)
+{
+    const auto path = checked.path;
+    return install (transfer::openChecked (std::move (checked), mode, {}), path, true);
+}
+
+bool LibraryInUse::install (Result<transfer::Opened> result, const std::string& path, bool owesRead)
+{
     if (! result)
     {
         lastFault = result.failure();
         lastFaultPath = path;
         return false;
     }
+    // The old library's samples are no longer read once another is in use.
+    stopSamplesRead();
     opened = std::move (result).value();
     ++openings;
-    checkState = StartCheck::none;
-    verdict = {};
+    checkState = SamplesCheck::none;
+    if (owesRead)
+        beginSamplesRead();
     return true;
 }
 
-void LibraryInUse::beginStartCheck (std::function<void()> onVerdict)
+void LibraryInUse::beginSamplesRead()
 {
-    auto& library = opened.store->library;
     const auto id = opened.held.id();
     if (! id)
         return;
-    Failure why;
-    why.kind = FailureKind::busy;
-    why.message = "the library is still being checked; try again";
-    const bool held = library.holdWrites (std::move (why)).ok();
-
-    auto promise = std::make_shared<std::promise<Result<void>>>();
-    verdict = promise->get_future().share();
-    checkState = StartCheck::running;
-    const ContentCheck due { opened.path, *id };
-    const auto work = [due, promise, onVerdict]
+    samples = std::make_unique<SamplesRead>();
+    checkState = SamplesCheck::running;
+    auto* read = samples.get();
+    const auto work = [read, path = opened.path, id = *id, notify = onSamplesRead]
     {
-        promise->set_value (runContentCheck (due));
-        if (onVerdict)
-            onVerdict();
+        read->verdict = transfer::readSamples (path, id, read->stop);
+        read->done.store (true, std::memory_order_release);
+        if (notify)
+            notify();
     };
-
-    // Writes would wait on the check's read lock anyway: held back, a write waits for the verdict
-    // instead of failing as busy.
-    library.awaitWrites = [this] { return settleStartCheck() == StartCheck::passed; };
-    // Without a hold, or without a thread, the check runs here before anything is written.
-    if (! held || ! launchThread (work))
+    try
     {
+        read->thread = std::thread (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Without a thread the samples are read here: slower, never unread.
         work();
-        settleStartCheck();
+        settleSamplesCheck();
     }
 }
 
-Result<void> LibraryInUse::runContentCheck (const ContentCheck& check)
+void LibraryInUse::stopSamplesRead()
 {
-    return transfer::integrityCheck (check.path, check.id);
+    if (samples == nullptr)
+        return;
+    samples->stop.store (true);
+    if (samples->thread.joinable())
+        samples->thread.join();
+    samples.reset();
 }
 
-LibraryInUse::StartCheck LibraryInUse::settleStartCheck()
+LibraryInUse::SamplesCheck LibraryInUse::settleSamplesCheck()
 {
-    if (checkState != StartCheck::running || opened.store == nullptr)
+    if (checkState != SamplesCheck::running || opened.store == nullptr || samples == nullptr
+        || ! samples->done.load (std::memory_order_acquire))
         return checkState;
-    auto& library = opened.store->library;
-    const auto answer = verdict.get();
-    verdict = {};
-    // The hook stays: a write that meets a failed check's hold is refused in the verdict's words.
+    if (samples->thread.joinable())
+        samples->thread.join();
+    const auto answer = std::move (samples->verdict);
+    samples.reset();
     if (answer)
-    {
-        library.releaseWrites();
-        return checkState = StartCheck::passed;
-    }
+        return checkState = SamplesCheck::passed;
 
     // The hold speaks the verdict's reason without the check's own action text.
     auto why = answer.failure();
     if (const auto colon = why.message.find (": "); colon != std::string::npos)
         why.message.erase (0, colon + 2);
-    library.holdWrites (std::move (why));
+    opened.store->library.holdWrites (std::move (why));
     lastFault = answer.failure();
     lastFaultPath = opened.path;
-    return checkState = StartCheck::failed;
+    return checkState = SamplesCheck::failed;
+}
+
+LibraryInUse::SamplesCheck LibraryInUse::awaitSamplesCheck()
+{
+    if (samples != nullptr && samples->thread.joinable())
+        samples->thread.join();
+    return settleSamplesCheck();
 }
 
 std::optional<std::string> LibraryInUse::storedLibraryPath (const juce::PropertySet& settings)

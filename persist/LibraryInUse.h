@@ -4,11 +4,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vesk::library
 {
@@ -17,18 +19,32 @@ namespace vesk::library
 class LibraryInUse
 {
 public:
+    LibraryInUse() = default;
+    // Stops the read of the samples and waits for the row it is reading.
+    ~LibraryInUse();
+    LibraryInUse (const LibraryInUse&) = delete;
+    LibraryInUse& operator= (const LibraryInUse&) = delete;
+
     // Opens through transfer::open and installs the result, releasing the previous library's
     // registration, lock and store in that order; on failure keeps the fault and its path and
-    // leaves the open library as it was. An existing file is read page by page before it is used.
+    // leaves the open library as it was. An existing file's pages that a write may change are read
+    // before it is used; its samples are read afterwards on a thread of their own while writes go
+    // on (samplesCheck), so a large library never holds the window or a write back.
     bool openLibraryAt (const std::string& path, transfer::OpenMode mode);
 
-    // The same for the library opened at start-up, before the window shows. An existing file's
-    // pages are read afterwards on a thread of its own, so a large library does not hold the
-    // window back; until the verdict every write is held back: a write that meets the hold waits
-    // for the verdict and then goes in, or fails in the verdict's words. A file this opening made
-    // owes no check. onVerdict runs on the check's thread once the verdict is in (the caller posts
-    // it on; settleStartCheck applies it).
-    bool openAtStartUp (const std::string& path, transfer::OpenMode mode, std::function<void()> onVerdict = {});
+    // The same for the library opened at start-up, before the window shows.
+    bool openAtStartUp (const std::string& path, transfer::OpenMode mode) { return openLibraryAt (path, mode); }
+
+    // Installs a file that a check on another thread has passed, without reading it again; it
+    // still holds the check's descriptor and lock. Its samples are read afterwards, as above.
+    bool openChecked (transfer::Checked checked, transfer::OpenMode mode);
+
+    // Runs on the samples' thread once a read of the samples has its verdict (the owner posts it
+    // on; settleSamplesCheck applies it). Set before the first opening.
+    std::function<void()> onSamplesRead;
+
+    // Closes the library in use, if any: its registration, lock and store go, in that order.
+    void close();
 
     // Null while no library is open.
     AppStore* store() const noexcept { return opened.store.get(); }
@@ -49,30 +65,23 @@ public:
         transfer::OpenMode mode = transfer::OpenMode::defaultPath;
     };
 
-    // What the content check of the open library needs, copied for a worker thread.
-    struct ContentCheck
+    enum class SamplesCheck
     {
-        std::string path; // canonical
-        transfer::FileId id;
-    };
-
-    // Any thread: SQLite's integrity check of every page and index, with a read-only connection of its own.
-    static Result<void> runContentCheck (const ContentCheck& check);
-
-    enum class StartCheck
-    {
-        none,    // the library in use owes no check
-        running, // its verdict is not in yet
-        passed,  // writes go in
+        none,    // the library in use owes no read of its samples (made by its opening)
+        running, // its verdict is not in yet; writes go in meanwhile
+        passed,
         failed,  // every write is refused in the verdict's words; fault() and faultPath() tell it
     };
 
-    StartCheck startCheck() const noexcept { return checkState; }
+    SamplesCheck samplesCheck() const noexcept { return checkState; }
 
-    // Waits for the start-up check's verdict and applies it: a pass lets writes through, a failure
-    // keeps them refused and becomes fault() and faultPath() for the start-up fault box. The state
-    // after it; a library that owed no check, or was replaced, answers as it stands.
-    StartCheck settleStartCheck();
+    // Applies the read's verdict once it is in, without waiting for it: a failure holds every
+    // write back in the verdict's words and becomes fault() and faultPath() for the fault box.
+    // The state after it.
+    SamplesCheck settleSamplesCheck();
+
+    // Waits for the read of the samples to end, then settles it. For tests and tools.
+    SamplesCheck awaitSamplesCheck();
 
     // "library.path" when the key is present (its text may be empty); none when it is absent.
     static std::optional<std::string> storedLibraryPath (const juce::PropertySet& settings);
@@ -86,13 +95,23 @@ public:
     void rememberPath (juce::PropertySet& settings, const std::string& defaultLibrary) const;
 
 private:
-    bool install (const std::string& path, transfer::OpenMode mode, transfer::ReadPages pages);
-    void beginStartCheck (std::function<void()> onVerdict);
+    bool install (Result<transfer::Opened> result, const std::string& path, bool owesRead);
+    void beginSamplesRead();
+    void stopSamplesRead();
+
+    // The read of the samples of the library in use, on its own thread.
+    struct SamplesRead
+    {
+        std::atomic<bool> stop { false };
+        std::atomic<bool> done { false };
+        Result<void> verdict;
+        std::thread thread;
+    };
 
     transfer::Opened opened;
     std::uint64_t openings = 0;
-    StartCheck checkState = StartCheck::none;
-    std::shared_future<Result<void>> verdict;
+    SamplesCheck checkState = SamplesCheck::none;
+    std::unique_ptr<SamplesRead> samples;
     Failure lastFault;
     std::string lastFaultPath;
 };

@@ -364,8 +364,7 @@ packexport::Built PackMaker::runBuild (const std::shared_ptr<const packexport::J
     auto fraction = run.progress;
     progress.report = [fraction] (double done) { fraction->exchange (done); };
     progress.cancel = &run.cancel;
-    // Where a killed build would leave its folder and its zip, for the next start to sweep.
-    vesk::library::transfer::rememberWorkPlace (vesk::appdata::pathString (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+    // Where a killed build would leave its zip, for the next start to sweep.
     vesk::library::transfer::rememberWorkPlace (vesk::appdata::pathString (target.getParentDirectory()));
     auto built = packexport::build (*job, target, progress);
     progress.report = nullptr;

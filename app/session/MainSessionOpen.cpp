@@ -47,29 +47,15 @@ bool CaptureComponent::openSession (vesk::library::Id<vesk::library::SessionTag>
     commitAuthor();
 
     auto& library = libraryHold.store()->library;
-    // While the start-up check reads the file the session opens as it stands; its opened time is
-    // written once the check has passed.
-    const bool checking = libraryHold.startCheck() == vesk::library::LibraryInUse::StartCheck::running;
-    auto opened = library.guard ("The session could not be opened", [&library, session, checking]
+    auto opened = library.guard ("The session could not be opened", [&library, session]
     {
-        return checking ? vesk::library::readSession (library, session) : vesk::library::touchSession (library, session);
+        return vesk::library::touchSession (library, session);
     });
     if (! opened)
     {
         reportFailure (tr ("The session could not be opened"), opened.failure());
         return false;
     }
-    if (checking)
-        keptForStartCheck ([this, session]
-        {
-            auto& held = libraryHold.store()->library;
-            const auto stamped = held.guard ("The session's opening time was not saved",
-                                             [&held, session] { return vesk::library::touchSession (held, session); });
-            if (! stamped)
-                reportFailure (tr ("The session's opening time was not saved"), stamped.failure());
-            else if (currentSession && currentSession->id == session)
-                currentSession->lastOpenedAt = stamped.value().lastOpenedAt;
-        });
     if (currentSession)
         *currentSession = std::move (opened.value());
     else

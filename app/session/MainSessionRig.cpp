@@ -58,12 +58,7 @@ const std::vector<vesk::library::CatalogEntry>& listOf (const RigLists& lists, C
 void CaptureComponent::saveFormRig()
 {
     FailureBatch batch (*this);
-    // The form fills in its defaults as the window opens: while the start-up check reads the file
-    // the rig is saved once the check has passed, as the form then stands.
-    if (! rigSaveKept && ! keptForStartCheck ([this] { saveCurrentRig(); }))
-        saveCurrentRig();
-    else
-        rigSaveKept = true;
+    saveCurrentRig();
     sessionTab.cabForm.markUnstated();
     refreshExportContext();
     refreshExportReadiness();

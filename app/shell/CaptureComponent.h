@@ -194,11 +194,8 @@ private:
     void faultFileChosen (const juce::File& chosen);
     // Puts the window back to work once a library opened after the fault box.
     void resumeWithLibrary();
-    // The start-up check's verdict, posted from its thread.
-    void startCheckDone();
-    // While the start-up check runs: keeps the write for when the check has passed (dropped when it
-    // fails) and gives true; otherwise false, and the caller writes now.
-    bool keptForStartCheck (std::function<void()> write);
+    // The verdict of the read of the library's samples, posted from its thread.
+    void samplesCheckDone();
     // The least of the session operations start-up needs; the Session page brings the rest.
     void openFirstSession();
     void loadSessions();
@@ -223,7 +220,7 @@ private:
     // The "Open another library" chooser; its answer, a file or none, is deferred (later) to then.
     void chooseLibraryFile (std::function<void (const juce::File&)> then);
     void askToSwitch (const std::string& path);
-    void askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked);
+    void askAfterCheck (const std::string& chosen, vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checked);
     void switchLibrary (const std::string& path);
     void useLibrary (const std::string& path);
     std::optional<vesk::library::Failure> reloadLibraryView();
@@ -732,12 +729,12 @@ private:
     // A chosen library's check runs; a file chosen meanwhile waits, only the last one.
     bool switchChecking = false;
     std::optional<std::string> nextSwitchPath;
+    // The file the last switch check passed, still open and locked, until it is installed or the
+    // switch is given up: it is not read a second time.
+    std::shared_ptr<vesk::library::transfer::Checked> switchChecked;
 
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;
-    // Writes kept while the start-up check reads the library, in the order they were asked for.
-    std::vector<std::function<void()>> afterStartCheck;
-    bool rigSaveKept = false;
 
     // The take in view (for the Mix page).
     double takeSpeakerInches = 12.0;

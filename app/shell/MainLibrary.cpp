@@ -22,52 +22,24 @@ bool CaptureComponent::hasLibrary() const noexcept
 
 void CaptureComponent::openStartLibrary()
 {
-    const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
     juce::WeakReference<CaptureComponent> weak (this);
-    const bool opened = libraryHold.openAtStartUp (start.path, start.mode, [weak]
+    libraryHold.onSamplesRead = [weak]
     {
         juce::MessageManager::callAsync ([weak]
         {
             if (auto* self = weak.get())
-                self->startCheckDone();
+                self->samplesCheckDone();
         });
-    });
-    if (! opened || libraryHold.startCheck() != vesk::library::LibraryInUse::StartCheck::running)
-        return;
-
-    // A write the user asks for meanwhile waits for the verdict; the wait shows.
-    auto& library = libraryHold.store()->library;
-    library.awaitWrites = [wait = std::move (library.awaitWrites)]
-    {
-        juce::MouseCursor::showWaitCursor();
-        const bool mayWrite = wait();
-        juce::MouseCursor::hideWaitCursor();
-        return mayWrite;
     };
+    const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
+    libraryHold.openAtStartUp (start.path, start.mode);
 }
 
-void CaptureComponent::startCheckDone()
+void CaptureComponent::samplesCheckDone()
 {
-    using StartCheck = vesk::library::LibraryInUse::StartCheck;
-    const auto state = libraryHold.settleStartCheck();
-    auto kept = std::exchange (afterStartCheck, {});
-    rigSaveKept = false;
-    if (state == StartCheck::passed)
-    {
-        FailureBatch batch (*this);
-        for (auto& write : kept)
-            write();
-    }
-    else if (state == StartCheck::failed)
+    // A verdict that arrives before the window shows is shown with it (afterFirstShow).
+    if (libraryHold.settleSamplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed && isShowing())
         showLibraryFault();
-}
-
-bool CaptureComponent::keptForStartCheck (std::function<void()> write)
-{
-    if (libraryHold.startCheck() != vesk::library::LibraryInUse::StartCheck::running)
-        return false;
-    afterStartCheck.push_back (std::move (write));
-    return true;
 }
 
 void CaptureComponent::rememberLibrary()
@@ -173,7 +145,7 @@ void CaptureComponent::resumeWithLibrary()
 
 void CaptureComponent::afterFirstShow()
 {
-    if (! hasLibrary() || libraryHold.startCheck() == vesk::library::LibraryInUse::StartCheck::failed)
+    if (! hasLibrary() || libraryHold.settleSamplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed)
     {
         showLibraryFault();
         return;
@@ -184,14 +156,12 @@ void CaptureComponent::afterFirstShow()
 
 void CaptureComponent::openFirstSession()
 {
-    // The most recently opened session, or a first one for an empty library. While the start-up
-    // check reads the file nothing is made: a session table that does not read may be damaged.
+    // The most recently opened session, or a first one for an empty library.
     currentSession.reset();
     loadSessions();
     if (! sessions.empty() && openSession (sessions.front().id))
         return;
-    if (! keptForStartCheck ([this] { if (! currentSession) openFirstSession(); }))
-        createSession ({}, false);
+    createSession ({}, false);
 }
 
 void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)

@@ -22,9 +22,9 @@ juce::String utf8 (const std::string& text)
     return juce::String::fromUTF8 (text.c_str());
 }
 
-// Runs on the check's own thread and touches nothing of the window: the check's descriptor and
-// lock go with its result, still on this thread; the file is locked again when it is opened.
-vesk::library::Result<std::string> checkBeforeSwitch (const std::string& path)
+// Runs on the check's own thread and touches nothing of the window. The checked file stays open
+// and locked with the result, so the switch installs the very file that was checked.
+vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checkBeforeSwitch (const std::string& path)
 {
     using namespace vesk::library;
     auto checked = transfer::check (path);
@@ -37,7 +37,7 @@ vesk::library::Result<std::string> checkBeforeSwitch (const std::string& path)
         failure.placeCode = PlaceProblem::journalBeside;
         return failure;
     }
-    return checked.value().path;
+    return std::make_shared<transfer::Checked> (std::move (checked).value());
 }
 
 std::unique_ptr<juce::AlertWindow> question (const juce::String& message, juce::MessageBoxIconType icon,
@@ -224,8 +224,9 @@ void CaptureComponent::askToSwitch (const std::string& path)
     }
 
     switchChecking = true;
+    switchChecked.reset();
     juce::WeakReference<CaptureComponent> weak (this);
-    const auto checked = [weak, path] (vesk::library::Result<std::string> result)
+    const auto checked = [weak, path] (vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> result)
     {
         auto* self = weak.get();
         if (self == nullptr)
@@ -246,7 +247,8 @@ void CaptureComponent::askToSwitch (const std::string& path)
         checked (checkBeforeSwitch (path));
 }
 
-void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::Result<std::string> checked)
+void CaptureComponent::askAfterCheck (const std::string& chosen,
+                                      vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checked)
 {
     if (refuseSwitch())
         return;
@@ -256,7 +258,8 @@ void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::
         return;
     }
 
-    const auto path = checked.value();
+    switchChecked = checked.value();
+    const auto path = switchChecked->path;
     const auto message = korvell::appkit::i18n::fill (
         vesk::tr ("Switch to {name}? The library you use now stays where it is:\n{path}"),
         { { "name", juce::File (utf8 (path)).getFileName() }, { "path", utf8 (libraryHold.path()) } });
@@ -264,6 +267,8 @@ void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::
     {
         if (answer == kGoOn)
             later ([this, path] { switchLibrary (path); });
+        else
+            switchChecked.reset();
     }, this);
 }
 
@@ -306,7 +311,11 @@ void CaptureComponent::useLibrary (const std::string& path)
     const auto saved = saveStatus();
     showStatusNow (korvell::appkit::i18n::fill (vesk::tr ("Opening {file}..."), { { "file", juce::File (utf8 (path)).getFileName() } }));
     juce::MouseCursor::showWaitCursor();
-    const bool opened = libraryHold.openLibraryAt (path, vesk::library::transfer::OpenMode::chosen);
+    // The file its check passed is installed as it was checked; any other is checked now.
+    auto checked = std::exchange (switchChecked, nullptr);
+    const bool opened = checked != nullptr && checked->path == path
+                            ? libraryHold.openChecked (std::move (*checked), vesk::library::transfer::OpenMode::chosen)
+                            : libraryHold.openLibraryAt (path, vesk::library::transfer::OpenMode::chosen);
     juce::MouseCursor::hideWaitCursor();
     if (! opened)
     {
@@ -335,9 +344,6 @@ std::optional<vesk::library::Failure> CaptureComponent::reloadLibraryView()
     {
         FailureBatch batch (*this);
         failures.kept.reset();
-        // What was kept for another file's start-up check is not written into this one.
-        afterStartCheck.clear();
-        rigSaveKept = false;
         // The new file may hold free pages to give back.
         freeSpace = {};
         currentSession.reset();

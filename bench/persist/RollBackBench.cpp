@@ -119,7 +119,7 @@ void startAfterKill (benchmark::State& state, int gib, bool cold)
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
-        auto opened = transfer::open (big.path.string(), transfer::OpenMode::remembered, {}, transfer::ReadPages::no);
+        auto opened = transfer::open (big.path.string(), transfer::OpenMode::remembered, {});
         state.SetIterationTime (seconds (Clock::now() - t0));
         if (! opened.ok())
         {
@@ -163,7 +163,7 @@ void rehearsalAlone (benchmark::State& state, int gib, bool cold)
     }
     handle.close();
     // The next benchmark starts from a library without a journal.
-    (void) transfer::open (big.path.string(), transfer::OpenMode::remembered, {}, transfer::ReadPages::no);
+    (void) transfer::open (big.path.string(), transfer::OpenMode::remembered, {});
     state.counters["GiB"] = big.gib;
 }
 

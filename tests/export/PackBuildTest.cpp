@@ -489,8 +489,9 @@ TEST (PackBuildNames, TempFolderIsPrivateAndFailureSaysWhy)
     TempDir dir;
     std::string error;
     const auto base = dir.file ("a/\xC3\xA9t\xC3\xA9"); // the build reaches it through a framework file
-    const auto made = makeTempFolder (base, error);
-    ASSERT_TRUE (made.has_value()) << error;
+    const auto work = makeTempFolder (base, error);
+    ASSERT_TRUE (work.has_value()) << error;
+    const std::optional<fs::path> made (work->path);
     EXPECT_EQ (made->parent_path(), base);
     EXPECT_TRUE (toFile (*made).isDirectory());
     EXPECT_EQ (appdata::pathString (toFile (*made)), made->string());

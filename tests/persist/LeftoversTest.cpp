@@ -2,10 +2,15 @@
 
 #include "persist/Leftovers.h"
 
+#include <cstring>
 #include <fstream>
+#include <future>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vesk::library::transfer
@@ -15,38 +20,42 @@ namespace
 namespace fs = std::filesystem;
 using detail::LeftoverName;
 
-TEST (LeftoverName, OnlyTheNamesTheAppMakesCount)
+TEST (LeftoverName, OnlyTheNamesTheAppGivesEachKindCount)
 {
     struct Case
     {
+        WorkKind kind;
         const char* name;
-        LeftoverName kind;
+        LeftoverName is;
     };
     const Case cases[] = {
-        { "copy-1.db.partial", LeftoverName::copy },
-        { "copy-1.db.partial-2", LeftoverName::copy },
-        { "copy-1.db.partial-17", LeftoverName::copy },
-        { "copy-1.db.partial-journal", LeftoverName::copyJournal },
-        { "copy-1.db.partial-3-journal", LeftoverName::copyJournal },
-        { ".pack-1.zip.1f3a9c0e77b2d4aa.part", LeftoverName::zipPart },
-        { "halcyra-pack-Ab3x9Z", LeftoverName::buildFolder },
-        { "rollback-q1W2e3", LeftoverName::rollbackFolder },
-        { ".partial", LeftoverName::none },
-        { "copy.db.partial-1", LeftoverName::none },
-        { "copy.db.partial-02", LeftoverName::none },
-        { "copy.db.partial-x", LeftoverName::none },
-        { "notes.part", LeftoverName::none },
-        { ".pack.zip.XYZ.part", LeftoverName::none },
-        { ".pack.zip.1f3a9c0e77b2d4aa1.part", LeftoverName::none },
-        { "halcyra-pack-Ab3x9", LeftoverName::none },
-        { "halcyra-pack-Ab3x9Z7", LeftoverName::none },
-        { "halcyra-pack-Ab3-9Z", LeftoverName::none },
-        { "cabpack-Ab3x9Z", LeftoverName::none },
-        { "library.db", LeftoverName::none },
-        { "library.db-journal", LeftoverName::none },
+        { WorkKind::copy, "copy-1.db.partial", LeftoverName::work },
+        { WorkKind::copy, "copy-1.db.partial-2", LeftoverName::work },
+        { WorkKind::copy, "copy-1.db.partial-17", LeftoverName::work },
+        { WorkKind::copy, "copy-1.db.partial-journal", LeftoverName::copyJournal },
+        { WorkKind::copy, "copy-1.db.partial-3-journal", LeftoverName::copyJournal },
+        { WorkKind::copy, ".partial", LeftoverName::none },
+        { WorkKind::copy, "copy.db.partial-1", LeftoverName::none },
+        { WorkKind::copy, "copy.db.partial-02", LeftoverName::none },
+        { WorkKind::copy, "copy.db.partial-x", LeftoverName::none },
+        { WorkKind::copy, "library.db-journal", LeftoverName::none },
+        { WorkKind::copy, "halcyra-pack-Ab3x9Z", LeftoverName::none },
+        { WorkKind::zipPart, ".pack-1.zip.1f3a9c0e77b2d4aa.part", LeftoverName::work },
+        { WorkKind::zipPart, "notes.part", LeftoverName::none },
+        { WorkKind::zipPart, ".pack.zip.XYZ.part", LeftoverName::none },
+        { WorkKind::zipPart, ".pack.zip.1f3a9c0e77b2d4aa1.part", LeftoverName::none },
+        { WorkKind::zipPart, "copy-1.db.partial", LeftoverName::none },
+        { WorkKind::buildFolder, "halcyra-pack-Ab3x9Z", LeftoverName::work },
+        { WorkKind::buildFolder, "halcyra-pack-Ab3x9", LeftoverName::none },
+        { WorkKind::buildFolder, "halcyra-pack-Ab3x9Z7", LeftoverName::none },
+        { WorkKind::buildFolder, "halcyra-pack-Ab3-9Z", LeftoverName::none },
+        { WorkKind::buildFolder, "rollback-q1W2e3", LeftoverName::none },
+        { WorkKind::buildFolder, "cabpack-Ab3x9Z", LeftoverName::none },
+        { WorkKind::rollbackFolder, "rollback-q1W2e3", LeftoverName::work },
+        { WorkKind::rollbackFolder, "halcyra-pack-Ab3x9Z", LeftoverName::none },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (detail::leftoverName (c.name), c.kind) << c.name;
+        EXPECT_EQ (detail::leftoverName (c.kind, c.name), c.is) << c.name;
 }
 
 class Leftovers : public testing::TempFolders
@@ -59,84 +68,174 @@ protected:
         fs::create_directories (place);
     }
 
-    std::vector<std::string> names() const
+    std::vector<std::string> names (const fs::path& folder) const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator (place))
+        for (const auto& entry : fs::directory_iterator (folder))
             found.push_back (entry.path().filename().string());
         std::sort (found.begin(), found.end());
         return found;
     }
 
-    // A file as a killed Halcyra leaves it: marked as its work, its lock gone with the process.
-    void writeLeftover (const fs::path& path, const std::string& bytes) const
+    // What a killed Halcyra leaves: made and marked as its work, its lock gone with the process.
+    std::string leftover (WorkKind kind, const fs::path& targetOrFolder, const std::string& bytes = {}) const
     {
-        writeFile (path, bytes);
-        const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_TRUE (holdAsWork (fd));
-        ::close (fd);
+        int error = 0;
+        auto work = makeWork (kind, targetOrFolder.string(), error);
+        EXPECT_TRUE (work.has_value()) << std::strerror (error);
+        if (! work)
+            return {};
+        if (kind == WorkKind::buildFolder || kind == WorkKind::rollbackFolder)
+            writeFile (fs::path (work->path) / "pack" / "1.wav", "RIFF");
+        else
+            writeFile (work->path, bytes);
+        return fs::path (work->path).filename().string();
+    }
+
+    // A user's own files and folders under names the app gives its work, beside everything.
+    void userLookAlikes (const fs::path& folder) const
+    {
+        writeFile (folder / "rollback-backup" / "2019" / "song.wav", "RIFF mine");
+        writeFile (folder / "halcyra-pack-photos" / "cab.jpg", "JPEG mine");
+        writeFile (folder / "draft.db.partial-journal", "mine");
+        writeFile (folder / "notes.db.partial", "SQLite format 3 mine");
+        writeFile (folder / ".set.zip.1f.part", "PK mine");
+    }
+
+    static std::vector<std::string> lookAlikeNames()
+    {
+        return { ".set.zip.1f.part", "draft.db.partial-journal", "halcyra-pack-photos", "notes.db.partial", "rollback-backup" };
+    }
+
+    void expectLookAlikesWhole (const fs::path& folder) const
+    {
+        EXPECT_TRUE (fs::exists (folder / "rollback-backup" / "2019" / "song.wav")) << folder;
+        EXPECT_TRUE (fs::exists (folder / "halcyra-pack-photos" / "cab.jpg")) << folder;
+        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+            EXPECT_TRUE (fs::exists (folder / name)) << folder / name;
     }
 
     fs::path place;
 };
 
-TEST_F (Leftovers, OnlyWhatNoRunningHalcyraHoldsAndTheAppWroteGoes)
+TEST_F (Leftovers, OnlyTheAppsMarkedWorkOfTheKindSweptThatNoRunningHalcyraHoldsGoes)
 {
-    const std::string sqlite ("SQLite format 3\0rest", 20);
-    writeLeftover (place / "a.db.partial", sqlite);
-    writeFile (place / "a.db.partial-journal", "journal");
-    writeLeftover (place / "b.db.partial", "");
-    writeLeftover (place / ".p.zip.9a.part", "PK\x03\x04zip");
-    fs::create_directories (place / "halcyra-pack-aaaaaa" / "pack" / "IRs");
-    writeFile (place / "halcyra-pack-aaaaaa" / "pack" / "IRs" / "1.wav", "RIFF");
-    // Not the app's: files under its names it did not mark, other names, a link, a journal whose
-    // copy stays.
-    writeFile (place / "unmarked.db.partial", sqlite);
-    writeFile (place / ".unmarked.zip.9c.part", "PK\x03\x04zip");
-    writeFile (place / "notes.txt", "mine");
-    writeFile (place / "d.db.partial-2-journal", "journal");
-    writeFile (place / "d.db.partial-2", "someone else's");
+    userLookAlikes (place);
+    const auto target = (place / "copy.db").string();
+    const auto copy = leftover (WorkKind::copy, target, std::string ("SQLite format 3\0rest", 20));
+    writeFile (place / (copy + "-journal"), "journal");
+    const auto zip = leftover (WorkKind::zipPart, place / "pack.zip", "PK\x03\x04");
+    const auto build = leftover (WorkKind::buildFolder, place);
+    const auto rollback = leftover (WorkKind::rollbackFolder, place);
+    // Links under the app's names lead elsewhere and are never followed.
     const auto outside = root / "outside";
-    fs::create_directories (outside);
     writeFile (outside / "keep", "keep");
     fs::create_directory_symlink (outside, place / "halcyra-pack-linked");
     fs::create_symlink (outside / "keep", place / "e.db.partial");
-    // Held by a running copy: its lock is taken.
-    writeFile (place / "held.db.partial", sqlite);
-    writeFile (place / "held.db.partial-journal", "journal");
-    const int holder = ::open ((place / "held.db.partial").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_TRUE (holdAsWork (holder));
-    const int second = ::open ((place / "held.db.partial").c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_FALSE (holdAsWork (second)) << "one holder at a time";
-    ::close (second);
-    fs::create_directories (place / "halcyra-pack-bbbbbb");
-    const int folderHolder = ::open ((place / "halcyra-pack-bbbbbb").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_TRUE (holdAsWork (folderHolder));
+    // Held by a running copy and build: their locks cannot be taken.
+    int error = 0;
+    const auto heldCopy = makeWork (WorkKind::copy, target, error);
+    const auto heldBuild = makeWork (WorkKind::buildFolder, place.string(), error);
+    ASSERT_TRUE (heldCopy && heldBuild);
+    EXPECT_NE (heldCopy->path, place / copy) << "a new name beside the old one";
 
-    EXPECT_EQ (sweepLeftovers (place, {}), 5);
-    EXPECT_EQ (names(), (std::vector<std::string> { ".unmarked.zip.9c.part", "d.db.partial-2",
-                                                    "d.db.partial-2-journal", "e.db.partial", "halcyra-pack-bbbbbb", "halcyra-pack-linked",
-                                                    "held.db.partial", "held.db.partial-journal", "notes.txt", "unmarked.db.partial" }));
+    // Each kind only where the sweep of that kind looks: a build sweep leaves the rollback folder.
+    EXPECT_EQ (sweepLeftovers (WorkKind::buildFolder, place, {}), 1);
+    EXPECT_FALSE (fs::exists (place / build));
+    EXPECT_TRUE (fs::exists (place / rollback));
+    EXPECT_EQ (sweepLeftovers (WorkKind::copy, place, {}), 2) << "the copy and its journal";
+    EXPECT_EQ (sweepLeftovers (WorkKind::zipPart, place, {}), 1);
+    EXPECT_EQ (sweepLeftovers (WorkKind::rollbackFolder, place, {}), 1);
+
+    auto expected = lookAlikeNames();
+    for (const auto& name : { fs::path (heldCopy->path).filename().string(), fs::path (heldBuild->path).filename().string(),
+                              std::string ("e.db.partial"), std::string ("halcyra-pack-linked") })
+        expected.push_back (name);
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (names (place), expected);
+    expectLookAlikesWhole (place);
     EXPECT_TRUE (fs::exists (outside / "keep"));
-
-    ::close (holder);
-    ::close (folderHolder);
-    EXPECT_EQ (sweepLeftovers (place, {}), 3) << "once its holder ends, it goes";
 }
 
-TEST_F (Leftovers, TheStartSweepsTheRememberedPlacesAndForgetsTheGoneOnes)
+TEST_F (Leftovers, AFinishedFileLosesItsMarkAndIsNeverSweptAfterwards)
 {
+    int error = 0;
+    auto work = makeWork (WorkKind::copy, (place / "copy.db").string(), error);
+    ASSERT_TRUE (work);
+    EXPECT_GE (::fgetxattr (work->handle.descriptor(), "user.halcyra.work", nullptr, 0), 0) << "marked as it is made";
+    struct stat status {};
+    ASSERT_EQ (::fstat (work->handle.descriptor(), &status), 0);
+    EXPECT_EQ (status.st_size, 0);
+    endWork (work->handle);
+    work->handle.close();
+    EXPECT_EQ (sweepLeftovers (WorkKind::copy, place, {}), 0) << "an unmarked file under the name stays";
+    EXPECT_TRUE (fs::exists (work->path));
+}
+
+TEST_F (Leftovers, AFileIsMadeWithTheUmasksPermissions)
+{
+    for (const mode_t mask : { 027, 002 })
+    {
+        const auto saved = ::umask (mask);
+        int error = 0;
+        auto work = makeWork (WorkKind::zipPart, (place / "pack.zip").string(), error);
+        ::umask (saved);
+        ASSERT_TRUE (work);
+        struct stat status {};
+        ASSERT_EQ (::lstat (work->path.c_str(), &status), 0);
+        EXPECT_EQ (status.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        fs::remove (work->path);
+    }
+}
+
+TEST_F (Leftovers, TheStartSweepsEachKindWhereItIsMadeAndForgetsGonePlaces)
+{
+    // The temporary folder of the test's own, never the machine's.
+    const auto systemTemp = root / "system-tmp";
+    fs::create_directories (systemTemp);
+    const char* savedTmp = std::getenv ("TMPDIR");
+    const std::string saved = savedTmp != nullptr ? savedTmp : "";
+    ::setenv ("TMPDIR", systemTemp.c_str(), 1);
+    const auto privateRoot = data / "tmp";
+    fs::create_directories (privateRoot);
+
     const auto gone = root / "gone";
     fs::create_directories (gone);
     rememberWorkPlace (place);
     rememberWorkPlace (gone);
     rememberWorkPlace (place);
     fs::remove (gone);
-    writeLeftover (place / "a.db.partial", "");
 
-    EXPECT_GE (sweepRememberedLeftovers ({}), 1);
-    EXPECT_FALSE (fs::exists (place / "a.db.partial"));
-    std::ifstream list (data / "tmp" / "work-places");
+    for (const auto& folder : { place, systemTemp, privateRoot })
+        userLookAlikes (folder);
+    leftover (WorkKind::copy, place / "a.db");
+    leftover (WorkKind::zipPart, place / "p.zip");
+    leftover (WorkKind::buildFolder, systemTemp);
+    leftover (WorkKind::rollbackFolder, privateRoot);
+    // Made where that kind is never made: not the start's to judge.
+    const auto strayBuild = leftover (WorkKind::buildFolder, place);
+    const auto strayCopy = leftover (WorkKind::copy, systemTemp / "b.db");
+
+    std::promise<int> swept;
+    ASSERT_TRUE (sweepRememberedLeftovers ({}, [&] (int removed) { swept.set_value (removed); }));
+    EXPECT_EQ (swept.get_future().get(), 4);
+    if (savedTmp != nullptr)
+        ::setenv ("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv ("TMPDIR");
+
+    auto inPlace = lookAlikeNames();
+    inPlace.push_back (strayBuild);
+    std::sort (inPlace.begin(), inPlace.end());
+    EXPECT_EQ (names (place), inPlace);
+    auto inTemp = lookAlikeNames();
+    inTemp.push_back (strayCopy);
+    std::sort (inTemp.begin(), inTemp.end());
+    EXPECT_EQ (names (systemTemp), inTemp);
+    for (const auto& folder : { place, systemTemp, privateRoot })
+        expectLookAlikesWhole (folder);
+
+    std::ifstream list (privateRoot / "work-places");
     std::string all ((std::istreambuf_iterator<char> (list)), std::istreambuf_iterator<char>());
     EXPECT_EQ (all, fs::canonical (place).string() + "\n");
 }

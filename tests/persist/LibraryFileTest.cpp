@@ -8,6 +8,7 @@
 #include "persist/LibraryInUse.h"
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
+#include "persist/TakeReads.h"
 #include "tests/persist/PackTakes.h"
 
 #include <juce_core/juce_core.h>
@@ -106,6 +107,7 @@ protected:
         return ! fs::exists (folder, error) || fs::is_empty (folder, error);
     }
 
+public:
     static std::string bytesOf (const std::string& path)
     {
         std::ifstream in (path, std::ios::binary);
@@ -562,8 +564,14 @@ TEST_F (MisleadingFile, AJournalThatTurnsIntoAFifoWhileTheLibraryIsInUseIsRefuse
         ASSERT_FALSE (write.ok());
         expectJournalRefusal (write.failure(), "The session was not created", journal);
 
-        // The start-up's check of every page, on its own connection.
-        const auto checked = integrityCheck (opened.value().path, *fileIdentity (opened.value().path));
+        // The store connection of an opening that had passed its check when the FIFO came.
+        const auto reopened = Library::open (opened.value().path, {}, true, -1);
+        ASSERT_FALSE (reopened.ok());
+        expectJournalRefusal (reopened.failure(), "The library could not be opened", journal);
+
+        // The read of every sample that follows an opening, on its own connection.
+        const std::atomic<bool> stop { false };
+        const auto checked = readSamples (opened.value().path, *fileIdentity (opened.value().path), stop);
         ASSERT_FALSE (checked.ok());
         expectJournalRefusal (checked.failure(), "The library was not opened", journal);
     }
@@ -625,7 +633,7 @@ TEST_F (MisleadingFile, AFileShorterOrLongerThanItsPagesIsRefusedAsDamaged)
     }
 }
 
-TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRemembered)
+TEST_F (MisleadingFile, ADamagedPageOfTheSamplesTreeIsRefusedByEveryOpening)
 {
     const auto path = makeLibrary (data / "damaged.db");
     damageRootPage (path, "audio_data");
@@ -634,34 +642,80 @@ TEST_F (MisleadingFile, ADamagedPageIsRefusedWhenPickedAndStopsEveryWriteWhenRem
     const auto picked = open (path, OpenMode::chosen, {});
     ASSERT_FALSE (picked.ok());
     EXPECT_EQ (picked.failure().kind, FailureKind::damaged);
-    EXPECT_NE (picked.failure().detail.find ("integrity_check: "), std::string::npos) << picked.failure().detail;
+    EXPECT_EQ (picked.failure().message, "The library was not opened: the library file is damaged");
     EXPECT_FALSE (lockedHere (path));
     LibraryInUse fromTheFaultBox;
     EXPECT_FALSE (fromTheFaultBox.openLibraryAt (path, OpenMode::remembered));
     EXPECT_EQ (fromTheFaultBox.fault().kind, FailureKind::damaged);
+    LibraryInUse atStartUp;
+    EXPECT_FALSE (atStartUp.openAtStartUp (path, OpenMode::remembered));
+    EXPECT_EQ (atStartUp.fault().kind, FailureKind::damaged);
+    EXPECT_EQ (atStartUp.faultPath(), path);
+    EXPECT_EQ (bytesOf (path), before) << "nothing was written";
+}
 
-    // A write asked for while the check runs waits for the verdict and is refused in its words.
+// Points one overflow page of the first IR's samples at a page past the end of the file: the
+// take's tree reads as sound, its bytes do not read back.
+void breakSampleChain (const std::string& path)
+{
+    std::string probe;
+    {
+        auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
+        sqlite::Statement s (db, "SELECT samples FROM audio_data ORDER BY audio_id LIMIT 1");
+        ASSERT_TRUE (s.step());
+        const auto blob = s.getBlob ("samples");
+        ASSERT_GT (blob.size(), 4u * 16384u) << "the samples must span several overflow pages";
+        probe.assign (reinterpret_cast<const char*> (blob.data()) + blob.size() / 2, 64);
+    }
+    // The raw recording holds the same samples: every page that holds them is broken.
+    const auto bytes = LibraryFile::bytesOf (path);
+    std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+    int broken = 0;
+    for (auto at = bytes.find (probe); at != std::string::npos; at = bytes.find (probe, at + 1), ++broken)
+    {
+        file.seekp (static_cast<std::streamoff> (at / 16384 * 16384));
+        file.write ("\x7f\xff\xff\xf0", 4); // an overflow page starts with the number of the next
+    }
+    ASSERT_GT (broken, 0);
+}
+
+TEST_F (MisleadingFile, SamplesThatDoNotReadBackAreFoundInTheBackgroundAndThenHoldEveryWrite)
+{
+    const auto path = makeLibrary (data / "samples.db");
+    Id<TakeTag> take;
+    {
+        auto opened = open (path, OpenMode::remembered, {});
+        ASSERT_TRUE (opened.ok()) << opened.failure().message;
+        auto& library = opened.value().store->library;
+        const auto session = library.guard ("session", [&] { return insertSession (library, "S", "Me", "cm"); });
+        ASSERT_TRUE (session.ok());
+        take = testing::writeCapturedTake (library, session.value(), 2, 48000, 48000).id;
+    }
+    breakSampleChain (path);
+
+    // The pages a write may change are sound: the library opens and takes writes at once.
+    std::atomic<int> verdicts { 0 };
     LibraryInUse inUse;
-    ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered));
-    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::running);
+    inUse.onSamplesRead = [&] { ++verdicts; };
+    ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered)) << inUse.fault().message;
     auto& library = inUse.store()->library;
     const auto write = [&] { return library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); }); };
+    EXPECT_TRUE (write().ok()) << "a write goes in while the samples are read";
 
-    const auto meanwhile = write();
-    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::failed);
-    ASSERT_FALSE (meanwhile.ok());
-    EXPECT_EQ (meanwhile.failure().kind, FailureKind::damaged);
-    EXPECT_EQ (meanwhile.failure().message, "The session was not created: the library file is damaged");
+    // The take's own audio is refused as damaged wherever it is used.
+    const auto audio = library.guard ("The take was not read", [&] { return loadTakeAudio (library, take, AudioRole::ir); });
+    ASSERT_FALSE (audio.ok());
+    EXPECT_EQ (audio.failure().kind, FailureKind::damaged);
+
+    EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::failed);
+    EXPECT_EQ (verdicts.load(), 1);
     EXPECT_EQ (inUse.fault().kind, FailureKind::damaged);
     EXPECT_EQ (inUse.faultPath(), fs::canonical (path).string());
-    EXPECT_EQ (inUse.settleStartCheck(), LibraryInUse::StartCheck::failed) << "the verdict is applied once and kept";
-
+    EXPECT_EQ (inUse.settleSamplesCheck(), LibraryInUse::SamplesCheck::failed) << "the verdict is applied once and kept";
     const auto after = write();
     ASSERT_FALSE (after.ok());
-    EXPECT_EQ (after.failure().kind, FailureKind::damaged);
     EXPECT_EQ (after.failure().message, "The session was not created: the library file is damaged");
     EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "reads go on";
-    EXPECT_EQ (bytesOf (path), before) << "nothing was written";
 }
 
 // Two bytes of the mic_slot code index changed on the drive: its entry "grille_c" reads
@@ -697,13 +751,12 @@ TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesThe
     EXPECT_EQ (picked.failure().message, "The library was not opened: the library file is damaged");
     EXPECT_NE (picked.failure().detail.find ("mic_slot"), std::string::npos) << picked.failure().detail;
 
-    const auto canonical = fs::canonical (path).string();
-    const auto atStartUp = integrityCheck (canonical, *fileIdentity (canonical));
-    ASSERT_FALSE (atStartUp.ok());
-    EXPECT_EQ (atStartUp.failure().kind, FailureKind::damaged);
+    LibraryInUse atStartUp;
+    EXPECT_FALSE (atStartUp.openAtStartUp (path, OpenMode::remembered));
+    EXPECT_EQ (atStartUp.fault().kind, FailureKind::damaged);
     EXPECT_EQ (bytesOf (path), before);
 
-    // Opened without the check of its pages, as the start-up opens it before its check has run.
+    // Opened without the check of its pages, as an older start-up opened it.
     auto opened = open (path, OpenMode::remembered, {}, ReadPages::no);
     ASSERT_TRUE (opened.ok()) << opened.failure().message;
     auto& library = opened.value().store->library;
@@ -717,28 +770,29 @@ TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesThe
     EXPECT_NE (saved.failure().detail.find ("unknown mic_slot 'grille_c'"), std::string::npos) << saved.failure().detail;
 }
 
-TEST_F (MisleadingFile, ASoundRememberedLibraryTakesTheWritesHeldForItsCheck)
+TEST_F (MisleadingFile, EveryOpeningOfAnExistingFileReadsItsSamplesAfterwardsWithoutHoldingWrites)
 {
     LibraryInUse inUse;
+    std::atomic<int> verdicts { 0 };
+    inUse.onSamplesRead = [&] { ++verdicts; };
     ASSERT_TRUE (inUse.openAtStartUp (makeLibrary (data / "sound.db"), OpenMode::remembered));
-    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::running);
-    auto& library = inUse.store()->library;
-    // Asked for before the verdict: it waits and then goes in.
-    const auto made = library.guard ("insert", [&] { return insertSession (library, "New", "Me", "cm"); });
-    EXPECT_TRUE (made.ok()) << made.failure().message;
-    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::passed);
-    EXPECT_FALSE (library.writesHeld().has_value());
-
-    // Any other opening reads the file before it is used and owes nothing.
-    ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "picked.db"), OpenMode::remembered));
-    EXPECT_EQ (inUse.startCheck(), LibraryInUse::StartCheck::none);
-    EXPECT_EQ (inUse.settleStartCheck(), LibraryInUse::StartCheck::none);
     EXPECT_FALSE (inUse.store()->library.writesHeld().has_value());
+    const auto made = inUse.store()->library.guard ("insert", [&] { return insertSession (inUse.store()->library, "New", "Me", "cm"); });
+    EXPECT_TRUE (made.ok()) << made.failure().message;
+    EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed);
 
-    // A default library this opening makes owes no check either.
+    ASSERT_TRUE (inUse.openLibraryAt (makeLibrary (data / "picked.db"), OpenMode::chosen));
+    EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed);
+    auto checked = check (makeLibrary (data / "switched.db"));
+    ASSERT_TRUE (checked.ok());
+    ASSERT_TRUE (inUse.openChecked (std::move (checked).value(), OpenMode::chosen));
+    EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed);
+    EXPECT_EQ (verdicts.load(), 3);
+
+    // A default library this opening makes owes no read.
     LibraryInUse fresh;
     ASSERT_TRUE (fresh.openAtStartUp ((data / "new" / "library.db").string(), OpenMode::defaultPath));
-    EXPECT_EQ (fresh.startCheck(), LibraryInUse::StartCheck::none);
+    EXPECT_EQ (fresh.samplesCheck(), LibraryInUse::SamplesCheck::none);
 }
 
 TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOpens)

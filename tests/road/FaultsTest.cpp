@@ -4,6 +4,7 @@
 #include "tests/persist/PackTakes.h"
 #include "tests/road/KillChild.h"
 #include "tests/road/OutsideReaders.h"
+#include "tests/support/Wait.h"
 
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
@@ -104,11 +105,49 @@ protected:
                           "OR (SELECT COUNT(*) FROM audio a JOIN audio_data d ON d.audio_id = a.id WHERE a.channel_id = c.id) <> 2))");
     }
 
-    // The next start of the real component, with its sweeps of what killed runs left.
-    void startAgain()
+    // The next start of the real component, with its sweeps of what killed runs left; they run on
+    // a thread of their own, so the start is given until `swept` holds.
+    template <typename Swept>
+    void startAgain (Swept&& swept)
     {
         auto main = std::make_unique<CaptureComponent> (library);
         ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
+        EXPECT_TRUE (testwait::until (swept)) << "the next start sweeps what the killed run left";
+    }
+
+    // A user's own files and folders under names the app gives its work.
+    static void userLookAlikes (const fs::path& folder)
+    {
+        fs::create_directories (folder / "rollback-backup" / "2019");
+        std::ofstream (folder / "rollback-backup" / "2019" / "song.wav") << "RIFF mine";
+        fs::create_directories (folder / "halcyra-pack-photos");
+        std::ofstream (folder / "halcyra-pack-photos" / "cab.jpg") << "JPEG mine";
+        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+            std::ofstream (folder / name) << "mine";
+    }
+
+    static bool isLookAlike (const std::string& name)
+    {
+        for (const char* mine : { "rollback-backup", "halcyra-pack-photos", "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+            if (name == mine)
+                return true;
+        return false;
+    }
+
+    static void expectLookAlikesWhole (const fs::path& folder)
+    {
+        EXPECT_TRUE (fs::exists (folder / "rollback-backup" / "2019" / "song.wav")) << folder;
+        EXPECT_TRUE (fs::exists (folder / "halcyra-pack-photos" / "cab.jpg")) << folder;
+        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+            EXPECT_TRUE (fs::exists (folder / name)) << folder / name;
+    }
+
+    // What the app left in the folder under the part of a name, the user's look-alikes aside.
+    static std::vector<std::string> appsIn (const fs::path& folder, const std::string& part)
+    {
+        auto names = namesIn (folder, part);
+        std::erase_if (names, isLookAlike);
+        return names;
     }
 
     static std::vector<std::string> namesIn (const fs::path& folder, const std::string& part)
@@ -265,14 +304,14 @@ TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutA
                   << "; the library holds " << cut.sizeAtKill / 1024 << " KiB\n";
         {
             const Watched tmp (data / "tmp");
-            auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet, vesk::library::transfer::ReadPages::no);
+            auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet);
             ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
             EXPECT_EQ (tmp.made(), std::vector<std::string> {}) << "nothing was made in the private temporary folder";
         }
         expectAsBeforeTheSave (cut);
     }
 
-    // The next start of the real window after another kill.
+    // The next start of the real window after another kill; its read of the samples passes too.
     {
         const auto cut = killMidSave (library);
         ASSERT_GT (sizeOf (journal), 0u);
@@ -282,7 +321,7 @@ TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutA
         main->addToDesktop (0);
         main->setVisible (true);
         ASSERT_TRUE (testwait::until ([&main] { return main->isShowing(); }));
-        EXPECT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::startCheck (*main) == vesk::library::LibraryInUse::StartCheck::passed; }));
+        EXPECT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::samplesCheck (*main) == vesk::library::LibraryInUse::SamplesCheck::passed; }));
         main->repaint();
         keepSnapshot (*main, "road-start-after-a-kill-mid-save");
         main.reset();
@@ -304,20 +343,24 @@ TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)
     const auto takes = count (library, "SELECT COUNT(*) FROM take");
     const auto copies = data / "copies";
     fs::create_directories (copies);
+    userLookAlikes (copies);
+    userLookAlikes (data / "tmp");
 
     const Moment moments[] = { { "copied 0", 0 }, { "copied 0", 15 }, { "copied 1", 2 }, { "copied 2", 40 } };
     int killedMidway = 0;
     for (const auto& moment : moments)
     {
         SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
-        for (const auto& name : namesIn (copies, ""))
+        for (const auto& name : appsIn (copies, ""))
             fs::remove (copies / name);
         killAt ({ "copy-library", library.string(), copies.string() }, moment);
-        killedMidway += namesIn (copies, ".partial").empty() ? 0 : 1;
+        killedMidway += appsIn (copies, ".partial").empty() ? 0 : 1;
         expectLibraryOpensWhole();
-        startAgain();
-        EXPECT_EQ (namesIn (copies, ".partial"), std::vector<std::string> {}) << "the next start sweeps what the killed copy left";
-        for (const auto& name : namesIn (copies, ".db"))
+        startAgain ([&] { return appsIn (copies, ".partial").empty(); });
+        EXPECT_EQ (appsIn (copies, ".partial"), std::vector<std::string> {});
+        expectLookAlikesWhole (copies);
+        expectLookAlikesWhole (data / "tmp");
+        for (const auto& name : appsIn (copies, ".db"))
         {
             EXPECT_EQ (shell (copies / name, "PRAGMA integrity_check"), "ok\n") << name;
             EXPECT_EQ (count (copies / name, "SELECT COUNT(*) FROM take"), takes) << name;
@@ -332,6 +375,11 @@ TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibra
     const auto out = data / "out";
     fs::create_directories (systemTemp);
     fs::create_directories (out);
+    for (const auto& folder : { systemTemp, out, data / "tmp" })
+        userLookAlikes (folder);
+    // The next start runs with the same temporary folder as the build did, as a user's does.
+    const char* savedTmp = std::getenv ("TMPDIR");
+    const std::string saved = savedTmp != nullptr ? savedTmp : "";
     const Moment moments[] = { { "building", 0 }, { "building", 30 }, { "building", 150 }, { "building", 600 }, { "built", 0 } };
     int n = 0, folders = 0, zips = 0;
     for (const auto& moment : moments)
@@ -345,17 +393,24 @@ TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibra
             EXPECT_EQ (tested.exitCode, 0) << tested.output;
         }
         expectLibraryOpensWhole();
-        folders += static_cast<int> (namesIn (systemTemp, "halcyra-pack-").size());
-        zips += static_cast<int> (namesIn (out, ".part").size());
+        folders += static_cast<int> (appsIn (systemTemp, "halcyra-pack-").size());
+        zips += static_cast<int> (appsIn (out, ".part").size());
 
-        startAgain();
+        ::setenv ("TMPDIR", systemTemp.c_str(), 1);
+        startAgain ([&] { return appsIn (systemTemp, "").empty() && appsIn (out, ".part").empty(); });
+        if (savedTmp != nullptr)
+            ::setenv ("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv ("TMPDIR");
         EXPECT_EQ (shell (library, "PRAGMA integrity_check"), "ok\n");
-        EXPECT_EQ (namesIn (systemTemp, ""), std::vector<std::string> {}) << "the next start sweeps the killed build's folder";
-        EXPECT_EQ (namesIn (out, ".part"), std::vector<std::string> {}) << "and its zip beside the target";
+        EXPECT_EQ (appsIn (systemTemp, ""), std::vector<std::string> {}) << "the next start sweeps the killed build's folder";
+        EXPECT_EQ (appsIn (out, ".part"), std::vector<std::string> {}) << "and its zip beside the target";
+        for (const auto& folder : { systemTemp, out, data / "tmp" })
+            expectLookAlikesWhole (folder);
     }
     std::cout << "[road] killed builds that left their folder: " << folders << ", their zip beside the target: " << zips
               << "; swept by the next start\n";
-    const auto packs = namesIn (out, ".zip");
+    const auto packs = appsIn (out, ".zip");
     for (const auto& name : packs)
         std::cout << "[road] a pack in place after the kills: " << name << "\n";
     EXPECT_FALSE (packs.empty()) << "the build that finished before its kill left its pack";

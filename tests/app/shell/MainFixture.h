@@ -90,7 +90,7 @@ struct CaptureComponentProbe
     static auto& openInBrowser (CaptureComponent& c) { return c.openInBrowser; }
     static bool packsOn (CaptureComponent& c) { return c.packsOn; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
-    static auto startCheck (CaptureComponent& c) { return c.libraryHold.startCheck(); }
+    static auto samplesCheck (CaptureComponent& c) { return c.libraryHold.samplesCheck(); }
     static const std::string& faultPath (CaptureComponent& c) { return c.libraryHold.faultPath(); }
     static auto& freeSpace (CaptureComponent& c) { return c.freeSpace; }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }

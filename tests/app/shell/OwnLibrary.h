@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        hold = {};
+        hold.close();
         std::filesystem::remove_all (data);
     }
 

@@ -110,7 +110,7 @@ TEST_F (MainComponent, ARestartOverADamagedSessionTableWritesNothingAndSessionOn
     main = std::make_unique<CaptureComponent> (libraryPath());
     main->afterFirstShow();
     ASSERT_TRUE (testwait::until ([this] { return Probe::libraryWindow (*main) != nullptr; })) << "the check refused the file";
-    EXPECT_EQ (Probe::startCheck (*main), vesk::library::LibraryInUse::StartCheck::failed);
+    EXPECT_EQ (Probe::samplesCheck (*main), vesk::library::LibraryInUse::SamplesCheck::none) << "the opening refused the file";
     const auto message = Probe::libraryWindow (*main)->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
     EXPECT_TRUE (message.startsWith ("The library could not be opened: what the library holds is damaged.")) << message;
     EXPECT_FALSE (Probe::currentSession (*main).has_value()) << "no session was made";
@@ -151,15 +151,15 @@ TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeOnceCheckedW
     main->afterFirstShow();
     ASSERT_TRUE (Probe::currentSession (*main).has_value());
     EXPECT_EQ (Probe::currentSession (*main)->id, bare.id);
-    ASSERT_TRUE (testwait::until ([this] { return Probe::startCheck (*main) == vesk::library::LibraryInUse::StartCheck::passed; }));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::samplesCheck (*main) == vesk::library::LibraryInUse::SamplesCheck::passed; }));
     ASSERT_TRUE (testwait::throughQueue());
 
     auto& library = Probe::library (*main);
     const auto after = library.guard ("test", [&] { return vesk::library::readSession (library, bare.id); });
     ASSERT_TRUE (after.ok());
-    EXPECT_TRUE (after.value().rig.has_value()) << "the form's defaults were saved once the check passed";
+    EXPECT_TRUE (after.value().rig.has_value()) << "the form's defaults were saved";
     ASSERT_TRUE (after.value().lastOpenedAt.has_value());
-    EXPECT_GT (*after.value().lastOpenedAt, bare.lastOpenedAt.value_or (0)) << "the opened time was written once the check passed";
+    EXPECT_GT (*after.value().lastOpenedAt, bare.lastOpenedAt.value_or (0)) << "the opened time was written";
     for (const auto& text : { Probe::status (*main), Probe::sessionStatus (*main).getText() })
         EXPECT_FALSE (text.contains ("another window or program")) << text;
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
