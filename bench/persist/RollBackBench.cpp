@@ -7,7 +7,8 @@
 // library's and the journal's pages from the page cache first (posix_fadvise on those files
 // alone); "warm" leaves them there. Reported in milliseconds, with the size in GiB, the journal's
 // size in KiB and the pages a rollback wrote back; seven kills each, their median. Beside it, the
-// rehearsal alone (the view of the file as the journal leaves it, checked), on one journal.
+// rehearsal alone (the view of the file as the journal leaves it, checked), on one journal, and
+// the anchor: the same opening with no journal, which every start makes.
 //
 // The 12 GiB library is made only when a 12 GiB benchmark runs (about a minute, and 12 GiB on the
 // build's disk): --benchmark_filter=rollback/1GiB for the quick figure.
@@ -137,6 +138,26 @@ void startAfterKill (benchmark::State& state, int gib, bool cold)
     state.counters["pages rolled back"] = facts.pages;
 }
 
+// The anchor: the same opening of the same library with no journal beside it, as any start makes it.
+void startWithoutJournal (benchmark::State& state, int gib, bool cold)
+{
+    auto& big = libraryOf (gib);
+    for (auto _ : state)
+    {
+        if (cold)
+            BigLibrary::dropFromCache (big.path);
+        const auto t0 = Clock::now();
+        auto opened = transfer::open (big.path.string(), transfer::OpenMode::remembered, {});
+        state.SetIterationTime (seconds (Clock::now() - t0));
+        if (! opened.ok())
+        {
+            state.SkipWithError (opened.failure().message.c_str());
+            break;
+        }
+    }
+    state.counters["GiB"] = big.gib;
+}
+
 // The rehearsal alone, on one journal left by one kill: it writes nothing, so it runs again and again.
 void rehearsalAlone (benchmark::State& state, int gib, bool cold)
 {
@@ -175,4 +196,8 @@ BENCHMARK_CAPTURE (rehearsalAlone, 1GiB warm, 1, false)->Name ("rollback/1GiB th
 BENCHMARK_CAPTURE (rehearsalAlone, 1GiB cold, 1, true)->Name ("rollback/1GiB the rehearsal alone, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (rehearsalAlone, 12GiB warm, 12, false)->Name ("rollback/12GiB the rehearsal alone, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (rehearsalAlone, 12GiB cold, 12, true)->Name ("rollback/12GiB the rehearsal alone, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 1GiB warm, 1, false)->Name ("rollback/1GiB start with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 1GiB cold, 1, true)->Name ("rollback/1GiB start with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 12GiB warm, 12, false)->Name ("rollback/12GiB start with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 12GiB cold, 12, true)->Name ("rollback/12GiB start with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 }

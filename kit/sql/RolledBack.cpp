@@ -140,9 +140,14 @@ void readRecords (RolledBack::State& state, std::int64_t journalBytes, std::int6
         if (header + sector > journalBytes || readUpTo (journal, magic, sizeof (magic), header, "journal") < sizeof (magic)
             || std::memcmp (magic, kJournalMagic, sizeof (magic)) != 0)
             return;
-        auto records = *field (journal, header + 8);
-        const auto nonce = *field (journal, header + 12);
-        const auto pages = *field (journal, header + 16);
+        const auto countField = field (journal, header + 8);
+        const auto nonceField = field (journal, header + 12);
+        const auto pagesField = field (journal, header + 16);
+        if (! countField || ! nonceField || ! pagesField)
+            return;
+        auto records = *countField;
+        const auto nonce = *nonceField;
+        const auto pages = *pagesField;
         if (first)
         {
             const auto sectorField = field (journal, header + 20);

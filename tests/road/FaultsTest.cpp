@@ -213,7 +213,8 @@ struct NoRoomForACopy
 struct Watched
 {
     int fd = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
-    explicit Watched (const fs::path& folder) { ::inotify_add_watch (fd, folder.c_str(), IN_CREATE | IN_MOVED_TO); }
+    bool watching = false;
+    explicit Watched (const fs::path& folder) { watching = fd >= 0 && ::inotify_add_watch (fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0; }
     ~Watched() { ::close (fd); }
     std::vector<std::string> made() const
     {
@@ -304,6 +305,7 @@ TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutA
                   << "; the library holds " << cut.sizeAtKill / 1024 << " KiB\n";
         {
             const Watched tmp (data / "tmp");
+            ASSERT_TRUE (tmp.watching);
             auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet);
             ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
             EXPECT_EQ (tmp.made(), std::vector<std::string> {}) << "nothing was made in the private temporary folder";
