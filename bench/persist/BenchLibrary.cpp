@@ -111,19 +111,33 @@ double seconds (Clock::duration d)
 BigLibrary::BigLibrary (double wantedGib)
 {
     constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    // Room for the library and 4 GiB beside it: the disk is shared, and a full one fails others too.
+    constexpr double kSpareGib = 4.0;
     root = benchFolder();
     path = root / "library.db";
-    auto library = openLibrary (path);
-    for (std::size_t i = 0; i < kChannels; ++i)
+    try
     {
-        raws.push_back (signal (kRawFrames, 0.5f + 0.05f * static_cast<float> (i)));
-        irs.push_back (signal (kIrFrames, 0.9f));
+        const auto space = std::filesystem::space (root);
+        if (static_cast<double> (space.available) < (wantedGib + kSpareGib) * kGiB)
+            throw std::runtime_error ("not enough free space for a library of " + std::to_string (wantedGib) + " GiB in " + root.string());
+        auto library = openLibrary (path);
+        for (std::size_t i = 0; i < kChannels; ++i)
+        {
+            raws.push_back (signal (kRawFrames, 0.5f + 0.05f * static_cast<float> (i)));
+            irs.push_back (signal (kIrFrames, 0.9f));
+        }
+        session = addSession (library);
+        rig = addOpenRig (library, session);
+        while (static_cast<double> (std::filesystem::file_size (path)) < wantedGib * kGiB)
+            saveTake (library, session, rig, ++takes, raws, irs);
+        gib = static_cast<double> (std::filesystem::file_size (path)) / kGiB;
     }
-    session = addSession (library);
-    rig = addOpenRig (library, session);
-    while (static_cast<double> (std::filesystem::file_size (path)) < wantedGib * kGiB)
-        saveTake (library, session, rig, ++takes, raws, irs);
-    gib = static_cast<double> (std::filesystem::file_size (path)) / kGiB;
+    catch (...)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root, ignored);
+        throw;
+    }
 }
 
 BigLibrary::~BigLibrary()

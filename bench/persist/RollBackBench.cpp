@@ -103,7 +103,7 @@ JournalFacts journalFacts (const fs::path& library)
     return facts;
 }
 
-void startAfterKill (benchmark::State& state, int gib, bool cold)
+void startAfterKillOnce (benchmark::State& state, int gib, bool cold)
 {
     auto& big = libraryOf (gib);
     JournalFacts facts;
@@ -139,7 +139,7 @@ void startAfterKill (benchmark::State& state, int gib, bool cold)
 }
 
 // The anchor: the same opening of the same library with no journal beside it, as any start makes it.
-void startWithoutJournal (benchmark::State& state, int gib, bool cold)
+void startWithoutJournalOnce (benchmark::State& state, int gib, bool cold)
 {
     auto& big = libraryOf (gib);
     for (auto _ : state)
@@ -159,7 +159,7 @@ void startWithoutJournal (benchmark::State& state, int gib, bool cold)
 }
 
 // The rehearsal alone, on one journal left by one kill: it writes nothing, so it runs again and again.
-void rehearsalAlone (benchmark::State& state, int gib, bool cold)
+void rehearsalAloneOnce (benchmark::State& state, int gib, bool cold)
 {
     auto& big = libraryOf (gib);
     killMidSave (big);
@@ -187,6 +187,25 @@ void rehearsalAlone (benchmark::State& state, int gib, bool cold)
     (void) transfer::open (big.path.string(), transfer::OpenMode::remembered, {});
     state.counters["GiB"] = big.gib;
 }
+
+// A failure (a full disk, a save that ended first) ends the benchmark in its words; the library
+// folder still goes when the program ends.
+template <void (*Run) (benchmark::State&, int, bool)>
+void guarded (benchmark::State& state, int gib, bool cold)
+{
+    try
+    {
+        Run (state, gib, cold);
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError (e.what());
+    }
+}
+
+void startAfterKill (benchmark::State& state, int gib, bool cold) { guarded<startAfterKillOnce> (state, gib, cold); }
+void startWithoutJournal (benchmark::State& state, int gib, bool cold) { guarded<startWithoutJournalOnce> (state, gib, cold); }
+void rehearsalAlone (benchmark::State& state, int gib, bool cold) { guarded<rehearsalAloneOnce> (state, gib, cold); }
 
 BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("rollback/1GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("rollback/1GiB start after a kill mid-save, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
