@@ -8,7 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vesk::bench
@@ -154,5 +158,37 @@ void BigLibrary::dropFromCache (const std::filesystem::path& file)
     ::fdatasync (fd);
     ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close (fd);
+}
+
+void BigLibrary::killMidSave()
+{
+    const auto sizeOf = [] (const std::filesystem::path& file) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size (file, error);
+        return error ? std::uintmax_t { 0 } : size;
+    };
+    const auto journal = std::filesystem::path (path.string() + "-journal");
+    const auto before = sizeOf (path);
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error ("fork failed");
+    if (child == 0)
+    {
+        auto library = openLibrary (path);
+        saveTake (library, session, rig, takes + 1, raws, irs);
+        ::_exit (0);
+    }
+    // Four pages of the take in the file: past the first spill of the save's cache.
+    constexpr std::uintmax_t kSpilled = 4 * 16384;
+    while (! (sizeOf (journal) > 0 && sizeOf (path) > before + kSpilled))
+    {
+        int status = 0;
+        if (::waitpid (child, &status, WNOHANG) == child)
+            throw std::runtime_error ("the save ended before it could be killed");
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+    ::kill (child, SIGKILL);
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
 }
 }

@@ -53,6 +53,11 @@ struct BigLibrary
     // writing back what is dirty.
     static void dropFromCache (const std::filesystem::path& file);
 
+    // Saves one more take in a process of its own (forked: no other thread of this one may be
+    // using SQLite) and kills it with SIGKILL once the save's journal is there and pages of the
+    // take have reached the file itself, which the next opening must take out again.
+    void killMidSave();
+
     std::filesystem::path root, path;
     double gib = 0.0;
     library::Id<library::SessionTag> session;

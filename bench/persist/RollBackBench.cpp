@@ -20,13 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <csignal>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -51,35 +48,6 @@ std::uintmax_t sizeOf (const fs::path& path)
     std::error_code error;
     const auto size = fs::file_size (path, error);
     return error ? 0 : size;
-}
-
-// A save of one more take in a process of its own, killed once it has written pages of the take
-// into the file itself, which the next opening must take out again.
-void killMidSave (BigLibrary& big)
-{
-    const auto journal = fs::path (big.path.string() + "-journal");
-    const auto before = sizeOf (big.path);
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error ("fork failed");
-    if (child == 0)
-    {
-        auto library = openLibrary (big.path);
-        saveTake (library, big.session, big.rig, big.takes + 1, big.raws, big.irs);
-        ::_exit (0);
-    }
-    // Four pages of the take in the file: past the first spill of the save's cache.
-    constexpr std::uintmax_t kSpilled = 4 * 16384;
-    while (! (sizeOf (journal) > 0 && sizeOf (big.path) > before + kSpilled))
-    {
-        int status = 0;
-        if (::waitpid (child, &status, WNOHANG) == child)
-            throw std::runtime_error ("the save ended before it could be killed");
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
-    }
-    ::kill (child, SIGKILL);
-    int status = 0;
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
 }
 
 struct JournalFacts
@@ -110,7 +78,7 @@ void startAfterKillOnce (benchmark::State& state, int gib, bool cold)
     for (auto _ : state)
     {
         state.PauseTiming();
-        killMidSave (big);
+        big.killMidSave();
         facts = journalFacts (big.path);
         if (cold)
         {
@@ -162,7 +130,7 @@ void startWithoutJournalOnce (benchmark::State& state, int gib, bool cold)
 void rehearsalAloneOnce (benchmark::State& state, int gib, bool cold)
 {
     auto& big = libraryOf (gib);
-    killMidSave (big);
+    big.killMidSave();
     const auto canonical = fs::canonical (big.path).string();
     int error = 0;
     auto handle = transfer::openFileHandle (canonical, error, transfer::readOnlyFlags(), 0);

@@ -1,0 +1,100 @@
+// start after a kill/<size>: the application's start after it was killed mid-save. A child
+// process saves one more take into the default library of a data folder, about 1 GiB or 12 GiB of
+// six-microphone takes, and is killed with SIGKILL once the save's pages have reached the file;
+// then the main component is made as the application makes it (which opens the library, rolling
+// the cut-short save back first) and its window is put on the screen and painted. Reported: the
+// time until the window is drawn, in milliseconds; "cold" drops the library's and the journal's
+// pages from the page cache first (posix_fadvise on those files alone). Five kills each, their
+// median. Needs a display: run it under xvfb-run. The 12 GiB library is made only when a 12 GiB
+// benchmark runs: --benchmark_filter=1GiB for the quick figure.
+
+#include "app/shell/CaptureComponent.h"
+#include "bench/persist/BenchLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+// The main component's own state, reached as its tests reach it.
+struct CaptureComponentProbe
+{
+    static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
+};
+
+namespace
+{
+using namespace vesk::bench;
+
+BigLibrary& libraryOf (int gib)
+{
+    const auto made = [] (double size) {
+        auto* library = new BigLibrary (size);
+        std::ofstream (library->root / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                       << "  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n</PROPERTIES>\n";
+        return std::unique_ptr<BigLibrary> (library);
+    };
+    if (gib == 1)
+    {
+        static const auto one = made (1.0);
+        return *one;
+    }
+    static const auto twelve = made (12.0);
+    return *twelve;
+}
+
+void startAfterKill (benchmark::State& state, int gib, bool cold)
+{
+    try
+    {
+        auto& big = libraryOf (gib);
+        ::setenv ("HALCYRA_DATA_DIR", big.root.c_str(), 1);
+        ::setenv ("HOME", (big.root / "home").c_str(), 1);
+        // Run as the application does, so the X11 layer sets up its error handlers; once for the
+        // whole program, which ends with it still up.
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        (void) gui;
+        for (auto _ : state)
+        {
+            big.killMidSave();
+            if (cold)
+            {
+                BigLibrary::dropFromCache (big.path);
+                BigLibrary::dropFromCache (big.path.string() + "-journal");
+            }
+
+            const auto t0 = Clock::now();
+            auto main = std::make_unique<CaptureComponent> (big.path);
+            main->setSize (1400, 900);
+            main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            main->setVisible (true);
+            if (auto* peer = main->getPeer())
+                peer->performAnyPendingRepaintsNow();
+            state.SetIterationTime (seconds (Clock::now() - t0));
+
+            if (! CaptureComponentProbe::hasLibrary (*main))
+            {
+                state.SkipWithError ("the library was not opened");
+                break;
+            }
+            // The component goes before the next kill: no thread of it may be in SQLite then.
+            main.reset();
+        }
+        state.counters["GiB"] = big.gib;
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError (e.what());
+    }
+}
+}
+
+BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("start after a kill/12GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
