@@ -36,7 +36,10 @@ struct Opened
 // opened at start-up, whose check runs on a thread of its own, and before which it takes no write.
 Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages = ReadPages::yes);
 
-// Rolls back a cut-short write beside a library that is not in use here, under its own lock.
+// Rolls back a cut-short write beside a library that is not in use here, under its own lock:
+// rehearsed first on a view of the file as the journal would leave it (RollBackRehearsal), then
+// done by SQLite, then the file must hold what was rehearsed and pass the check of its small
+// tables. Nothing is copied; a refused journal leaves the file and the journal as they were.
 Result<void> recoverJournal (const std::string& path, bool isDefault);
 Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, bool isDefault);
 

@@ -5,8 +5,9 @@
 // the cut-short save back first) and its window is put on the screen and painted. Reported: the
 // time until the window is drawn, in milliseconds; "cold" drops the library's and the journal's
 // pages from the page cache first (posix_fadvise on those files alone). Five kills each, their
-// median. Needs a display: run it under xvfb-run. The 12 GiB library is made only when a 12 GiB
-// benchmark runs: --benchmark_filter=1GiB for the quick figure.
+// median; beside it, the same start with no journal, which every start makes. Needs a display:
+// run it under xvfb-run. The 12 GiB library is made only when a 12 GiB benchmark runs:
+// --benchmark_filter=1GiB for the quick figure.
 
 #include "app/shell/CaptureComponent.h"
 #include "bench/persist/BenchLibrary.h"
@@ -47,7 +48,7 @@ BigLibrary& libraryOf (int gib)
     return *twelve;
 }
 
-void startAfterKill (benchmark::State& state, int gib, bool cold)
+void start (benchmark::State& state, int gib, bool cold, bool killed)
 {
     try
     {
@@ -61,11 +62,13 @@ void startAfterKill (benchmark::State& state, int gib, bool cold)
         (void) gui;
         for (auto _ : state)
         {
-            big.killMidSave();
+            if (killed)
+                big.killMidSave();
             if (cold)
             {
                 BigLibrary::dropFromCache (big.path);
-                BigLibrary::dropFromCache (big.path.string() + "-journal");
+                if (killed)
+                    BigLibrary::dropFromCache (big.path.string() + "-journal");
             }
 
             const auto t0 = Clock::now();
@@ -92,9 +95,17 @@ void startAfterKill (benchmark::State& state, int gib, bool cold)
         state.SkipWithError (e.what());
     }
 }
+
+void startAfterKill (benchmark::State& state, int gib, bool cold) { start (state, gib, cold, true); }
+// The anchor: the same start with no journal beside the library.
+void startWithoutJournal (benchmark::State& state, int gib, bool cold) { start (state, gib, cold, false); }
 }
 
 BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("start after a kill/12GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startWithoutJournal, 12GiB cold, 12, true)->Name ("start after a kill/12GiB window drawn with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
