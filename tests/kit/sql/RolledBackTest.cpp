@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ CutShort cutShort (const TempDir& dir, const std::string& change)
     made.journal = bytesOf (path + "-journal");
     db.exec ("ROLLBACK");
     return made;
+}
+
+// Whether the view reads what the file holds: its size, its first 16 MiB and its last 1 MiB (a
+// start size spoiled upwards makes both a sparse file of any size).
+::testing::AssertionResult sameBytes (const RolledBack& view, const fs::path& file)
+{
+    const auto size = static_cast<std::int64_t> (fs::file_size (file));
+    if (view.size() != size)
+        return ::testing::AssertionFailure() << "the view holds " << view.size() << " bytes, the file " << size;
+    std::ifstream in (file, std::ios::binary);
+    const auto part = [&] (std::int64_t from, std::int64_t to) {
+        std::string wanted (static_cast<std::size_t> (to - from), '\0'), seen (wanted.size(), '\0');
+        in.seekg (from);
+        in.read (wanted.data(), static_cast<std::streamsize> (wanted.size()));
+        view.readAt (reinterpret_cast<unsigned char*> (seen.data()), seen.size(), from);
+        return seen == wanted;
+    };
+    constexpr std::int64_t kHead = 16 << 20, kTail = 1 << 20;
+    if (! part (0, std::min (size, kHead)) || ! part (std::max<std::int64_t> (0, size - kTail), size))
+        return ::testing::AssertionFailure() << "the bytes differ";
+    return ::testing::AssertionSuccess();
 }
 
 // How many journal segments the copy holds: headers at the 512-byte sectors SQLite writes them in.
@@ -198,6 +220,52 @@ TEST (RolledBack, ShowsByteForByteWhatSqlitesOwnRollbackLeaves)
             EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t"), made.rowsBefore);
         }
     }
+}
+
+TEST (RolledBack, AgreesWithSqlitesOwnRollbackOnJournalsSpoiledAtRandom)
+{
+    const TempDir dir;
+    const auto made = cutShort (dir, "UPDATE t SET x = randomblob (310) WHERE id % 3 = 0");
+    std::mt19937 random (20270101);
+    const auto below = [&] (std::size_t n) { return std::uniform_int_distribution<std::size_t> (0, n - 1) (random); };
+    int compared = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto journal = made.journal;
+        // A header field of the first or a later segment, a byte anywhere, or the journal's end.
+        switch (round % 4)
+        {
+            case 0: journal[below (28)] = static_cast<char> (below (256)); break;
+            case 1: journal[512 * below (journal.size() / 512) + 8 + below (20)] ^= static_cast<char> (1 + below (255)); break;
+            case 2: for (int n = 0; n < 8; ++n) journal[below (journal.size())] = static_cast<char> (below (256)); break;
+            case 3: journal.resize (below (journal.size())); break;
+        }
+
+        const auto byHand = dir.file ("by-sqlite.db");
+        writeBytes (byHand, made.file);
+        writeBytes (byHand.string() + "-journal", journal);
+        try
+        {
+            auto db = openFile (byHand, OpenMode::readWrite);
+            (void) pragmaInt (db, "page_count", "page_count");
+        }
+        catch (const StoreError&)
+        {
+            continue; // SQLite could not roll it back: the opening refuses such a journal anyway
+        }
+        if (fs::exists (byHand.string() + "-journal") && fs::file_size (byHand.string() + "-journal") > 0 && journal[0] != '\0')
+            continue;
+
+        const auto viewed = dir.file ("viewed.db");
+        writeBytes (viewed, made.file);
+        writeBytes (viewed.string() + "-journal", journal);
+        const Descriptor file (viewed), journalFile (viewed.string() + "-journal");
+        const auto view = RolledBack::read (file.fd, journalFile.fd);
+        EXPECT_TRUE (sameBytes (view, byHand));
+        ++compared;
+    }
+    EXPECT_GT (compared, 40);
 }
 
 TEST (RolledBack, AConnectionOnTheViewNeitherWritesNorSeesTheJournal)
