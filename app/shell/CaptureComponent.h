@@ -732,6 +732,8 @@ private:
     // The file the last switch check passed, still open and locked, until it is installed or the
     // switch is given up: it is not read a second time.
     std::shared_ptr<vesk::library::transfer::Checked> switchChecked;
+    // The window has shown once (afterFirstShow), and the audio device was asked for.
+    bool firstShown = false, audioOpenAsked = false;
 
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;
