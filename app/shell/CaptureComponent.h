@@ -965,6 +965,8 @@ public:
     void filterEditDone();
     // A strip by index; any other index selects the Master.
     void selectStrip (int index);
+    // The strip of the spectrum view's curve at that index in its list, the Master for the mix's.
+    void selectCurve (int index);
 
 private:
     void wireAudition();
