@@ -38,6 +38,7 @@
 #include "persist/DeletedSessions.h"
 #include "persist/LibraryInUse.h"
 #include "persist/MixList.h"
+#include "persist/NameLimit.h"
 #include "persist/Records.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -202,6 +203,10 @@ private:
     bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
     bool createSession (const juce::String& name, bool withRig);
     void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
+    // reportFailure for a write of a name: when the library refused it by its rules and the name is
+    // over the limit, the sentence says the limit after the reason (MainMixTakes.cpp).
+    void reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
+                            vesk::library::NameOf what);
     void showStatus (const juce::String& text);
     void flushStatus();
 
@@ -964,6 +969,8 @@ public:
     void filterEditDone();
     // A strip by index; any other index selects the Master.
     void selectStrip (int index);
+    // The strip of the spectrum view's curve at that index in its list, the Master for the mix's.
+    void selectCurve (int index);
 
 private:
     void wireAudition();
