@@ -1,4 +1,5 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/Snapshot.h"
 
 #include "model/Settings.h"
 #include "persist/LibraryInUse.h"
@@ -220,6 +221,8 @@ TEST_F (DamagedSamples, TheFaultFoundAfterTheWindowShowedIsAnsweredAndTheDeviceS
     auto* box = Probe::libraryWindow (*main);
     EXPECT_TRUE (box->getDescription().contains ("damaged")) << box->getDescription();
     EXPECT_EQ (Probe::samplesCheck (*main), vesk::library::LibraryInUse::SamplesCheck::failed);
+    main->setSize (1280, 880);
+    keepSnapshot (*main, "samples-fault-after-show");
 
     click (*box, "Use the default library");
     ASSERT_TRUE (testwait::until ([this] { return Probe::hasLibrary (*main) && Probe::libraryWindow (*main) == nullptr
