@@ -1,5 +1,6 @@
 #include "IrFiles.h"
 
+#include "audio/DiTrack.h"
 #include "audio/IrAlign.h"
 #include "audio/IrFileRead.h"
 #include "audio/IrImport.h"
@@ -7,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace vesk::irimport::testing
 {
@@ -194,27 +199,92 @@ TEST_F (IrFolder, RefusesAFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDec
     EXPECT_EQ (plan.skipped, names);
 }
 
-TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamples)
+namespace
 {
-    // Metadata the reader never parses, between the format and the samples, as recorders write it.
-    const auto ir = clickAt (480, 40, 0.5f);
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (writeIr (at ("plain.wav"), Format::wav, 48000.0, ir).loadFileAsData (bytes));
-    const auto data = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
-    ASSERT_NE (data, std::string::npos);
-    juce::MemoryBlock tagged (bytes.getData(), data);
-    const char metadata[] = "LIST\x0c\0\0\0INFOISFT\0\0\0\0iXML\x04\0\0\0<a/>smpl\x08\0\0\0\xff\xff\xff\x7f\0\0\0\0";
-    tagged.append (metadata, sizeof (metadata) - 1);
-    tagged.append (static_cast<const char*> (bytes.getData()) + data, bytes.getSize() - data);
-    const auto riff = static_cast<std::uint32_t> (tagged.getSize() - 8);
-    tagged.copyFrom (&riff, 4, 4);
-    const auto file = at ("tagged.wav");
-    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getSize()));
+std::string littleEndian (std::uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char> ((v >> (8 * i)) & 0xff);
+    return out;
+}
 
-    const auto read = readIrFile (formats, file, 2.0, 0.0);
-    ASSERT_TRUE (read.file.has_value());
-    ASSERT_EQ (read.file->samples.size(), ir.size());
-    EXPECT_NEAR (read.file->samples[40], 0.5f, 1e-6f);
+std::string bigEndian (std::uint32_t v, int bytes)
+{
+    auto out = littleEndian (v, bytes);
+    return { out.rbegin(), out.rend() };
+}
+
+// A 16-bit mono file at 48 kHz with the given chunks before and after its samples.
+std::string wavFile (const std::string& before, const std::vector<std::int16_t>& samples, const std::string& after)
+{
+    std::string data;
+    for (const auto v : samples)
+        data += littleEndian (static_cast<std::uint16_t> (v), 2);
+    const auto body = "WAVEfmt " + littleEndian (16, 4) + littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (48000, 4)
+                    + littleEndian (96000, 4) + littleEndian (2, 2) + littleEndian (16, 2) + before + "data"
+                    + littleEndian (static_cast<std::uint32_t> (data.size()), 4) + data + after;
+    return "RIFF" + littleEndian (static_cast<std::uint32_t> (body.size()), 4) + body;
+}
+
+std::string aiffFile (const std::string& before, const std::vector<std::int16_t>& samples)
+{
+    std::string data;
+    for (const auto v : samples)
+        data += bigEndian (static_cast<std::uint16_t> (v), 2);
+    // 48000 as an 80-bit extended number.
+    const std::string rate ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);
+    const auto body = "AIFFCOMM" + bigEndian (18, 4) + bigEndian (1, 2) + bigEndian (static_cast<std::uint32_t> (samples.size()), 4)
+                    + bigEndian (16, 2) + rate + before + "SSND" + bigEndian (static_cast<std::uint32_t> (data.size() + 8), 4)
+                    + std::string (8, '\0') + data;
+    return "FORM" + bigEndian (static_cast<std::uint32_t> (body.size()), 4) + body;
+}
+}
+
+TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamplesAndKeepsItsSamples)
+{
+    // Samples that spell chunk ids: "LIST" and "MARK" each followed by a zero length.
+    std::vector<std::int16_t> samples (480, 3);
+    samples[40] = 16384;
+    const std::int16_t spelled[] = { 0x494c, 0x5453, 0, 0, 0x414d, 0x4b52, 0, 0 };
+    std::copy (std::begin (spelled), std::end (spelled), samples.begin() + 100);
+    std::vector<std::int16_t> aiffSpelled (samples);
+    // Read big-endian, "MARK" is 0x4d41 0x524b.
+    aiffSpelled[104] = 0x4d41;
+    aiffSpelled[105] = 0x524b;
+    const std::string markers = "MARK" + bigEndian (10, 4) + bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + std::string (2, '\0');
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const std::vector<std::int16_t>& samples;
+    };
+    const Case cases[] = {
+        // Metadata the reader never parses, between the format and the samples, as recorders write it.
+        { "tagged.wav", wavFile (std::string ("LIST\x0c\0\0\0INFOISFT\0\0\0\0iXML\x04\0\0\0<a/>smpl\x08\0\0\0\xff\xff\xff\x7f\0\0\0\0", 48), samples, {}), samples },
+        { "empty list.wav", wavFile (std::string ("LIST\0\0\0\0", 8), samples, {}) , samples },
+        { "empty bext.wav", wavFile (std::string ("bext\0\0\0\0iXML\x03\0\0\0<a>\0", 20), samples, {}), samples },
+        { "list after.wav", wavFile ({}, samples, std::string ("LIST\x04\0\0\0INFO", 12)), samples },
+        { "marked.aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), aiffSpelled), aiffSpelled },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = at (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto read = readIrFile (formats, file, 2.0, 0.0);
+        ASSERT_TRUE (read.file.has_value()) << c.name;
+        const auto di = ditrack::readDiTrack (formats, file);
+        ASSERT_EQ (di.outcome, ditrack::Outcome::read) << c.name;
+        ASSERT_EQ (read.file->samples.size(), c.samples.size()) << c.name;
+        ASSERT_EQ (di.samples.size(), c.samples.size()) << c.name;
+        for (std::size_t i = 0; i < c.samples.size(); ++i)
+        {
+            const float expected = static_cast<float> (c.samples[i]) / 32768.0f;
+            EXPECT_EQ (read.file->samples[i], expected) << c.name << " at " << i;
+            EXPECT_EQ (di.samples[i], expected) << c.name << " at " << i;
+        }
+    }
 }
 
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
