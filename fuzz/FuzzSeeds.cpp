@@ -6,6 +6,8 @@
 #include "export/PackJob.h"
 #include "export/PackZip.h"
 #include "fuzz/LibraryInput.h"
+#include "kit/sql/Db.h"
+#include "kit/sql/OpenStore.h"
 #include "persist/Opened.h"
 #include "persist/PackFile.h"
 
@@ -14,12 +16,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace
@@ -108,14 +110,20 @@ bool library (const fs::path& folder)
 
     const auto copy = work / "Copy.cablibrary";
     const auto journal = work / "Copy.cablibrary-journal";
-    fs::copy_file (file, copy, fs::copy_options::overwrite_existing);
-    sqlite3* db = nullptr;
-    good = good && sqlite3_open_v2 (copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-        && sqlite3_exec (db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE; PRAGMA user_version = 99", nullptr, nullptr, nullptr) == SQLITE_OK
-        && fs::file_size (journal) > 0
-        && writeLibraryInput (folder / "Halcyra with journal.cablibrary",
-                              bytesOf (copy) + std::string (vesk::fuzzing::kJournalSeparator) + bytesOf (journal));
-    sqlite3_close (db);
+    try
+    {
+        fs::copy_file (file, copy, fs::copy_options::overwrite_existing);
+        auto db = korvell::sql::sqlite::openFile (copy, korvell::sql::sqlite::OpenMode::readWrite);
+        db.exec ("PRAGMA cache_size = 1; BEGIN IMMEDIATE; PRAGMA user_version = 99");
+        good = good && fs::file_size (journal) > 0
+            && writeLibraryInput (folder / "Halcyra with journal.cablibrary",
+                                  bytesOf (copy) + std::string (vesk::fuzzing::kJournalSeparator) + bytesOf (journal));
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "fuzz_seeds: the journal case: %s\n", e.what());
+        good = false;
+    }
     fs::remove_all (work);
     return good;
 }
