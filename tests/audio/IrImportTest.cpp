@@ -1,6 +1,7 @@
 #include "IrFiles.h"
 
 #include "audio/DiTrack.h"
+#include "audio/FileAudioChunks.h"
 #include "audio/IrAlign.h"
 #include "audio/IrFileRead.h"
 #include "audio/IrImport.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vesk::irimport::testing
@@ -215,16 +217,25 @@ std::string bigEndian (std::uint32_t v, int bytes)
     return { out.rbegin(), out.rend() };
 }
 
-// A 16-bit mono file at 48 kHz with the given chunks before and after its samples.
-std::string wavFile (const std::string& before, const std::vector<std::int16_t>& samples, const std::string& after)
+// A 16-bit mono file at 48 kHz with the given chunks before and after its samples; as RF64, its
+// sizes in a ds64 chunk.
+std::string wavFile (const std::string& before, const std::vector<std::int16_t>& samples, const std::string& after,
+                     bool rf64 = false)
 {
     std::string data;
     for (const auto v : samples)
         data += littleEndian (static_cast<std::uint16_t> (v), 2);
-    const auto body = "WAVEfmt " + littleEndian (16, 4) + littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (48000, 4)
-                    + littleEndian (96000, 4) + littleEndian (2, 2) + littleEndian (16, 2) + before + "data"
-                    + littleEndian (static_cast<std::uint32_t> (data.size()), 4) + data + after;
-    return "RIFF" + littleEndian (static_cast<std::uint32_t> (body.size()), 4) + body;
+    const auto dataSize = static_cast<std::uint32_t> (data.size());
+    const auto chunks = "fmt " + littleEndian (16, 4) + littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (48000, 4)
+                      + littleEndian (96000, 4) + littleEndian (2, 2) + littleEndian (16, 2) + before + "data"
+                      + littleEndian (rf64 ? 0xffffffffu : dataSize, 4) + data + after;
+    if (! rf64)
+        return "RIFF" + littleEndian (static_cast<std::uint32_t> (chunks.size() + 4), 4) + "WAVE" + chunks;
+    const auto riffSize = static_cast<std::uint32_t> (4 + 36 + chunks.size());
+    const auto ds64 = "ds64" + littleEndian (28, 4) + littleEndian (riffSize, 4) + littleEndian (0, 4) + littleEndian (dataSize, 4)
+                    + littleEndian (0, 4) + littleEndian (static_cast<std::uint32_t> (samples.size()), 4) + littleEndian (0, 4)
+                    + littleEndian (0, 4);
+    return "RF64" + littleEndian (0xffffffffu, 4) + "WAVE" + ds64 + chunks;
 }
 
 std::string aiffFile (const std::string& before, const std::vector<std::int16_t>& samples)
@@ -266,6 +277,7 @@ TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamplesAndKeepsItsSa
         { "empty list.wav", wavFile (std::string ("LIST\0\0\0\0", 8), samples, {}) , samples },
         { "empty bext.wav", wavFile (std::string ("bext\0\0\0\0iXML\x03\0\0\0<a>\0", 20), samples, {}), samples },
         { "list after.wav", wavFile ({}, samples, std::string ("LIST\x04\0\0\0INFO", 12)), samples },
+        { "rf64.wav", wavFile (std::string ("LIST\0\0\0\0iXML\x04\0\0\0<a/>", 20), samples, {}, true), samples },
         { "marked.aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), aiffSpelled), aiffSpelled },
     };
     for (const auto& c : cases)
@@ -285,6 +297,42 @@ TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamplesAndKeepsItsSa
             EXPECT_EQ (di.samples[i], expected) << c.name << " at " << i;
         }
     }
+}
+
+TEST (FileAudioChunks, WalksTheChunksAsTheReadersDoAndHidesOnlyTheirMetadata)
+{
+    const std::vector<std::int16_t> samples (480, 3);
+    const std::string markers = "MARK" + bigEndian (10, 4) + bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + std::string (2, '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        // Each chunk the reader meets: its id, offset and length, and whether it is hidden.
+        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, bool>> chunks;
+    };
+    const Case cases[] = {
+        { "rf64", wavFile (std::string ("LIST\0\0\0\0iXML\x04\0\0\0<a/>", 20), samples, {}, true),
+          { { "fmt ", 48, 16, false }, { "LIST", 72, 0, false }, { "iXML", 80, 4, true }, { "data", 92, 960, false } } },
+        // The WAV reader stops at an empty chunk it does not know.
+        { "unknown empty", wavFile (std::string ("abcd\0\0\0\0", 8), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
+          { { "fmt ", 12, 16, false }, { "abcd", 36, 0, false } } },
+        { "odd", wavFile (std::string ("bext\x03\0\0\0abc\0", 12), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
+          { { "fmt ", 12, 16, false }, { "bext", 36, 3, true }, { "data", 48, 960, false }, { "LIST", 1016, 4, true } } },
+        { "aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), samples),
+          { { "COMM", 12, 18, false }, { "MARK", 38, 10, true }, { "MARK", 56, 0, true }, { "SSND", 64, 968, false } } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto walked = fileaudio::walkChunks (in);
+        EXPECT_EQ (walked.aiff, std::string (c.name) == "aiff") << c.name;
+        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, bool>> got;
+        for (const auto& chunk : walked.chunks)
+            got.emplace_back (std::string (chunk.id.data(), 4), chunk.at, chunk.length, fileaudio::hiddenFromReader (chunk, walked.aiff));
+        EXPECT_EQ (got, c.chunks) << c.name;
+    }
+    juce::MemoryInputStream text ("not audio", 9, false);
+    EXPECT_TRUE (fileaudio::walkChunks (text).chunks.empty());
 }
 
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)
