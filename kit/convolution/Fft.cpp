@@ -310,14 +310,15 @@ void realPass (double* x, std::size_t count) noexcept
             const double bi = x[2 * j + 1];
             const double wr = w[2 * r];
             const double wi = w[2 * r + 1];
-            // e = (a + conj b) / 2, d = (a - conj b) / 2, for a = Z[k] and b = Z[half - k].
+            // e = a + conj b and d = a - conj b, for a and b the values at k and half - k.
             const double er = ar + br;
             const double ei = ai - bi;
             const double dr = ar - br;
             const double di = ai + bi;
             if constexpr (inverse)
             {
-                // From X[k] = a and X[half - k] = b: Z[k] = e + i * d * conj (w), both doubled.
+                // From a = X[k] and b = X[half - k]: twice Z[k] = e + i * conj (w) * d, and twice
+                // Z[half - k] its mirror.
                 const double tr = dr * wr + di * wi;
                 const double ti = di * wr - dr * wi;
                 x[2 * k] = er - ti;
@@ -327,7 +328,8 @@ void realPass (double* x, std::size_t count) noexcept
             }
             else
             {
-                // X[k] = e - i * w * d and X[half - k] = conj (e + i * w * d), halved.
+                // From a = Z[k] and b = Z[half - k]: X[k] = (e - i * w * d) / 2 and
+                // X[half - k] = conj (e + i * w * d) / 2.
                 const double tr = wr * dr - wi * di;
                 const double ti = wr * di + wi * dr;
                 x[2 * k] = 0.5 * (er + ti);
