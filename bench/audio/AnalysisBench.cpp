@@ -66,7 +66,8 @@ void analyseSixMics (benchmark::State& state)
 }
 }
 
-// Argument 0: one thread per core, as the program runs it; 1: one thread.
+// Argument 0: the worker threads the program runs it on (four at once here, by its memory
+// bound); 1: one thread.
 BENCHMARK (analyseSixMics)
     ->Name ("analysis/6 mics, 20 s sweep at 96 kHz, threads")
     ->Arg (0)
