@@ -45,7 +45,7 @@ bool claimFile (Claims& claims, const exportplan::Deliverable& deliverable, cons
 
 DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<exportplan::Deliverable>& deliverables,
                                    const IrSource& irSource, const RawSource& rawSource, double sourceRate,
-                                   Sync sync)
+                                   Sync sync, const CarryOn& carryOn)
 {
     DeliverableTally tally;
     detail::Claims claims;
@@ -54,7 +54,7 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
     std::vector<double> cached;
     std::optional<std::pair<std::int32_t, std::int64_t>> cachedKey;
 
-    for (const auto& deliverable : deliverables)
+    const auto writeOne = [&] (const exportplan::Deliverable& deliverable)
     {
         const auto file = folder.getChildFile (juce::String::fromUTF8 (deliverable.path.c_str()));
         bool ok = false;
@@ -62,7 +62,7 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
         if (deliverable.kind == exportplan::DeliverableKind::raw)
         {
             if (! rawSource)
-                continue;
+                return;
             if (! raw)
             {
                 raw.emplace (rawSource());
@@ -72,17 +72,17 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
             if (! raw->ok())
             {
                 ++tally.failed;
-                continue;
+                return;
             }
             const auto& audio = raw->value();
             if (deliverable.micIndex < 0 || static_cast<std::size_t> (deliverable.micIndex) >= audio.channels.size())
             {
                 ++tally.failed;
                 tally.failedFiles.push_back (deliverable.path);
-                continue;
+                return;
             }
             if (! detail::claimFile (claims, deliverable, file, tally))
-                continue;
+                return;
             (void) file.getParentDirectory().createDirectory();
             const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)].samples;
             ok = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
@@ -92,9 +92,9 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
         {
             const auto& samples = irSource (deliverable.micIndex);
             if (samples.empty())
-                continue;
+                return;
             if (! detail::claimFile (claims, deliverable, file, tally))
-                continue;
+                return;
 
             const std::pair key { deliverable.micIndex, static_cast<std::int64_t> (deliverable.rateHz) };
             if (cachedKey != key)
@@ -116,6 +116,13 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
             ++tally.failed;
             tally.failedFiles.push_back (deliverable.path);
         }
+    };
+
+    for (const auto& deliverable : deliverables)
+    {
+        writeOne (deliverable);
+        if (carryOn && ! carryOn())
+            break;
     }
     return tally;
 }

@@ -136,25 +136,33 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
     std::vector<char> ended (lists.size(), 0);
     std::size_t told = 0;
     std::size_t done = 0;
+    // A cancel is seen between files; what was written until then is still counted.
+    const CarryOn carryOn = [&progress]
+    {
+        if (progress.reached)
+            progress.reached (Step::irFile);
+        return ! cancelled (progress);
+    };
     workers::runEach (lists.size() + 1, [&] (std::size_t t)
     {
         if (t == lists.size())
             return alongside();
-        checkCancel (progress);
+        if (cancelled (progress))
+            return;
         const auto& take = job.contents.takes[t];
         detail::TakeIrs source (take);
-        tallies[t] = writeDeliverable (irs, lists[t], std::ref (source), {}, static_cast<double> (take.sampleRate), Sync::no);
+        tallies[t] = writeDeliverable (irs, lists[t], std::ref (source), {}, static_cast<double> (take.sampleRate), Sync::no, carryOn);
     }, [&] (std::size_t t)
     {
         if (t == lists.size())
             return;
         ended[t] = 1;
-        for (; told < lists.size() && ended[told] != 0; ++told)
+        for (; told < lists.size() && ended[told] != 0 && ! cancelled (progress); ++told)
         {
             done += lists[told].size();
             tell (progress, static_cast<double> (done) * kIrShare / static_cast<double> (total));
         }
-    });
+    }, progress.mostThreads);
 
     // In take order, as one thread would have counted them.
     for (const auto& tally : tallies)
@@ -163,6 +171,7 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
         built.failed += tally.failed;
         built.failedFiles.insert (built.failedFiles.end(), tally.failedFiles.begin(), tally.failedFiles.end());
     }
+    checkCancel (progress);
 
     for (const auto& planned : job.plannedFiles)
         if (! seen.contains (planned.takeNumber))
@@ -175,8 +184,9 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
 
 // Tells no progress: it runs beside the IR files, on a worker thread.
 void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path& readerFolder,
-                       const std::atomic<bool>* cancel, Built& built)
+                       const Progress& progress, Built& built)
 {
+    checkCancel (progress);
     const auto written = pack::write (packFile, job.contents, kPackByteLimit, {});
     if (const auto* refusal = std::get_if<pack::Refusal> (&written))
     {
@@ -192,7 +202,10 @@ void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path&
     limits.openTicksPerObject = 8;
     limits.schemaTicksPerObject = 48;
     limits.openMillis = 5000;
-    limits.cancel = cancel;
+    limits.cancel = progress.cancel;
+    checkCancel (progress);
+    if (progress.reached)
+        progress.reached (Step::readBack);
     const auto read = pack::read (packFile, readerFolder, limits);
     if (const auto* refusal = std::get_if<pack::Refusal> (&read))
     {
@@ -354,7 +367,7 @@ Built build (const Job& job, const juce::File& target, const Progress& progress)
             try
             {
                 // The reader's private copy goes into the build's own private folder, not the shared one.
-                writeAndReadBack (job, fs::path (appdata::pathString (packFile)), *made, progress.cancel, packBuilt);
+                writeAndReadBack (job, fs::path (appdata::pathString (packFile)), *made, progress, packBuilt);
             }
             catch (Stop& stop)
             {
