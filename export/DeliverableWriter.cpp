@@ -5,7 +5,9 @@
 #include "kit/convolution/Resample.h"
 #include "persist/FileId.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace vesk::packexport
 {
@@ -57,7 +59,14 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
     const auto writeOne = [&] (const exportplan::Deliverable& deliverable)
     {
         const auto file = folder.getChildFile (juce::String::fromUTF8 (deliverable.path.c_str()));
-        bool ok = false;
+        Written written;
+        // The folder's own error is the reason: the file's would only say that the folder is missing.
+        const auto makeFolder = [&file]
+        {
+            std::error_code error;
+            std::filesystem::create_directories (std::filesystem::path (file.getParentDirectory().getFullPathName().toStdString()), error);
+            return Written { ! error, error.value() };
+        };
 
         if (deliverable.kind == exportplan::DeliverableKind::raw)
         {
@@ -83,10 +92,11 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
             }
             if (! detail::claimFile (claims, deliverable, file, tally))
                 return;
-            (void) file.getParentDirectory().createDirectory();
             const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)].samples;
-            ok = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
-                              static_cast<double> (audio.sampleRate), sync);
+            written = makeFolder();
+            if (written)
+                written = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
+                                       static_cast<double> (audio.sampleRate), sync);
         }
         else
         {
@@ -102,11 +112,12 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
                 cached = korvell::convolution::resample (samples, sourceRate, deliverable.rateHz);
                 cachedKey = key;
             }
-            (void) file.getParentDirectory().createDirectory();
-            ok = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz, sync);
+            written = makeFolder();
+            if (written)
+                written = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz, sync);
         }
 
-        if (ok)
+        if (written)
         {
             ++tally.written;
             detail::noteWritten (claims, file);
@@ -114,6 +125,8 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
         else
         {
             ++tally.failed;
+            if (tally.failedFiles.empty())
+                tally.firstFileError = written.error;
             tally.failedFiles.push_back (deliverable.path);
         }
     };

@@ -1,5 +1,6 @@
 #include "export/PackZip.h"
 
+#include "export/WholeFile.h"
 #include "model/DataFolder.h"
 #include "persist/ExclusiveRename.h"
 #include "persist/Leftovers.h"
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +19,6 @@ namespace
 {
 constexpr int kCompressionLevel = 6;
 constexpr int kStreamBuffer = 16384;
-constexpr int kNameAttempts = 16;
 
 // zlib's worst case for deflate is a few bytes per 16 KiB block plus a little; this is generous.
 std::uint64_t deflatedBound (std::uint64_t bytes)
@@ -49,25 +48,24 @@ class BesideTarget
 public:
     explicit BesideTarget (const juce::File& target)
     {
-        std::random_device random;
         const auto folder = target.getParentDirectory();
-        for (int attempt = 0; attempt < kNameAttempts && path.isEmpty(); ++attempt)
+        std::string made;
+        // The umask applies, so the zip ends up with the permissions of any new file.
+        const int fd = createFresh ([&] (std::uint64_t salt)
         {
-            const auto salt = (static_cast<std::uint64_t> (random()) << 32) | random();
             const auto name = "." + target.getFileName() + "." + juce::String::toHexString (static_cast<juce::int64> (salt)) + ".part";
-            const auto candidate = folder.getChildFile (name);
-            // The umask applies, so the zip ends up with the permissions of any new file.
-            const int fd = ::open (appdata::pathString (candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            // Held open and locked for the build's length: a sweep leaves a zip being written alone.
-            if (fd >= 0 && library::transfer::holdAsWork (fd))
-            {
-                held = fd;
-                path = candidate.getFullPathName();
-            }
-            else if (fd >= 0)
-                ::close (fd);
-            else if (errno != EEXIST)
-                break;
+            return appdata::pathString (folder.getChildFile (name));
+        }, made);
+        // Held open and locked for the build's length: a sweep leaves a zip being written alone.
+        if (fd >= 0 && library::transfer::holdAsWork (fd))
+        {
+            held = fd;
+            path = juce::String::fromUTF8 (made.c_str());
+        }
+        else if (fd >= 0)
+        {
+            (void) ::unlink (made.c_str());
+            ::close (fd);
         }
     }
 

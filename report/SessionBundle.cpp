@@ -44,7 +44,7 @@ bool makePrivateFolder (const std::filesystem::path& folder)
 
 bool writeWhole (const std::filesystem::path& path, std::string_view bytes)
 {
-    return packexport::writeWholeFile (path.string(), std::as_bytes (std::span (bytes.data(), bytes.size())));
+    return static_cast<bool> (packexport::writeWholeFile (path.string(), std::as_bytes (std::span (bytes.data(), bytes.size()))));
 }
 
 // Adds every file below folder under prefix and its relative path; false when the zip could not
