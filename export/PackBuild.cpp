@@ -187,9 +187,11 @@ void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path&
                        const Progress& progress, Built& built)
 {
     checkCancel (progress);
-    const auto written = pack::write (packFile, job.contents, kPackByteLimit, {});
+    const auto written = pack::write (packFile, job.contents, kPackByteLimit, {}, progress.cancel);
     if (const auto* refusal = std::get_if<pack::Refusal> (&written))
     {
+        if (refusal->kind == pack::RefusalKind::cancelled)
+            throw Stop { Kind::cancelled, {} };
         built.refusal = *refusal;
         built.refusedOnReading = false;
         throw Stop { Kind::packFailed, refusal->detail };

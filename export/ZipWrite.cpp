@@ -183,7 +183,10 @@ Bytes unicodePathField (const std::string& name)
 class Sink
 {
 public:
-    explicit Sink (juce::OutputStream& target) : counted (target, 0, {}) {}
+    Sink (juce::OutputStream& target, std::int64_t total, CountedStream::ProgressFn progress)
+        : counted (target, total, std::move (progress))
+    {
+    }
 
     bool put (const void* data, std::size_t bytes)
     {
@@ -252,10 +255,9 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
         total += entries[e].bytes;
     }
 
-    Sink sink (out);
+    Sink sink (out, total, run.progress);
     std::atomic<bool> stop { false };
     std::size_t nextEntry = 0;
-    std::int64_t behind = 0;
 
     // Writes every entry whose pieces are all in, in order, and frees them.
     const auto writeReady = [&]
@@ -293,8 +295,7 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
                 std::vector<unsigned char>().swap (p->raw);
                 std::vector<unsigned char>().swap (p->deflated);
             }
-            behind += bytes;
-            if (! ok || (run.progress && ! run.progress (static_cast<double> (behind) / static_cast<double> (std::max<std::int64_t> (total, 1)))))
+            if (! ok)
                 stop = true;
         }
     };

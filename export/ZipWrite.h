@@ -37,7 +37,8 @@ struct ZipRun
 {
     int compressionLevel = 6; // 0: every entry stored
     std::size_t mostThreads = 0; // 0: one per core
-    // After each entry is written: the share of the entries' bytes behind; false stops the zip.
+    // As the zip is written: the bytes written so far against the entries' sizes before
+    // compression (so it usually ends below 1); false stops the zip before the next write.
     std::function<bool (double fraction)> progress;
 };
 

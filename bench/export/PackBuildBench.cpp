@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -110,50 +109,48 @@ void packBuild (benchmark::State& state)
     }
 }
 
-// From the cancel, set by another thread once a tenth of the IR files are written, to the build's
-// return; the time is the cancel's latency, not the build's.
+// From the cancel, set as the given share (percent) of the IR files are written, to the build's
+// return (its temporary files removed); the time is the cancel's latency, not the build's.
 void cancelLatency (benchmark::State& state)
 {
     const auto job = benchJob (static_cast<int> (state.range (0)));
     const BenchFolder folder;
     const auto target = folder.file ("Bench Pack.zip");
-    const auto tenth = static_cast<int> (job.plannedFiles.size() / 10);
+    const auto due = static_cast<int> (job.plannedFiles.size() * static_cast<std::size_t> (state.range (1)) / 100);
 
     for (auto _ : state)
     {
         std::atomic<bool> cancel { false };
         std::atomic<int> files { 0 };
-        std::atomic<bool> due { false };
+        std::atomic<std::int64_t> setAt { 0 };
+        std::atomic<std::int64_t> lastFileAt { 0 };
         packexport::Progress progress;
         progress.cancel = &cancel;
         progress.reached = [&] (packexport::Step step)
         {
-            if (step == packexport::Step::irFile && ++files == tenth)
-                due = true;
+            if (step == packexport::Step::irFile && ++files == due)
+            {
+                setAt = std::chrono::steady_clock::now().time_since_epoch().count();
+                cancel = true;
+            }
+            lastFileAt = std::chrono::steady_clock::now().time_since_epoch().count();
         };
-        std::chrono::steady_clock::time_point setAt;
-        std::thread canceller ([&]
-        {
-            while (! due)
-                std::this_thread::yield();
-            setAt = std::chrono::steady_clock::now();
-            cancel = true;
-        });
         const auto built = packexport::build (job, target, progress);
-        const auto ended = std::chrono::steady_clock::now();
-        canceller.join();
+        const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
         if (built.kind != packexport::Built::Kind::cancelled)
         {
             state.SkipWithError ("the build was not cancelled");
             break;
         }
-        state.SetIterationTime (std::chrono::duration<double> (ended - setAt).count());
-        state.counters["filesAfter"] = files.load() - tenth;
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::duration (ended - setAt)).count());
+        state.counters["filesAfter"] = files.load() - due;
+        // The IR writers' share of the latency: the rest is the removal of the build's temporary files.
+        state.counters["writersMs"] = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::duration (lastFileAt - setAt)).count();
     }
 }
 }
 
 BENCHMARK (packBuild)->Name ("pack build/4 takes x 6 mics, 420 IR files")->Arg (4)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (packBuild)->Name ("pack build/28 takes x 6 mics, 2940 IR files")->Arg (28)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (cancelLatency)->Name ("pack build cancel/28 takes, set after 294 IR files")->Arg (28)->UseManualTime()
-    ->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (cancelLatency)->Name ("pack build cancel/28 takes, set after this percent of the IR files")
+    ->Args ({ 28, 10 })->Args ({ 28, 50 })->Args ({ 28, 90 })->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
