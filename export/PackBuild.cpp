@@ -143,20 +143,22 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
             progress.reached (Step::irFile);
         return ! cancelled (progress);
     };
-    workers::runEach (lists.size() + 1, [&] (std::size_t t)
+    // alongside () is the first job: it is the longest, so it starts before the takes queue up.
+    workers::runEach (lists.size() + 1, [&] (std::size_t index)
     {
-        if (t == lists.size())
+        if (index == 0)
             return alongside();
+        const auto t = index - 1;
         if (cancelled (progress))
             return;
         const auto& take = job.contents.takes[t];
         detail::TakeIrs source (take);
         tallies[t] = writeDeliverable (irs, lists[t], std::ref (source), {}, static_cast<double> (take.sampleRate), Sync::no, carryOn);
-    }, [&] (std::size_t t)
+    }, [&] (std::size_t index)
     {
-        if (t == lists.size())
+        if (index == 0)
             return;
-        ended[t] = 1;
+        ended[index - 1] = 1;
         for (; told < lists.size() && ended[told] != 0 && ! cancelled (progress); ++told)
         {
             done += lists[told].size();
