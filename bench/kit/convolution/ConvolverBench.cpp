@@ -5,6 +5,7 @@
 #include <zita-convolver.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <pthread.h>
 #include <random>
@@ -316,12 +317,14 @@ void zitaBackToBack (benchmark::State& state)
         backToBack (state, [&] (int k) { zita.call (k, true); });
 }
 
-// A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
-// calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 48
-// calls of a loadIr (machine hold-ups included). "heard_ms" is the worst time from the start of loadIr (timed on this
-// thread, as the message thread would run it) to the end of the call that starts the new IR's
-// fade, counting the calls at the device's pace; "load_ms" is the worst loadIr alone.
-constexpr int kSwaps = 100;
+// A mixer knob moved every ~100 ms (150 calls) while the calls are paced at the device's period
+// at normal priority, as a device without real-time rights calls them: every call is timed,
+// among them the calls that prime and fade the new IR. loadIr runs on a thread of its own, as the
+// message thread would run it, retried every millisecond while the last change is still under
+// way. "heard_ms" is the worst time from the start of loadIr to the end of the call that starts
+// the new IR's fade; "load_ms" is the worst loadIr alone; "swap_worst_us" the worst call within
+// 48 calls of a change.
+constexpr int kSwaps = 80;
 constexpr int kCallsPerSwap = 150;
 
 void oursKnobMoves (benchmark::State& state)
@@ -333,55 +336,74 @@ void oursKnobMoves (benchmark::State& state)
     const auto x = noise (kDeviceBlock, 2);
     std::vector<float> io (kDeviceBlock);
     float* channels[] = { io.data() };
-    auto callback = [&] {
-        std::copy (x.begin(), x.end(), io.begin());
-        c.process (channels, channels, 1, kDeviceBlock);
-        benchmark::DoNotOptimize (io.data());
-        benchmark::ClobberMemory();
-    };
-    const RealTimeThread realTime;
-    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    state.counters["realtime"] = 0;
     CallbackTimes times;
     double swapWorst = 0, heardWorst = 0, loadWorst = 0, heardTotal = 0;
     int heardCount = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
-        for (int swap = 0; swap < kSwaps; ++swap)
-        {
-            const auto& ir = irs[swap % 2];
-            const auto loadStart = std::chrono::steady_clock::now();
-            while (! c.loadIr (ir.data(), irSamples)) // still busy with the last one: the timer tries again
-                times.time (callback);
-            const double load = std::chrono::duration<double> (std::chrono::steady_clock::now() - loadStart).count();
-            loadWorst = std::max (loadWorst, load);
-            int waited = 0;
-            for (int k = 0; k < kCallsPerSwap + swap % 8; ++k) // start the next swap elsewhere in a partition
+        std::atomic<int> callsDone { 0 };
+        std::atomic<bool> stop { false };
+        // When the knob moved (the first loadIr try), stored before the change is handed over.
+        std::atomic<Clock::rep> loadStart { 0 };
+        std::thread message ([&] {
+            for (int swap = 0; swap < kSwaps && ! stop.load(); ++swap)
             {
-                // The new IR is heard from the first call that starts its fade.
-                const bool pending = c.swapState() == 1;
-                const double seconds = times.time (callback);
-                if (pending)
+                // Start the next change elsewhere in a partition.
+                const int at = swap * kCallsPerSwap + (swap * 37) % kCallsPerSwap;
+                while (callsDone.load() < at && ! stop.load())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                const auto& ir = irs[swap % 2];
+                const auto start = Clock::now();
+                loadStart.store (start.time_since_epoch().count());
+                for (;;)
                 {
-                    // Counted to the end of the call in which the fade starts, which is when a
-                    // device has played it.
-                    ++waited;
-                    if (c.swapState() != 1)
+                    const auto attempt = Clock::now();
+                    if (c.loadIr (ir.data(), irSamples) || stop.load())
                     {
-                        const double heard = load + waited * kDeviceBlockSeconds;
-                        heardWorst = std::max (heardWorst, heard);
-                        heardTotal += heard;
-                        ++heardCount;
+                        loadWorst = std::max (loadWorst, std::chrono::duration<double> (Clock::now() - attempt).count());
+                        break;
                     }
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
-                if (k < 48)
-                    swapWorst = std::max (swapWorst, seconds);
             }
+        });
+        const auto period = std::chrono::nanoseconds (static_cast<long> (kDeviceBlockSeconds * 1e9));
+        auto next = Clock::now();
+        int sinceLoad = 1 << 20;
+        for (int k = 0; k < kSwaps * kCallsPerSwap + kCallsPerSwap; ++k)
+        {
+            const bool pending = c.swapState() == 1;
+            const double seconds = times.time ([&] {
+                std::copy (x.begin(), x.end(), io.begin());
+                c.process (channels, channels, 1, kDeviceBlock);
+                benchmark::DoNotOptimize (io.data());
+                benchmark::ClobberMemory();
+            });
+            if (pending && c.swapState() != 1)
+            {
+                // The new IR is heard from the call that starts its fade.
+                const double heard = std::chrono::duration<double> (Clock::now() - Clock::time_point (Clock::duration (loadStart.load()))).count();
+                heardWorst = std::max (heardWorst, heard);
+                heardTotal += heard;
+                ++heardCount;
+                sinceLoad = 0;
+            }
+            if (pending || sinceLoad++ < 48)
+                swapWorst = std::max (swapWorst, seconds);
+            callsDone.store (k + 1);
+            next += period;
+            std::this_thread::sleep_until (next);
         }
+        stop.store (true);
+        message.join();
     }
     times.report (state);
     state.counters["swap_worst_us"] = swapWorst * 1e6;
     state.counters["heard_ms"] = heardWorst * 1e3;
     state.counters["heard_mean_ms"] = heardTotal / std::max (heardCount, 1) * 1e3;
+    state.counters["heard_count"] = heardCount;
     state.counters["load_ms"] = loadWorst * 1e3;
 }
 }
