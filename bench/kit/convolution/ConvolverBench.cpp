@@ -322,8 +322,8 @@ void zitaBackToBack (benchmark::State& state)
 // among them the calls that prime and fade the new IR. loadIr runs on a thread of its own, as the
 // message thread would run it, retried every millisecond while the last change is still under
 // way. "heard_ms" is the worst time from the start of loadIr to the end of the call that starts
-// the new IR's fade; "load_ms" is the worst loadIr alone; "swap_worst_us" the worst call within
-// 48 calls of a change.
+// the new IR's fade; "load_ms" is the worst loadIr alone; "swap_worst_us" the worst call from a
+// change to 48 calls after its fade starts.
 constexpr int kSwaps = 80;
 constexpr int kCallsPerSwap = 150;
 
