@@ -140,6 +140,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     convolver.prepare (kPartitionSamples, kMaxIrSamples, kCrossfadeSamples, 1);
     tapIndex = 0;
     tapReady.store (false);
+    deviceStarts.fetch_add (1, std::memory_order_release);
 }
 
 void AudioEngine::audioDeviceStopped()

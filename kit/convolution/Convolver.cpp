@@ -248,11 +248,12 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
     const int p = partitionSamples;
     const int k = shapeValid && maxIrSamples > p ? (maxIrSamples - 1) / p : 0;
 
-    // A device restart: same shape, so the sets (and the IR the user hears) stay. ready is not
-    // touched, as the message thread reads it.
+    // A device restart: same shape, so the buffers stay and only the sets are emptied. ready is
+    // not touched, as the message thread reads it.
     if (ready && shapeValid && p == partitionSize && k == tailPartitions && channelCount == channels)
     {
         crossfadeSamples = std::max (crossfade, 1);
+        emptySets();
         restart();
         return true;
     }
@@ -309,10 +310,7 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
         input.assign (levels.empty() ? 0 : 4 * static_cast<std::size_t> (largest), 0.0f);
         detail::makeRotations (twiddles, largest);
         for (std::size_t s = 0; s < 2; ++s)
-        {
             head[s].assign (static_cast<std::size_t> (headLength), 0.0f);
-            irUnits[s] = 0;
-        }
         recent.assign (static_cast<std::size_t> (headLength + blockSize), 0.0f);
         headOut.assign (2 * static_cast<std::size_t> (blockSize), 0.0f);
     }
@@ -322,22 +320,27 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
         return false;
     }
 
-    activeSet = 0;
-    swapStateWord.store (0, std::memory_order_release);
+    emptySets();
     restart();
     ready = true;
     return true;
 }
 
+void Convolver::emptySets() noexcept
+{
+    for (std::size_t s = 0; s < 2; ++s)
+    {
+        zero (head[s]);
+        irUnits[s] = 0;
+        for (auto& level : levels)
+            level.used[s] = 0;
+    }
+    activeSet = 0;
+    swapStateWord.store (0, std::memory_order_release);
+}
+
 void Convolver::restart() noexcept
 {
-    // A crossfade cut short ends on the IR it faded to: that is the one the user chose last. A
-    // waiting set stays waiting and is primed again from the cleared history.
-    if (swapStateWord.load (std::memory_order_acquire) == 2)
-    {
-        activeSet = 1 - activeSet;
-        swapStateWord.store (0, std::memory_order_release);
-    }
     clearChannel();
     fadePosition = 0;
     activeChannels = 0;

@@ -87,12 +87,12 @@ public:
     // Device-start thread, with no block in progress; not wait-free (waits for the worker to let
     // go of any level it holds). P sets the scale of the layout (the head is P/4 samples, the
     // first partitions P/8; at least 4 and 2) and, with maxIrSamples, the capacity P x (K + 1)
-    // with K = (maxIrSamples - 1) / P; crossfadeSamples and channelCount as given. The first
-    // time, or in a new shape, it allocates and both sets start empty (silence). Prepared again in
-    // the same shape (a device restart) it allocates nothing and keeps the loaded IRs: only the
-    // input history is cleared, and a swap in progress ends on the new IR. False for a P that is
-    // not a power of two of at least 2 or a channel count other than 1; process then refuses every
-    // call.
+    // with K = (maxIrSamples - 1) / P; crossfadeSamples and channelCount as given. Every device
+    // start returns the convolver to two empty sets (silence) with no swap, so the IR must be
+    // loaded again: it was made for the device's rate, which may have changed. The first time, or
+    // in a new shape, it allocates; in the same shape (a restart) it allocates nothing. False for
+    // a P that is not a power of two of at least 2 or a channel count other than 1; process then
+    // refuses every call.
     bool prepare (int partitionSamples, int maxIrSamples, int crossfadeSamples, int channelCount);
 
     // Message thread: loads an IR into one set (0 or 1). Write only the set that is not playing,
@@ -149,6 +149,7 @@ private:
     void beginPrime() noexcept;
     void addLevels (int set, int first, int run, float* out) const noexcept;
     void headRun (int set, int firstPosition, int runSamples, float* out) const noexcept;
+    void emptySets() noexcept;
     void restart() noexcept;
     void clearChannel() noexcept;
     bool audible (int set) const noexcept;

@@ -215,9 +215,10 @@ TEST (Convolver, MatchesDirectConvolutionForEveryBlockSizeAtTheEngineShape)
     }
 }
 
-TEST (Convolver, ARestartInTheSameShapeKeepsTheIr)
+TEST (Convolver, ARestartEmptiesBothSetsUntilAnIrIsLoadedAgain)
 {
-    // Idle: the IR stays. A swap waiting or half faded: the restart ends on the new IR.
+    // Idle, a swap waiting or half faded: after a restart in the same shape nothing plays (the IR
+    // was made for the old device's rate) until an IR is loaded again, which is then heard alone.
     enum class Swap { idle, waiting, fading };
     const auto first = noise (150, 20);
     const auto second = noise (90, 21);
@@ -240,24 +241,19 @@ TEST (Convolver, ARestartInTheSameShapeKeepsTheIr)
 
         ASSERT_TRUE (c.prepare (16, 160, 8, 1));
         EXPECT_TRUE (c.isReady());
-        const auto x = noise (400, 24);
-        std::size_t from = 0; // a waiting set is primed and faded in first
-        std::vector<float> y;
-        for (std::size_t at = 0; at < x.size(); at += 5)
-        {
-            const bool swapping = c.swapState() != 0;
-            const auto part = run (c, std::vector<float> (x.begin() + static_cast<std::ptrdiff_t> (at), x.begin() + static_cast<std::ptrdiff_t> (at) + 5), { 5 });
-            y.insert (y.end(), part.begin(), part.end());
-            if (swapping)
-                from = y.size();
-        }
-        EXPECT_EQ (c.swapState(), 0);
-        EXPECT_EQ (from > 0, swap == Swap::waiting);
-        const auto want = direct (x, swap == Swap::idle ? first : second);
-        // The input before the restart is forgotten.
-        EXPECT_LT (worstError (std::vector<float> (y.begin() + static_cast<std::ptrdiff_t> (from), y.end()),
-                               std::vector<double> (want.begin() + static_cast<std::ptrdiff_t> (from), want.end())),
-                   2e-4)
+        EXPECT_EQ (c.swapState(), 0) << static_cast<int> (swap);
+        EXPECT_EQ (c.partitionsInSet (0) + c.partitionsInSet (1), 0);
+        auto quiet = noise (200, 24);
+        quiet.resize (400, 0.0f); // then a silent history longer than the IR, for the check below
+        for (float v : run (c, quiet, { 7 }))
+            ASSERT_EQ (v, 0.0f) << static_cast<int> (swap);
+
+        loadNow (c, second);
+        auto x = noise (400, 25);
+        x[0] = 0;
+        auto want = direct (x, second);
+        want.erase (want.begin());
+        EXPECT_LT (worstError (run (c, std::vector<float> (x.begin() + 1, x.end()), { 5 }), want), 2e-5 * std::sqrt (90.0))
             << static_cast<int> (swap);
     }
 
