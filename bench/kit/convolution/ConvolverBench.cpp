@@ -1,5 +1,6 @@
 #include "tests/support/Signals.h"
 #include "kit/convolution/Convolver.h"
+#include "kit/convolution/FlushDenormals.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <pthread.h>
 #include <random>
 #include <thread>
@@ -406,6 +408,69 @@ void oursKnobMoves (benchmark::State& state)
     state.counters["heard_count"] = heardCount;
     state.counters["load_ms"] = loadWorst * 1e3;
 }
+// Silence after a loud block, through a long IR whose tail decays below the normal range (a room
+// faded out: denormal past some 300,000 samples, as are the spectra of its late partitions), with
+// flush-to-zero and denormals-are-zero set as the audio callback sets them ("flush" 1) or not (0).
+// Each 64-sample call is timed on its own: "loud_us" is the mean over 1 s of noise, "silence_us"
+// (mean), "silence_p99_us" and "silence_worst_us" over the 4 s of silence after it, while the loud
+// block is still in the input history of the largest partitions.
+constexpr int kLoudCalls = 1500;
+constexpr int kSilentCalls = 6000;
+
+void oursSilenceAfterLoud (benchmark::State& state)
+{
+    korvell::convolution::Convolver c;
+    c.prepare (512, 524288, 512, 1);
+    const auto ir = testsignals::decayingNoise (524288, 1, 0.5f, 4000.0f);
+    c.loadIr (ir.data(), static_cast<int> (ir.size()));
+    std::vector<float> io (kDeviceBlock, 0.0f);
+    float* channels[] = { io.data() };
+    for (int i = 0; i < 20000 && c.swapState() != 0; ++i)
+    {
+        c.process (channels, channels, 1, kDeviceBlock);
+        std::this_thread::sleep_for (std::chrono::microseconds (100)); // the worker primes the large levels
+    }
+    const auto loud = noise (static_cast<std::size_t> (kDeviceBlock) * kLoudCalls, 2);
+    std::optional<korvell::convolution::ScopedFlushDenormals> flush;
+    if (state.range (0) != 0)
+        flush.emplace();
+    double loudTotal = 0, silentTotal = 0, silentWorst = 0;
+    long rounds = 0;
+    std::vector<double> silent;
+    silent.reserve (kSilentCalls);
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kLoudCalls + kSilentCalls; ++k)
+        {
+            if (k < kLoudCalls)
+                std::copy_n (loud.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
+            else
+                std::fill (io.begin(), io.end(), 0.0f);
+            const auto start = std::chrono::steady_clock::now();
+            c.process (channels, channels, 1, kDeviceBlock);
+            benchmark::DoNotOptimize (io.data());
+            benchmark::ClobberMemory();
+            const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            if (k < kLoudCalls)
+                loudTotal += seconds;
+            else
+            {
+                silentTotal += seconds;
+                silentWorst = std::max (silentWorst, seconds);
+                if (silent.size() < silent.capacity())
+                    silent.push_back (seconds);
+            }
+        }
+        ++rounds;
+    }
+    state.counters["loud_us"] = loudTotal / static_cast<double> (rounds * kLoudCalls) * 1e6;
+    state.counters["silence_us"] = silentTotal / static_cast<double> (rounds * kSilentCalls) * 1e6;
+    state.counters["silence_worst_us"] = silentWorst * 1e6;
+    std::sort (silent.begin(), silent.end());
+    if (! silent.empty())
+        state.counters["silence_p99_us"] = silent[silent.size() * 99 / 100] * 1e6;
+}
+
 }
 
 BENCHMARK (oursPaced)->Name ("convolver/block64@96k paced ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
@@ -413,5 +478,6 @@ BENCHMARK (zitaPaced)->Name ("convolver/block64@96k paced zita-convolver")->ArgN
 BENCHMARK (oursBackToBack)->Name ("convolver/block64@96k back-to-back ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (zitaBackToBack)->Name ("convolver/block64@96k back-to-back zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursKnobMoves)->Name ("convolver/block64@96k knob moves ours")->ArgName ("ir")->Arg (192000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursSilenceAfterLoud)->Name ("convolver/block64@96k silence after a loud block ours")->ArgName ("flush")->Arg (1)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k ours");
 BENCHMARK (zitaBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k zita-convolver");
