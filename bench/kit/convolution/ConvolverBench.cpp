@@ -325,7 +325,8 @@ void zitaBackToBack (benchmark::State& state)
 // message thread would run it, retried every millisecond while the last change is still under
 // way. "heard_ms" is the worst time from the start of loadIr to the end of the call that starts
 // the new IR's fade; "load_ms" is the worst loadIr alone; "swap_worst_us" the worst call from a
-// change to 48 calls after its fade starts.
+// change to 48 calls after its fade starts, and "swap_over_quarter" the calls among those above a
+// quarter of the block (a shared machine's hold-ups land in "over_quarter" too, anywhere).
 constexpr int kSwaps = 80;
 constexpr int kCallsPerSwap = 150;
 
@@ -341,7 +342,7 @@ void oursKnobMoves (benchmark::State& state)
     state.counters["realtime"] = 0;
     CallbackTimes times;
     double swapWorst = 0, heardWorst = 0, loadWorst = 0, heardTotal = 0;
-    int heardCount = 0;
+    int heardCount = 0, swapOver = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
@@ -393,7 +394,11 @@ void oursKnobMoves (benchmark::State& state)
                 sinceLoad = 0;
             }
             if (pending || sinceLoad++ < 48)
+            {
                 swapWorst = std::max (swapWorst, seconds);
+                if (seconds > 0.25 * kDeviceBlockSeconds)
+                    ++swapOver;
+            }
             callsDone.store (k + 1);
             next += period;
             std::this_thread::sleep_until (next);
@@ -403,6 +408,7 @@ void oursKnobMoves (benchmark::State& state)
     }
     times.report (state);
     state.counters["swap_worst_us"] = swapWorst * 1e6;
+    state.counters["swap_over_quarter"] = swapOver;
     state.counters["heard_ms"] = heardWorst * 1e3;
     state.counters["heard_mean_ms"] = heardTotal / std::max (heardCount, 1) * 1e3;
     state.counters["heard_count"] = heardCount;
