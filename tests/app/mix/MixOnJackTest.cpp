@@ -159,23 +159,27 @@ TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
 }
 
 // The shape of the responses to an impulse train in what came back: for each response whose first
-// sample stands above a tenth of the loudest, its samples at the given lags over that first one.
+// sample stands above a tenth of the loudest after a quiet stretch longer than the mix's echo, its
+// samples at the given lags over that first one.
 std::vector<std::vector<double>> responseShapes (const std::vector<float>& y, std::size_t from, std::size_t to,
                                                  const std::vector<std::size_t>& lags)
 {
+    constexpr std::size_t kQuiet = 300;
     float loudest = 0.0f;
     for (std::size_t i = from; i < to; ++i)
         loudest = std::max (loudest, std::abs (y[i]));
     std::vector<std::vector<double>> shapes;
-    for (std::size_t i = from + 1; i + lags.back() < to; ++i)
+    std::size_t quiet = 0; // samples below the quiet level just before i
+    for (std::size_t i = from; i + lags.back() < to; ++i)
     {
-        if (std::abs (y[i]) < 0.1f * loudest || std::abs (y[i - 1]) > 1e-3f * loudest)
+        const bool starts = std::abs (y[i]) >= 0.1f * loudest && quiet >= kQuiet;
+        quiet = std::abs (y[i]) < 1e-3f * loudest ? quiet + 1 : 0;
+        if (! starts)
             continue;
         std::vector<double> shape;
         for (std::size_t lag : lags)
             shape.push_back (y[i + lag] / y[i]);
         shapes.push_back (shape);
-        i += lags.back();
     }
     return shapes;
 }
