@@ -117,6 +117,15 @@ private:
     sched_param oldParam {};
 };
 
+// The calling thread's own CPU time: what a call costs without the time another process held
+// the core.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
+
 double processCpuSeconds()
 {
     timespec t {};
@@ -327,6 +336,8 @@ void zitaBackToBack (benchmark::State& state)
 // the new IR's fade; "load_ms" is the worst loadIr alone; "swap_worst_us" the worst call from a
 // change to 48 calls after its fade starts, and "swap_over_quarter" the calls among those above a
 // quarter of the block (a shared machine's hold-ups land in "over_quarter" too, anywhere).
+// "cpu_worst_us" and "cpu_over_quarter" measure each call by the audio thread's own CPU time
+// instead, which a hold-up does not add to.
 constexpr int kSwaps = 80;
 constexpr int kCallsPerSwap = 150;
 
@@ -342,7 +353,8 @@ void oursKnobMoves (benchmark::State& state)
     state.counters["realtime"] = 0;
     CallbackTimes times;
     double swapWorst = 0, heardWorst = 0, loadWorst = 0, heardTotal = 0;
-    int heardCount = 0, swapOver = 0;
+    int heardCount = 0, swapOver = 0, cpuOver = 0;
+    double cpuWorst = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
@@ -378,6 +390,7 @@ void oursKnobMoves (benchmark::State& state)
         for (int k = 0; k < kSwaps * kCallsPerSwap + kCallsPerSwap; ++k)
         {
             const bool pending = c.swapState() == 1;
+            const double cpuStart = threadCpuSeconds();
             const double seconds = times.time ([&] {
                 std::copy (x.begin(), x.end(), io.begin());
                 c.process (channels, channels, 1, kDeviceBlock);
@@ -393,6 +406,10 @@ void oursKnobMoves (benchmark::State& state)
                 ++heardCount;
                 sinceLoad = 0;
             }
+            const double cpu = threadCpuSeconds() - cpuStart;
+            cpuWorst = std::max (cpuWorst, cpu);
+            if (cpu > 0.25 * kDeviceBlockSeconds)
+                ++cpuOver;
             if (pending || sinceLoad++ < 48)
             {
                 swapWorst = std::max (swapWorst, seconds);
@@ -409,6 +426,8 @@ void oursKnobMoves (benchmark::State& state)
     times.report (state);
     state.counters["swap_worst_us"] = swapWorst * 1e6;
     state.counters["swap_over_quarter"] = swapOver;
+    state.counters["cpu_worst_us"] = cpuWorst * 1e6;
+    state.counters["cpu_over_quarter"] = cpuOver;
     state.counters["heard_ms"] = heardWorst * 1e3;
     state.counters["heard_mean_ms"] = heardTotal / std::max (heardCount, 1) * 1e3;
     state.counters["heard_count"] = heardCount;
