@@ -294,7 +294,7 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
             for (int slot = 0; slot < level.slots; ++slot)
                 level.slotBuffer[static_cast<std::size_t> (slot)] = slot;
             level.spare = level.slots;
-            level.onWorker = size >= kWorkerPartition && worker.joinable();
+            level.onWorker = size >= kWorkerPartition && worker.joinable() && levels.size() < kMaxLevels;
             level.jobBuffers.assign (static_cast<std::size_t> (level.slots), 0);
             for (std::size_t s = 0; s < 2; ++s)
             {
@@ -743,8 +743,8 @@ bool Convolver::runJob (std::size_t index) noexcept
 
 void Convolver::workerLoop()
 {
-    // One step of niceness below the thread that prepared the convolver: below a device's audio
-    // thread whether or not that runs with a real-time policy.
+    // One step of niceness below the thread that prepared the convolver: below an audio thread of
+    // normal priority, which runs at the process's niceness, and below any real-time one.
     const auto self = static_cast<id_t> (gettid());
     errno = 0;
     const int nice = getpriority (PRIO_PROCESS, self);
