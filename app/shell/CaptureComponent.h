@@ -812,6 +812,7 @@ private:
 
     juce::Typeface::Ptr wordmark;
     std::vector<float> pendingMixIr;
+    std::uint32_t deviceStartsSeen = 0; // the engine's deviceStarts at the last upkeep
     std::array<float, vesk::AudioEngine::kTapSize> spectrumBlock {};
     std::vector<qz::GateReport> levelReports;
     juce::String mixStatus;

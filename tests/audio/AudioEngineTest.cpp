@@ -375,6 +375,26 @@ TEST (EngineMixFeed, LiveInputPlaysAndRecordsTheMonitoredInput)
     EXPECT_EQ (b.out[0][0], 0.0f);
 }
 
+TEST (EngineMixFeed, TheCallbackFlushesDenormalsAndLeavesTheThreadsModeAsItWas)
+{
+    // A denormal live input through an identity IR comes out as zero; outside the callback the
+    // same arithmetic keeps the denormal.
+    AudioEngine e;
+    start (e);
+    identityIr (e);
+    e.monitorInput = 0;
+    ASSERT_TRUE (e.mixFeed.state.arm (2));
+    Block b (1, 1);
+    const float tiny = std::numeric_limits<float>::min() / 1024.0f;
+    ASSERT_EQ (std::fpclassify (tiny), FP_SUBNORMAL);
+    std::fill (b.in[0].begin(), b.in[0].end(), tiny);
+    b.run (e);
+    for (float v : b.out[0])
+        ASSERT_EQ (v, 0.0f);
+    volatile float kept = tiny;
+    EXPECT_EQ (std::fpclassify (kept * 1.0f), FP_SUBNORMAL);
+}
+
 TEST (EngineTap, HandsOverFullBlocksAndDropsThoseNotTaken)
 {
     AudioEngine e;
