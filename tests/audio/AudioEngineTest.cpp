@@ -445,8 +445,16 @@ TEST (EngineRealTime, CallbacksAllocateNothingAcrossAnIrSwap)
     const auto beforeLoad = scope.allocations();
     ASSERT_TRUE (e.convolver.loadIr (ir.data(), static_cast<int> (ir.size()))); // message thread: may allocate
     const auto afterLoad = scope.allocations();
-    for (int i = 0; i < 8; ++i)
-        b.run (e); // the swap, its crossfade and steady blocks
+    // The swap, its crossfade and steady blocks; while the worker primes the new IR's large levels,
+    // the blocks come at a device's pace rather than back to back.
+    for (int i = 0; i < 2000 && e.convolver.swapState() != 0; ++i)
+    {
+        if (e.convolver.swapState() == 1)
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        b.run (e);
+    }
+    for (int i = 0; i < 4; ++i)
+        b.run (e);
     EXPECT_EQ (e.convolver.swapState(), 0);
     e.mixFeed.state.takeBack();
     e.mixFeed.length = 500;
