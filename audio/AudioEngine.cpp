@@ -1,5 +1,7 @@
 #include "audio/AudioEngine.h"
 
+#include "kit/convolution/FlushDenormals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -140,6 +142,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     convolver.prepare (kPartitionSamples, kMaxIrSamples, kCrossfadeSamples, 1);
     tapIndex = 0;
     tapReady.store (false);
+    deviceStarts.fetch_add (1, std::memory_order_release);
 }
 
 void AudioEngine::audioDeviceStopped()
@@ -271,6 +274,9 @@ void AudioEngine::playMixFeed (const float* const* inputs, int numInputs, float*
 void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
                                                     int numOutputs, int n, const juce::AudioIODeviceCallbackContext&)
 {
+    // A long IR's tail and a spectrum decaying after a loud block reach denormals, each many times
+    // a normal sample's cost: flushed to zero for the block.
+    const korvell::convolution::ScopedFlushDenormals flush;
     if (inputs == nullptr)
         numInputs = 0;
     if (outputs == nullptr)

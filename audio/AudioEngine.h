@@ -95,8 +95,9 @@ public:
                                            int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     // Device-start thread, no block in progress; not wait-free (may allocate): ends a running
-    // sweep, takes the rate, sizes the scratch block and restarts the convolver, which keeps the
-    // loaded IR, so the live mix sounds through it again after a restart.
+    // sweep, takes the rate, sizes the scratch block, restarts the convolver empty (its IR was
+    // made for the old rate) and counts the start in deviceStarts, so the message thread renders
+    // the live mix again at the new rate; silence plays until it is in.
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     // Device-stop thread, no block in progress; wait-free: a running sweep is interrupted.
     void audioDeviceStopped() override;
@@ -140,6 +141,9 @@ public:
     std::atomic<bool> loop { true };
     BufferSlot mixFeed;
     korvell::convolution::Convolver convolver;
+    // Raised at each device start, after the convolver is emptied; the message thread's upkeep
+    // compares it with the last it saw.
+    std::atomic<std::uint32_t> deviceStarts { 0 };
     std::vector<float> scratch;
     std::atomic<std::int32_t> monitorInput { 0 };
     RecordSlot recorder;

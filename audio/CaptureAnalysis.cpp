@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <latch>
 #include <utility>
 
 namespace qz
@@ -20,6 +21,9 @@ constexpr double kDetectRatio = 1000.0;
 // The loudest IR of a capture peaks here, leaving a little headroom for the mix.
 constexpr double kJointPeak = 0.98;
 constexpr double kRateTolerance = 1e-6;
+// The responses being made at once take at most this: four of a 20 s sweep at 96 kHz, each as
+// long as its transform (2^22 values).
+constexpr std::size_t kMostResponseBytes = std::size_t { 128 } << 20;
 // Every reason fits this, terminator included.
 constexpr std::size_t kReasonBytes = 160;
 
@@ -99,12 +103,19 @@ vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordin
     const std::size_t irLength = irLengthFor (rate, irSeconds);
 
     // Every microphone gets its verdict, also after one has failed. The inverse is transformed
-    // once per recording length, each recording once, all of them at once on worker threads, and
-    // then each recording is deconvolved and checked on its own thread: the check's response is
-    // the one the IR is cut from. A job reads only the shared inputs and writes only its own
-    // slot, and every value is computed exactly as on one thread, so the result is the same.
+    // once per recording length and shared by every recording of that length; each recording is
+    // transformed, deconvolved and checked in a job of its own, whose transform becomes its
+    // response in the same list and lives only while the job runs. The inverses are the first
+    // jobs, so a recording that waits for one waits for a job under way (on one thread, one done).
+    // The jobs at once share kMostResponseBytes, so the analysis does not grow with the number of
+    // microphones. A job reads only the shared inputs and writes only its own slot, and every
+    // value is computed exactly as on one thread, so the result is the same on any number.
     using korvell::convolution::detail::KernelSpectrum;
-    using korvell::convolution::detail::transformKernel;
+    struct Inverse
+    {
+        KernelSpectrum spectrum;
+        std::latch made { 1 };
+    };
     std::vector<std::size_t> lengths;
     std::vector<std::size_t> inverseOf (recordings.size());
     for (std::size_t i = 0; i < recordings.size(); ++i)
@@ -115,28 +126,40 @@ vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordin
         if (known == lengths.end())
             lengths.push_back (length);
     }
-    std::vector<KernelSpectrum> inverses (lengths.size());
-    std::vector<KernelSpectrum> spectra (recordings.size());
-    vesk::workers::runEach (lengths.size() + recordings.size(), [&] (std::size_t job)
-    {
-        if (job < lengths.size())
-            inverses[job] = transformKernel (sweep.inverse.data(), sweep.inverse.size(), lengths[job]);
-        else
-        {
-            const auto& recording = recordings[job - lengths.size()];
-            spectra[job - lengths.size()] = transformKernel (recording.data(), recording.size(), sweep.inverse.size());
-        }
-    }, {}, mostThreads);
+    std::vector<Inverse> inverses (lengths.size());
+    std::size_t responseBytes = sizeof (double);
+    for (const auto length : lengths)
+        responseBytes = std::max (responseBytes,
+                                  korvell::convolution::detail::transformSize (length, sweep.inverse.size()) * sizeof (double));
+    const auto atOnce = std::max<std::size_t> (1, kMostResponseBytes / responseBytes);
+    const auto threads = mostThreads == 0 ? atOnce : std::min (mostThreads, atOnce);
 
     result.reports.resize (recordings.size());
     std::vector<ChannelResponse> channels (recordings.size());
     std::vector<char> passed (recordings.size(), 0);
-    vesk::workers::runEach (recordings.size(), [&] (std::size_t i)
+    vesk::workers::runEach (lengths.size() + recordings.size(), [&] (std::size_t job)
     {
+        if (job < lengths.size())
+        {
+            // A transform that cannot be made gives empty bins rather than throwing, so every
+            // recording that waits for it is told.
+            auto& inverse = inverses[job];
+            inverse.spectrum = korvell::convolution::detail::transformKernel (sweep.inverse.data(), sweep.inverse.size(),
+                                                                              lengths[job]);
+            inverse.made.count_down();
+            return;
+        }
+
+        const auto i = job - lengths.size();
         const auto& recording = recordings[i];
+        auto& inverse = inverses[inverseOf[i]];
         std::vector<double> h;
         const auto analysis = detail::analyseRecording (recording.data(), recording.size(), sweep, params,
-                                                        inverses[inverseOf[i]], std::move (spectra[i]), h);
+                                                        [&inverse] () -> const KernelSpectrum& {
+                                                            inverse.made.wait();
+                                                            return inverse.spectrum;
+                                                        },
+                                                        h);
         result.reports[i] = toReport (analysis);
         passed[i] = analysis.ok ? 1 : 0;
         if (! analysis.ok)
@@ -150,7 +173,7 @@ vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordin
         const auto end = static_cast<std::size_t> (std::min<std::uint64_t> (h.size(), ch.onset + irLength));
         ch.response.assign (h.begin() + static_cast<std::ptrdiff_t> (ch.responseStart),
                             h.begin() + static_cast<std::ptrdiff_t> (std::max<std::uint64_t> (end, ch.responseStart)));
-    }, {}, mostThreads);
+    }, {}, threads);
     const bool allPassed = std::all_of (passed.begin(), passed.end(), [] (char p) { return p != 0; });
     if (! allPassed)
         return result;

@@ -60,14 +60,15 @@ std::string recordingMismatch (const Sweep& sweep, const std::vector<std::vector
 // Checks every recording, deconvolves each, cuts all from the earliest onset to
 // lround(rate * irSeconds) samples and scales them together so the loudest peaks at 0.98.
 // Message thread, which waits while the recordings are analysed on worker threads, one at a time
-// each; allocates one deconvolution per recording.
+// each; allocates the inverse's transform once and one transform per recording while it is
+// analysed, as many at once as 128 MiB holds (four of a 20 s sweep at 96 kHz).
 vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
                                 double irSeconds);
 
 namespace detail
 {
-// extractIrs on at most mostThreads worker threads (0: one per core). The result does not depend
-// on the number. Message thread (any thread but the audio thread).
+// extractIrs on at most mostThreads worker threads (0: as many as its memory bound lets run, at
+// most one per core). The result does not depend on the number. Message thread (any thread but the audio thread).
 vesk::CaptureResult extractIrs (const std::vector<std::vector<double>>& recordings, const Sweep& sweep, double rate,
                                 double irSeconds, std::size_t mostThreads);
 }

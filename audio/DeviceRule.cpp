@@ -415,6 +415,7 @@ void DeviceRule::store (const std::string& type, const std::string& input, const
 void DeviceRule::start()
 {
     armed = true;
+    ++starts;
     if (! rule.empty())
     {
         if (apply (rule, outputsText))

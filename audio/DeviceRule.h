@@ -88,6 +88,8 @@ public:
     int retries = 0;
     std::uint32_t lastTry = 0;
     bool armed = false;
+    // How often start ran: a window starts its device once.
+    int starts = 0;
     bool inputsOpened = false;
 
 private:

@@ -1,36 +1,25 @@
 #include "audio/FileAudio.h"
 
+#include "audio/FileAudioChunks.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <FLAC/stream_decoder.h>
 
+#include <algorithm>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace vesk::fileaudio
 {
-namespace
-{
-// The metadata chunks the framework's WAV and AIFF readers parse while they open a file. Its XML
-// parser reads past the end of a damaged iXML or axml chunk, its WAV reader allocates whatever
-// size a smpl or cue chunk gives, and its AIFF reader takes time quadratic in a MARK chunk's
-// markers. Their metadata is never used: while the header is read their ids read as "JUNK",
-// which both readers skip.
-bool isMetadataChunk (const void* id)
-{
-    for (const auto* kind : { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn", "MARK", "COMT",
-                              "basc", "cate" })
-        if (std::memcmp (id, kind, 4) == 0)
-            return true;
-    return false;
-}
-}
-
-// The file's stream as the reader sees it, marking any read that returns fewer bytes than asked.
+// The file's stream as the reader sees it, marking any read that returns fewer bytes than asked,
+// and while the header is read giving the ids of the chunks hidden from the reader as "JUNK".
 struct FileAudio::Watch final : juce::InputStream
 {
-    explicit Watch (std::unique_ptr<juce::FileInputStream> in) : inner (std::move (in)) {}
+    Watch (std::unique_ptr<juce::InputStream> in, std::vector<std::int64_t> hiddenAt)
+        : inner (std::move (in)), hidden (std::move (hiddenAt))
+    {
+    }
 
     juce::int64 getTotalLength() override { return inner->getTotalLength(); }
     bool isExhausted() override { return inner->isExhausted(); }
@@ -38,15 +27,18 @@ struct FileAudio::Watch final : juce::InputStream
     bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
     int read (void* destination, int bytes) override
     {
+        const auto at = inner->getPosition();
         const int got = inner->read (destination, bytes);
         if (got < bytes)
             ranShort = true;
-        if (hideMetadata && got == 4 && bytes == 4 && isMetadataChunk (destination))
+        if (hideMetadata && bytes == 4 && got == 4 && std::binary_search (hidden.begin(), hidden.end(), at))
             std::memcpy (destination, "JUNK", 4);
         return got;
     }
 
-    std::unique_ptr<juce::FileInputStream> inner;
+    std::unique_ptr<juce::InputStream> inner;
+    // The offsets of the hidden chunks' ids, in order.
+    std::vector<std::int64_t> hidden;
     bool ranShort = false;
     bool hideMetadata = true;
 };
@@ -60,28 +52,17 @@ constexpr std::uint64_t kReaderFrameBytes = 480 * 3 * 4;
 // The AIFF reader sizes a file's samples by its SSND chunk's length without the chunk's own 8
 // bytes of offset and block size, and starts them after the offset, so a header that claims more
 // than the chunk holds has it read the bytes after the chunk as samples. True when the frames fit
-// in the last SSND chunk (the one the reader keeps) after its offset.
-bool aiffFramesFit (const std::string& path, std::int64_t frames, std::uint64_t frameBytes)
+// in the last SSND chunk the reader meets, after its offset.
+bool aiffFramesFit (const std::string& path, const std::vector<Chunk>& chunks, std::int64_t frames,
+                    std::uint64_t frameBytes)
 {
+    const auto last = std::find_if (chunks.rbegin(), chunks.rend(), [] (const Chunk& c) { return c.is ("SSND"); });
     juce::FileInputStream in { juce::File (path) };
-    if (! in.openedOk() || in.readInt() != static_cast<int> (juce::ByteOrder::littleEndianInt ("FORM")))
+    if (last == chunks.rend() || ! in.openedOk() || ! in.setPosition (last->at + 8))
         return false;
-    const auto end = std::min<std::int64_t> (in.getTotalLength(), 8 + static_cast<std::int64_t> (static_cast<std::uint32_t> (in.readIntBigEndian())));
-    std::optional<std::uint64_t> room;
-    for (std::int64_t at = 12; at + 8 <= end;)
-    {
-        in.setPosition (at);
-        const auto type = in.readInt();
-        const auto length = static_cast<std::uint32_t> (in.readIntBigEndian());
-        if (type == static_cast<int> (juce::ByteOrder::littleEndianInt ("SSND")))
-        {
-            const auto offset = static_cast<std::uint32_t> (in.readIntBigEndian());
-            room = length >= 8 + static_cast<std::uint64_t> (offset) ? length - 8 - static_cast<std::uint64_t> (offset) : 0;
-        }
-        at += 8 + static_cast<std::int64_t> (length);
-        at += at & 1;
-    }
-    return room && static_cast<std::uint64_t> (frames) * frameBytes <= *room;
+    const auto offset = static_cast<std::uint32_t> (in.readIntBigEndian());
+    const auto room = last->length >= 8 + std::uint64_t { offset } ? last->length - 8 - offset : 0;
+    return static_cast<std::uint64_t> (frames) * frameBytes <= room;
 }
 
 bool readsBySampleWidth (juce::AudioFormat* format)
@@ -133,11 +114,20 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
         auto* candidate = formats.getKnownFormat (i);
         if (! candidate->canHandleFile (file))
             continue;
-        auto in = file.createInputStream();
+        std::unique_ptr<juce::InputStream> in = file.createInputStream();
         if (in == nullptr)
             continue;
-        auto* stream = new Watch (std::move (in));
-        stream->hideMetadata = readsBySampleWidth (candidate);
+        std::vector<std::int64_t> hidden;
+        if (readsBySampleWidth (candidate))
+        {
+            walked = walkChunks (*in);
+            for (const auto& chunk : walked.chunks)
+                if (hiddenFromReader (chunk, walked.aiff))
+                    hidden.push_back (chunk.at);
+            if (! in->setPosition (0))
+                continue;
+        }
+        auto* stream = new Watch (std::move (in), std::move (hidden));
         std::unique_ptr<juce::AudioFormatReader> reader (candidate->createReaderFor (stream, true));
         if (reader == nullptr)
             continue;
@@ -189,7 +179,7 @@ bool FileAudio::holdsWholeLength()
     if (! readsBySampleWidth (format))
         return true;
     const auto frameBytes = static_cast<std::uint64_t> (opened->numChannels) * opened->bitsPerSample / 8;
-    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffFramesFit (path, length, frameBytes))
+    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffFramesFit (path, walked.chunks, length, frameBytes))
         return false;
     std::vector<float> last (static_cast<std::size_t> (opened->numChannels));
     std::vector<float*> channels;

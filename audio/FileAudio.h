@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/FileAudioChunks.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +46,7 @@ private:
     juce::AudioFormat* format = nullptr;
     Watch* watch = nullptr; // owned by the reader
     std::unique_ptr<juce::AudioFormatReader> opened;
-    std::string path; // UTF-8, for the FLAC decoder
+    std::string path; // UTF-8, for the FLAC decoder and the AIFF check
+    FileAudioChunks walked; // of a WAV or AIFF file
 };
 }

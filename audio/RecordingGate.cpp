@@ -25,8 +25,9 @@ constexpr double kSignalFrom = 0.15;
 constexpr double kSignalTo = 0.55;
 constexpr double kNoiseFrom = 0.90;
 
-// The unscaled spectral energy of a slice between two band edges.
-double bandEnergy (const double* slice, std::size_t length, double rate, double lowHz, double highHz)
+// The unscaled spectral energy of a slice between two band edges; work holds the transform.
+double bandEnergy (const double* slice, std::size_t length, double rate, double lowHz, double highHz,
+                   std::vector<double>& work)
 {
     if (length == 0 || ! (rate > 0.0))
         return 0.0;
@@ -34,7 +35,8 @@ double bandEnergy (const double* slice, std::size_t length, double rate, double 
     while (n < length)
         n <<= 1;
     n = std::max (n, kLeastSnrTransform);
-    const auto magnitudes = korvell::blend::magnitudeSpectrum (slice, length, n);
+    korvell::blend::magnitudeSpectrum (slice, length, n, work);
+    const auto& magnitudes = work;
     const double binWidth = rate / static_cast<double> (n);
     const double half = rate / 2.0;
     const double low = std::clamp (std::isfinite (lowHz) ? lowHz : 0.0, 0.0, half);
@@ -47,7 +49,8 @@ double bandEnergy (const double* slice, std::size_t length, double rate, double 
     return energy;
 }
 
-// deconvolve gives the recording convolved with the sweep's inverse.
+// deconvolve gives the recording convolved with the sweep's inverse, into h, which holds the
+// SNR's transforms before it.
 template <typename Deconvolve>
 RecordingAnalysis analyse (const double* samples, std::size_t count, const GateParams& params, double rate,
                            Deconvolve&& deconvolve, std::vector<double>& h)
@@ -96,6 +99,24 @@ RecordingAnalysis analyse (const double* samples, std::size_t count, const GateP
     a.clipRun = longest;
     a.clipped = longest >= minRun;
 
+    // The SNR reads only the recording: measured first, in the list the deconvolution then
+    // takes over.
+    double snrDb = 0.0;
+    const bool snrMeasured = count >= kLeastSnrSamples;
+    if (snrMeasured)
+    {
+        const auto at = [count] (double fraction) { return static_cast<std::size_t> (fraction * static_cast<double> (count)); };
+        const std::size_t s0 = at (kSignalFrom);
+        const std::size_t s1 = at (kSignalTo);
+        const std::size_t n0 = at (kNoiseFrom);
+        const double signal = bandEnergy (samples + s0, s1 - s0, rate, params.bandLowHz, params.bandHighHz, h);
+        const double noise = bandEnergy (samples + n0, count - n0, rate, params.bandLowHz, params.bandHighHz, h);
+        const auto perSample = [] (double energy, std::size_t length) {
+            return energy / static_cast<double> (std::max<std::size_t> (length, 1)) + kPowerFloor;
+        };
+        snrDb = 10.0 * std::log10 (perSample (signal, s1 - s0) / perSample (noise, count - n0));
+    }
+
     h = deconvolve();
     if (h.empty())
     {
@@ -114,20 +135,8 @@ RecordingAnalysis analyse (const double* samples, std::size_t count, const GateP
     a.detectionRatio = hPeak / (rms + kRatioFloor);
     a.detected = a.detectionRatio >= params.detectRatio;
 
-    if (count >= kLeastSnrSamples)
-    {
-        const auto at = [count] (double fraction) { return static_cast<std::size_t> (fraction * static_cast<double> (count)); };
-        const std::size_t s0 = at (kSignalFrom);
-        const std::size_t s1 = at (kSignalTo);
-        const std::size_t n0 = at (kNoiseFrom);
-        const double signal = bandEnergy (samples + s0, s1 - s0, rate, params.bandLowHz, params.bandHighHz);
-        const double noise = bandEnergy (samples + n0, count - n0, rate, params.bandLowHz, params.bandHighHz);
-        const auto perSample = [] (double energy, std::size_t length) {
-            return energy / static_cast<double> (std::max<std::size_t> (length, 1)) + kPowerFloor;
-        };
-        a.snrDb = 10.0 * std::log10 (perSample (signal, s1 - s0) / perSample (noise, count - n0));
-        a.snrMeasured = true;
-    }
+    a.snrDb = snrDb;
+    a.snrMeasured = snrMeasured;
 
     a.ok = ! a.clipped && a.detected;
     a.verdict = a.clipped ? Verdict::clipped : (a.detected ? Verdict::ok : Verdict::notDetected);
@@ -160,6 +169,8 @@ RecordingAnalysis analyseRecording (const double* samples, std::size_t count, co
     std::vector<double> response;
     return analyse (samples, count, params, sweep.sampleRate, [&]
     {
+        // The SNR's transform is not needed any more.
+        response = {};
         return korvell::convolution::convolve (samples, count, sweep.inverse.data(), sweep.inverse.size());
     }, response);
 }
@@ -168,13 +179,16 @@ namespace detail
 {
 RecordingAnalysis analyseRecording (const double* samples, std::size_t count, const Sweep& sweep,
                                     const GateParams& params,
-                                    const korvell::convolution::detail::KernelSpectrum& inverse,
-                                    korvell::convolution::detail::KernelSpectrum recording,
+                                    const std::function<const korvell::convolution::detail::KernelSpectrum& ()>& inverse,
                                     std::vector<double>& response)
 {
+    namespace conv = korvell::convolution::detail;
+    response.clear();
+    response.reserve (conv::transformSize (count, sweep.inverse.size()));
     return analyse (samples, count, params, sweep.sampleRate, [&]
     {
-        return korvell::convolution::detail::convolveWith (std::move (recording), inverse);
+        auto own = conv::transformKernel (samples, count, sweep.inverse.size(), std::move (response));
+        return conv::convolveWith (std::move (own), inverse());
     }, response);
 }
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,16 @@ RecordingAnalysis analyseRecording (const double* samples, std::size_t count, co
 
 namespace detail
 {
-// As analyseRecording, with the sweep's inverse already transformed for recordings of count
-// samples and the recording transformed for the inverse's length, handing back the deconvolved
-// response (left empty when the checks stop before it), so a capture transforms the inverse once,
-// and all transforms at once. Any thread but the audio thread; allocates.
+// As analyseRecording, handing back the deconvolved response (left empty when the checks stop
+// before it), with the sweep's inverse transformed once for all recordings of count samples:
+// inverse () gives it and is called once the recording's own transform is made, so it may wait
+// for the inverse to be finished on another thread. The recording's transform, the SNR's and the
+// response are made in one list, reserved once, as long as the transform: the analysis holds no
+// more than that beside the inverse. The values agree with analyseRecording's to rounding. Any
+// thread but the audio thread; allocates.
 RecordingAnalysis analyseRecording (const double* samples, std::size_t count, const Sweep& sweep,
                                     const GateParams& params,
-                                    const korvell::convolution::detail::KernelSpectrum& inverse,
-                                    korvell::convolution::detail::KernelSpectrum recording,
+                                    const std::function<const korvell::convolution::detail::KernelSpectrum& ()>& inverse,
                                     std::vector<double>& response);
 }
 

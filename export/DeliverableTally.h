@@ -18,6 +18,7 @@ struct DeliverableTally
     // files were planned, and those files are counted in failed without a path.
     std::optional<library::Failure> recordingsFailure;
     std::vector<std::string> failedFiles;  // relative paths, in plan order
+    int firstFileError = 0; // the system's error number for failedFiles.front(); 0 when it has none
     std::vector<std::string> refusedFiles; // among failedFiles: refused for a clashing name
 };
 }

@@ -5,7 +5,9 @@
 #include "kit/convolution/Resample.h"
 #include "persist/FileId.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace vesk::packexport
 {
@@ -45,7 +47,7 @@ bool claimFile (Claims& claims, const exportplan::Deliverable& deliverable, cons
 
 DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<exportplan::Deliverable>& deliverables,
                                    const IrSource& irSource, const RawSource& rawSource, double sourceRate,
-                                   Sync sync)
+                                   Sync sync, const CarryOn& carryOn)
 {
     DeliverableTally tally;
     detail::Claims claims;
@@ -54,15 +56,22 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
     std::vector<double> cached;
     std::optional<std::pair<std::int32_t, std::int64_t>> cachedKey;
 
-    for (const auto& deliverable : deliverables)
+    const auto writeOne = [&] (const exportplan::Deliverable& deliverable)
     {
         const auto file = folder.getChildFile (juce::String::fromUTF8 (deliverable.path.c_str()));
-        bool ok = false;
+        Written written;
+        // The folder's own error is the reason: the file's would only say that the folder is missing.
+        const auto makeFolder = [&file]
+        {
+            std::error_code error;
+            std::filesystem::create_directories (std::filesystem::path (file.getParentDirectory().getFullPathName().toStdString()), error);
+            return Written { ! error, error.value() };
+        };
 
         if (deliverable.kind == exportplan::DeliverableKind::raw)
         {
             if (! rawSource)
-                continue;
+                return;
             if (! raw)
             {
                 raw.emplace (rawSource());
@@ -72,29 +81,30 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
             if (! raw->ok())
             {
                 ++tally.failed;
-                continue;
+                return;
             }
             const auto& audio = raw->value();
             if (deliverable.micIndex < 0 || static_cast<std::size_t> (deliverable.micIndex) >= audio.channels.size())
             {
                 ++tally.failed;
                 tally.failedFiles.push_back (deliverable.path);
-                continue;
+                return;
             }
             if (! detail::claimFile (claims, deliverable, file, tally))
-                continue;
-            (void) file.getParentDirectory().createDirectory();
+                return;
             const auto& channel = audio.channels[static_cast<std::size_t> (deliverable.micIndex)].samples;
-            ok = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
-                              static_cast<double> (audio.sampleRate), sync);
+            written = makeFolder();
+            if (written)
+                written = writeRawWav (file.getFullPathName().toStdString(), std::vector<double> (channel.begin(), channel.end()),
+                                       static_cast<double> (audio.sampleRate), sync);
         }
         else
         {
             const auto& samples = irSource (deliverable.micIndex);
             if (samples.empty())
-                continue;
+                return;
             if (! detail::claimFile (claims, deliverable, file, tally))
-                continue;
+                return;
 
             const std::pair key { deliverable.micIndex, static_cast<std::int64_t> (deliverable.rateHz) };
             if (cachedKey != key)
@@ -102,11 +112,12 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
                 cached = korvell::convolution::resample (samples, sourceRate, deliverable.rateHz);
                 cachedKey = key;
             }
-            (void) file.getParentDirectory().createDirectory();
-            ok = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz, sync);
+            written = makeFolder();
+            if (written)
+                written = writeTrimmedIr (file, cached, deliverable.lengthSamples, deliverable.rateHz, sync);
         }
 
-        if (ok)
+        if (written)
         {
             ++tally.written;
             detail::noteWritten (claims, file);
@@ -114,8 +125,17 @@ DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<e
         else
         {
             ++tally.failed;
+            if (tally.failedFiles.empty())
+                tally.firstFileError = written.error;
             tally.failedFiles.push_back (deliverable.path);
         }
+    };
+
+    for (const auto& deliverable : deliverables)
+    {
+        writeOne (deliverable);
+        if (carryOn && ! carryOn())
+            break;
     }
     return tally;
 }

@@ -22,12 +22,16 @@ using IrSource = std::function<const std::vector<float>& (std::int32_t micIndex)
 // The take's raw recordings; absent: raw deliverables are passed over without a count.
 using RawSource = std::function<library::Result<library::TakeAudio>()>;
 
+// Asked after each planned file is dealt with (written, failed or passed over); false: the files
+// after it are left unwritten and uncounted.
+using CarryOn = std::function<bool()>;
+
 // Writes every planned file into folder (sub-folders made as needed) in plan order and counts
 // what became of each; every file reaches the drive before it is in place unless sync is
 // Sync::no. Caller's thread; keeps no state between calls.
 DeliverableTally writeDeliverable (const juce::File& folder, const std::vector<exportplan::Deliverable>& deliverables,
                                    const IrSource& irSource, const RawSource& rawSource, double sourceRate,
-                                   Sync sync = Sync::yes);
+                                   Sync sync = Sync::yes, const CarryOn& carryOn = {});
 }
 
 namespace vesk::packexport::detail

@@ -4,6 +4,9 @@
 #include "model/Tr.h"
 #include "persist/Failure.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace vesk
 {
 using korvell::appkit::i18n::fill;
@@ -85,13 +88,38 @@ juce::String heldBackLine (const juce::String& takeLabel, const RigCheck& check)
     return fill (tr ("{take}: {why}"), { { "take", takeLabel }, { "why", rigCheckWords (check) } });
 }
 
+juce::String writeReason (int error)
+{
+    switch (error)
+    {
+        case 0:
+            return {};
+        case EROFS:
+            return tr ("the folder is read-only");
+        case EACCES:
+        case EPERM:
+            return tr ("permission denied");
+        case ENOSPC:
+        case EDQUOT:
+            return tr ("the disk is full");
+        default:
+        {
+            const auto text = juce::String (std::strerror (error));
+            return text.substring (0, 1).toLowerCase() + text.substring (1);
+        }
+    }
+}
+
 juce::String tallyProblem (const DeliverableTally& tally)
 {
     if (tally.recordingsFailure)
         return library::failureSentence (tr ("The take's recordings could not be read"), *tally.recordingsFailure);
     if (tally.failedFiles.empty())
         return {};
-    return fill (tr ("{file} could not be written."), { { "file", juce::String::fromUTF8 (tally.failedFiles.front().c_str()) } });
+    const auto file = juce::String::fromUTF8 (tally.failedFiles.front().c_str());
+    if (const auto reason = writeReason (tally.firstFileError); reason.isNotEmpty())
+        return fill (tr ("{file} could not be written: {reason}."), { { "file", file }, { "reason", reason } });
+    return fill (tr ("{file} could not be written."), { { "file", file } });
 }
 
 ExportOutcome exportOutcome (const DeliverableTally& tally, const juce::String& folder, const juce::String& readFailure)

@@ -35,7 +35,12 @@ juce::String rigCheckWords (const RigCheck& check);
 // "{take}: {why}".
 juce::String heldBackLine (const juce::String& takeLabel, const RigCheck& check);
 
-// The first problem of a tally as one line; empty when there is none.
+// Why a file could not be written, in the user's words, from the system's error number: "the folder
+// is read-only", "permission denied", "the disk is full", else the system's own text; empty for 0.
+juce::String writeReason (int error);
+
+// The first problem of a tally as one line, with the system's reason when it has one; empty when
+// there is none.
 juce::String tallyProblem (const DeliverableTally& tally);
 
 // The status line after a take export into folder, and whether the reveal button may show it.

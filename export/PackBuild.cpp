@@ -136,25 +136,35 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
     std::vector<char> ended (lists.size(), 0);
     std::size_t told = 0;
     std::size_t done = 0;
-    workers::runEach (lists.size() + 1, [&] (std::size_t t)
+    // A cancel is seen between files; what was written until then is still counted.
+    const CarryOn carryOn = [&progress]
     {
-        if (t == lists.size())
+        if (progress.reached)
+            progress.reached (Step::irFile);
+        return ! cancelled (progress);
+    };
+    // alongside () is the first job: it is the longest, so it starts before the takes queue up.
+    workers::runEach (lists.size() + 1, [&] (std::size_t index)
+    {
+        if (index == 0)
             return alongside();
-        checkCancel (progress);
+        const auto t = index - 1;
+        if (cancelled (progress))
+            return;
         const auto& take = job.contents.takes[t];
         detail::TakeIrs source (take);
-        tallies[t] = writeDeliverable (irs, lists[t], std::ref (source), {}, static_cast<double> (take.sampleRate), Sync::no);
-    }, [&] (std::size_t t)
+        tallies[t] = writeDeliverable (irs, lists[t], std::ref (source), {}, static_cast<double> (take.sampleRate), Sync::no, carryOn);
+    }, [&] (std::size_t index)
     {
-        if (t == lists.size())
+        if (index == 0)
             return;
-        ended[t] = 1;
-        for (; told < lists.size() && ended[told] != 0; ++told)
+        ended[index - 1] = 1;
+        for (; told < lists.size() && ended[told] != 0 && ! cancelled (progress); ++told)
         {
             done += lists[told].size();
             tell (progress, static_cast<double> (done) * kIrShare / static_cast<double> (total));
         }
-    });
+    }, progress.mostThreads);
 
     // In take order, as one thread would have counted them.
     for (const auto& tally : tallies)
@@ -163,6 +173,7 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
         built.failed += tally.failed;
         built.failedFiles.insert (built.failedFiles.end(), tally.failedFiles.begin(), tally.failedFiles.end());
     }
+    checkCancel (progress);
 
     for (const auto& planned : job.plannedFiles)
         if (! seen.contains (planned.takeNumber))
@@ -175,11 +186,14 @@ void writeIrFiles (const Job& job, const juce::File& irs, const Progress& progre
 
 // Tells no progress: it runs beside the IR files, on a worker thread.
 void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path& readerFolder,
-                       const std::atomic<bool>* cancel, Built& built)
+                       const Progress& progress, Built& built)
 {
-    const auto written = pack::write (packFile, job.contents, kPackByteLimit, {});
+    checkCancel (progress);
+    const auto written = pack::write (packFile, job.contents, kPackByteLimit, {}, progress.cancel);
     if (const auto* refusal = std::get_if<pack::Refusal> (&written))
     {
+        if (refusal->kind == pack::RefusalKind::cancelled)
+            throw Stop { Kind::cancelled, {} };
         built.refusal = *refusal;
         built.refusedOnReading = false;
         throw Stop { Kind::packFailed, refusal->detail };
@@ -192,7 +206,10 @@ void writeAndReadBack (const Job& job, const fs::path& packFile, const fs::path&
     limits.openTicksPerObject = 8;
     limits.schemaTicksPerObject = 48;
     limits.openMillis = 5000;
-    limits.cancel = cancel;
+    limits.cancel = progress.cancel;
+    checkCancel (progress);
+    if (progress.reached)
+        progress.reached (Step::readBack);
     const auto read = pack::read (packFile, readerFolder, limits);
     if (const auto* refusal = std::get_if<pack::Refusal> (&read))
     {
@@ -350,7 +367,7 @@ Built build (const Job& job, const juce::File& target, const Progress& progress)
             try
             {
                 // The reader's private copy goes into the build's own private folder, not the shared one.
-                writeAndReadBack (job, fs::path (appdata::pathString (packFile)), *made, progress.cancel, packBuilt);
+                writeAndReadBack (job, fs::path (appdata::pathString (packFile)), *made, progress, packBuilt);
             }
             catch (Stop& stop)
             {

@@ -5,6 +5,7 @@
 #include "persist/PackRefusal.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,10 +36,19 @@ struct Job
     std::vector<std::pair<std::string, std::string>> pictures; // name inside the pack folder, SVG text
 };
 
+// Where the build's workers are, for a watcher that follows the work more closely than the fraction.
+enum class Step : std::int32_t
+{
+    irFile,   // an IR file was dealt with (written or failed)
+    readBack, // the read-back of the written pack file begins
+};
+
 struct Progress
 {
     std::function<void (double fraction)> report; // called on the build's thread; may be empty
-    const std::atomic<bool>* cancel = nullptr;     // set by the maker's thread; may be null
+    const std::atomic<bool>* cancel = nullptr;     // set by the maker's thread; may be null; seen between files
+    std::function<void (Step)> reached; // called on the worker at the step, from several at once; may be empty
+    std::size_t mostThreads = 0;        // worker threads at most; 0: one per core
 };
 
 struct Built

@@ -139,13 +139,6 @@ void zipPack (const juce::File& packFolder, const juce::File& packFile, const ju
               const juce::File& target, const Progress& progress, Built& built)
 {
     const auto entries = zipEntries (packFolder, packFile, title);
-    juce::ZipFile::Builder builder;
-    std::int64_t total = 0;
-    for (const auto& entry : entries)
-    {
-        addFile (builder, entry.file, kCompressionLevel, entry.name);
-        total += entry.bytes;
-    }
     built.fileCount = static_cast<std::int32_t> (entries.size());
 
     if (auto problem = zipLimitProblem (entries.size(), zipSizeBound (entries)); ! problem.empty())
@@ -160,12 +153,16 @@ void zipPack (const juce::File& packFolder, const juce::File& packFile, const ju
     if (stream == nullptr || ! stream->openedOk())
         return fail (built, Built::Kind::ioFailed, "the zip could not be created beside its target");
 
-    const bool written = writeZip (builder, *stream, total, [&progress] (double fraction)
+    ZipRun run;
+    run.compressionLevel = kCompressionLevel;
+    run.mostThreads = progress.mostThreads;
+    run.progress = [&progress] (double fraction)
     {
         if (progress.report)
             progress.report (0.8 + 0.19 * fraction);
         return ! cancelled (progress);
-    });
+    };
+    const bool written = writeZip (entries, *stream, run);
 
     if (cancelled (progress))
         return fail (built, Built::Kind::cancelled, {});

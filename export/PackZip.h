@@ -13,13 +13,6 @@
 // The pack build's last stage: the finished pack folder becomes one zip at the target.
 namespace vesk::packexport::detail
 {
-struct ZipEntry
-{
-    juce::File file;
-    juce::String name; // inside the zip, "/" between folders
-    std::int64_t bytes = 0;
-};
-
 // True when a sorts before b: character by character, both upper-cased, a head before what
 // it begins; paths that differ only in letter case fall back to their exact characters.
 bool zipOrderBefore (const juce::String& a, const juce::String& b);

@@ -110,20 +110,22 @@ std::vector<std::uint8_t> encodeWav (const std::vector<std::vector<double>>& cha
     return out;
 }
 
-bool writeWav (const std::string& path, const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
+Written writeWav (const std::string& path, const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
                bool isFloat, double rate, Sync sync)
 {
     const auto bytes = encodeWav (channels, bitsPerSample, isFloat, rate);
-    return ! bytes.empty() && writeWholeFile (path, std::as_bytes (std::span (bytes)), sync);
+    if (bytes.empty())
+        return {};
+    return writeWholeFile (path, std::as_bytes (std::span (bytes)), sync);
 }
 
-bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate,
+Written writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate,
                      Sync sync)
 {
     const auto available = static_cast<std::int64_t> (std::min<std::size_t> (samples.size(), std::numeric_limits<std::int32_t>::max()));
     const auto n = std::min<std::int64_t> (length, available);
     if (n < 8)
-        return false;
+        return {};
 
     std::vector<double> trimmed (samples.begin(), samples.begin() + n);
     const auto m = std::min<std::int64_t> (n / 8, 64);
@@ -133,7 +135,7 @@ bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples,
     return writeWav (file.getFullPathName().toStdString(), { trimmed }, 24, false, rate, sync);
 }
 
-bool writeRawWav (const std::string& path, const std::vector<double>& samples, double rate, Sync sync)
+Written writeRawWav (const std::string& path, const std::vector<double>& samples, double rate, Sync sync)
 {
     return writeWav (path, { samples }, 32, true, rate, sync);
 }

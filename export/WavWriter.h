@@ -17,16 +17,16 @@ namespace vesk::packexport
 std::vector<std::uint8_t> encodeWav (const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
                                      bool isFloat, double rate);
 
-// Written beside the path, synced (Sync::yes) and moved over it; true only when every byte
-// reached the file and its close succeeded. A refused encoding creates no file.
-bool writeWav (const std::string& path, const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
+// Written beside the path, synced (Sync::yes) and moved over it; written only when every byte
+// reached the file and its close succeeded. A refused encoding creates no file and has no error.
+Written writeWav (const std::string& path, const std::vector<std::vector<double>>& channels, unsigned bitsPerSample,
                bool isFloat, double rate, Sync sync = Sync::yes);
 
 // The first min(length, size) samples as mono 24-bit PCM, the last min(n / 8, 64) of them faded
-// by half a raised-cosine period down to exactly 0. Fewer than 8 samples write nothing (false).
-bool writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate,
+// by half a raised-cosine period down to exactly 0. Fewer than 8 samples write nothing (not written).
+Written writeTrimmedIr (const juce::File& file, const std::vector<double>& samples, std::int32_t length, double rate,
                      Sync sync = Sync::yes);
 
 // Mono 32-bit float, unclamped.
-bool writeRawWav (const std::string& path, const std::vector<double>& samples, double rate, Sync sync = Sync::yes);
+Written writeRawWav (const std::string& path, const std::vector<double>& samples, double rate, Sync sync = Sync::yes);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -16,9 +18,24 @@ enum class Sync
     yes
 };
 
+// What became of a write: true when the file is in place; otherwise error holds the system's
+// error number of the step that failed, or 0 when the bytes were refused before a file was made.
+struct Written
+{
+    bool ok = false;
+    int error = 0;
+
+    explicit operator bool() const { return ok; }
+};
+
+// Creates a file that did not exist under the name made from a random salt (tried again under
+// another salt while the name is taken), mode 0666 so that the umask decides, never through a
+// link. The open descriptor, with path set to the name; -1 with errno set when none was made.
+int createFresh (const std::function<std::string (std::uint64_t salt)>& nameFor, std::string& path);
+
 // Writes the bytes into a new file beside the path, syncs it (Sync::yes) and moves it over the
-// path, then syncs the folder (Sync::yes). True only when every byte reached the file and its
+// path, then syncs the folder (Sync::yes). Written only when every byte reached the file and its
 // close succeeded; on any failure nothing is left beside and a file already at the path stays as
 // it was.
-bool writeWholeFile (const std::string& path, std::span<const std::byte> bytes, Sync sync = Sync::yes);
+Written writeWholeFile (const std::string& path, std::span<const std::byte> bytes, Sync sync = Sync::yes);
 }

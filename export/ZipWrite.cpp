@@ -1,67 +1,219 @@
 #include "export/ZipWrite.h"
 
-#include <memory>
-#include <utility>
+#include "export/CountedStream.h"
+#include "model/Workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace vesk::packexport::detail
 {
 namespace
 {
-// A file read from its start, opened on its first use. A file that cannot be opened reads as an
-// error, never as an empty entry.
-class FileOnDemand : public juce::InputStream
+constexpr std::int64_t kPiece = 1 << 20;
+constexpr std::int64_t kWindow = 32768; // what deflate may look back: the piece before primes the next
+constexpr std::int64_t kBatchBytes = 32 << 20;
+constexpr std::uint16_t kMadeOnUnix = (3 << 8) | 30; // host 3, the format's version 3.0
+constexpr std::uint16_t kNeedsStored = 10;
+constexpr std::uint16_t kNeedsDeflate = 20;
+constexpr std::uint16_t kUtf8Name = 1 << 11;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint16_t kUnicodePathField = 0x7075;
+
+// One piece of an entry's file, read and deflated on a worker.
+struct Piece
+{
+    std::size_t entry = 0;
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    bool last = false;
+    // Filled by its job:
+    std::vector<unsigned char> raw;
+    std::vector<unsigned char> deflated;
+    std::uint32_t crc = 0;
+    mode_t mode = 0;
+    std::int64_t modifiedMillis = 0;
+    bool ok = false;
+};
+
+struct Bytes
+{
+    std::vector<unsigned char> data;
+
+    void u16 (std::uint32_t v)
+    {
+        data.push_back (static_cast<unsigned char> (v & 0xff));
+        data.push_back (static_cast<unsigned char> ((v >> 8) & 0xff));
+    }
+    void u32 (std::uint32_t v)
+    {
+        u16 (v & 0xffff);
+        u16 (v >> 16);
+    }
+    void add (const void* bytes, std::size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*> (bytes);
+        data.insert (data.end(), p, p + n);
+    }
+};
+
+bool readAt (int fd, unsigned char* into, std::int64_t length, std::int64_t offset)
+{
+    while (length > 0)
+    {
+        const auto n = ::pread (fd, into, static_cast<std::size_t> (length), static_cast<off_t> (offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        length -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// Raw deflate of the piece, primed with what precedes it; a piece that is not the last ends on a
+// byte boundary with an empty stored block, so the pieces join into one stream.
+bool deflatePiece (Piece& piece, const unsigned char* primer, std::size_t primerBytes, int level)
+{
+    z_stream z {};
+    if (deflateInit2 (&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool ok = primerBytes == 0 || deflateSetDictionary (&z, primer, static_cast<uInt> (primerBytes)) == Z_OK;
+    piece.deflated.resize (deflateBound (&z, static_cast<uLong> (piece.raw.size())) + 16);
+    z.next_in = piece.raw.data();
+    z.avail_in = static_cast<uInt> (piece.raw.size());
+    std::size_t produced = 0;
+    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
+    while (ok)
+    {
+        if (produced == piece.deflated.size())
+            piece.deflated.resize (piece.deflated.size() * 2);
+        z.next_out = piece.deflated.data() + produced;
+        z.avail_out = static_cast<uInt> (piece.deflated.size() - produced);
+        const int result = deflate (&z, flush);
+        produced = piece.deflated.size() - z.avail_out;
+        if (result == Z_STREAM_END || (flush == Z_SYNC_FLUSH && result == Z_OK && z.avail_in == 0 && z.avail_out != 0))
+            break;
+        ok = result == Z_OK || result == Z_BUF_ERROR;
+    }
+    deflateEnd (&z);
+    piece.deflated.resize (produced);
+    return ok;
+}
+
+void runPiece (Piece& piece, const ZipEntry& entry, int level)
+{
+    const int fd = ::open (entry.file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    const auto primerBytes = std::min (kWindow, piece.offset);
+    piece.raw.resize (static_cast<std::size_t> (primerBytes + piece.length));
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size == entry.bytes
+              && readAt (fd, piece.raw.data(), primerBytes + piece.length, piece.offset - primerBytes);
+    ::close (fd);
+    if (! ok)
+        return;
+    piece.mode = info.st_mode & 07777;
+    piece.modifiedMillis = static_cast<std::int64_t> (info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+
+    // The primer leads the buffer; it is deflate's dictionary, not part of this piece.
+    const std::vector<unsigned char> primer (piece.raw.begin(), piece.raw.begin() + primerBytes);
+    piece.raw.erase (piece.raw.begin(), piece.raw.begin() + primerBytes);
+    piece.crc = static_cast<std::uint32_t> (crc32 (0, piece.raw.data(), static_cast<uInt> (piece.raw.size())));
+    piece.ok = level <= 0 || deflatePiece (piece, primer.data(), primer.size(), level);
+}
+
+// Where an entry's pieces are, and what its records say once they are in.
+struct Record
+{
+    std::size_t firstPiece = 0;
+    std::size_t pieces = 0;
+    std::size_t done = 0;
+    std::uint16_t method = kStored;
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t packedBytes = 0;
+    std::uint32_t mode = 0;
+    std::uint32_t offset = 0;
+    std::string name;
+    Bytes extra;
+};
+
+// The fields both headers share, from the version needed on.
+void sharedFields (Bytes& b, const Record& r, std::int64_t bytes)
+{
+    b.u16 (r.method == kDeflated ? kNeedsDeflate : kNeedsStored);
+    b.u16 (kUtf8Name);
+    b.u16 (r.method);
+    b.u16 (r.time);
+    b.u16 (r.date);
+    b.u32 (r.crc);
+    b.u32 (r.packedBytes);
+    b.u32 (static_cast<std::uint32_t> (bytes));
+    b.u16 (static_cast<std::uint32_t> (r.name.size()));
+    b.u16 (static_cast<std::uint32_t> (r.extra.data.size()));
+}
+
+// Info-ZIP's Unicode path field: version 1, the CRC of the header's name, the name in UTF-8.
+Bytes unicodePathField (const std::string& name)
+{
+    Bytes field;
+    if (std::all_of (name.begin(), name.end(), [] (char c) { return static_cast<unsigned char> (c) < 0x80; }))
+        return field;
+    field.u16 (kUnicodePathField);
+    field.u16 (static_cast<std::uint32_t> (5 + name.size()));
+    field.data.push_back (1);
+    field.u32 (static_cast<std::uint32_t> (crc32 (0, reinterpret_cast<const Bytef*> (name.data()), static_cast<uInt> (name.size()))));
+    field.add (name.data(), name.size());
+    return field;
+}
+
+// Writes what the zip holds in memory to out, keeping count of the offset.
+class Sink
 {
 public:
-    explicit FileOnDemand (juce::File f) : file (std::move (f)) {}
+    Sink (juce::OutputStream& target, std::int64_t total, CountedStream::ProgressFn progress)
+        : counted (target, total, std::move (progress))
+    {
+    }
 
-    juce::int64 getTotalLength() override
+    bool put (const void* data, std::size_t bytes)
     {
-        auto* in = opened();
-        return in != nullptr ? in->getTotalLength() : -1;
+        if (bytes == 0)
+            return true;
+        if (! counted.write (data, bytes))
+            return false;
+        position += bytes;
+        return position <= kMaxZipBytes;
     }
-    bool isExhausted() override
-    {
-        auto* in = opened();
-        return in != nullptr && in->isExhausted();
-    }
-    int read (void* destination, int bytes) override
-    {
-        auto* in = opened();
-        return in != nullptr ? in->read (destination, bytes) : -1;
-    }
-    juce::int64 getPosition() override { return stream != nullptr ? stream->getPosition() : 0; }
-    bool setPosition (juce::int64 position) override
-    {
-        auto* in = opened();
-        return in != nullptr && in->setPosition (position);
-    }
+    bool put (const Bytes& b) { return put (b.data.data(), b.data.size()); }
+    bool failed() const { return counted.anyWriteFailed(); }
+    std::uint64_t at() const { return position; }
 
 private:
-    juce::InputStream* opened()
-    {
-        if (stream == nullptr && ! failed)
-        {
-            stream = file.createInputStream();
-            failed = stream == nullptr;
-        }
-        return stream.get();
-    }
-
-    juce::File file;
-    std::unique_ptr<juce::FileInputStream> stream;
-    bool failed = false;
+    CountedStream counted;
+    std::uint64_t position = 0;
 };
 }
 
-juce::Time timeForZipField (juce::Time t)
+std::pair<std::uint16_t, std::uint16_t> zipTimeAndDate (juce::Time t)
 {
-    // The field keeps seconds / 2 in five bits; the builder writes getSeconds() there as it is.
-    return juce::Time (t.getYear(), t.getMonth(), t.getDayOfMonth(), t.getHours(), t.getMinutes(), t.getSeconds() / 2);
-}
-
-void addFile (juce::ZipFile::Builder& builder, const juce::File& file, int compressionLevel, const juce::String& storedPath)
-{
-    builder.addEntry (new FileOnDemand (file), compressionLevel, storedPath, timeForZipField (file.getLastModificationTime()));
+    if (t.getYear() < 1980)
+        return { 0, static_cast<std::uint16_t> (1 | (1 << 5)) };
+    const auto time = t.getSeconds() / 2 | (t.getMinutes() << 5) | (t.getHours() << 11);
+    const auto date = t.getDayOfMonth() | ((t.getMonth() + 1) << 5) | (std::min (t.getYear() - 1980, 127) << 9);
+    return { static_cast<std::uint16_t> (time), static_cast<std::uint16_t> (date) };
 }
 
 std::string zipLimitProblem (std::size_t entryCount, std::uint64_t sizeBound)
@@ -73,11 +225,134 @@ std::string zipLimitProblem (std::size_t entryCount, std::uint64_t sizeBound)
     return {};
 }
 
-bool writeZip (const juce::ZipFile::Builder& builder, juce::OutputStream& out, std::int64_t total,
-               CountedStream::ProgressFn progress)
+bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, const ZipRun& run)
 {
-    CountedStream counted (out, total, std::move (progress));
-    const bool built = builder.writeToStream (counted, nullptr);
-    return built && ! counted.anyWriteFailed();
+    if (! zipLimitProblem (entries.size(), 0).empty())
+        return false;
+
+    std::vector<Record> records (entries.size());
+    std::vector<Piece> pieces;
+    std::int64_t total = 0;
+    for (std::size_t e = 0; e < entries.size(); ++e)
+    {
+        if (entries[e].bytes < 0 || static_cast<std::uint64_t> (entries[e].bytes) > kMaxZipBytes)
+            return false;
+        records[e].firstPiece = pieces.size();
+        std::int64_t offset = 0;
+        do
+        {
+            Piece piece;
+            piece.entry = e;
+            piece.offset = offset;
+            piece.length = std::min (kPiece, entries[e].bytes - offset);
+            offset += piece.length;
+            piece.last = offset == entries[e].bytes;
+            pieces.push_back (std::move (piece));
+        } while (offset < entries[e].bytes);
+        records[e].pieces = pieces.size() - records[e].firstPiece;
+        records[e].name = entries[e].name.toStdString();
+        records[e].extra = unicodePathField (records[e].name);
+        total += entries[e].bytes;
+    }
+
+    Sink sink (out, total, run.progress);
+    std::atomic<bool> stop { false };
+    std::size_t nextEntry = 0;
+
+    // Writes every entry whose pieces are all in, in order, and frees them.
+    const auto writeReady = [&]
+    {
+        for (; ! stop && nextEntry < records.size() && records[nextEntry].done == records[nextEntry].pieces; ++nextEntry)
+        {
+            auto& r = records[nextEntry];
+            const auto begin = pieces.begin() + static_cast<std::ptrdiff_t> (r.firstPiece);
+            const auto end = begin + static_cast<std::ptrdiff_t> (r.pieces);
+            std::uint64_t packed = 0;
+            r.crc = begin->crc;
+            for (auto p = begin; p != end; ++p)
+            {
+                packed += p->deflated.size();
+                if (p != begin)
+                    r.crc = static_cast<std::uint32_t> (crc32_combine (r.crc, p->crc, static_cast<z_off_t> (p->raw.size())));
+            }
+            const auto bytes = entries[nextEntry].bytes;
+            r.method = run.compressionLevel > 0 && packed < static_cast<std::uint64_t> (bytes) ? kDeflated : kStored;
+            r.packedBytes = static_cast<std::uint32_t> (r.method == kDeflated ? packed : static_cast<std::uint64_t> (bytes));
+            std::tie (r.time, r.date) = zipTimeAndDate (juce::Time (begin->modifiedMillis));
+            r.mode = static_cast<std::uint32_t> (S_IFREG | begin->mode);
+            r.offset = static_cast<std::uint32_t> (sink.at());
+
+            Bytes header;
+            header.u32 (0x04034b50);
+            sharedFields (header, r, bytes);
+            header.add (r.name.data(), r.name.size());
+            header.add (r.extra.data.data(), r.extra.data.size());
+            bool ok = sink.put (header);
+            for (auto p = begin; ok && p != end; ++p)
+            {
+                const auto& data = r.method == kDeflated ? p->deflated : p->raw;
+                ok = sink.put (data.data(), data.size());
+                std::vector<unsigned char>().swap (p->raw);
+                std::vector<unsigned char>().swap (p->deflated);
+            }
+            if (! ok)
+                stop = true;
+        }
+    };
+
+    // In batches of whole entries, so that only a batch's pieces are held at once.
+    for (std::size_t first = 0; first < pieces.size() && ! stop;)
+    {
+        std::size_t last = first;
+        std::int64_t batchBytes = 0;
+        while (last < pieces.size() && (last == first || batchBytes < kBatchBytes || pieces[last].entry == pieces[last - 1].entry))
+            batchBytes += pieces[last++].length;
+        workers::runEach (last - first, [&] (std::size_t i)
+        {
+            auto& piece = pieces[first + i];
+            if (! stop)
+                runPiece (piece, entries[piece.entry], run.compressionLevel);
+        }, [&] (std::size_t i)
+        {
+            auto& piece = pieces[first + i];
+            if (! piece.ok)
+                stop = true;
+            ++records[piece.entry].done;
+            writeReady();
+        }, run.mostThreads);
+        first = last;
+    }
+    if (stop || nextEntry != records.size())
+        return false;
+
+    const auto directoryStart = sink.at();
+    for (std::size_t e = 0; e < records.size(); ++e)
+    {
+        const auto& r = records[e];
+        Bytes central;
+        central.u32 (0x02014b50);
+        central.u16 (kMadeOnUnix);
+        sharedFields (central, r, entries[e].bytes);
+        central.u16 (0); // comment
+        central.u16 (0); // disk
+        central.u16 (0); // internal attributes
+        central.u32 (r.mode << 16);
+        central.u32 (r.offset);
+        central.add (r.name.data(), r.name.size());
+        central.add (r.extra.data.data(), r.extra.data.size());
+        if (! sink.put (central))
+            return false;
+    }
+    const auto directoryBytes = sink.at() - directoryStart;
+    Bytes end;
+    end.u32 (0x06054b50);
+    end.u16 (0);
+    end.u16 (0);
+    end.u16 (static_cast<std::uint32_t> (records.size()));
+    end.u16 (static_cast<std::uint32_t> (records.size()));
+    end.u32 (static_cast<std::uint32_t> (directoryBytes));
+    end.u32 (static_cast<std::uint32_t> (directoryStart));
+    end.u16 (0);
+    return sink.put (end) && ! sink.failed();
 }
 }

@@ -1,35 +1,53 @@
 #pragma once
 
-#include "export/CountedStream.h"
-
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-// Writing a zip with the framework's builder, within what its format can hold.
+// Writing a zip of files, within what its format holds without zip64.
 namespace vesk::packexport::detail
 {
-// The framework's zip writer has no zip64: it counts entries in 16 bits and sizes and offsets
-// in 32, and wraps silently beyond.
+// No zip64: entries are counted in 16 bits, sizes and offsets in 32.
 inline constexpr std::size_t kMaxZipEntries = 65535;
 inline constexpr std::uint64_t kMaxZipBytes = 0xFFFFFFFFull;
+
+// One file of a zip.
+struct ZipEntry
+{
+    juce::File file;
+    juce::String name; // inside the zip, "/" between folders
+    std::int64_t bytes = 0; // the file's size when it was listed; a file of another size fails the zip
+};
 
 // Why a zip of this many entries and at most this many bytes cannot be written; empty when it can.
 std::string zipLimitProblem (std::size_t entryCount, std::uint64_t sizeBound);
 
-// Adds a file under storedPath, stamped with its modification time. The framework's builder opens
-// every added file at once and writes the seconds into the zip's time field unhalved (which puts
-// entries up to a minute in the future); here the file opens only while its entry is written and
-// the stamp is the one the field can hold, in two-second steps.
-void addFile (juce::ZipFile::Builder& builder, const juce::File& file, int compressionLevel, const juce::String& storedPath);
+// The zip's time and date fields for t in local time: seconds halved, so that a reader shows the
+// two seconds at or below t, never a later time; a time before 1980, which the fields cannot
+// hold, as 1980-01-01 00:00.
+std::pair<std::uint16_t, std::uint16_t> zipTimeAndDate (juce::Time t);
 
-// What the builder must be given so that its time field reads back as t, to the two seconds below.
-juce::Time timeForZipField (juce::Time t);
+// How a zip is written.
+struct ZipRun
+{
+    int compressionLevel = 6; // 0: every entry stored
+    std::size_t mostThreads = 0; // 0: one per core
+    // As the zip is written: the bytes written so far against the entries' sizes before
+    // compression (so it usually ends below 1); false stops the zip before the next write.
+    std::function<bool (double fraction)> progress;
+};
 
-// Lets the builder write the whole zip through a CountedStream over out; false when the builder
-// failed or any of its writes was refused or failed.
-bool writeZip (const juce::ZipFile::Builder& builder, juce::OutputStream& out, std::int64_t total,
-               CountedStream::ProgressFn progress);
+// Writes the entries to out in their order: each entry marked as made on Unix with its file's
+// permission bits and modification time, its name in UTF-8 (flagged, and repeated in the Unicode
+// path field when it is not ASCII, for readers that ignore the flag), deflated or stored where
+// deflate would not make it smaller. The files are read and deflated in pieces of 1 MiB on
+// worker threads and written in order on the calling thread, with at most some tens of MiB in
+// memory at once. False when a file could not be read or was not its listed size, a write
+// failed, or progress said stop.
+bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, const ZipRun& run);
 }

@@ -1,8 +1,9 @@
 // Hands every input to the IR import's file read (with the import's 2 s and bounds) and to the DI
 // file load, as a WAV, an AIFF or a FLAC file by its first bytes. A crash, a sanitizer report, or
 // a file taken with more frames than it holds stops the run: the frames are counted here from the
-// file's own chunks (WAV, AIFF) or by decoding it to its end (FLAC).
+// file's own chunks as the readers walk them (WAV, AIFF) or by decoding it to its end (FLAC).
 #include "audio/DiTrack.h"
+#include "audio/FileAudioChunks.h"
 #include "audio/IrFileRead.h"
 #include "audio/IrImport.h"
 #include "fuzz/FuzzWork.h"
@@ -36,28 +37,29 @@ std::uint32_t big (const std::uint8_t* p, int bytes)
     return v;
 }
 
-bool known (const std::uint8_t* id)
+// Whole frames the last sample chunk the reader meets holds by the format chunk before it,
+// counting only the bytes that are there, with the frame size worked out the way the reader does
+// (WAV: 16-bit fields read as signed, sizes in 32 bits). The chunks are those the reader walks.
+std::optional<std::uint64_t> framesHeld (const std::uint8_t* data, std::size_t size)
 {
-    return std::memcmp (id, "fmt ", 4) == 0 || std::memcmp (id, "data", 4) == 0;
-}
-
-// Whole frames the file's last data chunk holds by the format chunk before it, counting only the
-// bytes that are there: the chunk the framework's reader ends on, with its frame size worked out
-// the way that reader does (16-bit fields read as signed, sizes in 32 bits).
-std::optional<std::uint64_t> wavFrames (const std::uint8_t* data, std::size_t size)
-{
-    if (size < 12)
-        return std::nullopt;
-    const auto end = std::min<std::uint64_t> (size, 8 + static_cast<std::uint64_t> (little (data + 4, 4)));
-    std::uint32_t frameBytes = 0;
+    juce::MemoryInputStream in (data, size, false);
+    const auto walked = vesk::fileaudio::walkChunks (in);
+    std::uint64_t frameBytes = 0;
     std::optional<std::uint64_t> frames;
-    for (std::uint64_t at = 12; at + 8 <= end;)
+    for (const auto& chunk : walked.chunks)
     {
-        const auto length = static_cast<std::uint64_t> (little (data + at + 4, 4));
+        const auto at = static_cast<std::uint64_t> (chunk.at);
         const auto* body = data + at + 8;
-        const auto held = std::min<std::uint64_t> (length, size - at - 8);
+        const auto held = at + 8 <= size ? std::min<std::uint64_t> (chunk.length, size - at - 8) : 0;
+        if (walked.aiff)
+        {
+            if (chunk.is ("COMM") && held >= 8)
+                frameBytes = static_cast<std::uint64_t> (big (body, 2)) * ((big (body + 6, 2) + 7) / 8);
+            if (chunk.is ("SSND") && held >= 8)
+                frames = frameBytes == 0 ? 0 : (held - 8 - std::min<std::uint64_t> (held - 8, big (body, 4))) / frameBytes;
+        }
         // The reader takes the format's 16 bytes whatever the chunk's length says.
-        if (std::memcmp (data + at, "fmt ", 4) == 0 && at + 8 + 16 <= size)
+        else if (chunk.is ("fmt ") && at + 8 + 16 <= size)
         {
             const auto channels = static_cast<std::uint32_t> (static_cast<std::int16_t> (little (body + 2, 2)));
             const auto rate = static_cast<std::int32_t> (little (body + 4, 4));
@@ -68,31 +70,8 @@ std::optional<std::uint64_t> wavFrames (const std::uint8_t* data, std::size_t si
             else
                 frameBytes = static_cast<std::uint32_t> (static_cast<std::int32_t> (channels * bits / 8));
         }
-        if (std::memcmp (data + at, "data", 4) == 0)
+        else if (chunk.is ("data"))
             frames = frameBytes == 0 ? 0 : held / frameBytes;
-        // The reader stops at an empty chunk of a kind it does not read, the metadata chunks it
-        // is given as "JUNK" among them.
-        if (length == 0 && ! known (data + at))
-            break;
-        at += 8 + length + (length & 1);
-    }
-    return frames;
-}
-
-std::optional<std::uint64_t> aiffFrames (const std::uint8_t* data, std::size_t size)
-{
-    std::uint64_t frameBytes = 0;
-    std::optional<std::uint64_t> frames;
-    for (std::size_t at = 12; at + 8 <= size;)
-    {
-        const auto length = static_cast<std::uint64_t> (big (data + at + 4, 4));
-        const auto* body = data + at + 8;
-        const auto held = std::min<std::uint64_t> (length, size - at - 8);
-        if (std::memcmp (data + at, "COMM", 4) == 0 && held >= 8)
-            frameBytes = static_cast<std::uint64_t> (big (body, 2)) * ((big (body + 6, 2) + 7) / 8);
-        if (std::memcmp (data + at, "SSND", 4) == 0 && held >= 8)
-            frames = frameBytes == 0 ? 0 : (held - 8 - std::min<std::uint64_t> (held - 8, big (body, 4))) / frameBytes;
-        at += 8 + length + (length & 1);
     }
     return frames;
 }
@@ -147,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto path = vesk::fuzzing::writeInput (aiff ? "input.aiff" : flac ? "input.flac" : "input.wav", data, size);
     const juce::File file (path.string());
 
-    const auto held = flac ? std::optional<std::uint64_t> (flacFrames (data, size)) : aiff ? aiffFrames (data, size) : wavFrames (data, size);
+    const auto held = flac ? std::optional<std::uint64_t> (flacFrames (data, size)) : framesHeld (data, size);
 
     const auto ir = vesk::irimport::readIrFile (formats(), file, vesk::irimport::kIrSeconds, 0.0);
     if (ir.file && (! held || ir.file->samples.size() > *held))

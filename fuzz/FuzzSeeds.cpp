@@ -1,24 +1,27 @@
 // Writes every fuzz target's seeds into the folder named by the one argument, each kind in its
 // own folder, as this application's own writers make them: packs from a few models (pack/), pack
-// zips the export's zipper makes of them (zip/), a library the opening makes (library/), and
-// WAV, AIFF and FLAC files as the framework's writers make them, with damaged copies (audio/).
+// zips the export's zipper makes of them (zip/), a library the opening makes (library/, in the
+// library target's form), and WAV, AIFF and FLAC files as the framework's writers make them,
+// with damaged copies (audio/).
 #include "export/PackJob.h"
 #include "export/PackZip.h"
+#include "fuzz/LibraryInput.h"
+#include "kit/sql/Db.h"
+#include "kit/sql/OpenStore.h"
 #include "persist/Opened.h"
 #include "persist/PackFile.h"
-#include "fuzz/LibraryJournal.h"
 
 #include "tests/audio/IrFiles.h"
 #include "tests/model/PackSample.h"
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace
@@ -83,31 +86,44 @@ std::string bytesOf (const fs::path& file)
     return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
 }
 
-// A library as the opening makes it; once more with the journal a write leaves beside it while it
-// runs (the store's first page changed), as a write cut short leaves it.
+bool writeLibraryInput (const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out (file, std::ios::binary | std::ios::trunc);
+    out << vesk::fuzzing::encodeLibraryInput (bytes);
+    return static_cast<bool> (out);
+}
+
+// A new library as the opening makes it, its schema and lookups only; once more with the journal
+// a write leaves beside it while it runs (the store's first page changed), as a write cut short
+// leaves it. Both as the library target's inputs hold them.
 bool library (const fs::path& folder)
 {
-    const auto file = folder / "Halcyra.cablibrary";
-    fs::remove (file);
-    {
-        auto opened = vesk::library::transfer::open (file.string(), vesk::library::transfer::OpenMode::defaultPath, [] (const std::string&) {});
-        if (! opened.ok())
-            return false;
-    }
     const auto work = fs::temp_directory_path() / ("halcyra-fuzz-seeds-" + std::to_string (::getpid()));
     fs::create_directories (work);
-    const auto copy = work / "Halcyra.cablibrary";
-    fs::copy_file (file, copy, fs::copy_options::overwrite_existing);
-    sqlite3* db = nullptr;
-    bool good = sqlite3_open_v2 (copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-             && sqlite3_exec (db, "PRAGMA cache_size = 1; BEGIN IMMEDIATE; PRAGMA user_version = 99", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (good)
+    const auto file = work / "Halcyra.cablibrary";
+    bool good = false;
     {
-        std::ofstream out (folder / "Halcyra with journal.cablibrary", std::ios::binary | std::ios::trunc);
-        out << bytesOf (copy) << vesk::fuzzing::kJournalSeparator << bytesOf (work / "Halcyra.cablibrary-journal");
-        good = static_cast<bool> (out) && fs::file_size (work / "Halcyra.cablibrary-journal") > 0;
+        auto opened = vesk::library::transfer::open (file.string(), vesk::library::transfer::OpenMode::defaultPath, [] (const std::string&) {});
+        good = opened.ok();
     }
-    sqlite3_close (db);
+    good = good && writeLibraryInput (folder / "Halcyra.cablibrary", bytesOf (file));
+
+    const auto copy = work / "Copy.cablibrary";
+    const auto journal = work / "Copy.cablibrary-journal";
+    try
+    {
+        fs::copy_file (file, copy, fs::copy_options::overwrite_existing);
+        auto db = korvell::sql::sqlite::openFile (copy, korvell::sql::sqlite::OpenMode::readWrite);
+        db.exec ("PRAGMA cache_size = 1; BEGIN IMMEDIATE; PRAGMA user_version = 99");
+        good = good && fs::file_size (journal) > 0
+            && writeLibraryInput (folder / "Halcyra with journal.cablibrary",
+                                  bytesOf (copy) + std::string (vesk::fuzzing::kJournalSeparator) + bytesOf (journal));
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "fuzz_seeds: the journal case: %s\n", e.what());
+        good = false;
+    }
     fs::remove_all (work);
     return good;
 }

@@ -27,7 +27,7 @@ struct ProductCard
 inline constexpr std::array<std::string_view, 2> kFormerly { "Tindrel", "Lumenfold" };
 
 inline constexpr ProductCard kCard {
-    "Korvell Audio",
+    "Marrowfen",
     "Halcyra",
     "halcyra",
     "https://korvell.audio/halcyra",

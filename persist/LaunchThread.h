@@ -10,3 +10,11 @@ namespace vesk
 // could otherwise end while the launch still holds the thread's start lock.
 bool launchThread (std::function<void()> work);
 }
+
+namespace vesk::detail
+{
+// Lets a test stand in for the framework's thread launch (a null launcher puts it back); returns
+// the launcher it replaces.
+using Launcher = bool (*) (std::function<void()>& work);
+Launcher replaceLauncher (Launcher launcher);
+}

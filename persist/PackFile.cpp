@@ -120,8 +120,14 @@ std::string cacheKey (std::string_view table, std::string_view value)
     return std::string (table) + '\x1F' + std::string (value);
 }
 
-Seal writeFile (const std::filesystem::path& target, const PackModel& model, std::uint64_t byteLimit, FolderLog log)
+Seal writeFile (const std::filesystem::path& target, const PackModel& model, std::uint64_t byteLimit, FolderLog log,
+                const std::atomic<bool>* cancel)
 {
+    const auto checkCancel = [cancel]
+    {
+        if (cancel != nullptr && cancel->load())
+            refuse (RefusalKind::cancelled, "it was cancelled");
+    };
     namespace fs = std::filesystem;
     if (auto broken = checkContents (model, byteLimit); ! broken.empty())
         refuse (RefusalKind::breaksRule, std::move (broken));
@@ -149,8 +155,12 @@ Seal writeFile (const std::filesystem::path& target, const PackModel& model, std
             RowWriter writer { db, {}, {} };
             insertCard (writer, model.card);
             for (const auto& take : model.takes)
+            {
+                checkCancel();
                 insertTake (writer, take);
+            }
         }
+        checkCancel();
         db.exec ("PRAGMA user_version = " + std::to_string (chain.size()));
         seal = contentDigest (db);
         Statement insert (db, kInsertSeal);
@@ -323,11 +333,12 @@ void insertTake (RowWriter& writer, const PackTake& take)
 
 namespace vesk::pack
 {
-Written write (const std::filesystem::path& target, const PackModel& model, std::uint64_t byteLimit, detail::FolderLog log)
+Written write (const std::filesystem::path& target, const PackModel& model, std::uint64_t byteLimit, detail::FolderLog log,
+               const std::atomic<bool>* cancel)
 {
     try
     {
-        return detail::writeFile (target, model, byteLimit, std::move (log));
+        return detail::writeFile (target, model, byteLimit, std::move (log), cancel);
     }
     catch (...)
     {

@@ -7,6 +7,7 @@
 
 #include "kit/sql/Db.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -24,9 +25,11 @@ using Written = std::variant<Seal, Refusal>;
 // Writes the model once into a new ".cabpack" at the target: checked by the content rules, made in
 // a private folder beside the target, filled in one transaction, stamped with its format step and
 // sealed, and moved into place only when complete and within the byte limit. An existing target
-// (even a dangling link) is never replaced. Never throws; a refusal's message begins "The pack was
-// not written". Any thread; the call shares nothing.
-Written write (const std::filesystem::path& target, const PackModel& model, std::uint64_t byteLimit, detail::FolderLog log);
+// (even a dangling link) is never replaced. A cancel, when given, is seen before each take and
+// before the seal and ends the write with nothing left (kind cancelled). Never throws; a refusal's
+// message begins "The pack was not written". Any thread; the call shares nothing.
+Written write (const std::filesystem::path& target, const PackModel& model, std::uint64_t byteLimit, detail::FolderLog log,
+               const std::atomic<bool>* cancel = nullptr);
 }
 
 namespace vesk::pack::detail

@@ -44,13 +44,13 @@ bool makePrivateFolder (const std::filesystem::path& folder)
 
 bool writeWhole (const std::filesystem::path& path, std::string_view bytes)
 {
-    return packexport::writeWholeFile (path.string(), std::as_bytes (std::span (bytes.data(), bytes.size())));
+    return static_cast<bool> (packexport::writeWholeFile (path.string(), std::as_bytes (std::span (bytes.data(), bytes.size()))));
 }
 
 // Adds every file below folder under prefix and its relative path; false when the zip could not
 // hold them.
-bool addFiles (juce::ZipFile::Builder& builder, const std::filesystem::path& folder, const std::string& prefix,
-               std::size_t& entries, std::uint64_t& bytes)
+bool addFiles (std::vector<packexport::detail::ZipEntry>& entries, const std::filesystem::path& folder, const std::string& prefix,
+               std::uint64_t& bytes)
 {
     for (const auto& file : detail::filesBelow (folder))
     {
@@ -59,9 +59,10 @@ bool addFiles (juce::ZipFile::Builder& builder, const std::filesystem::path& fol
         if (error)
             return false;
         bytes += size;
-        if (! packexport::detail::zipLimitProblem (++entries, bytes).empty())
+        if (! packexport::detail::zipLimitProblem (entries.size() + 1, bytes).empty())
             return false;
-        packexport::detail::addFile (builder, fileOf (folder / file), kCompression, juce::String::fromUTF8 ((prefix + file.generic_string()).c_str()));
+        entries.push_back ({ fileOf (folder / file), juce::String::fromUTF8 ((prefix + file.generic_string()).c_str()),
+                             static_cast<std::int64_t> (size) });
     }
     return true;
 }
@@ -77,10 +78,9 @@ BundleZip zipBundle (const juce::File& reportFolder, const juce::File& target, c
     const auto reports = pathOf (reportFolder);
     const auto deliverables = reports.parent_path() / (reports.filename().string() + "_deliv");
 
-    juce::ZipFile::Builder builder;
-    std::size_t entries = 0;
+    std::vector<packexport::detail::ZipEntry> entries;
     std::uint64_t bytes = 0;
-    bool fits = addFiles (builder, reports, {}, entries, bytes);
+    bool fits = addFiles (entries, reports, {}, bytes);
 
     removeTree (deliverables);
     BundleZip result;
@@ -101,12 +101,14 @@ BundleZip zipBundle (const juce::File& reportFolder, const juce::File& target, c
         return result;
     }
     if (result.tally.written > 0)
-        fits = addFiles (builder, deliverables, "deliverables/", entries, bytes) && fits;
+        fits = addFiles (entries, deliverables, "deliverables/", bytes) && fits;
 
     // The whole zip is made in memory first: a bundle is one take's files, and the sizes can then
     // be checked before anything reaches the desktop.
     juce::MemoryOutputStream zip;
-    if (fits && packexport::detail::writeZip (builder, zip, static_cast<std::int64_t> (bytes), {})
+    packexport::detail::ZipRun run;
+    run.compressionLevel = kCompression;
+    if (fits && packexport::detail::writeZip (entries, zip, run)
         && zip.getDataSize() <= packexport::detail::kMaxZipBytes)
         result.zipped = writeWhole (pathOf (target), { static_cast<const char*> (zip.getData()), zip.getDataSize() });
     removeTree (deliverables);

@@ -4,9 +4,11 @@
 
 namespace vesk::capture
 {
-std::optional<juce::String> FailureReports::report (const juce::String& action, const library::Failure& failure)
+std::optional<juce::String> FailureReports::report (const juce::String& action, const library::Failure& failure, const juce::String& limit)
 {
-    const auto sentence = library::failureSentence (action, failure);
+    auto sentence = library::failureSentence (action, failure);
+    if (limit.isNotEmpty())
+        sentence = sentence.dropLastCharacters (1) + " (" + limit + ").";
     if (! kept)
         kept = failure;
     if (! isOpen)

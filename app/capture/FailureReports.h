@@ -14,8 +14,9 @@ namespace vesk::capture
 class FailureReports
 {
 public:
-    // The sentence to show now, or nothing while a batch collects it.
-    std::optional<juce::String> report (const juce::String& action, const library::Failure& failure);
+    // The sentence to show now, or nothing while a batch collects it. A limit ("a take name has at
+    // most 200 characters") goes in parentheses before the sentence's full stop.
+    std::optional<juce::String> report (const juce::String& action, const library::Failure& failure, const juce::String& limit = {});
 
     // Opens a batch; returns whether one was open already.
     bool open() noexcept;

@@ -249,7 +249,7 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
         auto added = library.guard ("The microphone was not added", [&library, &name] { return vesk::library::addMicModel (library, name); });
         if (! added)
         {
-            reportFailure (vesk::tr ("The model was not added"), added.failure());
+            reportNameFailure (vesk::tr ("The model was not added"), added.failure(), modelName, vesk::library::NameOf::model);
             return;
         }
         // The channel takes the id the add gave, whether or not the list can be read again.

@@ -172,17 +172,12 @@ void CaptureComponent::addModel (int place, const juce::String& name)
     const auto trimmed = name.trim();
     if (trimmed.isEmpty() || ! hasLibrary() || place < 0 || place >= kPlaces)
         return;
-    if (const auto why = vesk::library::nameLimitReason (trimmed, vesk::library::NameOf::model); why.isNotEmpty())
-    {
-        showStatus (vesk::tr ("The microphone was not added") + ": " + why + ".");
-        return;
-    }
     auto& library = libraryHold.store()->library;
     const auto text = trimmed.toStdString();
     auto added = library.guard ("The microphone was not added", [&library, &text] { return vesk::library::addMicModel (library, text); });
     if (! added)
     {
-        reportFailure (vesk::tr ("The model was not added"), added.failure());
+        reportNameFailure (vesk::tr ("The model was not added"), added.failure(), trimmed, vesk::library::NameOf::model);
         return;
     }
     loadMicModels();

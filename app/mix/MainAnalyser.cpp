@@ -16,7 +16,7 @@ void CaptureComponent::wireAnalyser()
     auto& view = reviewTab.spectrum;
     view.onFiltersChanged = [this] (double hpfHz, int hpfSlope, double lpfHz, int lpfSlope) { setStripFilters (hpfHz, hpfSlope, lpfHz, lpfSlope); };
     view.onFilterEditDone = [this] { filterEditDone(); };
-    view.onCurveClicked = [this] (int index) { selectStrip (index); };
+    view.onCurveClicked = [this] (int index) { selectCurve (index); };
     view.onLegendClicked = [this] (int index) { selectStrip (index); };
     view.onMenuClicked = [this] (juce::Rectangle<int> area) { showViewMenu (area); };
 }
@@ -102,6 +102,14 @@ void CaptureComponent::filterEditDone()
 {
     syncFilterOverlay();
     saveMix (true);
+}
+
+void CaptureComponent::selectCurve (int index)
+{
+    // The mix's curve carries no channel and so selects the Master.
+    const auto& curves = reviewTab.spectrum.curves;
+    if (index >= 0 && index < static_cast<int> (curves.size()))
+        selectStrip (curves[static_cast<std::size_t> (index)].channel);
 }
 
 void CaptureComponent::selectStrip (int index)

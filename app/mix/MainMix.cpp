@@ -165,7 +165,8 @@ void CaptureComponent::refreshResponse()
     for (auto& curve : response->curves)
     {
         const auto colour = curve.channel >= 0 ? reviewTab.strips[static_cast<std::size_t> (curve.channel)]->colour : juce::Colours::white;
-        curves.push_back ({ std::move (curve.points), curve.alpha < 1.0f ? colour.withAlpha (curve.alpha) : colour, curve.thickness, curve.filled });
+        curves.push_back ({ std::move (curve.points), curve.alpha < 1.0f ? colour.withAlpha (curve.alpha) : colour, curve.thickness, curve.filled,
+                            curve.channel });
     }
     reviewTab.spectrum.curves = std::move (curves);
     reviewTab.spectrum.bands = std::move (response->bands);

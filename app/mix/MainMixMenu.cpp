@@ -156,7 +156,9 @@ std::string CaptureComponent::mixNameProblem (const std::string& typed, int ownI
     {
         case vesk::library::MixNameCheck::empty: return vesk::tr ("a mix needs a name").toStdString();
         case vesk::library::MixNameCheck::tooLong:
-            return vesk::library::nameLimitReason (juce::String::fromUTF8 (vesk::library::trimmedMixName (typed).c_str()), vesk::library::NameOf::mix)
+            return (vesk::tr ("the name is too long") + " ("
+                    + vesk::library::nameLimitReason (juce::String::fromUTF8 (vesk::library::trimmedMixName (typed).c_str()), vesk::library::NameOf::mix)
+                    + ")")
                 .toStdString();
         case vesk::library::MixNameCheck::taken: return vesk::tr ("the take already has a mix by that name").toStdString();
         case vesk::library::MixNameCheck::ok: break;

@@ -149,6 +149,15 @@ void CaptureComponent::importIrs (const juce::Array<juce::File>& files)
     showMixStatus (korvell::appkit::fromUtf8 (vesk::irimport::importStatus (mode, plan.irs.size(), plan.skipped)));
 }
 
+void CaptureComponent::reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
+                                          vesk::library::NameOf what)
+{
+    // The library's rule refuses the name; the limit in words tells which rule, and what to do.
+    const auto limit = failure.kind == vesk::library::FailureKind::rule ? vesk::library::nameLimitReason (name.trim(), what) : juce::String {};
+    if (const auto sentence = failures.report (action, failure, limit))
+        showStatus (*sentence);
+}
+
 void CaptureComponent::newIrMix()
 {
     if (! hasLibrary() || ! currentSession)
@@ -159,11 +168,6 @@ void CaptureComponent::newIrMix()
         auto* self = weak.get();
         if (self == nullptr || ! self->hasLibrary() || ! self->currentSession)
             return;
-        if (const auto why = vesk::library::nameLimitReason (typed.trim(), vesk::library::NameOf::take); why.isNotEmpty())
-        {
-            self->showStatus (vesk::tr ("The IR mix was not made") + ": " + why + ".");
-            return;
-        }
         vesk::library::ImportedTake imported;
         imported.capturedAt = nowMs();
         imported.appVersion = kTakeAppVersion;
@@ -172,7 +176,7 @@ void CaptureComponent::newIrMix()
         const auto made = vesk::library::insertImportedTake (library, imported, self->currentSession->id);
         if (! made)
         {
-            self->reportFailure (vesk::tr ("The IR mix was not made"), made.failure());
+            self->reportNameFailure (vesk::tr ("The IR mix was not made"), made.failure(), typed, vesk::library::NameOf::take);
             return;
         }
         self->loadTakeList (std::nullopt, false);
@@ -194,16 +198,11 @@ void CaptureComponent::renameTake()
         auto* self = weak.get();
         if (self == nullptr || ! self->hasLibrary())
             return;
-        if (const auto why = vesk::library::nameLimitReason (typed.trim(), vesk::library::NameOf::take); why.isNotEmpty())
-        {
-            self->showStatus (vesk::tr (vesk::library::kRenameTakeAction.data()) + ": " + why + ".");
-            return;
-        }
         auto& library = self->libraryHold.store()->library;
         const auto renamed = vesk::library::renameTake (library, take.id, typed.toStdString());
         if (! renamed)
         {
-            self->reportFailure (vesk::tr (vesk::library::kRenameTakeAction.data()), renamed.failure());
+            self->reportNameFailure (vesk::tr (vesk::library::kRenameTakeAction.data()), renamed.failure(), typed, vesk::library::NameOf::take);
             return;
         }
         // The rename went in: an earlier refusal of one no longer holds.
@@ -238,16 +237,11 @@ void CaptureComponent::cloneTake()
             if (const auto unsaved = self->exportContext.flushMix(); unsaved.isNotEmpty())
                 self->showStatus (unsaved);
 
-        if (const auto why = vesk::library::nameLimitReason (typed.trim(), vesk::library::NameOf::take); why.isNotEmpty())
-        {
-            self->showStatus (vesk::tr (vesk::library::kCloneTakeAction.data()) + ": " + why + ".");
-            return;
-        }
         auto& library = self->libraryHold.store()->library;
         const auto cloned = vesk::library::cloneTake (library, take.id, typed.toStdString());
         if (! cloned)
         {
-            self->reportFailure (vesk::tr (vesk::library::kCloneTakeAction.data()), cloned.failure());
+            self->reportNameFailure (vesk::tr (vesk::library::kCloneTakeAction.data()), cloned.failure(), typed, vesk::library::NameOf::take);
             return;
         }
         self->loadTakeList (cloned.value().id, true);

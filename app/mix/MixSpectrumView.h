@@ -32,6 +32,9 @@ public:
         juce::Colour colour;
         float thickness = 1.0f;
         bool filled = false;
+        // The strip the curve belongs to (0-based), -1 for the mix or a lone IR: the drawing order
+        // changes with the selection, so a clicked curve is known by this, not by its place.
+        int channel = -1;
     };
 
     struct LegendEntry

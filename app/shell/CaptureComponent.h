@@ -38,6 +38,7 @@
 #include "persist/DeletedSessions.h"
 #include "persist/LibraryInUse.h"
 #include "persist/MixList.h"
+#include "persist/NameLimit.h"
 #include "persist/Records.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -202,6 +203,10 @@ private:
     bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
     bool createSession (const juce::String& name, bool withRig);
     void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
+    // reportFailure for a write of a name: when the library refused it by its rules and the name is
+    // over the limit, the sentence says the limit after the reason (MainMixTakes.cpp).
+    void reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
+                            vesk::library::NameOf what);
     void showStatus (const juce::String& text);
     void flushStatus();
 
@@ -732,6 +737,8 @@ private:
     // The file the last switch check passed, still open and locked, until it is installed or the
     // switch is given up: it is not read a second time.
     std::shared_ptr<vesk::library::transfer::Checked> switchChecked;
+    // The window has shown once (afterFirstShow), and the audio device was asked for.
+    bool firstShown = false, audioOpenAsked = false;
 
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;
@@ -805,6 +812,7 @@ private:
 
     juce::Typeface::Ptr wordmark;
     std::vector<float> pendingMixIr;
+    std::uint32_t deviceStartsSeen = 0; // the engine's deviceStarts at the last upkeep
     std::array<float, vesk::AudioEngine::kTapSize> spectrumBlock {};
     std::vector<qz::GateReport> levelReports;
     juce::String mixStatus;
@@ -962,6 +970,8 @@ public:
     void filterEditDone();
     // A strip by index; any other index selects the Master.
     void selectStrip (int index);
+    // The strip of the spectrum view's curve at that index in its list, the Master for the mix's.
+    void selectCurve (int index);
 
 private:
     void wireAudition();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +24,8 @@ constexpr std::array<char, 4> kMagic { 'H', 'C', 'Y', '1' };
 constexpr char kReceived = 'k';
 constexpr std::uint32_t kMaxCommandLine = 1u << 20; // a command line beyond 1 MiB is no launch
 constexpr int kPeerTimeoutMs = 3000;                // a peer that stalls longer is dropped
+constexpr int kMostFreshStarts = 3;                 // a socket that keeps failing is given up then
+constexpr int kOutOfDescriptorsPauseMs = 200;       // the waiting connection stays queued meanwhile
 
 void logLine (const std::string& text)
 {
@@ -119,6 +122,54 @@ int connectTo (const std::filesystem::path& path)
     }
     return fd;
 }
+
+// A socket listening at the path, its file's inode in `inode`; -1 when none can be made there (the
+// reason goes to the log).
+int listenAt (const std::filesystem::path& path, unsigned long long& inode)
+{
+    sockaddr_un address {};
+    if (! makeAddress (path, address))
+    {
+        logLine ("the data folder's path is too long for a socket; a second launch will not be handed over");
+        return -1;
+    }
+
+    struct stat existing {};
+    if (::lstat (path.c_str(), &existing) == 0)
+    {
+        if (! ownSocket (path))
+        {
+            logLine (path.string() + " is not this user's own socket; a second launch will not be handed over");
+            return -1;
+        }
+        if (const int other = connectTo (path); other >= 0)
+        {
+            ::close (other);
+            logLine ("another instance already listens in this data folder");
+            return -1;
+        }
+        ::unlink (path.c_str()); // left behind by an instance that ended without removing it
+    }
+
+    Fd socket { ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) };
+    // On Linux the socket file takes the mode of the unbound socket, so nobody else can ever connect.
+    if (socket.fd < 0 || ::fchmod (socket.fd, S_IRUSR | S_IWUSR) != 0
+        || ::bind (socket.fd, reinterpret_cast<const sockaddr*> (&address), sizeof address) != 0)
+    {
+        logLine (std::string ("the socket could not be made: ") + std::strerror (errno));
+        return -1;
+    }
+
+    struct stat bound {};
+    if (::chmod (path.c_str(), S_IRUSR | S_IWUSR) != 0 || ! ownSocket (path, &bound) || ::listen (socket.fd, 8) != 0)
+    {
+        logLine (std::string ("the socket could not be made ready: ") + std::strerror (errno));
+        ::unlink (path.c_str());
+        return -1;
+    }
+    inode = static_cast<unsigned long long> (bound.st_ino);
+    return std::exchange (socket.fd, -1);
+}
 }
 
 std::string joinArguments (const std::vector<std::string>& arguments)
@@ -181,53 +232,18 @@ Listener::Listener (std::filesystem::path dataFolder, std::function<void (const 
       deliver (std::make_shared<std::function<void (const std::string&)>> (std::move (onCommandLine))),
       alive (std::make_shared<bool> (true))
 {
-    sockaddr_un address {};
-    if (! makeAddress (path, address))
-    {
-        logLine ("the data folder's path is too long for a socket; a second launch will not be handed over");
-        return;
-    }
-
-    struct stat existing {};
-    if (::lstat (path.c_str(), &existing) == 0)
-    {
-        if (! ownSocket (path))
-        {
-            logLine (path.string() + " is not this user's own socket; a second launch will not be handed over");
-            return;
-        }
-        if (const int other = connectTo (path); other >= 0)
-        {
-            ::close (other);
-            logLine ("another instance already listens in this data folder");
-            return;
-        }
-        ::unlink (path.c_str()); // left behind by an instance that ended without removing it
-    }
-
-    Fd socket { ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) };
     int pipeFds[2] = { -1, -1 };
-    // On Linux the socket file takes the mode of the unbound socket, so nobody else can ever connect.
-    if (socket.fd < 0 || ::fchmod (socket.fd, S_IRUSR | S_IWUSR) != 0
-        || ::bind (socket.fd, reinterpret_cast<const sockaddr*> (&address), sizeof address) != 0)
-    {
-        logLine (std::string ("the socket could not be made: ") + std::strerror (errno));
-        return;
-    }
-
-    struct stat bound {};
-    if (::chmod (path.c_str(), S_IRUSR | S_IWUSR) != 0 || ! ownSocket (path, &bound)
-        || ::listen (socket.fd, 8) != 0 || ::pipe2 (pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2 (pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         logLine (std::string ("the socket could not be made ready: ") + std::strerror (errno));
-        ::unlink (path.c_str());
         return;
     }
-
-    boundInode = static_cast<unsigned long long> (bound.st_ino);
     wakeRead = pipeFds[0];
     wakeWrite = pipeFds[1];
-    listenFd = std::exchange (socket.fd, -1);
+    const int fd = listenAt (path, boundInode);
+    if (fd < 0)
+        return;
+    listenFd = fd;
     worker = std::thread ([this] { serve(); });
 }
 
@@ -240,21 +256,51 @@ Listener::~Listener()
         [[maybe_unused]] const auto written = ::write (wakeWrite, &wake, 1);
         worker.join();
     }
-    for (int fd : { listenFd, wakeRead, wakeWrite })
+    const int listening = listenFd.exchange (-1);
+    for (int fd : { listening, wakeRead, wakeWrite })
         if (fd >= 0)
             ::close (fd);
+    if (listening >= 0)
+        removeOwnFile();
+}
 
+void Listener::removeOwnFile()
+{
     // Only the file this instance made: a newer instance may have put its own there.
     struct stat st {};
-    if (listenFd >= 0 && ::lstat (path.c_str(), &st) == 0 && static_cast<unsigned long long> (st.st_ino) == boundInode)
+    if (::lstat (path.c_str(), &st) == 0 && static_cast<unsigned long long> (st.st_ino) == boundInode)
         ::unlink (path.c_str());
+}
+
+bool Listener::wokenWithin (int timeoutMs) const
+{
+    return waitFor (wakeRead, POLLIN, timeoutMs);
+}
+
+bool Listener::listenAgain (const std::string& what)
+{
+    ::close (listenFd.exchange (-1));
+    removeOwnFile();
+    if (++freshStarts > kMostFreshStarts)
+    {
+        logLine ("the socket reported " + what + " again after " + std::to_string (kMostFreshStarts)
+                 + " fresh starts; a second launch will not be handed over");
+        return false;
+    }
+    logLine ("the socket reported " + what + "; it is made anew");
+    const int fd = listenAt (path, boundInode);
+    if (fd < 0)
+        return false;
+    listenFd = fd;
+    return true;
 }
 
 void Listener::serve()
 {
     for (;;)
     {
-        std::array<pollfd, 2> watched { pollfd { listenFd, POLLIN, 0 }, pollfd { wakeRead, POLLIN, 0 } };
+        const int fd = listenFd.load();
+        std::array<pollfd, 2> watched { pollfd { fd, POLLIN, 0 }, pollfd { wakeRead, POLLIN, 0 } };
         if (::poll (watched.data(), watched.size(), -1) < 0)
         {
             if (errno == EINTR)
@@ -263,12 +309,46 @@ void Listener::serve()
         }
         if (watched[1].revents != 0)
             return;
+
+        // A socket in error or hung up reports so at once on every poll: polled again it would
+        // spin, so it is closed and a fresh one takes its place.
+        if (const auto events = watched[0].revents; (events & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        {
+            if (! listenAgain ((events & POLLERR) != 0 ? "an error" : (events & POLLHUP) != 0 ? "a hang-up" : "a closed descriptor"))
+                return;
+            continue;
+        }
         if ((watched[0].revents & POLLIN) == 0)
             continue;
 
-        Fd connection { ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC) };
+        Fd connection { ::accept4 (fd, nullptr, nullptr, SOCK_CLOEXEC) };
         if (connection.fd >= 0)
+        {
             receive (connection.fd);
+            continue;
+        }
+        switch (errno)
+        {
+            // That one connection went wrong, or there was none after all.
+            case EINTR:
+            case EAGAIN:
+            case ECONNABORTED:
+            case EPROTO:
+            case EPERM:
+                break;
+            // The connection stays queued and the socket readable until a descriptor is free.
+            case EMFILE:
+            case ENFILE:
+            case ENOBUFS:
+            case ENOMEM:
+                if (wokenWithin (kOutOfDescriptorsPauseMs))
+                    return;
+                break;
+            default:
+                if (! listenAgain (std::string ("\"") + std::strerror (errno) + "\" on accepting"))
+                    return;
+                break;
+        }
     }
 }
 

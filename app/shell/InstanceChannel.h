@@ -32,19 +32,28 @@ public:
     Listener (std::filesystem::path dataFolder, std::function<void (const std::string&)> onCommandLine);
     ~Listener();
 
-    // False when the socket could not be made (the reason went to the standard error stream).
-    bool isListening() const noexcept { return listenFd >= 0; }
+    // False when the socket could not be made, or failed and could not be made anew (the reason
+    // went to the standard error stream). Any thread.
+    bool isListening() const noexcept { return listenFd.load() >= 0; }
 
 private:
     void serve();
     void receive (int connection);
+    // Closes the failed socket and makes a fresh one at the path, at most a few times in the
+    // listener's life; false when it listens no more. The worker's.
+    bool listenAgain (const std::string& what);
+    void removeOwnFile();
+    // True when the destructor woke the worker before the time ran out.
+    bool wokenWithin (int timeoutMs) const;
 
     std::filesystem::path path;
     std::shared_ptr<std::function<void (const std::string&)>> deliver;
     std::shared_ptr<bool> alive;
-    int listenFd = -1;
+    std::atomic<int> listenFd { -1 };
     int wakeRead = -1, wakeWrite = -1;
+    // The socket file's inode; the worker changes it only when it makes the socket anew.
     unsigned long long boundInode = 0;
+    int freshStarts = 0;
     std::thread worker;
 
     Listener (const Listener&) = delete;

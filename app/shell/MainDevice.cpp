@@ -234,6 +234,9 @@ void CaptureComponent::stopAllSound()
 
 void CaptureComponent::openAudioDevice()
 {
+    // Once for the window's life: a fault box answered later must not start the device again.
+    if (std::exchange (audioOpenAsked, true))
+        return;
     juce::WeakReference<CaptureComponent> weak (this);
     qz::askForTheMicrophone ([weak]
     {

@@ -38,7 +38,7 @@ void CaptureComponent::openStartLibrary()
 void CaptureComponent::samplesCheckDone()
 {
     // A verdict that arrives before the window shows is shown with it (afterFirstShow).
-    if (libraryHold.settleSamplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed && isShowing())
+    if (libraryHold.settleSamplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed && firstShown)
         showLibraryFault();
 }
 
@@ -78,9 +78,10 @@ void CaptureComponent::checkRecents()
         auto existing = vesk::library::existingRecents (remembered);
         juce::MessageManager::callAsync ([probed, remembered, existing = std::move (existing)] { probed (remembered, existing); });
     });
-    // A check that could not start is over with nothing found; the next one may run.
+    // A check that could not start decides nothing: the menu offers the list as it was, and the
+    // next check may run.
     if (! launched)
-        probed (std::move (remembered), {});
+        recentCheckRunning = false;
 }
 
 void CaptureComponent::showLibraryFault()
@@ -145,7 +146,8 @@ void CaptureComponent::resumeWithLibrary()
 
 void CaptureComponent::afterFirstShow()
 {
-    if (! hasLibrary() || libraryHold.settleSamplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed)
+    firstShown = true;
+    if (! hasLibrary() || libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed)
     {
         showLibraryFault();
         return;

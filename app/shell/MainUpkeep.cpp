@@ -66,6 +66,16 @@ void CaptureComponent::timerCallback()
         case EngineLink::Recording::none: break;
     }
 
+    // A device start emptied the live convolver, perhaps at another rate: the live mix is
+    // rendered again at the device's rate, and a render for the old one is dropped.
+    if (const auto starts = engine.deviceStarts.load (std::memory_order_acquire); starts != deviceStartsSeen)
+    {
+        deviceStartsSeen = starts;
+        pendingMixIr.clear();
+        if (playsThroughMix())
+            sendMixLive();
+    }
+
     if (! pendingMixIr.empty() && engine.convolver.swapState() == 0 && engine.convolver.isReady()
         && engine.convolver.loadIr (pendingMixIr.data(), static_cast<int> (pendingMixIr.size())))
         pendingMixIr.clear();

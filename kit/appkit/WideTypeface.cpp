@@ -210,7 +210,27 @@ bool WideTypeface::loadGlyphIfPossible (juce::juce_wchar c)
     if (! outline.path.isEmpty())
         outline.path.closeSubPath();
     addGlyph (c, outline.path, static_cast<float> (face->glyph->metrics.horiAdvance) * scale);
+    if (face == faces->primary && glyph != 0)
+        addPrimaryKerning (c, glyph);
     return true;
+}
+
+void WideTypeface::addPrimaryKerning (juce::juce_wchar c, unsigned glyph)
+{
+    // As the framework's own FreeType face does: every pair of the font's kerning table that
+    // starts with this glyph, against each character of the font. A character the primary has is
+    // always drawn from it, so the pair holds wherever the two meet; pairs across fonts are not
+    // kerned.
+    auto* primary = faces->primary;
+    if ((primary->face_flags & FT_FACE_FLAG_KERNING) == 0)
+        return;
+    FT_UInt right = 0;
+    for (auto code = FT_Get_First_Char (primary, &right); right != 0; code = FT_Get_Next_Char (primary, code, &right))
+    {
+        FT_Vector kerning {};
+        if (FT_Get_Kerning (primary, glyph, right, FT_KERNING_UNSCALED, &kerning) == 0 && kerning.x != 0)
+            addKerningPair (c, static_cast<juce::juce_wchar> (code), static_cast<float> (kerning.x) * faces->scale);
+    }
 }
 
 namespace

@@ -30,6 +30,8 @@ protected:
 
 private:
     explicit WideTypeface (std::unique_ptr<Faces> faces);
+    // The primary font's kerning pairs that begin with c, its glyph there.
+    void addPrimaryKerning (juce::juce_wchar c, unsigned glyph);
     // The typeface over faces whose primary opened with this FreeType error (0: opened).
     static juce::Typeface::Ptr made (std::unique_ptr<Faces> faces, int opened);
 

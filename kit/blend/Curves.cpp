@@ -55,20 +55,32 @@ MasterParams sanitised (MasterParams m) noexcept
 }
 }
 
-std::vector<double> magnitudeSpectrum (const double* samples, std::size_t count, std::size_t size)
+void magnitudeSpectrum (const double* samples, std::size_t count, std::size_t size, std::vector<double>& work)
 {
     if (size <= 1)
-        return {};
+    {
+        work.clear();
+        return;
+    }
     const std::size_t n = powerOfTwoAtLeast (size);
-    std::vector<std::complex<double>> x (n);
+    // n complex values, two doubles each (real first, as std::complex lays them out).
+    work.assign (2 * n, 0.0);
     const std::size_t used = samples == nullptr ? 0 : std::min (count, n);
     for (std::size_t i = 0; i < used; ++i)
-        x[i] = { samples[i], 0.0 };
-    convolution::detail::fft (x, -1);
+        work[2 * i] = samples[i];
+    convolution::detail::fft (reinterpret_cast<std::complex<double>*> (work.data()), n, -1);
 
-    std::vector<double> magnitudes (n / 2);
-    for (std::size_t k = 0; k < magnitudes.size(); ++k)
-        magnitudes[k] = std::hypot (x[k].real(), x[k].imag());
+    // Bin k's magnitude goes to k, below the bins 2k and 2k + 1 still to be read.
+    for (std::size_t k = 0; k < n / 2; ++k)
+        work[k] = std::hypot (work[2 * k], work[2 * k + 1]);
+    work.resize (n / 2);
+}
+
+std::vector<double> magnitudeSpectrum (const double* samples, std::size_t count, std::size_t size)
+{
+    std::vector<double> magnitudes;
+    magnitudeSpectrum (samples, count, size, magnitudes);
+    magnitudes.shrink_to_fit();
     return magnitudes;
 }
 

@@ -38,6 +38,10 @@ struct MixCurves
 // The size/2 unscaled magnitudes of the zero-padded (or cut) samples, size rounded up to a power of
 // two; empty for a size of 1 or less. Any thread but the audio thread; allocates.
 std::vector<double> magnitudeSpectrum (const double* samples, std::size_t count, std::size_t size);
+// The same magnitudes, left as the first size/2 values of work, which holds the transform on the
+// way and keeps its capacity: a list reserved once serves every call without allocating. Any
+// thread but the audio thread; allocates when work has too little room.
+void magnitudeSpectrum (const double* samples, std::size_t count, std::size_t size, std::vector<double>& work);
 
 // The smoothed magnitude response in dB on a logarithmic grid (-200 for a silent band); empty for
 // fewer than 8 samples, a bad rate or an empty frequency range. Message thread; allocates.

@@ -1,11 +1,16 @@
 #include "kit/convolution/Convolver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
+
+#include "kit/convolution/FlushDenormals.h"
 
 namespace korvell::convolution
 {
@@ -31,6 +36,9 @@ constexpr int kChunk = 1024;
 constexpr std::int64_t kPrimePerSample = 896;
 // Threads that help the message thread transform a new IR's partitions.
 constexpr std::size_t kLoadHelpers = 3;
+// Levels of partitions of at least this many samples are primed by the worker: their periods (43
+// ms and more at 96 kHz) leave it ample time, and the levels below cost the audio thread little.
+constexpr int kWorkerPartition = 4096;
 
 Lanes load (const float* p) noexcept
 {
@@ -180,17 +188,72 @@ int inverseCost (const Plan& plan, int task) noexcept
 }
 }
 
+Convolver::Convolver()
+{
+    sem_init (&wake, 0, 0);
+}
+
+Convolver::~Convolver()
+{
+    stopWorker();
+    sem_destroy (&wake);
+}
+
+int Convolver::workerLevelCount() const noexcept
+{
+    return static_cast<int> (std::count_if (levels.begin(), levels.end(), [] (const Level& level) { return level.onWorker; }));
+}
+
+void Convolver::startWorker()
+{
+    if (worker.joinable())
+        return;
+    try
+    {
+        worker = std::thread ([this] { workerLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No worker: the audio thread primes every level, as it does the small ones.
+    }
+}
+
+void Convolver::stopWorker() noexcept
+{
+    if (! worker.joinable())
+        return;
+    for (auto& h : handovers)
+        h.cancel.store (true);
+    stopping.store (true, std::memory_order_release);
+    sem_post (&wake);
+    worker.join();
+}
+
 bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, int channelCount)
 {
+    // Take every level back from the worker: cancelled, it lets go within one product.
+    for (auto& h : handovers)
+        h.cancel.store (true);
+    const std::lock_guard<std::mutex> hold (workerLock);
+    for (auto& h : handovers)
+    {
+        h.state.store (0);
+        h.pinned.store (-1);
+        h.cancel.store (false);
+    }
+    for (auto& level : levels)
+        level.jobOut = level.jobStale = false;
+
     const bool shapeValid = partitionSamples >= 2 && (partitionSamples & (partitionSamples - 1)) == 0 && channelCount == 1;
     const int p = partitionSamples;
     const int k = shapeValid && maxIrSamples > p ? (maxIrSamples - 1) / p : 0;
 
-    // A device restart: same shape, so the sets (and the IR the user hears) stay. ready is not
-    // touched, as the message thread reads it.
+    // A device restart: same shape, so the buffers stay and only the sets are emptied. ready is
+    // not touched, as the message thread reads it.
     if (ready && shapeValid && p == partitionSize && k == tailPartitions && channelCount == channels)
     {
         crossfadeSamples = std::max (crossfade, 1);
+        emptySets();
         restart();
         return true;
     }
@@ -207,6 +270,7 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
     blockSize = std::max (p / 8, 2);
     headLength = 2 * blockSize;
 
+    startWorker();
     try
     {
         levels.clear();
@@ -225,7 +289,13 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
             level.slots = count + 1;
             const auto spectrumFloats = 2 * static_cast<std::size_t> (size);
             detail::makeRealRotations (level.realRotations, size);
-            level.spectra.assign (spectrumFloats * static_cast<std::size_t> (level.slots), 0.0f);
+            level.spectra.assign (spectrumFloats * static_cast<std::size_t> (level.slots + 1), 0.0f);
+            level.slotBuffer.resize (static_cast<std::size_t> (level.slots));
+            for (int slot = 0; slot < level.slots; ++slot)
+                level.slotBuffer[static_cast<std::size_t> (slot)] = slot;
+            level.spare = level.slots;
+            level.onWorker = size >= kWorkerPartition && worker.joinable() && levels.size() < kMaxLevels;
+            level.jobBuffers.assign (static_cast<std::size_t> (level.slots), 0);
             for (std::size_t s = 0; s < 2; ++s)
             {
                 level.partitions[s].assign (spectrumFloats * static_cast<std::size_t> (count), 0.0f);
@@ -240,10 +310,7 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
         input.assign (levels.empty() ? 0 : 4 * static_cast<std::size_t> (largest), 0.0f);
         detail::makeRotations (twiddles, largest);
         for (std::size_t s = 0; s < 2; ++s)
-        {
             head[s].assign (static_cast<std::size_t> (headLength), 0.0f);
-            irUnits[s] = 0;
-        }
         recent.assign (static_cast<std::size_t> (headLength + blockSize), 0.0f);
         headOut.assign (2 * static_cast<std::size_t> (blockSize), 0.0f);
     }
@@ -253,22 +320,27 @@ bool Convolver::prepare (int partitionSamples, int maxIrSamples, int crossfade, 
         return false;
     }
 
-    activeSet = 0;
-    swapStateWord.store (0, std::memory_order_release);
+    emptySets();
     restart();
     ready = true;
     return true;
 }
 
+void Convolver::emptySets() noexcept
+{
+    for (std::size_t s = 0; s < 2; ++s)
+    {
+        zero (head[s]);
+        irUnits[s] = 0;
+        for (auto& level : levels)
+            level.used[s] = 0;
+    }
+    activeSet = 0;
+    swapStateWord.store (0, std::memory_order_release);
+}
+
 void Convolver::restart() noexcept
 {
-    // A crossfade cut short ends on the IR it faded to: that is the one the user chose last. A
-    // waiting set stays waiting and is primed again from the cleared history.
-    if (swapStateWord.load (std::memory_order_acquire) == 2)
-    {
-        activeSet = 1 - activeSet;
-        swapStateWord.store (0, std::memory_order_release);
-    }
     clearChannel();
     fadePosition = 0;
     activeChannels = 0;
@@ -279,11 +351,28 @@ void Convolver::clearChannel() noexcept
 {
     zero (recent);
     zero (input);
-    for (auto& level : levels)
+    for (std::size_t index = 0; index < levels.size(); ++index)
     {
-        zero (level.spectra);
-        for (auto& sum : level.sums)
-            zero (sum);
+        auto& level = levels[index];
+        // A level out with the worker: its job is void, the buffer it reads now is set aside
+        // (the spare takes its place) and its set's sums stay the worker's until it gives them back.
+        std::int32_t reading = -1;
+        if (level.jobOut)
+        {
+            level.jobStale = true;
+            handovers[index].cancel.store (true, std::memory_order_seq_cst);
+            reading = handovers[index].pinned.load (std::memory_order_seq_cst);
+        }
+        const auto spectrumFloats = 2 * static_cast<std::size_t> (level.size);
+        for (int buffer = 0; buffer <= level.slots; ++buffer)
+            if (buffer != reading)
+                std::fill_n (level.spectra.begin() + static_cast<std::ptrdiff_t> (spectrumFloats * static_cast<std::size_t> (buffer)), spectrumFloats, 0.0f);
+        for (auto& buffer : level.slotBuffer)
+            if (buffer == reading)
+                std::swap (buffer, level.spare);
+        for (std::size_t s = 0; s < 2; ++s)
+            if (! (level.jobOut && static_cast<std::size_t> (level.jobSet) == s))
+                zero (level.sums[s]);
         level.position = 0;
         level.newest = 0;
         level.window = (-2 * level.size) & (static_cast<std::int32_t> (input.size()) - 1); // the block ending now
@@ -406,7 +495,7 @@ int Convolver::chunkCost (const Level& level, int set, int chunk, bool forward) 
 void Convolver::forwardChunk (Level& level, int chunk) noexcept
 {
     const int m = level.size;
-    float* re = level.spectra.data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (level.newest);
+    float* re = level.spectra.data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (level.slotBuffer[static_cast<std::size_t> (level.newest)]);
     const auto mask = static_cast<std::int32_t> (input.size()) - 1;
     const float* lo = input.data() + level.window;
     const float* hi = input.data() + ((level.window + m) & mask);
@@ -437,9 +526,8 @@ void Convolver::sumChunk (Level& level, int set, int role, int chunk) noexcept
         int slot = level.newest - (1 - role) - i;
         if (slot < 0)
             slot += level.slots;
-        const float* x = level.spectra.data() + spectrumFloats * static_cast<std::size_t> (slot);
         const float* g = level.partitions[s].data() + spectrumFloats * static_cast<std::size_t> (i);
-        multiply (x, g, sum, m, first, first + width, i > 0);
+        multiply (spectrum (level, slot), g, sum, m, first, first + width, i > 0);
         return;
     }
     inverseTask (Plan (m), m, chunk - products, sum, sum + m, detail::rotationsOf (twiddles), detail::rotationsOf (level.realRotations));
@@ -461,6 +549,11 @@ std::int64_t Convolver::forwardWork (const Level& level) const noexcept
     for (int chunk = 0, end = forwardChunks (level); chunk < end; ++chunk)
         work += chunkCost (level, 0, chunk, true);
     return work;
+}
+
+const float* Convolver::spectrum (const Level& level, int slot) const noexcept
+{
+    return level.spectra.data() + 2 * static_cast<std::size_t> (level.size) * static_cast<std::size_t> (level.slotBuffer[static_cast<std::size_t> (slot)]);
 }
 
 bool Convolver::audible (int set) const noexcept
@@ -516,6 +609,8 @@ void Convolver::levelBoundary (Level& level) noexcept
         const auto s = static_cast<std::size_t> (set);
         if (! audible (set) && ! (priming && set == other))
             continue;
+        if (level.jobOut && set == level.jobSet)
+            continue; // the worker holds the set's sums
         const int chunks = sumChunks (level, set);
         level.currentReady[s] = level.nextDone[s] >= chunks;
         level.currentDone[s] = level.nextDone[s];
@@ -524,6 +619,19 @@ void Convolver::levelBoundary (Level& level) noexcept
     }
     level.skipCurrent = false; // what the prime kept of the next sum now plays: it goes on from there
     level.newest = (level.newest + 1) % level.slots;
+    if (level.jobOut)
+    {
+        // The job's period is over. The newest slot's buffer, written from now on, may be the
+        // oldest one the job reads: if the worker is reading it at this moment, the spare takes
+        // its place. (Either the worker sees the cancel before its next read, or this sees the
+        // buffer it pinned before that read.)
+        const auto index = static_cast<std::size_t> (&level - levels.data());
+        level.jobStale = true;
+        handovers[index].cancel.store (true, std::memory_order_seq_cst);
+        auto& buffer = level.slotBuffer[static_cast<std::size_t> (level.newest)];
+        if (handovers[index].pinned.load (std::memory_order_seq_cst) == buffer)
+            std::swap (buffer, level.spare);
+    }
     level.window = (inputPosition - 2 * level.size) & (static_cast<std::int32_t> (input.size()) - 1);
     level.forwardDone = 0;
     level.position = 0;
@@ -540,6 +648,127 @@ void Convolver::beginPrime() noexcept
     }
     primeCredit = 0;
     priming = true;
+    for (std::size_t index = 0; index < levels.size(); ++index)
+        if (levels[index].onWorker && levels[index].used[s] > 0)
+            handOver (index);
+}
+
+// A worker level of the set being primed: takes back a job the worker has finished (keeping its
+// sums if its period is still the level's) and hands the level over again while it is not primed.
+void Convolver::handOver (std::size_t index) noexcept
+{
+    auto& level = levels[index];
+    auto& h = handovers[index];
+    const int set = 1 - activeSet;
+    const auto s = static_cast<std::size_t> (set);
+    if (level.jobOut)
+    {
+        if (h.state.load (std::memory_order_acquire) != 2)
+            return; // still the worker's
+        level.jobOut = false;
+        h.cancel.store (false, std::memory_order_relaxed);
+        h.state.store (0, std::memory_order_relaxed);
+        if (! level.jobStale && level.jobSet == set)
+        {
+            const int chunks = sumChunks (level, set);
+            level.currentReady[s] = true;
+            level.currentDone[s] = chunks;
+            level.nextDone[s] = level.jobNext ? chunks : 0;
+        }
+    }
+    if (level.currentReady[s] && level.nextDone[s] >= nextOwed (level, set))
+        return;
+
+    level.currentReady[s] = false;
+    level.currentDone[s] = 0;
+    level.nextDone[s] = 0;
+    level.jobSet = set;
+    level.jobSum = level.currentSum[s];
+    // The next period's sum meets the newest block, whose spectrum is complete only once the
+    // forward transform is done.
+    level.jobNext = level.forwardDone >= forwardChunks (level);
+    level.jobStale = false;
+    for (int j = 0; j <= level.used[s]; ++j)
+    {
+        int slot = level.newest - j;
+        if (slot < 0)
+            slot += level.slots;
+        level.jobBuffers[static_cast<std::size_t> (j)] = level.slotBuffer[static_cast<std::size_t> (slot)];
+    }
+    level.jobOut = true;
+    h.state.store (1, std::memory_order_release);
+    sem_post (&wake);
+}
+
+// Worker thread: the job's sums, computed as the audio thread would (the same products in the same
+// order, then the inverse); false when cancelled. Each product's input buffer is pinned before the
+// cancel is read: see levelBoundary.
+bool Convolver::jobSum (std::size_t index, int role) noexcept
+{
+    Level& level = levels[index];
+    auto& h = handovers[index];
+    const auto s = static_cast<std::size_t> (level.jobSet);
+    const int m = level.size;
+    const auto spectrumFloats = 2 * static_cast<std::size_t> (m);
+    float* sum = level.sums[s].data() + spectrumFloats * static_cast<std::size_t> (level.jobSum ^ role);
+    const int perProduct = productChunks (level);
+    const int used = level.used[s];
+    const int width = m / perProduct;
+    for (int range = 0; range < perProduct; ++range)
+        for (int i = 0; i < used; ++i)
+        {
+            const std::int32_t buffer = level.jobBuffers[static_cast<std::size_t> (i + 1 - role)];
+            h.pinned.store (buffer, std::memory_order_seq_cst);
+            if (h.cancel.load (std::memory_order_seq_cst))
+                return false;
+            const float* x = level.spectra.data() + spectrumFloats * static_cast<std::size_t> (buffer);
+            const float* g = level.partitions[s].data() + spectrumFloats * static_cast<std::size_t> (i);
+            multiply (x, g, sum, m, range * width, range * width + width, i > 0);
+        }
+    h.pinned.store (-1, std::memory_order_seq_cst);
+    const Plan plan (m);
+    for (int t = 0; t < plan.tasks(); ++t)
+    {
+        if (h.cancel.load (std::memory_order_relaxed))
+            return false;
+        inverseTask (plan, m, t, sum, sum + m, detail::rotationsOf (twiddles), detail::rotationsOf (level.realRotations));
+    }
+    return true;
+}
+
+bool Convolver::runJob (std::size_t index) noexcept
+{
+    return jobSum (index, 0) && (! levels[index].jobNext || jobSum (index, 1));
+}
+
+void Convolver::workerLoop()
+{
+    // One step of niceness below the thread that prepared the convolver: below an audio thread of
+    // normal priority, which runs at the process's niceness, and below any real-time one.
+    const auto self = static_cast<id_t> (gettid());
+    errno = 0;
+    const int nice = getpriority (PRIO_PROCESS, self);
+    if (errno == 0)
+        (void) setpriority (PRIO_PROCESS, self, nice + 1);
+    const ScopedFlushDenormals flush;
+    for (;;)
+    {
+        while (sem_wait (&wake) != 0)
+        {
+        }
+        if (stopping.load (std::memory_order_acquire))
+            return;
+        const std::lock_guard<std::mutex> hold (workerLock);
+        for (std::size_t index = 0; index < levels.size(); ++index)
+        {
+            auto& h = handovers[index];
+            if (! levels[index].onWorker || h.state.load (std::memory_order_acquire) != 1)
+                continue;
+            (void) runJob (index);
+            h.pinned.store (-1, std::memory_order_seq_cst);
+            h.state.store (2, std::memory_order_release);
+        }
+    }
 }
 
 // The new set's work, smallest level first, within the budget of the samples taken: first the sum
@@ -548,10 +777,13 @@ void Convolver::prime() noexcept
 {
     const int set = 1 - activeSet;
     const auto s = static_cast<std::size_t> (set);
+    for (std::size_t index = 0; index < levels.size(); ++index)
+        if (levels[index].onWorker && levels[index].used[s] > 0)
+            handOver (index);
     primeCredit += kPrimePerSample * blockSize;
     for (auto& level : levels)
     {
-        if (level.used[s] == 0)
+        if (level.used[s] == 0 || level.onWorker)
             continue;
         const int chunks = sumChunks (level, set);
         // Near the period's end the sum playing now is not worth finishing: the next one, done
@@ -602,7 +834,7 @@ bool Convolver::primed() const noexcept
     const auto s = static_cast<std::size_t> (set);
     for (const auto& level : levels)
         if (level.used[s] > 0
-            && (! level.currentReady[s] || level.nextDone[s] < nextOwed (level, set)))
+            && (level.jobOut || ! level.currentReady[s] || level.nextDone[s] < nextOwed (level, set)))
             return false;
     return true;
 }

@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <semaphore.h>
+#include <thread>
 #include <vector>
 
 namespace korvell::convolution
@@ -18,9 +21,14 @@ namespace korvell::convolution
 // the IR's length, and no thread but the caller's does any of it.
 //
 // Two IR sets let the message thread load a new IR into the set that is not playing while the
-// audio thread keeps running. The audio thread then primes the new set from the input it already
-// holds, a bounded amount of work per head block, while the old set plays on, and crossfades to it
-// from the first head-block boundary where the prime is complete.
+// audio thread keeps running. The new set is then primed from the input already held while the old
+// set plays on, and crossfaded to from the first head-block boundary where the prime is complete.
+// The small levels are primed by the audio thread, a bounded amount of work per head block. The
+// large ones, whose prime (the products of every partition at once) would not fit beside a
+// device's period, are primed by a worker thread below the audio thread's priority: the audio
+// thread hands it a level with one atomic store and a semaphore post, never waits for it, and
+// takes the result at a head-block boundary; a level the worker has not finished within its period
+// is handed over again for the next one, so a late worker delays the change and never the sound.
 //
 // Hand-off: the message thread writes only the inactive set, and only while swapState() is 0,
 // then stores 1 (loadIr does both); the audio thread primes the new set, crossfades (state 2),
@@ -55,16 +63,36 @@ public:
         std::array<bool, 2> currentReady {};
         std::array<std::int32_t, 2> currentSum {}; // which of the set's two sums plays now
         bool skipCurrent = false;                   // the prime leaves this period's sum: see prime()
+        // Spectra are kept in slots + 1 buffers: slotBuffer maps an input block's slot to its
+        // buffer, and the spare stands in for a buffer the worker may still be reading.
+        std::vector<std::int32_t> slotBuffer;
+        std::int32_t spare = 0;
+        // A level primed by the worker, and the job handed to it: the set, which of its sums
+        // plays in the job's period, whether the next period's sum is due too, and the buffers of
+        // the slots newest, newest - 1, ... newest - used as they were at hand-over.
+        bool onWorker = false;
+        bool jobOut = false;   // handed over and not yet taken back (audio thread's view)
+        bool jobStale = false; // its period ended, or the history was cleared, while it was out
+        bool jobNext = false;
+        std::int32_t jobSet = 0;
+        std::int32_t jobSum = 0;
+        std::vector<std::int32_t> jobBuffers;
     };
 
-    // Device-start thread, with no block in progress; not wait-free. P sets the scale of the
-    // layout (the head is P/4 samples, the first partitions P/8; at least 4 and 2) and, with
-    // maxIrSamples, the capacity P x (K + 1) with K = (maxIrSamples - 1) / P; crossfadeSamples and
-    // channelCount as given. The first time, or in a new shape, it allocates and both sets start
-    // empty (silence). Prepared again in the same shape (a device restart) it allocates nothing and
-    // keeps the loaded IRs: only the input history is cleared, and a swap in progress ends on the
-    // new IR. False for a P that is not a power of two of at least 2 or a channel count other than
-    // 1; process then refuses every call.
+    Convolver();
+    ~Convolver();
+    Convolver (const Convolver&) = delete;
+    Convolver& operator= (const Convolver&) = delete;
+
+    // Device-start thread, with no block in progress; not wait-free (waits for the worker to let
+    // go of any level it holds). P sets the scale of the layout (the head is P/4 samples, the
+    // first partitions P/8; at least 4 and 2) and, with maxIrSamples, the capacity P x (K + 1)
+    // with K = (maxIrSamples - 1) / P; crossfadeSamples and channelCount as given. Every device
+    // start returns the convolver to two empty sets (silence) with no swap, so the IR must be
+    // loaded again: it was made for the device's rate, which may have changed. The first time, or
+    // in a new shape, it allocates; in the same shape (a restart) it allocates nothing. False for
+    // a P that is not a power of two of at least 2 or a channel count other than 1; process then
+    // refuses every call.
     bool prepare (int partitionSamples, int maxIrSamples, int crossfadeSamples, int channelCount);
 
     // Message thread: loads an IR into one set (0 or 1). Write only the set that is not playing,
@@ -96,6 +124,10 @@ public:
     int partitionsInSet (int set) const noexcept { return irUnits[static_cast<std::size_t> (set & 1)]; }
     int levelCount() const noexcept { return static_cast<int> (levels.size()); }
     int headSamples() const noexcept { return headLength; }
+    // Whether the worker thread runs (false where it could not be started: the audio thread then
+    // primes every level itself) and how many levels it primes.
+    bool hasWorker() const noexcept { return worker.joinable(); }
+    int workerLevelCount() const noexcept;
 
 private:
     // Work on one level, in chunks of at most kChunk butterflies or bins.
@@ -117,9 +149,35 @@ private:
     void beginPrime() noexcept;
     void addLevels (int set, int first, int run, float* out) const noexcept;
     void headRun (int set, int firstPosition, int runSamples, float* out) const noexcept;
+    void emptySets() noexcept;
     void restart() noexcept;
     void clearChannel() noexcept;
     bool audible (int set) const noexcept;
+    const float* spectrum (const Level& level, int slot) const noexcept;
+    // The worker's side and the audio thread's side of a level's hand-over.
+    void handOver (std::size_t index) noexcept;
+    void recallJob (std::size_t index) noexcept;
+    bool runJob (std::size_t index) noexcept;
+    bool jobSum (std::size_t index, int role) noexcept;
+    void workerLoop();
+    void startWorker();
+    void stopWorker() noexcept;
+
+    // A level's hand-over words. state: 0 the audio thread holds the level, 1 handed to the
+    // worker, 2 given back. pinned: the spectrum buffer the worker reads now (-1 none); cancel:
+    // set by the audio thread when the job's period is over, read by the worker before each read.
+    struct Handover
+    {
+        std::atomic<std::int32_t> state { 0 };
+        std::atomic<std::int32_t> pinned { -1 };
+        std::atomic<bool> cancel { false };
+    };
+    static constexpr std::size_t kMaxLevels = 8;
+    std::array<Handover, kMaxLevels> handovers;
+    std::thread worker;
+    sem_t wake {};
+    std::atomic<bool> stopping { false };
+    std::mutex workerLock; // held by the worker while it runs jobs and by prepare while it reshapes
 
     std::int32_t activeChannels = 0;
     std::vector<Level> levels;

@@ -268,6 +268,78 @@ void wideStagePair (double* x, std::size_t count, std::size_t len, int sign) noe
             }
     }
 }
+
+// The rotations e^(-i pi k / half) of the real transform's pass, for k = first, first + 1, ...:
+// each run starts from the kit's own cosine and sine and is advanced by multiplication within
+// it, so no rotation is more than a few roundings off.
+constexpr std::size_t kRotationRun = 64;
+
+void fillRotations (double* out, std::size_t first, std::size_t run, std::size_t half) noexcept
+{
+    Twiddle w (2 * half, -1);
+    const double theta = -kPi * static_cast<double> (first) / static_cast<double> (half);
+    w.wr = cosine (theta);
+    w.wi = sine (theta);
+    w.fill (out, run);
+}
+
+// The pass between the half-length complex transform of the even (real) and odd (imaginary)
+// values and the real transform's bins; inverse undoes it, doubled.
+template <bool inverse>
+void realPass (double* x, std::size_t count) noexcept
+{
+    const std::size_t half = count / 2;
+    // Bins 0 and half are real, made from (and, doubled, back into) Z[0]'s two parts alike.
+    const double r0 = x[0];
+    const double i0 = x[1];
+    x[0] = r0 + i0;
+    x[1] = r0 - i0;
+
+    double w[2 * kRotationRun];
+    for (std::size_t k0 = 1; k0 <= half / 2; k0 += kRotationRun)
+    {
+        const std::size_t run = std::min (kRotationRun, half / 2 + 1 - k0);
+        fillRotations (w, k0, run, half);
+        for (std::size_t r = 0; r < run; ++r)
+        {
+            const std::size_t k = k0 + r;
+            const std::size_t j = half - k;
+            const double ar = x[2 * k];
+            const double ai = x[2 * k + 1];
+            const double br = x[2 * j];
+            const double bi = x[2 * j + 1];
+            const double wr = w[2 * r];
+            const double wi = w[2 * r + 1];
+            // e = a + conj b and d = a - conj b, for a and b the values at k and half - k.
+            const double er = ar + br;
+            const double ei = ai - bi;
+            const double dr = ar - br;
+            const double di = ai + bi;
+            if constexpr (inverse)
+            {
+                // From a = X[k] and b = X[half - k]: twice Z[k] = e + i * conj (w) * d, and twice
+                // Z[half - k] its mirror.
+                const double tr = dr * wr + di * wi;
+                const double ti = di * wr - dr * wi;
+                x[2 * k] = er - ti;
+                x[2 * k + 1] = ei + tr;
+                x[2 * j] = er + ti;
+                x[2 * j + 1] = tr - ei;
+            }
+            else
+            {
+                // From a = Z[k] and b = Z[half - k]: X[k] = (e - i * w * d) / 2 and
+                // X[half - k] = conj (e + i * w * d) / 2.
+                const double tr = wr * dr - wi * di;
+                const double ti = wr * di + wi * dr;
+                x[2 * k] = 0.5 * (er + ti);
+                x[2 * k + 1] = 0.5 * (ei - tr);
+                x[2 * j] = 0.5 * (er - ti);
+                x[2 * j + 1] = 0.5 * (-ei - tr);
+            }
+        }
+    }
+}
 }
 
 double cosine (double x) noexcept
@@ -303,5 +375,22 @@ void fft (std::complex<double>* values, std::size_t count, int sign) noexcept
 void fft (std::vector<std::complex<double>>& values, int sign) noexcept
 {
     fft (values.data(), values.size(), sign);
+}
+
+// std::complex<double> is laid out as two doubles, so count doubles are count/2 complex values.
+void realFft (double* values, std::size_t count) noexcept
+{
+    if (count < 2)
+        return;
+    fft (reinterpret_cast<std::complex<double>*> (values), count / 2, -1);
+    realPass<false> (values, count);
+}
+
+void inverseRealFft (double* values, std::size_t count) noexcept
+{
+    if (count < 2)
+        return;
+    realPass<true> (values, count);
+    fft (reinterpret_cast<std::complex<double>*> (values), count / 2, +1);
 }
 }

@@ -14,6 +14,16 @@ namespace korvell::convolution::detail
 void fft (std::complex<double>* values, std::size_t count, int sign) noexcept;
 void fft (std::vector<std::complex<double>>& values, int sign) noexcept;
 
+// The transform of count real values (count a power of two, at least 2) in the same count
+// doubles, through one complex transform of count/2 points: half the work and half the memory of
+// a complex transform of them. The forward transform leaves bins 0 to count/2 packed: values[0]
+// and values[1] the real bins 0 and count/2, then bin k's real and imaginary part at 2k and
+// 2k + 1. The inverse takes such a spectrum back to count real values multiplied by count, as the
+// complex transform does. Both agree with the complex transform of the same values to rounding,
+// not to the bit. Any thread: wait-free, no allocation.
+void realFft (double* values, std::size_t count) noexcept;
+void inverseRealFft (double* values, std::size_t count) noexcept;
+
 // The transform's own cosine and sine, so its twiddles are the same on every platform and
 // compiler. NaN for NaN and for |x| >= 2^24. Any thread: wait-free.
 double cosine (double x) noexcept;

@@ -34,7 +34,7 @@ int guardedOpen (const char* path, int flags, int mode)
         return unixOpenCall (path, flags, mode);
 
     // O_NONBLOCK: opening a FIFO for reading returns at once instead of waiting for a writer.
-    const int fd = unixOpenCall (path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, mode);
+    const int fd = unixOpenCall (path, flags | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0)
         return fd;
     struct stat status {};

@@ -375,6 +375,26 @@ TEST (EngineMixFeed, LiveInputPlaysAndRecordsTheMonitoredInput)
     EXPECT_EQ (b.out[0][0], 0.0f);
 }
 
+TEST (EngineMixFeed, TheCallbackFlushesDenormalsAndLeavesTheThreadsModeAsItWas)
+{
+    // A denormal live input through an identity IR comes out as zero; outside the callback the
+    // same arithmetic keeps the denormal.
+    AudioEngine e;
+    start (e);
+    identityIr (e);
+    e.monitorInput = 0;
+    ASSERT_TRUE (e.mixFeed.state.arm (2));
+    Block b (1, 1);
+    const float tiny = std::numeric_limits<float>::min() / 1024.0f;
+    ASSERT_EQ (std::fpclassify (tiny), FP_SUBNORMAL);
+    std::fill (b.in[0].begin(), b.in[0].end(), tiny);
+    b.run (e);
+    for (float v : b.out[0])
+        ASSERT_EQ (v, 0.0f);
+    volatile float kept = tiny;
+    EXPECT_EQ (std::fpclassify (kept * 1.0f), FP_SUBNORMAL);
+}
+
 TEST (EngineTap, HandsOverFullBlocksAndDropsThoseNotTaken)
 {
     AudioEngine e;
@@ -425,8 +445,16 @@ TEST (EngineRealTime, CallbacksAllocateNothingAcrossAnIrSwap)
     const auto beforeLoad = scope.allocations();
     ASSERT_TRUE (e.convolver.loadIr (ir.data(), static_cast<int> (ir.size()))); // message thread: may allocate
     const auto afterLoad = scope.allocations();
-    for (int i = 0; i < 8; ++i)
-        b.run (e); // the swap, its crossfade and steady blocks
+    // The swap, its crossfade and steady blocks; while the worker primes the new IR's large levels,
+    // the blocks come at a device's pace rather than back to back.
+    for (int i = 0; i < 2000 && e.convolver.swapState() != 0; ++i)
+    {
+        if (e.convolver.swapState() == 1)
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        b.run (e);
+    }
+    for (int i = 0; i < 4; ++i)
+        b.run (e);
     EXPECT_EQ (e.convolver.swapState(), 0);
     e.mixFeed.state.takeBack();
     e.mixFeed.length = 500;

@@ -1,4 +1,6 @@
 #include "audio/CaptureAnalysis.h"
+#include "kit/blend/Align.h"
+#include "kit/convolution/Convolve.h"
 
 #include <gtest/gtest.h>
 
@@ -224,5 +226,38 @@ TEST (ExtractIrs, WorkerThreadsGiveTheBitsOfOneThread)
         expectSameResult (qz::extractIrs (captures[c], sweep, 48000.0, 0.5), one);
         // Fewer threads than jobs: the threads take turns.
         expectSameResult (qz::detail::extractIrs (captures[c], sweep, 48000.0, 0.5, 2), one);
+    }
+}
+
+// The analysis deconvolves with real transforms in lists it reuses; the checks and the plain
+// convolution of every recording with the inverse (complex transforms) are what it must give.
+TEST (ExtractIrs, GivesTheVerdictsAndResponsesOfThePlainConvolution)
+{
+    const auto sweep = qz::makeSweep ({ 20.0, 20000.0, 1.0, 48000.0, 0.5, 0.05, 0.5 });
+    const auto recordings = sixMics (sweep, 6);
+    const auto result = qz::extractIrs (recordings, sweep, 48000.0, 0.5);
+    ASSERT_TRUE (result.ok);
+    const auto g = static_cast<std::size_t> (sweep.sweepSamples - 1);
+    for (std::size_t m = 0; m < recordings.size(); ++m)
+    {
+        const auto mic = "mic" + std::to_string (m + 1);
+        const auto plain = qz::gateRecording (recordings[m], sweep, 3, 0.999, 1000.0);
+        const auto& report = result.reports[m];
+        EXPECT_EQ (report.passed, plain.passed) << mic;
+        EXPECT_EQ (report.peakIndex, plain.peakIndex) << mic;
+        EXPECT_EQ (report.clipRun, plain.clipRun) << mic;
+        expectSameBits (report.peakDbfs, plain.peakDbfs, mic + " peak");
+        expectSameBits (report.snrDb, plain.snrDb, mic + " SNR");
+        EXPECT_NEAR (report.detectionRatio, plain.detectionRatio, 1e-9 * plain.detectionRatio) << mic;
+
+        const auto h = korvell::convolution::convolve (recordings[m], sweep.inverse);
+        const auto onset = korvell::blend::onsetIndex (h.data(), h.size(), g);
+        EXPECT_EQ (result.latencies[m], onset - g) << mic;
+        EXPECT_EQ (result.commonOnset + result.delays[m], onset) << mic;
+        double worst = 0.0;
+        for (std::size_t j = 0; j < result.irs[m].size(); ++j)
+            worst = std::max (worst, std::fabs (result.irs[m][j] - result.gain * h[result.commonOnset + j]));
+        // Both transforms round differently at 2^17 points: some 10^-12 of the IRs' 0.98.
+        EXPECT_LT (worst, 1e-11) << mic;
     }
 }

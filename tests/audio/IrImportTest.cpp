@@ -1,5 +1,7 @@
 #include "IrFiles.h"
 
+#include "audio/DiTrack.h"
+#include "audio/FileAudioChunks.h"
 #include "audio/IrAlign.h"
 #include "audio/IrFileRead.h"
 #include "audio/IrImport.h"
@@ -7,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace vesk::irimport::testing
 {
@@ -194,27 +201,138 @@ TEST_F (IrFolder, RefusesAFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDec
     EXPECT_EQ (plan.skipped, names);
 }
 
-TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamples)
+namespace
 {
-    // Metadata the reader never parses, between the format and the samples, as recorders write it.
-    const auto ir = clickAt (480, 40, 0.5f);
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (writeIr (at ("plain.wav"), Format::wav, 48000.0, ir).loadFileAsData (bytes));
-    const auto data = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
-    ASSERT_NE (data, std::string::npos);
-    juce::MemoryBlock tagged (bytes.getData(), data);
-    const char metadata[] = "LIST\x0c\0\0\0INFOISFT\0\0\0\0iXML\x04\0\0\0<a/>smpl\x08\0\0\0\xff\xff\xff\x7f\0\0\0\0";
-    tagged.append (metadata, sizeof (metadata) - 1);
-    tagged.append (static_cast<const char*> (bytes.getData()) + data, bytes.getSize() - data);
-    const auto riff = static_cast<std::uint32_t> (tagged.getSize() - 8);
-    tagged.copyFrom (&riff, 4, 4);
-    const auto file = at ("tagged.wav");
-    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getSize()));
+std::string littleEndian (std::uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char> ((v >> (8 * i)) & 0xff);
+    return out;
+}
 
-    const auto read = readIrFile (formats, file, 2.0, 0.0);
-    ASSERT_TRUE (read.file.has_value());
-    ASSERT_EQ (read.file->samples.size(), ir.size());
-    EXPECT_NEAR (read.file->samples[40], 0.5f, 1e-6f);
+std::string bigEndian (std::uint32_t v, int bytes)
+{
+    auto out = littleEndian (v, bytes);
+    return { out.rbegin(), out.rend() };
+}
+
+// A 16-bit mono file at 48 kHz with the given chunks before and after its samples; as RF64, its
+// sizes in a ds64 chunk.
+std::string wavFile (const std::string& before, const std::vector<std::int16_t>& samples, const std::string& after,
+                     bool rf64 = false)
+{
+    std::string data;
+    for (const auto v : samples)
+        data += littleEndian (static_cast<std::uint16_t> (v), 2);
+    const auto dataSize = static_cast<std::uint32_t> (data.size());
+    const auto chunks = "fmt " + littleEndian (16, 4) + littleEndian (1, 2) + littleEndian (1, 2) + littleEndian (48000, 4)
+                      + littleEndian (96000, 4) + littleEndian (2, 2) + littleEndian (16, 2) + before + "data"
+                      + littleEndian (rf64 ? 0xffffffffu : dataSize, 4) + data + after;
+    if (! rf64)
+        return "RIFF" + littleEndian (static_cast<std::uint32_t> (chunks.size() + 4), 4) + "WAVE" + chunks;
+    const auto riffSize = static_cast<std::uint32_t> (4 + 36 + chunks.size());
+    const auto ds64 = "ds64" + littleEndian (28, 4) + littleEndian (riffSize, 4) + littleEndian (0, 4) + littleEndian (dataSize, 4)
+                    + littleEndian (0, 4) + littleEndian (static_cast<std::uint32_t> (samples.size()), 4) + littleEndian (0, 4)
+                    + littleEndian (0, 4);
+    return "RF64" + littleEndian (0xffffffffu, 4) + "WAVE" + ds64 + chunks;
+}
+
+std::string aiffFile (const std::string& before, const std::vector<std::int16_t>& samples)
+{
+    std::string data;
+    for (const auto v : samples)
+        data += bigEndian (static_cast<std::uint16_t> (v), 2);
+    // 48000 as an 80-bit extended number.
+    const std::string rate ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);
+    const auto body = "AIFFCOMM" + bigEndian (18, 4) + bigEndian (1, 2) + bigEndian (static_cast<std::uint32_t> (samples.size()), 4)
+                    + bigEndian (16, 2) + rate + before + "SSND" + bigEndian (static_cast<std::uint32_t> (data.size() + 8), 4)
+                    + std::string (8, '\0') + data;
+    return "FORM" + bigEndian (static_cast<std::uint32_t> (body.size()), 4) + body;
+}
+}
+
+TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamplesAndKeepsItsSamples)
+{
+    // Samples that spell chunk ids: "LIST" and "MARK" each followed by a zero length.
+    std::vector<std::int16_t> samples (480, 3);
+    samples[40] = 16384;
+    const std::int16_t spelled[] = { 0x494c, 0x5453, 0, 0, 0x414d, 0x4b52, 0, 0 };
+    std::copy (std::begin (spelled), std::end (spelled), samples.begin() + 100);
+    std::vector<std::int16_t> aiffSpelled (samples);
+    // Read big-endian, "MARK" is 0x4d41 0x524b.
+    aiffSpelled[104] = 0x4d41;
+    aiffSpelled[105] = 0x524b;
+    const std::string markers = "MARK" + bigEndian (10, 4) + bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + std::string (2, '\0');
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const std::vector<std::int16_t>& samples;
+    };
+    const Case cases[] = {
+        // Metadata the reader never parses, between the format and the samples, as recorders write it.
+        { "tagged.wav", wavFile (std::string ("LIST\x0c\0\0\0INFOISFT\0\0\0\0iXML\x04\0\0\0<a/>smpl\x08\0\0\0\xff\xff\xff\x7f\0\0\0\0", 48), samples, {}), samples },
+        { "empty list.wav", wavFile (std::string ("LIST\0\0\0\0", 8), samples, {}) , samples },
+        { "empty bext.wav", wavFile (std::string ("bext\0\0\0\0iXML\x03\0\0\0<a>\0", 20), samples, {}), samples },
+        { "list after.wav", wavFile ({}, samples, std::string ("LIST\x04\0\0\0INFO", 12)), samples },
+        { "rf64.wav", wavFile (std::string ("LIST\0\0\0\0iXML\x04\0\0\0<a/>", 20), samples, {}, true), samples },
+        { "marked.aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), aiffSpelled), aiffSpelled },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = at (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto read = readIrFile (formats, file, 2.0, 0.0);
+        ASSERT_TRUE (read.file.has_value()) << c.name;
+        const auto di = ditrack::readDiTrack (formats, file);
+        ASSERT_EQ (di.outcome, ditrack::Outcome::read) << c.name;
+        ASSERT_EQ (read.file->samples.size(), c.samples.size()) << c.name;
+        ASSERT_EQ (di.samples.size(), c.samples.size()) << c.name;
+        for (std::size_t i = 0; i < c.samples.size(); ++i)
+        {
+            const float expected = static_cast<float> (c.samples[i]) / 32768.0f;
+            EXPECT_EQ (read.file->samples[i], expected) << c.name << " at " << i;
+            EXPECT_EQ (di.samples[i], expected) << c.name << " at " << i;
+        }
+    }
+}
+
+TEST (FileAudioChunks, WalksTheChunksAsTheReadersDoAndHidesOnlyTheirMetadata)
+{
+    const std::vector<std::int16_t> samples (480, 3);
+    const std::string markers = "MARK" + bigEndian (10, 4) + bigEndian (1, 2) + bigEndian (1, 2) + bigEndian (0, 4) + std::string (2, '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        // Each chunk the reader meets: its id, offset and length, and whether it is hidden.
+        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, bool>> chunks;
+    };
+    const Case cases[] = {
+        { "rf64", wavFile (std::string ("LIST\0\0\0\0iXML\x04\0\0\0<a/>", 20), samples, {}, true),
+          { { "fmt ", 48, 16, false }, { "LIST", 72, 0, false }, { "iXML", 80, 4, true }, { "data", 92, 960, false } } },
+        // The WAV reader stops at an empty chunk it does not know.
+        { "unknown empty", wavFile (std::string ("abcd\0\0\0\0", 8), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
+          { { "fmt ", 12, 16, false }, { "abcd", 36, 0, false } } },
+        { "odd", wavFile (std::string ("bext\x03\0\0\0abc\0", 12), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
+          { { "fmt ", 12, 16, false }, { "bext", 36, 3, true }, { "data", 48, 960, false }, { "LIST", 1016, 4, true } } },
+        { "aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), samples),
+          { { "COMM", 12, 18, false }, { "MARK", 38, 10, true }, { "MARK", 56, 0, true }, { "SSND", 64, 968, false } } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto walked = fileaudio::walkChunks (in);
+        EXPECT_EQ (walked.aiff, std::string (c.name) == "aiff") << c.name;
+        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, bool>> got;
+        for (const auto& chunk : walked.chunks)
+            got.emplace_back (std::string (chunk.id.data(), 4), chunk.at, chunk.length, fileaudio::hiddenFromReader (chunk, walked.aiff));
+        EXPECT_EQ (got, c.chunks) << c.name;
+    }
+    juce::MemoryInputStream text ("not audio", 9, false);
+    EXPECT_TRUE (fileaudio::walkChunks (text).chunks.empty());
 }
 
 TEST_F (IrFolder, ANewMixTakesItsRateFromTheFirstFileAndShiftsTheOthersOntoItsOnset)

@@ -51,13 +51,26 @@ JackServer::JackServer() : serverName ("halcyra-test-" + std::to_string (getpid(
         flock (lockFd, LOCK_EX);
     setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    pid = spawn ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "4", "-P", "4" },
+    start (48000);
+}
+
+void JackServer::start (int rate)
+{
+    ready = false;
+    pid = spawn ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", std::to_string (rate), "-p", "256", "-C", "4", "-P", "4" },
                  true, true);
     for (int attempt = 0; attempt < 100 && pid > 0 && ! ready; ++attempt)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
         ready = runToSuccess ({ "jack_lsp", "-s", serverName });
     }
+}
+
+bool JackServer::restartAt (int rate)
+{
+    stop();
+    start (rate);
+    return ready;
 }
 
 JackServer::~JackServer()
@@ -76,11 +89,15 @@ void JackServer::stop()
     {
         int status = 0;
         if (waitpid (pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
             return;
+        }
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     kill (pid, SIGKILL);
     waitpid (pid, nullptr, 0);
+    pid = -1;
 }
 
 bool JackServer::connect (const std::string& from, const std::string& to) const

@@ -3,7 +3,8 @@
 #include <string>
 #include <sys/types.h>
 
-// A private JACK server on the dummy backend (48 kHz, 256-sample periods, 4 in, 4 out): a real
+// A private JACK server on the dummy backend (48 kHz unless restarted at another rate, 256-sample
+// periods, 4 in, 4 out): a real
 // audio device with a real audio thread on a machine without a sound card. The name is unique to
 // the test process, so tests can run in parallel; JACK_DEFAULT_SERVER points every client of this
 // process at it. The server is stopped by the destructor, and dies with the test process if that
@@ -20,8 +21,12 @@ public:
     const std::string& name() const noexcept { return serverName; }
     // Connects two ports of this server (jack_connect); true on success.
     bool connect (const std::string& from, const std::string& to) const;
+    // Stops the server and starts it again under the same name at another rate, as a device
+    // restarted at another rate; close the clients' device first. True once it answers.
+    bool restartAt (int rate);
 
 private:
+    void start (int rate);
     void stop();
 
     std::string serverName;

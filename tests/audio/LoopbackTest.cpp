@@ -148,7 +148,8 @@ TEST_F (Loopback, CaptureSweepComesBackAsOneCleanPeakPerInput)
 
 // A plucked note through a cabinet-like IR, played by the engine's mix feed on the device and
 // compared with the offline convolution; with restart, the device is closed and opened again
-// after the IR is in (and the loopback patched anew), before the note plays.
+// after the IR is in (and the loopback patched anew), and the IR loaded again, before the note
+// plays.
 double Loopback::clipErrorDb (bool restart)
 {
     vesk::AudioEngine engine;
@@ -188,19 +189,29 @@ double Loopback::clipErrorDb (bool restart)
     if (restart)
     {
         // The convolver runs only under the mix feed: a live input the device lacks (silence)
-        // carries the swap through, so the IR is fully in before the restart.
-        engine.monitorInput = 3;
-        EXPECT_TRUE (engine.mixFeed.state.arm (2));
-        EXPECT_TRUE (testwait::until ([&] { return engine.convolver.swapState() == 0; }, 5000)) << "the IR was not swapped in";
-        engine.mixFeed.state.stop();
-        EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 5000));
+        // carries a swap through, so the IR is fully in.
+        auto swapIn = [&] {
+            engine.monitorInput = 3;
+            EXPECT_TRUE (engine.mixFeed.state.arm (2));
+            EXPECT_TRUE (testwait::until ([&] { return engine.convolver.swapState() == 0; }, 5000)) << "the IR was not swapped in";
+            engine.mixFeed.state.stop();
+            EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 5000));
+        };
+        swapIn();
         const int before = tap.starts.load();
+        const auto startsBefore = engine.deviceStarts.load();
         manager.closeAudioDevice();
         EXPECT_GE (tap.stops.load(), 1);
         manager.restartLastAudioDevice();
         EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > before && tap.blocks.load() > 0; }, 5000)) << "the device did not restart";
         EXPECT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
         EXPECT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
+        // The restart emptied the convolver, as the IR was made for the old device's rate, and
+        // counted the start; the message thread then loads the IR made for the new one.
+        EXPECT_EQ (engine.deviceStarts.load(), startsBefore + 1);
+        EXPECT_EQ (engine.convolver.partitionsInSet (0) + engine.convolver.partitionsInSet (1), 0);
+        EXPECT_TRUE (engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())));
+        swapIn();
     }
 
     tap.recording = true;
@@ -246,7 +257,7 @@ TEST_F (Loopback, DiClipThroughTheConvolverEqualsOfflineConvolution)
     EXPECT_LT (clipErrorDb (false), -100.0);
 }
 
-TEST_F (Loopback, TheLiveIrSoundsAgainAfterADeviceRestart)
+TEST_F (Loopback, ADeviceRestartEmptiesTheConvolverUntilTheIrIsLoadedAgain)
 {
-    EXPECT_LT (clipErrorDb (true), -100.0) << "after the restart the clip must play through the same IR";
+    EXPECT_LT (clipErrorDb (true), -100.0) << "after the restart the clip must play through the IR loaded again";
 }

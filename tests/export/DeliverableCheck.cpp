@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -15,6 +16,38 @@ std::string outputOf (const juce::StringArray& command)
     auto text = child.readAllProcessOutput().toStdString();
     child.waitForProcessToFinish (30000);
     return text;
+}
+
+void expectZipNames (const juce::File& zip, const std::vector<std::string>& names, const juce::File& into)
+{
+    const auto linesOf = [] (const std::string& text)
+    {
+        juce::StringArray split;
+        split.addLines (juce::String::fromUTF8 (text.c_str()));
+        split.removeEmptyStrings();
+        std::vector<std::string> out;
+        for (const auto& line : split)
+            out.push_back (line.toStdString());
+        return out;
+    };
+    const auto path = zip.getFullPathName();
+    EXPECT_EQ (linesOf (outputOf ({ "unzip", "-Z1", path })), names);
+
+    std::size_t unix = 0;
+    for (const auto& line : linesOf (outputOf ({ "zipinfo", path })))
+        if (line.starts_with ("-"))
+            unix += line.find (" unx ") != std::string::npos && line.starts_with ("-rw") ? 1 : 0;
+    EXPECT_EQ (unix, names.size()) << outputOf ({ "zipinfo", path });
+
+    ASSERT_FALSE (into.exists());
+    EXPECT_EQ (outputOf ({ "sh", "-c", "unzip -q \"$0\" -d \"$1\" && echo unzipped", path, into.getFullPathName() }), "unzipped\n");
+    std::vector<std::string> made;
+    for (const auto& file : into.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        made.push_back (file.getRelativePathFrom (into).toStdString());
+    std::sort (made.begin(), made.end());
+    auto sorted = names;
+    std::sort (sorted.begin(), sorted.end());
+    EXPECT_EQ (made, sorted);
 }
 
 std::vector<std::int32_t> samples24 (const juce::File& file)

@@ -11,6 +11,11 @@ namespace vesk::testing
 // What a command printed on its standard output; the arguments reach it without a shell.
 std::string outputOf (const juce::StringArray& command);
 
+// Info-ZIP's readers take the zip's entry names back byte for byte, in this order: as unzip -Z1
+// lists them, as zipinfo shows them (every entry made on Unix, a regular file) and as unzip makes
+// the files under into, which must not exist yet.
+void expectZipNames (const juce::File& zip, const std::vector<std::string>& names, const juce::File& into);
+
 // The samples of a mono 24-bit PCM file with the canonical 44-byte header.
 std::vector<std::int32_t> samples24 (const juce::File& file);
 

@@ -162,6 +162,19 @@ protected:
     {
         return lines (testing::outputOf ({ "unzip", "-Z1", target.getFullPathName() }));
     }
+
+    // The IRs first, in letter order whatever the case, then the rest; the pack file sorts by its
+    // name in the pack folder, "pack.cabpack".
+    static std::vector<std::string> expectedNames (const Job& job, const std::string& title)
+    {
+        std::vector<std::string> names;
+        for (const auto& file : job.plannedFiles)
+            names.push_back (title + "/IRs/" + file.deliverable.path);
+        std::sort (names.begin(), names.end(), [] (const auto& a, const auto& b) { return upper (a) < upper (b); });
+        for (const auto* rest : { "/LICENCE.txt", "/@.cabpack", "/placement/01.svg", "/placement/04.svg", "/placement/07.svg", "/report.html" })
+            names.push_back (title + (std::string (rest) == "/@.cabpack" ? "/" + title + ".cabpack" : std::string (rest)));
+        return names;
+    }
 };
 
 TEST_F (PackBuild, ZipsASessionThatOutsideToolsAcceptAndThatReadsBackEqual)
@@ -182,20 +195,7 @@ TEST_F (PackBuild, ZipsASessionThatOutsideToolsAcceptAndThatReadsBackEqual)
 
     EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
 
-    // The IRs first, in letter order whatever the case, then the rest; the pack file sorts by its
-    // name in the pack folder, "pack.cabpack".
-    const auto names = zipNames();
-    ASSERT_EQ (names.size(), static_cast<std::size_t> (built.fileCount));
-    std::vector<std::string> irs (names.begin(), names.begin() + kPlannedFiles);
-    std::vector<std::string> planned;
-    for (const auto& file : job.plannedFiles)
-        planned.push_back ("Cab Pack A/IRs/" + file.deliverable.path);
-    std::sort (planned.begin(), planned.end(), [] (const auto& a, const auto& b) { return upper (a) < upper (b); });
-    EXPECT_EQ (irs, planned);
-    const std::vector<std::string> rest (names.begin() + kPlannedFiles, names.end());
-    EXPECT_EQ (rest, (std::vector<std::string> { "Cab Pack A/LICENCE.txt", "Cab Pack A/Cab Pack A.cabpack",
-                                                 "Cab Pack A/placement/01.svg", "Cab Pack A/placement/04.svg",
-                                                 "Cab Pack A/placement/07.svg", "Cab Pack A/report.html" }));
+    EXPECT_EQ (zipNames(), expectedNames (job, "Cab Pack A"));
 
     // The pack inside reads back as the contents it was made from.
     juce::ZipFile zip (target);
@@ -232,47 +232,111 @@ TEST_F (PackBuild, AJobWithoutPlannedFilesZipsThePackAlone)
                                                       "Cab Pack A/placement/07.svg", "Cab Pack A/report.html" }));
 }
 
+// Debian's unzip reads the names of an entry made on another system than Unix in its own code
+// page, whatever the UTF-8 flag says; a pack named outside ASCII must come out under its name.
+TEST_F (PackBuild, APackNamedOutsideAsciiUnzipsUnderItsOwnName)
+{
+    const std::string title = "\xd0\x90\xd0\xbc\xd0\xbf\xd0\xb5\xd1\x80 \xf0\x9f\x8e\xb8 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xce\xa9mega";
+    ASSERT_EQ (juce::String::fromUTF8 (title.c_str()), juce::CharPointer_UTF8 ("\u0410\u043c\u043f\u0435\u0440 \U0001f3b8 \u65e5\u672c\u8a9e \u03a9mega"));
+    auto job = sessionJob();
+    job.contents.card.title = title;
+    const auto built = build (job, target, {});
+    ASSERT_EQ (built.kind, Kind::saved) << built.message;
+    testing::expectZipNames (target, expectedNames (job, title), juce::File ((root / "unzipped").string()));
+    EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
+}
+
+// Every stage ends on a cancel with the target as it was, however many workers the build has.
 TEST_F (PackBuild, ACancelAtAnyStageLeavesTheTargetAsItWas)
 {
     struct Case
     {
         double at; // the first report at or past this sets the cancel flag
         const char* stage;
+        bool atReadBack = false; // set it as the read-back begins instead
     };
     const Case cases[] = {
         { 0.0, "after the first take's IR files" },
         { 0.6, "after the last IR files" },
-        { 0.75, "during the read-back" },
+        { 2.0, "during the read-back", true },
         { 0.8, "before the zip" },
         { 0.8000001, "while the zip is written" },
         { 0.81, "further into the zip" },
     };
     const auto job = sessionJob();
-    for (const auto& c : cases)
-    {
-        ASSERT_TRUE (target.replaceWithText ("an older zip"));
-        std::atomic<bool> cancel { false };
-        std::vector<double> reported;
-        const auto built = build (job, target, { [&] (double f)
+    for (const std::size_t threads : { 1, 2, 16 })
+        for (const auto& c : cases)
         {
-            reported.push_back (f);
-            if (f >= c.at)
-                cancel = true;
-        }, &cancel });
+            const auto stage = std::string (c.stage) + ", " + std::to_string (threads) + " thread(s)";
+            ASSERT_TRUE (target.replaceWithText ("an older zip"));
+            std::atomic<bool> cancel { false };
+            std::vector<double> reported;
+            Progress progress;
+            progress.report = [&] (double f)
+            {
+                reported.push_back (f);
+                if (f >= c.at)
+                    cancel = true;
+            };
+            progress.cancel = &cancel;
+            progress.reached = [&] (Step step)
+            {
+                if (c.atReadBack && step == Step::readBack)
+                    cancel = true;
+            };
+            progress.mostThreads = threads;
+            const auto built = build (job, target, progress);
 
-        EXPECT_EQ (built.kind, Kind::cancelled) << c.stage << ": " << built.message;
-        EXPECT_EQ (built.message, "") << c.stage;
-        EXPECT_EQ (target.loadFileAsString(), "an older zip") << c.stage;
-        expectNothingLeft ({ "Cab Pack A.zip" }, c.stage);
-        ASSERT_FALSE (reported.empty()) << c.stage;
-        EXPECT_LT (reported.back(), 1.0) << c.stage;
-        if (c.at == 0.0)
-        {
-            // The takes are written at once: the cancel waits for the ones under way, not for the rest of the build.
-            EXPECT_GE (built.written, kFirstTakeFiles);
-            EXPECT_EQ (std::count_if (reported.begin(), reported.end(), [] (double f) { return f > 0.7; }), 0)
-                << "neither the pack file nor the zip is reported";
+            EXPECT_EQ (built.kind, Kind::cancelled) << stage << ": " << built.message;
+            EXPECT_EQ (built.message, "") << stage;
+            EXPECT_FALSE (built.refusal) << stage;
+            EXPECT_EQ (target.loadFileAsString(), "an older zip") << stage;
+            expectNothingLeft ({ "Cab Pack A.zip" }, stage);
+            if (c.atReadBack)
+            {
+                EXPECT_TRUE (reported.empty() || reported.back() < 0.75) << stage << ": the read-back is not told as ended";
+                continue;
+            }
+            ASSERT_FALSE (reported.empty()) << stage;
+            EXPECT_LT (reported.back(), 1.0) << stage;
+            if (c.at == 0.0)
+            {
+                // The first take's files are all counted; the takes under way stop between files.
+                EXPECT_GE (built.written, kFirstTakeFiles) << stage;
+                if (threads == 1)
+                {
+                    EXPECT_LE (built.written, kFirstTakeFiles + 1) << stage;
+                }
+                EXPECT_EQ (reported.size(), 1u) << stage << ": nothing is told after the cancel";
+            }
         }
+}
+
+// A cancel is seen between files: each take under way writes at most the file it is on.
+TEST_F (PackBuild, ACancelIsSeenBetweenFiles)
+{
+    const auto job = sessionJob();
+    const auto takes = job.contents.takes.size();
+    for (const std::size_t threads : { 1, 2, 16 })
+    {
+        std::atomic<bool> cancel { false };
+        std::atomic<int> afterwards { 0 };
+        Progress progress;
+        progress.cancel = &cancel;
+        progress.reached = [&] (Step step)
+        {
+            if (step != Step::irFile)
+                return;
+            if (cancel.exchange (true))
+                ++afterwards;
+        };
+        progress.mostThreads = threads;
+        const auto built = build (job, target, progress);
+
+        EXPECT_EQ (built.kind, Kind::cancelled) << threads;
+        EXPECT_LE (afterwards.load(), static_cast<int> (std::min (threads, takes)) - 1) << threads;
+        EXPECT_EQ (built.written, 1 + afterwards.load()) << threads;
+        expectNothingLeft ({}, std::to_string (threads) + " thread(s)");
     }
 }
 

@@ -69,7 +69,7 @@ TEST (CountedStream, RemembersAFailedWriteOfItsTarget)
     EXPECT_TRUE (counted.anyWriteFailed());
 }
 
-// The framework's builder reports success whatever its writes came to; the zip writer must not.
+// A write the target refused fails the zip, whatever was written before it.
 TEST (PackZipWriter, AZipThatDidNotFitIsAFailure)
 {
     TempDir dir;
@@ -77,15 +77,69 @@ TEST (PackZipWriter, AZipThatDidNotFitIsAFailure)
     juce::MemoryBlock noise (100000);
     juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
     ASSERT_TRUE (file.replaceWithData (noise.getData(), noise.getSize()));
-    juce::ZipFile::Builder builder;
-    builder.addFile (file, 6, "T/data.bin");
+    const std::vector<detail::ZipEntry> entries { { file, "T/data.bin", 100000 } };
 
-    FullAfter ignoredFull (1000);
-    EXPECT_TRUE (builder.writeToStream (ignoredFull, nullptr)); // the fault being guarded against
     FullAfter full (1000);
-    EXPECT_FALSE (detail::writeZip (builder, full, 100000, {}));
+    EXPECT_FALSE (detail::writeZip (entries, full, {}));
     juce::MemoryOutputStream roomy;
-    EXPECT_TRUE (detail::writeZip (builder, roomy, 100000, {}));
+    EXPECT_TRUE (detail::writeZip (entries, roomy, {}));
+    // A file that is not the size it was listed with is not zipped as if it were.
+    juce::MemoryOutputStream changed;
+    EXPECT_FALSE (detail::writeZip ({ { file, "T/data.bin", 99999 } }, changed, {}));
+}
+
+// A file of several pieces is deflated as one stream, a file deflate cannot shrink is stored, and
+// every reader takes back the bytes that went in, with any number of workers.
+TEST (PackZipWriter, FilesOfManyPiecesAndFilesThatDoNotShrinkReadBackWhole)
+{
+    TempDir dir;
+    const juce::File pack (dir.text ("pack"));
+    ASSERT_TRUE (pack.getChildFile ("IRs").createDirectory());
+    juce::MemoryBlock large (3 * (1 << 20) + 12345);
+    auto* bytes = static_cast<char*> (large.getData());
+    juce::Random random (11);
+    for (std::size_t i = 0; i < large.getSize(); ++i)
+        bytes[i] = (i / 70000) % 2 == 0 ? static_cast<char> ("ringing cabinet "[i % 16]) : static_cast<char> (random.nextInt (256));
+    juce::MemoryBlock noise (200000);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    const std::pair<const char*, const juce::MemoryBlock*> files[] = {
+        { "IRs/large.wav", &large }, { "IRs/noise.wav", &noise }, { "IRs/empty.wav", nullptr } };
+    for (const auto& [name, data] : files)
+        ASSERT_TRUE (data == nullptr ? pack.getChildFile (name).create().wasOk() : pack.getChildFile (name).replaceWithData (data->getData(), data->getSize()));
+
+    for (const std::size_t threads : { 1, 2, 16 })
+    {
+        const auto target = juce::File (dir.text ("T" + std::to_string (threads) + ".zip"));
+        Built built;
+        Progress progress;
+        progress.mostThreads = threads;
+        detail::zipPack (pack, pack.getChildFile ("pack.cabpack"), "T", target, progress, built);
+        ASSERT_EQ (built.kind, Built::Kind::saved) << built.message;
+        EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
+
+        const auto listing = juce::StringArray::fromLines (juce::String (testing::outputOf ({ "zipinfo", target.getFullPathName() })));
+        const auto methodOf = [&] (const juce::String& name)
+        {
+            for (const auto& line : listing)
+                if (line.endsWith (name))
+                    return line.fromFirstOccurrenceOf (" unx ", false, false).trim().fromFirstOccurrenceOf (" ", false, false)
+                        .trim().fromFirstOccurrenceOf (" ", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+            return juce::String();
+        };
+        EXPECT_EQ (methodOf ("T/IRs/large.wav"), "defN") << listing.joinIntoString ("\n");
+        EXPECT_EQ (methodOf ("T/IRs/noise.wav"), "stor") << listing.joinIntoString ("\n");
+        EXPECT_EQ (methodOf ("T/IRs/empty.wav"), "stor") << listing.joinIntoString ("\n");
+
+        juce::ZipFile zip (target);
+        for (const auto& [name, data] : files)
+        {
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName (juce::String ("T/") + name)));
+            ASSERT_NE (in, nullptr) << name;
+            juce::MemoryBlock back;
+            in->readIntoMemoryBlock (back);
+            EXPECT_TRUE (data == nullptr ? back.getSize() == 0 : back == *data) << name << ", " << threads << " thread(s)";
+        }
+    }
 }
 
 // Read by zipinfo, each entry carries its file's time, to the two seconds below, never a later one.

@@ -7,6 +7,7 @@
 #include "persist/MixSave.h"
 #include "persist/TakeInserters.h"
 
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <set>
@@ -274,6 +275,22 @@ TEST (ExportWords, WordsTheGateTheStatesAndTheOutcome)
     EXPECT_FALSE (exportOutcome (tally, "/x", {}).reveal);
     tally.recordingsFailure = library::failureOf (library::FailureKind::io, "read", "x");
     EXPECT_TRUE (tallyProblem (tally).startsWith ("The take's recordings could not be read: "));
+    tally.recordingsFailure.reset();
+    struct Reason
+    {
+        int error;
+        const char* words;
+    };
+    for (const auto& r : { Reason { EROFS, "the folder is read-only" }, Reason { EACCES, "permission denied" },
+                           Reason { EPERM, "permission denied" }, Reason { ENOSPC, "the disk is full" },
+                           Reason { EDQUOT, "the disk is full" }, Reason { EIO, "input/output error" } })
+    {
+        EXPECT_EQ (writeReason (r.error), r.words) << r.error;
+        tally.firstFileError = r.error;
+        EXPECT_EQ (exportOutcome (tally, "/x", {}).line, "Export incomplete: 2 file(s) could not be made, 12 written to /x. "
+                                                         "48kHz/1024/a.wav could not be written: " + juce::String (r.words) + ".");
+    }
+    EXPECT_EQ (writeReason (0), "");
     EXPECT_EQ (exportOutcome ({ 0, 1, {}, {}, {} }, "/x", "The take could not be opened: it is gone.").line,
                "Export incomplete: 1 file(s) could not be made, 0 written to /x. The take could not be opened: it is gone.");
 }

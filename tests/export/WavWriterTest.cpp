@@ -1,11 +1,17 @@
 #include "export/DeliverableWriter.h"
+#include "export/ExportWords.h"
 #include "export/FolderItems.h"
 #include "export/WavWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <span>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk::packexport
 {
@@ -68,8 +74,12 @@ TEST (WavWriter, RefusesFormatsAndRatesItCannotStateAndCreatesNoFile)
     EXPECT_FALSE (writeWav (path, { { 0.1 } }, 24, false, 0.4));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
-    // A file that cannot be made is a failure, never a truncated file counted as written.
-    EXPECT_FALSE (writeWav (folder.getChildFile ("missing/x.wav").getFullPathName().toStdString(), { { 0.1 } }, 24, false, 48000));
+    EXPECT_EQ (writeWav (path, { { 0.1 } }, 24, false, 0.4).error, 0) << "a refused encoding has no system reason";
+
+    // A file that cannot be made is a failure with the system's reason, never a truncated file counted as written.
+    const auto missing = writeWav (folder.getChildFile ("missing/x.wav").getFullPathName().toStdString(), { { 0.1 } }, 24, false, 48000);
+    EXPECT_FALSE (missing);
+    EXPECT_EQ (missing.error, ENOENT);
     folder.deleteRecursively();
 }
 
@@ -170,6 +180,54 @@ TEST_F (Deliverables, AFailedRecordingsReadFailsEveryRawFileOnceWithoutPaths)
     tally = writeDeliverable (folder, plan, irs, {}, 48000);
     EXPECT_EQ (tally.written, 1);
     EXPECT_EQ (tally.failed, 0);
+}
+
+// New files are made 0666 and left to the umask, as any program's new file; an older file that is
+// replaced takes the new file's mode.
+TEST_F (Deliverables, FilesTakeTheirModeFromTheUmask)
+{
+    ASSERT_TRUE (folder.getChildFile ("48kHz/64").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("48kHz/64/old.wav").replaceWithText ("left before"));
+    ASSERT_EQ (::chmod (folder.getChildFile ("48kHz/64/old.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    const auto modeOf = [this] (const char* name)
+    {
+        struct stat info {};
+        EXPECT_EQ (::stat (folder.getChildFile (name).getFullPathName().toRawUTF8(), &info), 0) << name;
+        return info.st_mode & 07777;
+    };
+    for (const mode_t mask : { 027, 002 })
+    {
+        const auto was = ::umask (mask);
+        const auto tally = writeDeliverable (folder, { ir ("48kHz/64/A.wav", 0), ir ("48kHz/64/old.wav", 0) }, irs, {}, 48000);
+        const auto whole = writeWholeFile (folder.getChildFile ("bundle.zip").getFullPathName().toStdString(), std::as_bytes (std::span ("zip", 3)));
+        ::umask (was);
+        EXPECT_EQ (tally.written, 2);
+        EXPECT_TRUE (whole);
+        for (const auto* name : { "48kHz/64/A.wav", "48kHz/64/old.wav", "bundle.zip" })
+            EXPECT_EQ (modeOf (name), 0666 & ~mask) << name << ", umask 0" << std::oct << mask;
+    }
+}
+
+// Root writes through permissions: run as an ordinary user.
+TEST_F (Deliverables, AFolderThatMayNotBeWrittenGivesTheSystemsReasonAsOrdinaryUser)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes through permissions";
+    ASSERT_TRUE (folder.getChildFile ("44.1kHz").createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+    ASSERT_EQ (::chmod (folder.getChildFile ("44.1kHz").getFullPathName().toRawUTF8(), 0555), 0);
+    // One file in a folder that exists, one in a folder that cannot be made.
+    const auto tally = writeDeliverable (folder, { ir ("44.1kHz/64/A.wav", 0, 44100), ir ("48kHz/64/A.wav", 0) }, irs, {}, 48000);
+    const auto another = writeDeliverable (folder.getChildFile ("44.1kHz"), { ir ("A.wav", 0) }, irs, {}, 48000);
+    ::chmod (folder.getChildFile ("44.1kHz").getFullPathName().toRawUTF8(), 0755);
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_EQ (tally.written, 0);
+    EXPECT_EQ (tally.failed, 2);
+    EXPECT_EQ (tally.firstFileError, EACCES);
+    EXPECT_EQ (another.firstFileError, EACCES);
+    EXPECT_EQ (exportOutcome (tally, "/x", {}).line,
+               "Export incomplete: 2 file(s) could not be made, 0 written to /x. 44.1kHz/64/A.wav could not be written: permission denied.");
 }
 
 TEST (FolderItems, CountsWhatAFileManagerDidNotLeaveBehind)

@@ -116,7 +116,7 @@ TEST (DataFolder, DataFolderFollowsTheVariableAndInstancesFollowItsPresence)
 TEST (ProductCard, WindowTitleSetsApostrophesTypographically)
 {
     auto card = vesk::card::kCard;
-    EXPECT_EQ (vesk::card::windowTitle (card), "Korvell Audio Halcyra");
+    EXPECT_EQ (vesk::card::windowTitle (card), "Marrowfen Halcyra");
     card.maker = "O'Brien's";
     card.displayName = "It's";
     EXPECT_EQ (vesk::card::windowTitle (card), "O\xE2\x80\x99" "Brien\xE2\x80\x99s It\xE2\x80\x99s");

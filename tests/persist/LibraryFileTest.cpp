@@ -654,31 +654,6 @@ TEST_F (MisleadingFile, ADamagedPageOfTheSamplesTreeIsRefusedByEveryOpening)
     EXPECT_EQ (bytesOf (path), before) << "nothing was written";
 }
 
-// Points one overflow page of the first IR's samples at a page past the end of the file: the
-// take's tree reads as sound, its bytes do not read back.
-void breakSampleChain (const std::string& path)
-{
-    std::string probe;
-    {
-        auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
-        sqlite::Statement s (db, "SELECT samples FROM audio_data ORDER BY audio_id LIMIT 1");
-        ASSERT_TRUE (s.step());
-        const auto blob = s.getBlob ("samples");
-        ASSERT_GT (blob.size(), 4u * 16384u) << "the samples must span several overflow pages";
-        probe.assign (reinterpret_cast<const char*> (blob.data()) + blob.size() / 2, 64);
-    }
-    // The raw recording holds the same samples: every page that holds them is broken.
-    const auto bytes = LibraryFile::bytesOf (path);
-    std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
-    int broken = 0;
-    for (auto at = bytes.find (probe); at != std::string::npos; at = bytes.find (probe, at + 1), ++broken)
-    {
-        file.seekp (static_cast<std::streamoff> (at / 16384 * 16384));
-        file.write ("\x7f\xff\xff\xf0", 4); // an overflow page starts with the number of the next
-    }
-    ASSERT_GT (broken, 0);
-}
-
 TEST_F (MisleadingFile, SamplesThatDoNotReadBackAreFoundInTheBackgroundAndThenHoldEveryWrite)
 {
     const auto path = makeLibrary (data / "samples.db");
@@ -691,7 +666,7 @@ TEST_F (MisleadingFile, SamplesThatDoNotReadBackAreFoundInTheBackgroundAndThenHo
         ASSERT_TRUE (session.ok());
         take = testing::writeCapturedTake (library, session.value(), 2, 48000, 48000).id;
     }
-    breakSampleChain (path);
+    testing::breakSamplePages (path);
 
     // The pages a write may change are sound: the library opens and takes writes at once.
     std::atomic<int> verdicts { 0 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,19 @@ TEST_F (PackWrite, NeverReplacesWhatIsAtTheTarget)
     EXPECT_EQ (refused (testing::smallestPack()).message,
                "The pack was not written: a file is already there: a pack is written into a new file only");
     EXPECT_FALSE (fs::exists (dir.file ("nowhere")));
+}
+
+// A cancel ends the write as any refusal does: nothing at the target and nothing beside it.
+TEST_F (PackWrite, ACancelEndsTheWriteWithNothingLeft)
+{
+    const std::atomic<bool> cancel { true };
+    const auto written = write (target, testing::fullPack(), kLimit, {}, &cancel);
+    ASSERT_TRUE (std::holds_alternative<Refusal> (written));
+    EXPECT_EQ (std::get<Refusal> (written).kind, RefusalKind::cancelled);
+    EXPECT_EQ (std::get<Refusal> (written).message, "The pack was not written: it was cancelled");
+    EXPECT_EQ (entries(), 0);
+    const std::atomic<bool> notSet { false };
+    EXPECT_TRUE (std::holds_alternative<Seal> (write (target, testing::fullPack(), kLimit, {}, &notSet)));
 }
 
 TEST_F (PackWrite, RefusesWhatTheRulesOrTheSchemaRefuse)

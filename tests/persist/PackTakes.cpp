@@ -1,11 +1,16 @@
 #include "tests/persist/PackTakes.h"
 
+#include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
 #include "persist/CapturedTake.h"
 #include "persist/ChannelQueries.h"
 #include "persist/TakeReads.h"
 #include "tests/persist/QueryLibrary.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <fstream>
 
 namespace vesk::library::testing
 {
@@ -62,5 +67,32 @@ WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mic
     });
     EXPECT_TRUE (read.ok());
     return take;
+}
+
+void breakSamplePages (const std::string& path)
+{
+    constexpr std::size_t kPage = 16384;
+    std::string probe;
+    {
+        auto db = korvell::sql::sqlite::openFile (path, korvell::sql::sqlite::OpenMode::readOnly);
+        korvell::sql::sqlite::Statement s (db, "SELECT samples FROM audio_data ORDER BY audio_id LIMIT 1");
+        ASSERT_TRUE (s.step());
+        const auto blob = s.getBlob ("samples");
+        ASSERT_GT (blob.size(), 4 * kPage) << "the samples must span several overflow pages";
+        probe.assign (reinterpret_cast<const char*> (blob.data()) + blob.size() / 2, 64);
+    }
+    std::string bytes;
+    {
+        std::ifstream in (path, std::ios::binary);
+        bytes.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+    }
+    std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+    int broken = 0;
+    for (auto at = bytes.find (probe); at != std::string::npos; at = bytes.find (probe, at + 1), ++broken)
+    {
+        file.seekp (static_cast<std::streamoff> (at / kPage * kPage));
+        file.write ("\x7f\xff\xff\xf0", 4); // an overflow page starts with the number of the next
+    }
+    ASSERT_GT (broken, 0);
 }
 }

@@ -5,6 +5,7 @@
 #include "persist/Records.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vesk::library::testing
@@ -21,6 +22,11 @@ struct WrittenTake
 };
 
 WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mics, int rate = 48000, int frames = 4800);
+
+// Points every overflow page that holds the middle of the first saved IR's samples (its raw
+// recording holds the same) at a page past the end of the closed library file: the take's tree
+// reads as sound, its bytes do not read back.
+void breakSamplePages (const std::string& path);
 
 // The row writeCapturedTake saves; its audio lives in irs, which it fills anew.
 CapturedTake capturedRow (std::vector<std::vector<float>>& irs, int mics, int rate = 48000, int frames = 4800);

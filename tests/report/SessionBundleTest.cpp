@@ -115,6 +115,26 @@ TEST_F (SessionBundle, TheZipHoldsTheReportsThenTheDeliverablesAndPassesUnzip)
     EXPECT_TRUE (nothingLeftInRoot());
 }
 
+
+// The deliverables carry the cabinet's and the microphones' names, which may be in any script:
+// Debian's unzip must read them as UTF-8.
+TEST_F (SessionBundle, NamesOutsideAsciiUnzipByteForByte)
+{
+    const std::string name = "\xd0\x90\xd0\xbc\xd0\xbf\xd0\xb5\xd1\x80 \xf0\x9f\x8e\xb8 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xce\xa9mega/48kHz/\xce\xa9.wav";
+    auto r = request ([&] (const juce::File& folder)
+    {
+        DeliverableTally tally;
+        const auto file = folder.getChildFile (juce::String::fromUTF8 (name.c_str()));
+        if (file.getParentDirectory().createDirectory() && file.replaceWithText ("a take"))
+            ++tally.written;
+        return tally;
+    });
+    r.reports.resize (1);
+    const auto outcome = writeBundle (r);
+    ASSERT_TRUE (outcome.zip.existsAsFile()) << outcome.line;
+    testing::expectZipNames (outcome.zip, { "report.html", "report.md", "deliverables/" + name },
+                             juce::File (juce::String ((scratch.path / "unzipped").string())));
+}
 TEST_F (SessionBundle, NothingTickedGivesTheReportsAloneAndASecondBundleReplacesTheFirst)
 {
     const auto first = writeBundle (request ({}));

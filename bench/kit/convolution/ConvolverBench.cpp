@@ -1,11 +1,14 @@
 #include "tests/support/Signals.h"
 #include "kit/convolution/Convolver.h"
+#include "kit/convolution/FlushDenormals.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <pthread.h>
 #include <random>
 #include <thread>
@@ -113,6 +116,15 @@ private:
     int oldPolicy = SCHED_OTHER;
     sched_param oldParam {};
 };
+
+// The calling thread's own CPU time: what a call costs without the time another process held
+// the core.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
 
 double processCpuSeconds()
 {
@@ -316,12 +328,17 @@ void zitaBackToBack (benchmark::State& state)
         backToBack (state, [&] (int k) { zita.call (k, true); });
 }
 
-// A mixer knob moved every ~100 ms (150 calls): every call is timed, the fade starts and the
-// calls that prime and fade the new IR among them. "swap_worst_us" is the worst call within 48
-// calls of a loadIr (machine hold-ups included). "heard_ms" is the worst time from the start of loadIr (timed on this
-// thread, as the message thread would run it) to the end of the call that starts the new IR's
-// fade, counting the calls at the device's pace; "load_ms" is the worst loadIr alone.
-constexpr int kSwaps = 100;
+// A mixer knob moved every ~100 ms (150 calls) while the calls are paced at the device's period
+// at normal priority, as a device without real-time rights calls them: every call is timed,
+// among them the calls that prime and fade the new IR. loadIr runs on a thread of its own, as the
+// message thread would run it, retried every millisecond while the last change is still under
+// way. "heard_ms" is the worst time from the start of loadIr to the end of the call that starts
+// the new IR's fade; "load_ms" is the worst loadIr alone; "swap_worst_us" the worst call from a
+// change to 48 calls after its fade starts, and "swap_over_quarter" the calls among those above a
+// quarter of the block (a shared machine's hold-ups land in "over_quarter" too, anywhere).
+// "cpu_worst_us" and "cpu_over_quarter" measure each call by the audio thread's own CPU time
+// instead, which a hold-up does not add to.
+constexpr int kSwaps = 80;
 constexpr int kCallsPerSwap = 150;
 
 void oursKnobMoves (benchmark::State& state)
@@ -333,57 +350,152 @@ void oursKnobMoves (benchmark::State& state)
     const auto x = noise (kDeviceBlock, 2);
     std::vector<float> io (kDeviceBlock);
     float* channels[] = { io.data() };
-    auto callback = [&] {
-        std::copy (x.begin(), x.end(), io.begin());
-        c.process (channels, channels, 1, kDeviceBlock);
-        benchmark::DoNotOptimize (io.data());
-        benchmark::ClobberMemory();
-    };
-    const RealTimeThread realTime;
-    state.counters["realtime"] = realTime.granted ? 1 : 0;
+    state.counters["realtime"] = 0;
     CallbackTimes times;
     double swapWorst = 0, heardWorst = 0, loadWorst = 0, heardTotal = 0;
-    int heardCount = 0;
+    int heardCount = 0, swapOver = 0, cpuOver = 0;
+    double cpuWorst = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
-        for (int swap = 0; swap < kSwaps; ++swap)
-        {
-            const auto& ir = irs[swap % 2];
-            const auto loadStart = std::chrono::steady_clock::now();
-            while (! c.loadIr (ir.data(), irSamples)) // still busy with the last one: the timer tries again
-                times.time (callback);
-            const double load = std::chrono::duration<double> (std::chrono::steady_clock::now() - loadStart).count();
-            loadWorst = std::max (loadWorst, load);
-            int waited = 0;
-            for (int k = 0; k < kCallsPerSwap + swap % 8; ++k) // start the next swap elsewhere in a partition
+        std::atomic<int> callsDone { 0 };
+        std::atomic<bool> stop { false };
+        // When the knob moved (the first loadIr try), stored before the change is handed over.
+        std::atomic<Clock::rep> loadStart { 0 };
+        std::thread message ([&] {
+            for (int swap = 0; swap < kSwaps && ! stop.load(); ++swap)
             {
-                // The new IR is heard from the first call that starts its fade.
-                const bool pending = c.swapState() == 1;
-                const double seconds = times.time (callback);
-                if (pending)
+                // Start the next change elsewhere in a partition.
+                const int at = swap * kCallsPerSwap + (swap * 37) % kCallsPerSwap;
+                while (callsDone.load() < at && ! stop.load())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                const auto& ir = irs[swap % 2];
+                const auto start = Clock::now();
+                loadStart.store (start.time_since_epoch().count());
+                for (;;)
                 {
-                    // Counted to the end of the call in which the fade starts, which is when a
-                    // device has played it.
-                    ++waited;
-                    if (c.swapState() != 1)
+                    const auto attempt = Clock::now();
+                    if (c.loadIr (ir.data(), irSamples) || stop.load())
                     {
-                        const double heard = load + waited * kDeviceBlockSeconds;
-                        heardWorst = std::max (heardWorst, heard);
-                        heardTotal += heard;
-                        ++heardCount;
+                        loadWorst = std::max (loadWorst, std::chrono::duration<double> (Clock::now() - attempt).count());
+                        break;
                     }
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
-                if (k < 48)
-                    swapWorst = std::max (swapWorst, seconds);
             }
+        });
+        const auto period = std::chrono::nanoseconds (static_cast<long> (kDeviceBlockSeconds * 1e9));
+        auto next = Clock::now();
+        int sinceLoad = 1 << 20;
+        for (int k = 0; k < kSwaps * kCallsPerSwap + kCallsPerSwap; ++k)
+        {
+            const bool pending = c.swapState() == 1;
+            const double cpuStart = threadCpuSeconds();
+            const double seconds = times.time ([&] {
+                std::copy (x.begin(), x.end(), io.begin());
+                c.process (channels, channels, 1, kDeviceBlock);
+                benchmark::DoNotOptimize (io.data());
+                benchmark::ClobberMemory();
+            });
+            if (pending && c.swapState() != 1)
+            {
+                // The new IR is heard from the call that starts its fade.
+                const double heard = std::chrono::duration<double> (Clock::now() - Clock::time_point (Clock::duration (loadStart.load()))).count();
+                heardWorst = std::max (heardWorst, heard);
+                heardTotal += heard;
+                ++heardCount;
+                sinceLoad = 0;
+            }
+            const double cpu = threadCpuSeconds() - cpuStart;
+            cpuWorst = std::max (cpuWorst, cpu);
+            if (cpu > 0.25 * kDeviceBlockSeconds)
+                ++cpuOver;
+            if (pending || sinceLoad++ < 48)
+            {
+                swapWorst = std::max (swapWorst, seconds);
+                if (seconds > 0.25 * kDeviceBlockSeconds)
+                    ++swapOver;
+            }
+            callsDone.store (k + 1);
+            next += period;
+            std::this_thread::sleep_until (next);
         }
+        stop.store (true);
+        message.join();
     }
     times.report (state);
     state.counters["swap_worst_us"] = swapWorst * 1e6;
+    state.counters["swap_over_quarter"] = swapOver;
+    state.counters["cpu_worst_us"] = cpuWorst * 1e6;
+    state.counters["cpu_over_quarter"] = cpuOver;
     state.counters["heard_ms"] = heardWorst * 1e3;
     state.counters["heard_mean_ms"] = heardTotal / std::max (heardCount, 1) * 1e3;
+    state.counters["heard_count"] = heardCount;
     state.counters["load_ms"] = loadWorst * 1e3;
 }
+// Silence after a loud block, through a long IR whose tail decays below the normal range (a room
+// faded out: denormal past some 300,000 samples, as are the spectra of its late partitions), with
+// flush-to-zero and denormals-are-zero set as the audio callback sets them ("flush" 1) or not (0).
+// Each 64-sample call is timed on its own: "loud_us" is the mean over 1 s of noise, "silence_us"
+// (mean), "silence_p99_us" and "silence_worst_us" over the 4 s of silence after it, while the loud
+// block is still in the input history of the largest partitions.
+constexpr int kLoudCalls = 1500;
+constexpr int kSilentCalls = 6000;
+
+void oursSilenceAfterLoud (benchmark::State& state)
+{
+    korvell::convolution::Convolver c;
+    c.prepare (512, 524288, 512, 1);
+    const auto ir = testsignals::decayingNoise (524288, 1, 0.5f, 4000.0f);
+    c.loadIr (ir.data(), static_cast<int> (ir.size()));
+    std::vector<float> io (kDeviceBlock, 0.0f);
+    float* channels[] = { io.data() };
+    for (int i = 0; i < 20000 && c.swapState() != 0; ++i)
+    {
+        c.process (channels, channels, 1, kDeviceBlock);
+        std::this_thread::sleep_for (std::chrono::microseconds (100)); // the worker primes the large levels
+    }
+    const auto loud = noise (static_cast<std::size_t> (kDeviceBlock) * kLoudCalls, 2);
+    std::optional<korvell::convolution::ScopedFlushDenormals> flush;
+    if (state.range (0) != 0)
+        flush.emplace();
+    double loudTotal = 0, silentTotal = 0, silentWorst = 0;
+    long rounds = 0;
+    std::vector<double> silent;
+    silent.reserve (kSilentCalls);
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kLoudCalls + kSilentCalls; ++k)
+        {
+            if (k < kLoudCalls)
+                std::copy_n (loud.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
+            else
+                std::fill (io.begin(), io.end(), 0.0f);
+            const auto start = std::chrono::steady_clock::now();
+            c.process (channels, channels, 1, kDeviceBlock);
+            benchmark::DoNotOptimize (io.data());
+            benchmark::ClobberMemory();
+            const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            if (k < kLoudCalls)
+                loudTotal += seconds;
+            else
+            {
+                silentTotal += seconds;
+                silentWorst = std::max (silentWorst, seconds);
+                if (silent.size() < silent.capacity())
+                    silent.push_back (seconds);
+            }
+        }
+        ++rounds;
+    }
+    state.counters["loud_us"] = loudTotal / static_cast<double> (rounds * kLoudCalls) * 1e6;
+    state.counters["silence_us"] = silentTotal / static_cast<double> (rounds * kSilentCalls) * 1e6;
+    state.counters["silence_worst_us"] = silentWorst * 1e6;
+    std::sort (silent.begin(), silent.end());
+    if (! silent.empty())
+        state.counters["silence_p99_us"] = silent[silent.size() * 99 / 100] * 1e6;
+}
+
 }
 
 BENCHMARK (oursPaced)->Name ("convolver/block64@96k paced ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
@@ -391,5 +503,6 @@ BENCHMARK (zitaPaced)->Name ("convolver/block64@96k paced zita-convolver")->ArgN
 BENCHMARK (oursBackToBack)->Name ("convolver/block64@96k back-to-back ours")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (zitaBackToBack)->Name ("convolver/block64@96k back-to-back zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursKnobMoves)->Name ("convolver/block64@96k knob moves ours")->ArgName ("ir")->Arg (192000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursSilenceAfterLoud)->Name ("convolver/block64@96k silence after a loud block ours")->ArgName ("flush")->Arg (1)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k ours");
 BENCHMARK (zitaBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k zita-convolver");

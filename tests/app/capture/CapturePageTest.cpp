@@ -504,7 +504,17 @@ TEST_F (MainComponent, AddModelAsksForANameAndGivesTheNewModelToThePlace)
     prompt->getTextEditor ("text")->setText ("homemade ribbon");
     answer (prompt, korvell::appkit::kPromptOk);
     EXPECT_EQ (Probe::places (*main)[0].model, "");
-    EXPECT_TRUE (Probe::status (*main).startsWith ("The model was not added: ")) << Probe::status (*main);
+    EXPECT_EQ (Probe::status (*main), "The model was not added: the name is taken.");
+
+    // A name over the limit: the library's rule refuses it, and the line says the limit.
+    box.setSelectedId (CaptureComponent::kAddModelId, juce::sendNotificationSync);
+    ASSERT_TRUE (testwait::until ([&] { return modal() != nullptr; }));
+    prompt = modal();
+    prompt->getTextEditor ("text")->setText (juce::String::repeatedString ("m", 201));
+    answer (prompt, korvell::appkit::kPromptOk);
+    EXPECT_EQ (Probe::places (*main)[0].model, "");
+    EXPECT_EQ (Probe::status (*main),
+               "The model was not added: one of the library's rules does not allow it (a model name has at most 200 characters).");
 }
 
 TEST_F (MainComponent, ThePicturesAndCardsFollowThePlaces)

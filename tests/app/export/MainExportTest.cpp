@@ -12,6 +12,11 @@
 #include <cmath>
 #include <map>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using Probe = CaptureComponentProbe;
 
 namespace
@@ -301,6 +306,41 @@ TEST_F (MainExport, ATakeThatCannotBeReadIsAnIncompleteExportThatSaysWhy)
     // Reported as every failed library call is: the flow that asks learns of it.
     ASSERT_TRUE (Probe::failures (*main).kept.has_value());
     EXPECT_EQ (Probe::failures (*main).kept->kind, vesk::library::FailureKind::gone);
+}
+
+// Sets or clears the folder's immutable flag, which refuses every new name in it even to root (who
+// writes through permission bits); false where the flag cannot be set.
+bool setImmutable (const juce::File& folder, bool on)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close (fd);
+    return ok;
+}
+
+TEST_F (MainExport, AFolderThatRefusesNewFilesSaysTheSystemsReason)
+{
+    captureInView();
+    main->setSize (1280, 880);
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    main->refreshExportReadiness();
+    if (! setImmutable (folder, true))
+        GTEST_SKIP() << "the folder cannot be made immutable here (root on a file system that keeps the flag)";
+    main->exportDeliverables (folder);
+    const auto shown = status();
+    ASSERT_TRUE (setImmutable (folder, false));
+    keepSnapshot (*main, "export-permission-denied");
+
+    EXPECT_TRUE (shown.startsWith ("Export incomplete: 18 file(s) could not be made, 0 written to " + folder.getFullPathName() + ". "))
+        << shown;
+    EXPECT_TRUE (shown.endsWith (".wav could not be written: permission denied.")) << shown;
+    EXPECT_EQ (vesk::countFolderItems (folder), 0);
+    EXPECT_EQ (Probe::exportTab (*main).status.getTooltip(), shown);
 }
 
 TEST_F (MainExport, AFailureShownOnTheExportPageReplacesTheReadinessUntilItsNextRefresh)

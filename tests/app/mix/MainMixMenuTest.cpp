@@ -138,6 +138,10 @@ TEST_F (MixMenu, NewMixChecksTheNameSavesTheChangeFirstAndStartsFromTheDefaults)
     answerPrompt ("New mix name", "  Main ");
     EXPECT_EQ (page().hintLabel.getText(), "The mix was not made: the take already has a mix by that name.");
     EXPECT_EQ (storedNames(), (std::vector<std::string> { "Main" }));
+    choose (1);
+    answerPrompt ("New mix name", std::string (201, 'x'));
+    EXPECT_EQ (page().hintLabel.getText(), "The mix was not made: the name is too long (a mix name has at most 200 characters).");
+    EXPECT_EQ (storedNames(), (std::vector<std::string> { "Main" }));
     EXPECT_DOUBLE_EQ (strip (0).gain.getValue(), -6.0);
 
     choose (1);
@@ -217,7 +221,7 @@ TEST_F (MixMenu, RenameIgnoresTheSameNameRefusesATakenOneAndRenamesTheListEntry)
     EXPECT_EQ (page().hintLabel.getText(), "The mix was not renamed: the take already has a mix by that name.");
     choose (2);
     answerPrompt ("Rename the mix", std::string (201, 'x'));
-    EXPECT_EQ (page().hintLabel.getText(), "The mix was not renamed: a mix name has at most 200 characters.");
+    EXPECT_EQ (page().hintLabel.getText(), "The mix was not renamed: the name is too long (a mix name has at most 200 characters).");
 
     choose (2);
     answerPrompt ("Rename the mix", " Darker ");

@@ -1,9 +1,14 @@
 #include "tests/app/mix/MixTakes.h"
 
 #include "persist/TakeOps.h"
+#include "tests/app/shell/Snapshot.h"
 #include "tests/support/RealMouse.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -329,4 +334,73 @@ TEST_F (MainMix, PlayWithoutAClipSaysSoBeforeItLooksForATake)
     EXPECT_EQ (feed.state.kind(), 1);
     EXPECT_EQ (page().hintLabel.getText(), "Playing the mix - turn the mixer knobs to hear changes live.");
 }
+}
+
+namespace
+{
+// A point of the view on curve i, within the plot and below the legend, at least 2 dB away from
+// every other curve, so that a click there can mean only that curve.
+std::optional<juce::Point<int>> pointOnCurve (const SpectrumView& view, std::size_t i)
+{
+    const auto& curves = view.curves;
+    const auto n = curves[i].points.size();
+    const auto h = static_cast<double> (view.getHeight());
+    for (std::size_t column = n / 8; column < n - n / 8; ++column)
+    {
+        const double db = curves[i].points[column];
+        const double y = h - (db - SpectrumView::kBottomDb) * h / (SpectrumView::kTopDb - SpectrumView::kBottomDb);
+        if (y < view.legendBottom + 10.0 || y > h - 10.0)
+            continue;
+        bool apart = true;
+        for (std::size_t other = 0; other < curves.size(); ++other)
+            if (other != i && std::abs (curves[other].points[column] - db) < 2.0)
+                apart = false;
+        if (apart)
+            return juce::Point<int> (static_cast<int> (std::lround (static_cast<double> (column) * view.getWidth() / static_cast<double> (n - 1))),
+                                     static_cast<int> (std::lround (y)));
+    }
+    return std::nullopt;
+}
+}
+
+TEST_F (MainMix, AClickOnACurveSelectsItsOwnStripWhateverItsPlaceInTheDrawing)
+{
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    // Four microphones 6 dB apart, so each channel's curve stands clear of the others and the mix.
+    const auto made = addTake ({ irAt (100, 1.0f), irAt (100, 0.5f), irAt (100, 0.25f), irAt (100, 0.125f) });
+    open (made.take);
+    ASSERT_EQ (page().strips.size(), 4u);
+    auto& view = page().spectrum;
+    ASSERT_TRUE (view.isShowing());
+
+    ASSERT_TRUE (realmouse::click (strip (1).mute));
+    ASSERT_TRUE (testwait::throughQueue());
+    ASSERT_TRUE (strip (1).mute.getToggleState());
+    ASSERT_EQ (view.curves.size(), 4u) << "three heard channels and the mix";
+
+    // Every curve in turn, each click changing the order the next one finds: the selected
+    // channel is drawn last, and the muted one has no curve.
+    const std::vector<MixStrip*> wanted { &strip (3), &strip (0), page().masterStrip.get(), &strip (2), &strip (0) };
+    for (auto* want : wanted)
+    {
+        const int channel = want == page().masterStrip.get() ? -1 : static_cast<int> (std::find_if (page().strips.begin(), page().strips.end(),
+                                                                              [want] (const auto& s) { return s.get() == want; })
+                                                                              - page().strips.begin());
+        const auto curve = std::find_if (view.curves.begin(), view.curves.end(), [channel] (const auto& c) { return c.channel == channel; });
+        ASSERT_NE (curve, view.curves.end()) << "channel " << channel;
+        const auto index = static_cast<std::size_t> (curve - view.curves.begin());
+        ASSERT_EQ (curve->colour.withAlpha (1.0f), channel < 0 ? juce::Colours::white : want->colour.withAlpha (1.0f));
+        const auto at = pointOnCurve (view, index);
+        ASSERT_TRUE (at.has_value()) << "channel " << channel;
+        ASSERT_EQ (view.curveAt (at->toFloat()), static_cast<int> (index));
+        ASSERT_TRUE (realmouse::click (view, *at));
+        EXPECT_EQ (Probe::selectedStrip (*main), want) << "channel " << channel << ", curve " << index << " of " << view.curves.size();
+        EXPECT_EQ (view.selectedEntry, channel < 0 ? 4 : channel);
+        EXPECT_EQ (view.overlay.colour, want->colour);
+    }
+    EXPECT_EQ (view.curves.back().channel, 0) << "the selected channel on top";
+    keepSnapshot (*main, "mix-curve-clicked");
 }

@@ -16,7 +16,7 @@ using namespace mixtakes;
 constexpr int kPeriod = 256; // the dummy backend's block
 
 // Keeps what arrives at input 1 beside the engine, block by block, and adds nothing to the outputs.
-class InputTap final : public juce::AudioIODeviceCallback
+class InputTap : public juce::AudioIODeviceCallback
 {
 public:
     explicit InputTap (std::size_t capacity) : kept (capacity, 0.0f) {}
@@ -45,6 +45,19 @@ public:
     std::atomic<bool> odd { false };
 };
 
+// An InputTap beside the engine for the test's length.
+class HookedTap final : public InputTap
+{
+public:
+    HookedTap (juce::AudioDeviceManager& d, std::size_t capacity) : InputTap (capacity), devices (d) { devices.addAudioCallback (this); }
+    ~HookedTap() override { devices.removeAudioCallback (this); }
+    HookedTap (const HookedTap&) = delete;
+    HookedTap& operator= (const HookedTap&) = delete;
+
+private:
+    juce::AudioDeviceManager& devices;
+};
+
 // A sustained DI note: 187.5 Hz and its harmonics, one period per block, so every block of the
 // steady output is the same until the mix changes.
 std::vector<float> sustainedNote (std::size_t length)
@@ -70,6 +83,23 @@ double difference (const float* a, const float* b)
 
 class MixOnJack : public OnJack
 {
+protected:
+    // A take of a direct sound and an echo 64 samples later at 48 kHz, the echo's strip at
+    // echoDb in its one mix, opened on the Mix page.
+    void openEchoMix (double echoDb)
+    {
+        std::vector<float> a (512, 0.0f), b (512, 0.0f);
+        a[0] = 1.0f;
+        b[64] = 1.0f;
+        const auto made = addTake (*main, { a, b });
+        auto echo = korvell::blend::StripParams {};
+        echo.gainDb = echoDb;
+        addMix (*main, made.take, "Main", false, { { made.channels[0], {} }, { made.channels[1], echo } });
+        open (*main, made.take);
+        take = made.take;
+    }
+
+    Id<TakeTag> take;
 };
 
 // Two microphones a quarter period apart: their balance changes the waveform the clip plays
@@ -78,28 +108,13 @@ TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
 {
     openJack();
     loopBack();
-    std::vector<float> a (512, 0.0f), b (512, 0.0f);
-    a[0] = 1.0f;
-    b[64] = 1.0f;
-    const auto made = addTake (*main, { a, b });
-    auto lowB = korvell::blend::StripParams {};
-    lowB.gainDb = -24.0;
-    addMix (*main, made.take, "Main", false, { { made.channels[0], {} }, { made.channels[1], lowB } });
-    open (*main, made.take);
+    openEchoMix (-24.0);
     auto& page = Probe::reviewTab (*main);
     ASSERT_EQ (page.strips.size(), 2u);
 
     auto& engine = Probe::engine (*main);
     ASSERT_TRUE (engine.convolver.isReady());
-    InputTap tap (static_cast<std::size_t> (48000 * 30));
-    auto& devices = Probe::devices (*main);
-    devices.addAudioCallback (&tap);
-    struct Unhook
-    {
-        juce::AudioDeviceManager& devices;
-        InputTap& tap;
-        ~Unhook() { devices.removeAudioCallback (&tap); }
-    } unhook { devices, tap };
+    HookedTap tap (Probe::devices (*main), static_cast<std::size_t> (48000 * 30));
 
     // Play the clip through the mix, as the DI player hands it over.
     auto& link = Probe::link (*main);
@@ -138,9 +153,111 @@ TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
     gain.onDragEnd();
     EXPECT_FALSE (tap.odd.load()) << "every block was one period";
 
-    const auto mixes = stored (*main, made.take);
+    const auto mixes = stored (*main, take);
     ASSERT_EQ (mixes.size(), 1u);
     EXPECT_DOUBLE_EQ (mixes[0].strips[1].params.gainDb, 0.0) << "the drag's end saved the mix once";
+}
+
+// The shape of the responses to an impulse train in what came back: for each response whose first
+// sample stands above a tenth of the loudest after a quiet stretch longer than the mix's echo, its
+// samples at the given lags over that first one.
+std::vector<std::vector<double>> responseShapes (const std::vector<float>& y, std::size_t from, std::size_t to,
+                                                 const std::vector<std::size_t>& lags)
+{
+    constexpr std::size_t kQuiet = 300;
+    float loudest = 0.0f;
+    for (std::size_t i = from; i < to; ++i)
+        loudest = std::max (loudest, std::abs (y[i]));
+    std::vector<std::vector<double>> shapes;
+    std::size_t quiet = 0; // samples below the quiet level just before i
+    for (std::size_t i = from; i + lags.back() < to; ++i)
+    {
+        const bool starts = std::abs (y[i]) >= 0.1f * loudest && quiet >= kQuiet;
+        quiet = std::abs (y[i]) < 1e-3f * loudest ? quiet + 1 : 0;
+        if (! starts)
+            continue;
+        std::vector<double> shape;
+        for (std::size_t lag : lags)
+            shape.push_back (y[i + lag] / y[i]);
+        shapes.push_back (shape);
+    }
+    return shapes;
+}
+
+// A device restarted at another rate: the live mix is rendered again for it, and what plays is the
+// mix rendered at the new rate - silence until it is in, never the old rate's IR.
+TEST_F (MixOnJack, ARestartAtAnotherRatePlaysTheMixRenderedAtTheNewRate)
+{
+    openJack();
+    loopBack();
+    openEchoMix (-6.0); // the echo 64 samples after the direct sound: 128 at 96 kHz
+    auto& engine = Probe::engine (*main);
+    ASSERT_EQ (engine.deviceRate, 48000.0);
+    const auto at48 = Probe::liveMixIr (*main);
+    auto& devices = Probe::devices (*main);
+    HookedTap tap (devices, static_cast<std::size_t> (96000 * 30));
+
+    // An impulse every 2048 samples through the mix, as the DI player hands a clip over.
+    std::vector<float> clip (static_cast<std::size_t> (kPeriod) * 384, 0.0f);
+    for (std::size_t i = 0; i < clip.size(); i += 2048)
+        clip[i] = 0.5f;
+    auto& link = Probe::link (*main);
+    link.pendingBuffer = clip;
+    link.bufferPending = true;
+    link.pendingKind = 1;
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.mixFeed.state.kind() == 1; }));
+    ASSERT_TRUE (main->sendMixLive());
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.convolver.swapState() == 0; }));
+    int settled = tap.blocks.load() + 16;
+    ASSERT_TRUE (testwait::until ([&tap, settled] { return tap.blocks.load() > settled + 24; }));
+
+    // The echo's lag at 48 kHz (where the mix at 96 kHz is silent) and at 96 kHz.
+    const std::vector<std::size_t> lags { 64, 128 };
+    auto shapesOf = [&tap] (int fromBlock, int toBlock, const std::vector<std::size_t>& at) {
+        return responseShapes (tap.kept, static_cast<std::size_t> (fromBlock) * kPeriod, static_cast<std::size_t> (toBlock) * kPeriod, at);
+    };
+    const auto before = shapesOf (settled, settled + 24, lags);
+    ASSERT_GE (before.size(), 2u);
+    const double echo48 = at48[64] / at48[0];
+    EXPECT_NEAR (before[0][0], echo48, 0.02) << "at 48 kHz the echo follows 64 samples later";
+
+    // The device goes and comes back at 96 kHz.
+    devices.closeAudioDevice();
+    ASSERT_TRUE (jack.restartAt (96000));
+    const int restartBlock = tap.blocks.load();
+    devices.restartLastAudioDevice();
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->getCurrentSampleRate(), 96000.0);
+    loopBack();
+    ASSERT_EQ (engine.deviceRate, 96000.0);
+    const auto at96 = Probe::liveMixIr (*main);
+    ASSERT_GT (at96.size(), at48.size() * 3 / 2) << "rendered at the new rate";
+    const double quiet96 = at96[64] / at96[0], echo96 = at96[128] / at96[0];
+    ASSERT_GT (std::abs (quiet96 - echo48), 0.2) << "the old rate's IR would be told apart";
+
+    // The new mix comes in; then a steady stretch.
+    ASSERT_TRUE (testwait::until ([&] {
+        const int done = tap.blocks.load();
+        const auto recent = shapesOf (std::max (restartBlock, done - 24), done, lags);
+        return ! recent.empty() && std::abs (recent.back()[0] - quiet96) < 0.02 && std::abs (recent.back()[1] - echo96) < 0.02;
+    })) << "the mix rendered at 96 kHz is not heard";
+    settled = tap.blocks.load() + 16;
+    ASSERT_TRUE (testwait::until ([&tap, settled] { return tap.blocks.load() > settled + 24; }));
+
+    // What plays now is the mix rendered at 96 kHz, over the whole IR.
+    std::vector<std::size_t> everyLag;
+    for (std::size_t lag = 1; lag < 256; ++lag)
+        everyLag.push_back (lag);
+    const auto after = shapesOf (settled, settled + 24, everyLag);
+    ASSERT_GE (after.size(), 2u);
+    for (std::size_t k = 0; k < everyLag.size(); ++k)
+        ASSERT_NEAR (after[0][k], at96[everyLag[k]] / at96[0], 0.02) << "lag " << everyLag[k];
+
+    // From the restart on, no response has the old rate's echo 64 samples after the direct sound,
+    // where the new mix is silent: not while the new IR fades in from silence either.
+    for (const auto& shape : shapesOf (restartBlock, settled + 24, lags))
+        EXPECT_NEAR (shape[0], quiet96, 0.02) << "the old rate's echo came back";
 }
 
 // Play and Stop clicked in the window: the line that says the mix plays goes with the clip.

@@ -5,7 +5,9 @@
 #include "persist/TakeInserters.h"
 #include "persist/TakeOps.h"
 #include "persist/TakeReads.h"
+#include "tests/app/shell/Snapshot.h"
 #include "tests/audio/IrFiles.h"
+#include "tests/support/RealMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +190,8 @@ TEST_F (TakeRow, RenameNamesTheTakeItAskedAbout)
     Probe::pages (*main).show (CaptureComponent::mixPage);
     main->renameTake();
     answerPrompt ("Take name", juce::String::repeatedString ("t", 201));
-    EXPECT_EQ (Probe::mixStatus (*main), "The take was not renamed: a take name has at most 200 characters.");
+    EXPECT_EQ (Probe::mixStatus (*main),
+               "The take was not renamed: one of the library's rules does not allow it (a take name has at most 200 characters).");
     EXPECT_EQ (Probe::takes (*main)[1].name, std::nullopt);
     main->renameTake();
     answerPrompt ("Take name", "Dark");
@@ -345,4 +348,52 @@ TEST_F (TakeRow, ACloneCopiesTheTakeAskedAboutAndOpensTheCopy)
     ASSERT_EQ (Probe::takes (*main).size(), 3u);
     EXPECT_EQ (Probe::takes (*main)[2].name, std::optional<std::string> ("Again"));
     EXPECT_EQ (Probe::takeIndex (*main), 2);
+}
+
+// A take name over the limit reaches the library, whose rule refuses it; the status line gives
+// the refusal's sentence and then the limit, and nothing is written.
+TEST_F (TakeRow, ATakeNameOverTheLimitIsRefusedWithTheLimitInWords)
+{
+    // IR files from elsewhere switched on in Setup: the new IR mix button shows.
+    Probe::setup (*main).irImportToggle().setToggleState (true, juce::sendNotificationSync);
+    addCapturedTakes (1);
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    auto& page = Probe::reviewTab (*main);
+    const auto tooLong = juce::String::repeatedString ("\xc3\xa9", 100) + juce::String::repeatedString ("t", 101);
+    ASSERT_EQ (tooLong.length(), 201);
+
+    struct Case
+    {
+        juce::Button* button;
+        const char* prompt;
+        const char* said;
+    };
+    const Case cases[] {
+        { &page.renameTakeButton, "Take name",
+          "The take was not renamed: one of the library's rules does not allow it (a take name has at most 200 characters)." },
+        { &page.cloneTakeButton, "Clone the take",
+          "The take was not cloned: one of the library's rules does not allow it (a take name has at most 200 characters)." },
+        { &page.newIrMixButton, "New IR mix name",
+          "The IR mix was not made: one of the library's rules does not allow it (a take name has at most 200 characters)." },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (realmouse::click (*c.button)) << c.prompt;
+        answerPrompt (c.prompt, "  " + tooLong + " ");
+        EXPECT_EQ (mixStatus(), c.said);
+        ASSERT_EQ (Probe::takes (*main).size(), 1u) << c.prompt;
+        EXPECT_EQ (Probe::takes (*main)[0].name, std::nullopt) << c.prompt;
+    }
+    keepSnapshot (*main, "mix-take-name-too-long");
+
+    // 200 characters, 300 bytes, fit.
+    ASSERT_TRUE (realmouse::click (page.renameTakeButton));
+    answerPrompt ("Take name", tooLong.dropLastCharacters (1));
+    ASSERT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (Probe::takes (*main)[0].name, std::optional<std::string> (tooLong.dropLastCharacters (1).toStdString()));
+    keepSnapshot (*main, "mix-take-renamed-200");
 }

@@ -1,7 +1,10 @@
 #include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/Snapshot.h"
 
 #include "model/Settings.h"
 #include "persist/LibraryInUse.h"
+#include "persist/SessionOps.h"
+#include "tests/persist/PackTakes.h"
 
 // The start-up library fault box and its three answers.
 namespace
@@ -174,4 +177,57 @@ TEST_F (UnpluggedLibrary, TheBoxSaysWhyWithItsAdviceAndTheDefaultLibraryFillsEve
     EXPECT_TRUE (testwait::until ([this, grown] { return std::filesystem::file_size (libraryPath()) < grown / 2; }))
         << "the library that opened gives its free pages back";
     EXPECT_TRUE (testwait::until ([this] { return Probe::rule (*main).armed; }));
+}
+
+namespace
+{
+// The remembered library opens, but its samples do not read back: the read that follows the
+// opening finds it once the window has shown and the device was asked for.
+class DamagedSamples : public UnpluggedLibrary
+{
+protected:
+    std::filesystem::path remembered() const { return data / "mine.cablibrary"; }
+
+    void beforeComponent() override
+    {
+        {
+            vesk::library::LibraryInUse made;
+            ASSERT_TRUE (made.openLibraryAt (remembered().string(), vesk::library::transfer::OpenMode::defaultPath));
+            auto& library = made.store()->library;
+            const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Cab", "Jo", "cm"); });
+            ASSERT_TRUE (session.ok());
+            vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
+        }
+        vesk::library::testing::breakSamplePages (remembered().string());
+    }
+
+    std::string extraSettings() const override
+    {
+        return "  <VALUE name=\"library.path\" val=\"" + remembered().string() + "\"/>\n"
+               "  <VALUE name=\"audio.type\" val=\"JACK\"/>\n  <VALUE name=\"audio.input\" val=\"absent\"/>\n"
+               "  <VALUE name=\"audio.output\" val=\"absent\"/>\n";
+    }
+};
+}
+
+TEST_F (DamagedSamples, TheFaultFoundAfterTheWindowShowedIsAnsweredAndTheDeviceStartsOnce)
+{
+    ASSERT_TRUE (Probe::hasLibrary (*main)) << "what a write may change reads as sound";
+    main->afterFirstShow();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::rule (*main).armed; }));
+    EXPECT_EQ (Probe::rule (*main).starts, 1);
+
+    ASSERT_TRUE (testwait::until ([this] { return Probe::libraryWindow (*main) != nullptr; })) << "the read of the samples found the fault";
+    auto* box = Probe::libraryWindow (*main);
+    EXPECT_TRUE (box->getDescription().contains ("damaged")) << box->getDescription();
+    EXPECT_EQ (Probe::samplesCheck (*main), vesk::library::LibraryInUse::SamplesCheck::failed);
+    main->setSize (1280, 880);
+    keepSnapshot (*main, "samples-fault-after-show");
+
+    click (*box, "Use the default library");
+    ASSERT_TRUE (testwait::until ([this] { return Probe::hasLibrary (*main) && Probe::libraryWindow (*main) == nullptr
+                                                  && Probe::currentSession (*main).has_value(); }));
+    EXPECT_EQ (Probe::libraryPath (*main), std::filesystem::canonical (libraryPath()).string());
+    ASSERT_TRUE (testwait::throughQueue());
+    EXPECT_EQ (Probe::rule (*main).starts, 1) << "the device was not started a second time";
 }

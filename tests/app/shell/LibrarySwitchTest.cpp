@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "model/Settings.h"
+#include "persist/LaunchThread.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
 #include "persist/SessionReads.h"
@@ -215,6 +216,37 @@ TEST_F (RecentMenu, TheMenuLeavesOutWhatTheCheckDidNotFindAndTicksTheLibraryInUs
     Probe::openRecent (*main, 2); // past the menu: nothing
     ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
+}
+
+namespace
+{
+// No thread can be started: the check of the recent list never runs.
+bool noThread (std::function<void()>&) { return false; }
+
+class RecentMenuWithoutThreads : public RecentMenu
+{
+protected:
+    void beforeComponent() override
+    {
+        RecentMenu::beforeComponent();
+        saved = vesk::detail::replaceLauncher (&noThread);
+    }
+    void TearDown() override
+    {
+        vesk::detail::replaceLauncher (saved);
+        RecentMenu::TearDown();
+    }
+    vesk::detail::Launcher saved = nullptr;
+};
+}
+
+TEST_F (RecentMenuWithoutThreads, ACheckThatCannotStartKeepsEveryRememberedLibraryInTheMenu)
+{
+    const auto menu = Probe::recentMenu (*main);
+    ASSERT_EQ (menu.size(), 3u) << "nothing was found missing, so nothing is left out";
+    EXPECT_EQ (menu[1].label, "deleted.cablibrary");
+    EXPECT_EQ (menu[2].label, "kept.cablibrary");
+    EXPECT_EQ (Probe::recentMenu (*main).size(), 3u) << "the next menu's check cannot start either";
 }
 
 namespace

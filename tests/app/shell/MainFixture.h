@@ -138,6 +138,7 @@ struct CaptureComponentProbe
     // The Mix page's mix list, marks and hand-off to the engine.
     static auto& mixList (CaptureComponent& c) { return c.mixList; }
     static auto& pendingMixIr (CaptureComponent& c) { return c.pendingMixIr; }
+    static std::vector<float> liveMixIr (const CaptureComponent& c) { return c.liveMixIr(); }
     static auto& link (CaptureComponent& c) { return c.link; }
     static auto* resetWindow (CaptureComponent& c) { return c.resetBox.window(); }
     static bool mixUnsaved (CaptureComponent& c) { return c.mixUnsaved; }

@@ -3,6 +3,9 @@
 
 #include "kit/appkit/Brand.h"
 #include "kit/appkit/WideTypeface.h"
+#include "model/ProductCard.h"
+
+#include <vector>
 
 // The header as the main component wires it: its sessions, the about panel and the Setup window.
 
@@ -90,6 +93,38 @@ TEST_F (MainHeader, TheVersionStampOpensTheAboutPanelOverTheWindowAndEscapeClose
     EXPECT_EQ (CaptureComponentProbe::pages (*main).shownIndex(), CaptureComponent::capturePage);
     EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     ASSERT_TRUE (testwait::until ([&badge] { return badge.openOverlay() == nullptr; }));
+}
+
+// Every brand mark in the window, the header's and the about panel's, each read from the card.
+namespace
+{
+void brandMarksIn (juce::Component& parent, std::vector<korvell::appkit::chrome::BrandMark*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* mark = dynamic_cast<korvell::appkit::chrome::BrandMark*> (child))
+            found.push_back (mark);
+        brandMarksIn (*child, found);
+    }
+}
+}
+
+TEST_F (MainHeader, TheMakerIsMarrowfenInTheTitleTheHeaderAndTheAboutPanel)
+{
+    EXPECT_EQ (vesk::card::windowTitle (vesk::card::kCard), "Marrowfen Halcyra");
+    auto& header = CaptureComponentProbe::header (*main);
+    EXPECT_EQ (header.productHeader.brandMark.firstText(), "Marrowfen");
+    EXPECT_EQ (header.productHeader.brandMark.secondText(), "Halcyra");
+
+    header.stamp.onClick();
+    auto* overlay = CaptureComponentProbe::badge (*main).openOverlay();
+    ASSERT_NE (overlay, nullptr);
+    std::vector<korvell::appkit::chrome::BrandMark*> marks;
+    brandMarksIn (*main, marks);
+    ASSERT_EQ (marks.size(), 2u) << "the header's and the about panel's";
+    for (const auto* mark : marks)
+        EXPECT_EQ (mark->firstText(), "Marrowfen");
+    keepSnapshot (*main, "main-maker");
 }
 
 TEST_F (MainHeader, SetupAndTheDeviceButtonOpenTheSetupWindow)

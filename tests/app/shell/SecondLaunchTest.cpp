@@ -8,6 +8,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -169,4 +172,127 @@ TEST (SecondLaunch, ASecondLaunchOfTheApplicationHandsItsPackToTheFirstAndEnds)
     ASSERT_TRUE (testwait::until ([&] { return ! received.empty(); }));
     EXPECT_EQ (LumenfoldApplication::forwardArguments (received[0]), (Args { pack, other }));
     EXPECT_EQ (*LumenfoldApplication::packArgument (LumenfoldApplication::forwardArguments (received[0])), pack);
+}
+
+namespace
+{
+// The descriptor of this process that holds the socket listening at the path, or -1: the kernel's
+// table of UNIX sockets names the socket's inode beside its path, and /proc/self/fd the inode of
+// each descriptor.
+int listeningDescriptor (const fs::path& path)
+{
+    std::ifstream table ("/proc/net/unix");
+    std::string line, inode;
+    std::getline (table, line);
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string slot, refs, protocol, flags, type, state, node, name;
+        fields >> slot >> refs >> protocol >> flags >> type >> state >> node >> name;
+        if (name == path.string() && state == "01")
+            inode = node;
+    }
+    if (inode.empty())
+        return -1;
+    for (const auto& entry : fs::directory_iterator ("/proc/self/fd"))
+    {
+        std::error_code error;
+        if (fs::read_symlink (entry.path(), error).string() == "socket:[" + inode + "]")
+            return std::stoi (entry.path().filename().string());
+    }
+    return -1;
+}
+
+std::set<std::string> threadsOfThisProcess()
+{
+    std::set<std::string> tids;
+    for (const auto& entry : fs::directory_iterator ("/proc/self/task"))
+        tids.insert (entry.path().filename().string());
+    return tids;
+}
+
+// Clock ticks the thread has run, in user and kernel mode.
+long ticksOf (const std::string& tid)
+{
+    std::ifstream in ("/proc/self/task/" + tid + "/stat");
+    std::string stat ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the first, utime the 12th.
+    std::istringstream fields (stat.substr (stat.rfind (')') + 2));
+    std::vector<std::string> values ((std::istream_iterator<std::string> (fields)), std::istream_iterator<std::string>());
+    return values.size() > 12 ? std::stol (values[11]) + std::stol (values[12]) : -1;
+}
+
+// What this process writes to its standard error stream, into a file while it lives.
+struct ErrorsCaught
+{
+    explicit ErrorsCaught (fs::path file) : path (std::move (file))
+    {
+        saved = ::dup (2);
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2 (fd, 2);
+        ::close (fd);
+    }
+    ~ErrorsCaught()
+    {
+        ::dup2 (saved, 2);
+        ::close (saved);
+    }
+    std::string text() const
+    {
+        std::ifstream in (path);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+    fs::path path;
+    int saved = -1;
+};
+}
+
+// A listening socket shut down under the listener reports a hang-up on every poll; the listener
+// closes it, listens on a fresh one and says so, and after a few such starts it stops listening
+// instead of spinning.
+TEST (SecondLaunch, AHungUpSocketIsMadeAnewAndAtLastGivenUp)
+{
+    TempFolder folder ("halcyra-socket-hangup");
+    const auto path = vesk::instance::socketPath (folder.path);
+    ErrorsCaught errors (folder.path.parent_path() / (folder.path.filename().string() + ".log"));
+    std::vector<std::string> received;
+    const auto before = threadsOfThisProcess();
+    vesk::instance::Listener listener (folder.path, [&] (const std::string& line) { received.push_back (line); });
+    ASSERT_TRUE (listener.isListening());
+    std::vector<std::string> worker;
+    for (const auto& tid : threadsOfThisProcess())
+        if (before.count (tid) == 0)
+            worker.push_back (tid);
+    ASSERT_EQ (worker.size(), 1u);
+
+    for (int start = 1; start <= 3; ++start)
+    {
+        const int fd = listeningDescriptor (path);
+        ASSERT_GE (fd, 0) << start;
+        ASSERT_EQ (::shutdown (fd, SHUT_RDWR), 0) << std::strerror (errno);
+        const auto line = "launch " + std::to_string (start);
+        ASSERT_TRUE (testwait::until ([&] { return vesk::instance::handOver (folder.path, line); })) << "no fresh socket after hang-up " << start;
+        ASSERT_TRUE (testwait::until ([&] { return received.size() == static_cast<std::size_t> (start); }));
+        EXPECT_EQ (received.back(), line);
+        EXPECT_NE (listeningDescriptor (path), -1);
+        struct stat st {};
+        ASSERT_EQ (::lstat (path.c_str(), &st), 0);
+        EXPECT_EQ (st.st_mode & 0777, 0600u) << "the fresh socket is as private";
+    }
+    EXPECT_EQ (errors.text().find ("instance: the socket reported a hang-up; it is made anew\n"), 0u) << errors.text();
+
+    // The worker is back waiting, not polling the dead socket: it takes no time while nothing comes.
+    const auto ticks = ticksOf (worker[0]);
+    ASSERT_GE (ticks, 0);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_LE (ticksOf (worker[0]) - ticks, 3) << "ticks of 10 ms in 300 ms";
+
+    // A fourth hang-up: it stops listening, takes its socket file away and says why.
+    ASSERT_EQ (::shutdown (listeningDescriptor (path), SHUT_RDWR), 0);
+    ASSERT_TRUE (testwait::until ([&] { return ! listener.isListening(); }));
+    EXPECT_FALSE (fs::exists (fs::symlink_status (path)));
+    EXPECT_FALSE (vesk::instance::handOver (folder.path, "x"));
+    EXPECT_NE (errors.text().find ("instance: the socket reported a hang-up again after 3 fresh starts; a second launch will not be handed over\n"),
+               std::string::npos)
+        << errors.text();
 }

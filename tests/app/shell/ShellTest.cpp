@@ -167,7 +167,7 @@ TEST (Shell, StartsWithTheMainWindowAndTheDefaultLibrary)
     for (int i = 0; i < 150 && window.find ("1280x880") == std::string::npos; ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        window = windowOf (app.pid, "Korvell Audio Halcyra");
+        window = windowOf (app.pid, "Marrowfen Halcyra");
     }
     ASSERT_FALSE (window.empty()) << readAll (folder / "stderr.txt");
     EXPECT_NE (window.find ("1280x880"), std::string::npos) << window;
@@ -198,7 +198,7 @@ TEST (Shell, RefusesARelativeDataFolderWithoutMakingIt)
         printed = readAll (folder / "stderr.txt");
     }
     EXPECT_NE (printed.find (expected), std::string::npos) << printed;
-    EXPECT_TRUE (windowOf (app.pid, "Korvell Audio Halcyra").empty());
+    EXPECT_TRUE (windowOf (app.pid, "Marrowfen Halcyra").empty());
     app.stop();
     EXPECT_FALSE (fs::exists (folder / "rel"));
     fs::remove_all (folder);

@@ -122,7 +122,7 @@ TEST_F (MainComponent, ARestartOverADamagedSessionTableWritesNothingAndSessionOn
     EXPECT_EQ (sessionName (libraryPath(), first.value), "Marshall 1960A");
 }
 
-TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeOnceCheckedWithoutAFalseAlarm)
+TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeWithoutAFalseAlarm)
 {
     main.reset();
     // A session whose rig states nothing: the form fills in its defaults as the window opens.

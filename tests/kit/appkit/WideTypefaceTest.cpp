@@ -93,4 +93,46 @@ TEST_F (WideText, LatinTextKeepsItsOwnFont)
     for (const auto ch : { juce::juce_wchar ('A'), juce::juce_wchar ('g'), juce::juce_wchar (0x3a9) })
         EXPECT_TRUE (samePixels (drawn (wide, ch), drawn (plain, ch))) << static_cast<int> (ch);
 }
+
+// Kerned Latin text takes the width the framework's own face gives it and draws the same pixels:
+// a pair the primary font kerns ("AV", "To", "LT") is kerned here too.
+TEST_F (WideText, KernedTextKeepsTheFrameworksWidth)
+{
+    korvell::appkit::useWideFonts();
+    struct Case
+    {
+        const char* what;
+        juce::Typeface::Ptr wide, framework;
+    };
+    const Case cases[] = {
+        { "plain", juce::Font (14.0f).getTypefacePtr(), juce::Font::getDefaultTypefaceForFont (juce::Font (14.0f)) },
+        { "bold", juce::Font (14.0f, juce::Font::bold).getTypefacePtr(), juce::Font::getDefaultTypefaceForFont (juce::Font (14.0f, juce::Font::bold)) },
+    };
+    const juce::String texts[] { "AVAVAVAV", "To Ty LT", "WAVE Yo, P. F. Vy" };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (dynamic_cast<WideTypeface*> (c.wide.get()), nullptr) << c.what;
+        ASSERT_NE (c.framework, nullptr) << c.what;
+        ASSERT_EQ (dynamic_cast<WideTypeface*> (c.framework.get()), nullptr) << c.what;
+        const auto wide = juce::Font (c.wide).withHeight (40.0f);
+        const auto framework = juce::Font (c.framework).withHeight (40.0f);
+        // The pairs are there to keep: unkerned, "AVAVAVAV" is several pixels wider.
+        EXPECT_LT (framework.getStringWidthFloat ("AVAVAVAV") + 4.0f, framework.getStringWidthFloat ("A") * 4 + framework.getStringWidthFloat ("V") * 4)
+            << c.what;
+        for (const auto& text : texts)
+        {
+            EXPECT_NEAR (wide.getStringWidthFloat (text), framework.getStringWidthFloat (text), 1.0e-3f) << c.what << " " << text;
+            const auto draw = [&text] (const juce::Font& font)
+            {
+                juce::Image image (juce::Image::ARGB, 480, 60, true);
+                juce::Graphics g (image);
+                g.setColour (juce::Colours::white);
+                g.setFont (font);
+                g.drawSingleLineText (text, 4, 44);
+                return image;
+            };
+            EXPECT_TRUE (samePixels (draw (wide), draw (framework))) << c.what << " " << text;
+        }
+    }
+}
 }

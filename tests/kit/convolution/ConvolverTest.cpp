@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 using korvell::convolution::Convolver;
@@ -61,7 +64,11 @@ void loadNow (Convolver& c, const std::vector<float>& h)
     float sample = 0;
     float* io[] = { &sample };
     for (int i = 0; i < 1 << 20 && c.swapState() != 0; ++i)
+    {
+        if (i % 64 == 63 && c.swapState() == 1)
+            std::this_thread::sleep_for (std::chrono::microseconds (100)); // time for the worker
         ASSERT_TRUE (c.process (io, io, 1, 1));
+    }
     ASSERT_EQ (c.swapState(), 0);
 }
 }
@@ -208,9 +215,10 @@ TEST (Convolver, MatchesDirectConvolutionForEveryBlockSizeAtTheEngineShape)
     }
 }
 
-TEST (Convolver, ARestartInTheSameShapeKeepsTheIr)
+TEST (Convolver, ARestartEmptiesBothSetsUntilAnIrIsLoadedAgain)
 {
-    // Idle: the IR stays. A swap waiting or half faded: the restart ends on the new IR.
+    // Idle, a swap waiting or half faded: after a restart in the same shape nothing plays (the IR
+    // was made for the old device's rate) until an IR is loaded again, which is then heard alone.
     enum class Swap { idle, waiting, fading };
     const auto first = noise (150, 20);
     const auto second = noise (90, 21);
@@ -233,24 +241,19 @@ TEST (Convolver, ARestartInTheSameShapeKeepsTheIr)
 
         ASSERT_TRUE (c.prepare (16, 160, 8, 1));
         EXPECT_TRUE (c.isReady());
-        const auto x = noise (400, 24);
-        std::size_t from = 0; // a waiting set is primed and faded in first
-        std::vector<float> y;
-        for (std::size_t at = 0; at < x.size(); at += 5)
-        {
-            const bool swapping = c.swapState() != 0;
-            const auto part = run (c, std::vector<float> (x.begin() + static_cast<std::ptrdiff_t> (at), x.begin() + static_cast<std::ptrdiff_t> (at) + 5), { 5 });
-            y.insert (y.end(), part.begin(), part.end());
-            if (swapping)
-                from = y.size();
-        }
-        EXPECT_EQ (c.swapState(), 0);
-        EXPECT_EQ (from > 0, swap == Swap::waiting);
-        const auto want = direct (x, swap == Swap::idle ? first : second);
-        // The input before the restart is forgotten.
-        EXPECT_LT (worstError (std::vector<float> (y.begin() + static_cast<std::ptrdiff_t> (from), y.end()),
-                               std::vector<double> (want.begin() + static_cast<std::ptrdiff_t> (from), want.end())),
-                   2e-4)
+        EXPECT_EQ (c.swapState(), 0) << static_cast<int> (swap);
+        EXPECT_EQ (c.partitionsInSet (0) + c.partitionsInSet (1), 0);
+        auto quiet = noise (200, 24);
+        quiet.resize (400, 0.0f); // then a silent history longer than the IR, for the check below
+        for (float v : run (c, quiet, { 7 }))
+            ASSERT_EQ (v, 0.0f) << static_cast<int> (swap);
+
+        loadNow (c, second);
+        auto x = noise (400, 25);
+        x[0] = 0;
+        auto want = direct (x, second);
+        want.erase (want.begin());
+        EXPECT_LT (worstError (run (c, std::vector<float> (x.begin() + 1, x.end()), { 5 }), want), 2e-5 * std::sqrt (90.0))
             << static_cast<int> (swap);
     }
 
@@ -280,79 +283,145 @@ TEST (Convolver, CutsAnIrLongerThanItsCapacity)
     EXPECT_LT (worstError (y, want), 1e-5);
 }
 
-TEST (Convolver, ASwapPrimesThenCrossfadesTheSameForAnySplitOfCalls)
+namespace
 {
-    // IRs over the first three levels of the engine's layout: the new one is primed from the
-    // input already taken while the old one keeps playing, then faded in over 512 samples.
+// What a swap must sound like: the old IR's output up to a head-block boundary f in [from, to],
+// then over fadeLength samples the smoothstep crossfade from the old output to the new one, then
+// the new one alone: no gap, no step. Checked from checkFrom on; returns f (SIZE_MAX, with a
+// failure, where none gives the output).
+std::size_t checkSwap (const std::vector<float>& y, const std::vector<double>& before, const std::vector<double>& after,
+                       std::size_t checkFrom, std::size_t from, std::size_t to, int fadeLength, double tolerance)
+{
+    auto want = [&] (std::size_t i, std::size_t f) {
+        if (i < f)
+            return before[i];
+        const double u = std::min (1.0, static_cast<double> (i - f) / (fadeLength - 1));
+        const double s = u * u * (3.0 - 2.0 * u);
+        return (1.0 - s) * before[i] + s * after[i];
+    };
+    // The old output plays on up to the fade, which starts at most fadeLength samples before the
+    // first sample that differs from it.
+    std::size_t leaves = checkFrom;
+    while (leaves < y.size() && std::abs (y[leaves] - before[leaves]) < tolerance)
+        ++leaves;
+    const auto fadeLengthSamples = static_cast<std::size_t> (fadeLength);
+    const std::size_t lowest = std::max (from, leaves > fadeLengthSamples ? leaves - fadeLengthSamples : 0);
+    for (std::size_t f = lowest - lowest % 64; f <= std::min (to, leaves); f += 64)
+    {
+        if (f < from)
+            continue;
+        bool matches = true;
+        for (std::size_t i = f; i < y.size() && matches; ++i)
+            matches = std::abs (y[i] - want (i, f)) < tolerance;
+        if (matches)
+            return f;
+    }
+    ADD_FAILURE() << "no fade start in [" << from << ", " << to << "] gives the output; it leaves the old IR's at " << leaves;
+    return SIZE_MAX;
+}
+
+// Calls as a device makes them while a swap waits: a sleep before each, so the worker that primes
+// the large levels runs beside the calls as it does beside a device.
+void pacedWhilePending (const Convolver& c)
+{
+    if (c.swapState() == 1)
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+}
+}
+
+TEST (Convolver, ASwapPrimesThenCrossfadesWithoutAGlitchForAnySplitOfCalls)
+{
+    // IRs over the first three levels of the engine's layout, the third primed by the worker: the
+    // new one is primed from the input already taken while the old one keeps playing, then faded
+    // in over 512 samples.
     const auto first = noise (3000, 10);
     const auto second = noise (20000, 11);
     const auto x = noise (1536 + 12288, 12);
     constexpr std::size_t kSwapAt = 1536;
 
-    struct Render
-    {
-        std::vector<float> out;
-        std::size_t fadeFrom = 0; // the start of the call in which the fade began
-        std::size_t doneAt = 0;   // the end of the call in which it ended
-    };
-    auto render = [&] (int block, bool fromSilence) {
-        Convolver c;
-        EXPECT_TRUE (c.prepare (512, 524288, 512, 1));
-        Render r;
-        auto feed = [&] (int n) {
-            const auto from = static_cast<std::ptrdiff_t> (r.out.size());
-            std::vector<float> b (x.begin() + from, x.begin() + from + n);
-            float* io[] = { b.data() };
-            EXPECT_TRUE (c.process (io, io, 1, n));
-            r.out.insert (r.out.end(), b.begin(), b.end());
-        };
-        if (! fromSilence)
-        {
-            EXPECT_TRUE (c.loadIr (first.data(), static_cast<int> (first.size())));
-            while (r.out.size() < kSwapAt)
-                feed (512);
-            EXPECT_EQ (c.swapState(), 0);
-        }
-        else
-            r.out.assign (kSwapAt, 0.0f), feed (0);
-        EXPECT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
-        EXPECT_FALSE (c.loadIr (first.data(), 10)); // busy until the fade is done
-        while (r.out.size() < x.size())
-        {
-            const int before = c.swapState();
-            const std::size_t from = r.out.size();
-            feed (block);
-            if (before == 1 && c.swapState() != 1)
-                r.fadeFrom = from;
-            if (before != 0 && c.swapState() == 0)
-                r.doneAt = r.out.size();
-        }
-        return r;
-    };
-
     for (bool fromSilence : { false, true })
     {
-        const auto whole = render (512, fromSilence);
-        const auto split = render (64, fromSilence);
-        ASSERT_EQ (whole.out.size(), split.out.size());
-        for (std::size_t i = 0; i < whole.out.size(); ++i)
-            ASSERT_EQ (whole.out[i], split.out[i]) << "sample " << i << (fromSilence ? " from silence" : "");
-
-        // The prime takes a few head blocks; then the fade, then the new IR alone.
-        EXPECT_GT (split.doneAt, kSwapAt + 512);
-        EXPECT_LE (split.doneAt, kSwapAt + 2048);
         const std::vector<float> input (x.begin() + (fromSilence ? static_cast<std::ptrdiff_t> (kSwapAt) : 0), x.end());
         const auto offset = fromSilence ? kSwapAt : 0;
-        if (! fromSilence)
+        auto before = fromSilence ? std::vector<double> (input.size(), 0.0) : direct (input, first);
+        auto after = direct (input, second);
+        before.insert (before.begin(), offset, 0.0);
+        after.insert (after.begin(), offset, 0.0);
+        for (int block : { 512, 64 })
         {
-            const auto before = direct (input, first);
-            for (std::size_t i = 1024; i < split.fadeFrom; ++i) // the first IR is in by then
-                ASSERT_NEAR (split.out[i], before[i], 2e-4) << "the old IR plays while the new one is primed: " << i;
+            Convolver c;
+            ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
+            ASSERT_EQ (c.workerLevelCount(), c.hasWorker() ? 2 : 0);
+            std::vector<float> out;
+            std::size_t fadeFrom = 0, doneAt = 0;
+            auto feed = [&] (int n) {
+                const auto from = static_cast<std::ptrdiff_t> (out.size());
+                std::vector<float> b (x.begin() + from, x.begin() + from + n);
+                float* io[] = { b.data() };
+                EXPECT_TRUE (c.process (io, io, 1, n));
+                out.insert (out.end(), b.begin(), b.end());
+            };
+            if (! fromSilence)
+            {
+                EXPECT_TRUE (c.loadIr (first.data(), static_cast<int> (first.size())));
+                while (out.size() < kSwapAt)
+                    feed (512);
+                EXPECT_EQ (c.swapState(), 0);
+            }
+            else
+                out.assign (kSwapAt, 0.0f), feed (0);
+            EXPECT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
+            EXPECT_FALSE (c.loadIr (first.data(), 10)); // busy until the fade is done
+            while (out.size() + static_cast<std::size_t> (block) <= x.size())
+            {
+                pacedWhilePending (c);
+                const int wasState = c.swapState();
+                const std::size_t from = out.size();
+                feed (block);
+                if (wasState == 1 && c.swapState() != 1)
+                    fadeFrom = from;
+                if (wasState != 0 && c.swapState() == 0)
+                    doneAt = out.size();
+            }
+            ASSERT_GT (doneAt, 0u) << "the swap never ended, block " << block;
+            EXPECT_GE (fadeFrom, kSwapAt);
+            const auto f = checkSwap (out, before, after, fromSilence ? kSwapAt : 1024, fadeFrom,
+                                      fadeFrom + static_cast<std::size_t> (block), 512, 5e-4);
+            EXPECT_LE (f + 512, doneAt) << "block " << block << (fromSilence ? " from silence" : "");
         }
-        const auto after = direct (input, second);
-        for (std::size_t i = whole.doneAt; i < whole.out.size(); ++i)
-            ASSERT_NEAR (whole.out[i], after[i - offset], 5e-4) << i;
     }
+}
+
+TEST (Convolver, ALateWorkerDelaysTheChangeAndNeverTheSound)
+{
+    // Calls back to back, many times faster than a device makes them, run the largest level's
+    // periods by before the worker can finish its prime: every job it is handed may end void, and
+    // the old IR must play on exactly until the change is ready, however late.
+    Convolver c;
+    ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
+    const auto first = noise (200000, 50), second = noise (200000, 51);
+    const auto x = noise (12 * 32768, 52);
+    ASSERT_TRUE (c.loadIr (first.data(), static_cast<int> (first.size())));
+    std::vector<float> y;
+    std::size_t swapAt = 0;
+    for (std::size_t at = 0; at < x.size(); at += 4096)
+    {
+        if (at == 3 * 32768) // the first IR is in by then
+        {
+            ASSERT_EQ (c.swapState(), 0);
+            ASSERT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
+            swapAt = at;
+        }
+        if (at < swapAt + 4 * 32768)
+            pacedWhilePending (c); // the first IR comes in; then four periods of the largest level unpaced
+        const auto part = run (c, std::vector<float> (x.begin() + static_cast<std::ptrdiff_t> (at), x.begin() + static_cast<std::ptrdiff_t> (at) + 4096), { 4096 });
+        y.insert (y.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ (c.swapState(), 0);
+    const std::vector<double> xd (x.begin(), x.end());
+    const auto before = korvell::convolution::convolve (xd, std::vector<double> (first.begin(), first.end()));
+    const auto after = korvell::convolution::convolve (xd, std::vector<double> (second.begin(), second.end()));
+    (void) checkSwap (y, before, after, swapAt, swapAt, y.size() - 4096, 512, 2e-5 * std::sqrt (200000.0));
 }
 
 TEST (Convolver, EqualsDirectConvolutionThroughEveryLevel)
@@ -434,7 +503,8 @@ TEST (Convolver, RefusesWithoutTouchingAndIgnoresEmptyCalls)
 TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
 {
     // The engine's shape and IRs up to its longest, swapped in 64-sample calls; loadIr, on the
-    // message thread, may allocate. A restart in the middle of a prime keeps the buffers too.
+    // message thread, may allocate; the worker priming the large levels does not. A restart in the
+    // middle of a swap keeps the buffers too.
     Convolver c;
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
     const auto shorter = noise (48000, 5), longest = noise (524288, 7);
@@ -442,7 +512,10 @@ TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
     float* io[] = { x.data() };
     auto untilIdle = [&] {
         for (int i = 0; i < 2000 && c.swapState() != 0; ++i)
+        {
+            pacedWhilePending (c);
             ASSERT_TRUE (c.process (io, io, 1, 64));
+        }
         EXPECT_EQ (c.swapState(), 0);
     };
     for (const auto* ir : { &shorter, &longest, &shorter })
@@ -456,9 +529,8 @@ TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
     }
     ASSERT_TRUE (c.loadIr (longest.data(), static_cast<int> (longest.size())));
     halcyra::test::AllocationScope scope;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE (c.process (io, io, 1, 64));
-    ASSERT_EQ (c.swapState(), 1); // still priming
+    ASSERT_TRUE (c.process (io, io, 1, 64));
+    ASSERT_NE (c.swapState(), 0); // primed at the soonest, not yet faded in
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart
     untilIdle();
     EXPECT_EQ (scope.allocations(), 0u);

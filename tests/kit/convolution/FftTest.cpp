@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace conv = korvell::convolution;
@@ -217,31 +218,68 @@ TEST (Convolve, GivesTheFullLinearConvolution)
     }
 }
 
-TEST (Convolve, APreparedKernelGivesTheSameBits)
+TEST (Convolve, APreparedKernelGivesTheConvolutionToRounding)
 {
     std::mt19937 rng (29);
     std::uniform_real_distribution<double> u (-1.0, 1.0);
-    std::vector<double> a (1000);
-    std::vector<double> b (777);
-    for (auto& v : a)
-        v = u (rng);
-    for (auto& v : b)
-        v = u (rng);
+    // Lengths whose transforms are 1, 2, 4 and 2048 points: the smallest ones, where the packed
+    // real bins meet, and a long one.
+    const std::pair<std::size_t, std::size_t> lengths[] = { { 1, 1 }, { 1, 2 }, { 2, 3 }, { 1000, 777 } };
+    for (const auto& [countA, countB] : lengths)
+    {
+        std::vector<double> a (countA);
+        std::vector<double> b (countB);
+        for (auto& v : a)
+            v = u (rng);
+        for (auto& v : b)
+            v = u (rng);
 
-    const auto kernel = conv::detail::transformKernel (b.data(), b.size(), a.size());
-    const auto prepared = conv::detail::convolveWith (a.data(), a.size(), kernel);
-    const auto plain = conv::convolve (a, b);
-    ASSERT_EQ (prepared.size(), plain.size());
-    for (std::size_t i = 0; i < plain.size(); ++i)
-        EXPECT_EQ (std::bit_cast<std::uint64_t> (prepared[i]), std::bit_cast<std::uint64_t> (plain[i])) << i;
+        const auto kernel = conv::detail::transformKernel (b.data(), b.size(), a.size());
+        ASSERT_EQ (kernel.bins.size(), conv::detail::transformSize (a.size(), b.size()));
+        // The first operand's transform made in a list of its own keeps that list's memory.
+        std::vector<double> work;
+        work.reserve (kernel.bins.size());
+        const auto* memory = work.data();
+        const auto own = conv::detail::transformKernel (a.data(), a.size(), b.size(), std::move (work));
+        EXPECT_EQ (own.bins.data(), memory);
+        const auto prepared = conv::detail::convolveWith (own, kernel);
+        const auto expected = directConvolution (a, b);
+        ASSERT_EQ (prepared.size(), expected.size()) << countA;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR (prepared[i], expected[i], 1e-12) << countA << " at " << i;
 
-    EXPECT_TRUE (conv::detail::convolveWith (a.data(), a.size() - 1, kernel).empty());
+        // Spectra not made for each other give nothing.
+        EXPECT_TRUE (conv::detail::convolveWith (conv::detail::transformKernel (a.data(), a.size(), b.size() + 1), kernel).empty());
+    }
+    EXPECT_TRUE (conv::detail::transformKernel (nullptr, 0, 10).bins.empty());
+    EXPECT_EQ (conv::detail::transformSize (0, 10), 0u);
+}
 
-    // Both operands transformed apart give the same bits too; spectra made for other lengths give nothing.
-    const auto apart = conv::detail::convolveWith (conv::detail::transformKernel (a.data(), a.size(), b.size()), kernel);
-    ASSERT_EQ (apart.size(), plain.size());
-    for (std::size_t i = 0; i < plain.size(); ++i)
-        EXPECT_EQ (std::bit_cast<std::uint64_t> (apart[i]), std::bit_cast<std::uint64_t> (plain[i])) << i;
-    EXPECT_TRUE (conv::detail::convolveWith (conv::detail::transformKernel (a.data(), a.size(), b.size() - 1), kernel).empty());
-    EXPECT_TRUE (conv::detail::convolveWith (conv::detail::transformKernel (b.data(), b.size(), a.size()), kernel).empty());
+TEST (RealFft, GivesTheComplexTransformsBinsAndRoundTripsToNTimesTheInput)
+{
+    for (std::size_t n = 2; n <= (std::size_t { 1 } << 18); n <<= 1)
+    {
+        std::mt19937 rng (static_cast<unsigned> (n));
+        std::uniform_real_distribution<double> u (-1.0, 1.0);
+        std::vector<double> input (n);
+        for (auto& v : input)
+            v = u (rng);
+        std::vector<Complex> full (input.begin(), input.end());
+        conv::detail::fft (full, -1);
+
+        auto x = input;
+        conv::detail::realFft (x.data(), n);
+        // The same twiddle error as the complex transform's, and a little more from the pass.
+        const double tolerance = 1e-14 + 1e-16 * static_cast<double> (n);
+        double worst = std::max (std::fabs (x[0] - full[0].real()), std::fabs (x[1] - full[n / 2].real()));
+        for (std::size_t k = 1; k < n / 2; ++k)
+            worst = std::max (worst, std::abs (Complex (x[2 * k], x[2 * k + 1]) - full[k]));
+        EXPECT_LT (worst, tolerance * std::sqrt (static_cast<double> (n))) << n;
+
+        conv::detail::inverseRealFft (x.data(), n);
+        worst = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            worst = std::max (worst, std::fabs (x[i] / static_cast<double> (n) - input[i]));
+        EXPECT_LT (worst, tolerance) << n;
+    }
 }

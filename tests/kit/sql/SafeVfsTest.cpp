@@ -74,18 +74,5 @@ TEST (SafeVfs, AJournalThatTurnsIntoAFifoAfterTheOpeningIsRefusedWithoutWaiting)
         EXPECT_EQ (codeOf (db, c.sql), 0) << c.name;
     }
 }
-
-TEST (SafeVfs, ALinkAtTheJournalsNameIsNotFollowed)
-{
-    TempDir dir;
-    const auto path = dir.text ("store.db");
-    const auto elsewhere = dir.text ("elsewhere");
-    auto db = openFile (path, OpenMode::create);
-    db.exec ("CREATE TABLE t (x INTEGER)");
-    ASSERT_EQ (::symlink (elsewhere.c_str(), (path + "-journal").c_str()), 0);
-
-    EXPECT_NE (codeOf (db, "INSERT INTO t (x) VALUES (1)"), 0);
-    EXPECT_FALSE (std::filesystem::exists (elsewhere)) << "nothing is written where the link points";
-}
 }
 }

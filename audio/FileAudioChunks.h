@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace juce
+{
+class InputStream;
+}
+
+// The chunk list of a WAV (RIFF or RF64) or AIFF (FORM) file, walked by its sizes as the
+// framework's readers walk it while they open the file, with the metadata chunks hidden from them
+// (FileAudio). One walk serves the readers' hiding, the AIFF check of what the SSND chunk holds
+// and the import fuzz target's count of the frames a file holds.
+namespace vesk::fileaudio
+{
+struct Chunk
+{
+    std::array<char, 4> id {};
+    // The offset of the chunk's id; its body starts 8 bytes on.
+    std::int64_t at = 0;
+    // The body's length as the reader takes it: the header's, or for an RF64 data chunk the one
+    // its ds64 chunk gives. It may reach past the end of the file.
+    std::uint64_t length = 0;
+
+    bool is (const char* kind) const noexcept;
+};
+
+struct FileAudioChunks
+{
+    bool aiff = false;
+    // Every chunk whose header the reader reads, in file order, up to the chunk it stops at;
+    // empty for a file of another kind.
+    std::vector<Chunk> chunks;
+};
+
+// Walks the file from its start; the stream's position is left anywhere. Any thread but the audio
+// thread; allocates.
+FileAudioChunks walkChunks (juce::InputStream& in);
+
+// Whether the readers are given the chunk as "JUNK", a chunk they skip by its size: a metadata
+// chunk the application never reads, and which the framework's parsers read past its end (XML),
+// size allocations by (smpl, cue) or take quadratic time over (MARK). An empty one is hidden only
+// in an AIFF file: the WAV reader stops at an empty chunk it does not know, and reads nothing of
+// an empty metadata chunk. Any thread: wait-free.
+bool hiddenFromReader (const Chunk& chunk, bool aiff) noexcept;
+}
