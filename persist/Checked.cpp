@@ -227,29 +227,28 @@ std::optional<Failure> damagedOrThrow (std::string_view action, const Failed& fa
 
 std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
 {
-    for (const auto* table : sampleTables (db))
+    try
     {
-        try
-        {
+        for (const auto* table : sampleTables (db))
             eachRow (db, table->walk, [] (korvell::sql::sqlite::Statement&) {});
-        }
-        catch (const Failed& failed)
-        {
-            return damagedOrThrow (action, failed, path);
-        }
-    }
 
-    std::vector<std::string> tables;
-    eachRow (db, kSmallTables, [&] (korvell::sql::sqlite::Statement& s) { tables.push_back (s.getText ("name")); });
-    for (const auto& table : tables)
-    {
-        // The names come from a schema already compared with a new library's.
-        const auto pragma = "PRAGMA main.integrity_check(\"" + table + "\")";
-        const auto tableAnswer = scanAnswer (db, pragma.c_str(), "integrity_check");
-        if (tableAnswer != kSound)
-            return failureOf (FailureKind::damaged, action, kDamaged, path + ": integrity_check(" + table + "): " + tableAnswer);
+        std::vector<std::string> tables;
+        eachRow (db, kSmallTables, [&] (korvell::sql::sqlite::Statement& s) { tables.push_back (s.getText ("name")); });
+        for (const auto& table : tables)
+        {
+            // The names come from a schema already compared with a new library's.
+            const auto pragma = "PRAGMA main.integrity_check(\"" + table + "\")";
+            const auto tableAnswer = scanAnswer (db, pragma.c_str(), "integrity_check");
+            if (tableAnswer != kSound)
+                return failureOf (FailureKind::damaged, action, kDamaged, path + ": integrity_check(" + table + "): " + tableAnswer);
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    catch (const Failed& failed)
+    {
+        // A page SQLite cannot read is as damaged as one its check finds wrong.
+        return damagedOrThrow (action, failed, path);
+    }
 }
 
 std::vector<korvell::sql::SchemaObject> readSchemaRows (korvell::sql::sqlite::Db& db, std::int64_t limit)

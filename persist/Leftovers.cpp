@@ -33,7 +33,6 @@ constexpr std::string_view kPartial = ".partial";
 constexpr std::string_view kJournal = "-journal";
 constexpr std::string_view kPart = ".part";
 constexpr std::string_view kBuildFolder = "halcyra-pack-";
-constexpr std::string_view kRollbackFolder = "rollback-";
 // mkdtemp's six characters.
 constexpr std::size_t kTempSuffix = 6;
 // The hexadecimal salt of a zip part's name: at most 16 digits.
@@ -46,7 +45,7 @@ constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // One process notes places one at a time; other processes append whole lines.
 std::mutex placesMutex;
 
-bool isFolderKind (WorkKind kind) { return kind == WorkKind::buildFolder || kind == WorkKind::rollbackFolder; }
+bool isFolderKind (WorkKind kind) { return kind == WorkKind::buildFolder; }
 
 bool allOf (std::string_view text, bool (*test) (char))
 {
@@ -227,9 +226,9 @@ std::optional<WorkPlace> makeFile (WorkKind kind, const std::string& target, int
     return std::nullopt;
 }
 
-std::optional<WorkPlace> makeFolder (WorkKind kind, const std::string& folder, int& error)
+std::optional<WorkPlace> makeFolder (const std::string& folder, int& error)
 {
-    auto pattern = (fs::path (folder) / (std::string (kind == WorkKind::buildFolder ? kBuildFolder : kRollbackFolder) + "XXXXXX")).string();
+    auto pattern = (fs::path (folder) / (std::string (kBuildFolder) + "XXXXXX")).string();
     if (::mkdtemp (pattern.data()) == nullptr)
     {
         error = errno;
@@ -250,7 +249,7 @@ std::optional<WorkPlace> makeFolder (WorkKind kind, const std::string& folder, i
 std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFolder, int& error)
 {
     error = 0;
-    return isFolderKind (kind) ? makeFolder (kind, targetOrFolder, error) : makeFile (kind, targetOrFolder, error);
+    return isFolderKind (kind) ? makeFolder (targetOrFolder, error) : makeFile (kind, targetOrFolder, error);
 }
 
 void endWork (const FileHandle& held)
@@ -346,17 +345,13 @@ LeftoverName leftoverName (WorkKind kind, const std::string& fileName)
             return LeftoverName::none;
         case WorkKind::zipPart:        return isZipPartName (name) ? LeftoverName::work : LeftoverName::none;
         case WorkKind::buildFolder:    return isTempFolderName (name, kBuildFolder) ? LeftoverName::work : LeftoverName::none;
-        case WorkKind::rollbackFolder: return isTempFolderName (name, kRollbackFolder) ? LeftoverName::work : LeftoverName::none;
     }
     return LeftoverName::none;
 }
 
 int sweepRememberedNow (const LeftoverLog& log)
 {
-    int removed = 0;
-    if (const auto root = tmp::userRoot())
-        removed += sweepLeftovers (WorkKind::rollbackFolder, *root, log);
-    removed += sweepLeftovers (WorkKind::buildFolder, buildFolderBase(), log);
+    int removed = sweepLeftovers (WorkKind::buildFolder, buildFolderBase(), log);
 
     const auto file = placesFile();
     if (! file)

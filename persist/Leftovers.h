@@ -9,7 +9,7 @@
 
 // The files and folders the app makes for a work that a kill can leave behind: a library copy's
 // partial file beside its target, a pack zip's part file beside its target, a pack build's folder
-// in the temporary folder, a rollback's folder in the per-user temporary root. This unit alone
+// in the temporary folder. This unit alone
 // names, makes, holds, marks and sweeps them. Each is made exclusively, then locked (flock, for the
 // work's length) and marked as the app's (an extended attribute naming the process) before any
 // sweep may take it for a leftover; a sweep removes only a thing of the kind made in that folder,
@@ -25,7 +25,6 @@ enum class WorkKind
     copy,           // "TARGET.partial", "TARGET.partial-N" beside a library copy's target
     zipPart,        // ".NAME.HEX.part" beside a pack zip's or bundle's target
     buildFolder,    // "halcyra-pack-XXXXXX" in the temporary folder
-    rollbackFolder, // "rollback-XXXXXX" in the per-user temporary root
 };
 
 // A file or folder of a work, held and marked; the descriptor stays open while the work runs.
@@ -36,7 +35,7 @@ struct WorkPlace
 };
 
 // Any thread. Makes the work file of kind copy or zipPart for the target (a new name beside it),
-// or the work folder of kind buildFolder or rollbackFolder in the folder given (mode 0700), held
+// or the work folder of kind buildFolder in the folder given (mode 0700), held
 // and marked. Files are created with mode 0666 so the umask decides. None when nothing could be
 // made; error then holds the errno.
 std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFolder, int& error);
@@ -54,8 +53,7 @@ void rememberWorkPlace (const std::filesystem::path& folder);
 // with the copy it belongs to. How many were removed; a failed removal is one log line. Any thread.
 int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const LeftoverLog& log);
 
-// The start-up's sweep: rollback folders in the per-user temporary root, build folders in the
-// temporary folder, copies and zip parts in every folder rememberWorkPlace noted; folders that
+// The start-up's sweep: build folders in the temporary folder, copies and zip parts in every folder rememberWorkPlace noted; folders that
 // are gone are forgotten, and the note goes with the last. Runs on a thread of its own, so a
 // folder on a mount that does not answer never holds the window; done, if given, runs on that
 // thread once the sweep has ended. False when the thread could not start.

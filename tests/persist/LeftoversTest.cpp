@@ -50,9 +50,8 @@ TEST (LeftoverName, OnlyTheNamesTheAppGivesEachKindCount)
         { WorkKind::buildFolder, "halcyra-pack-Ab3x9Z7", LeftoverName::none },
         { WorkKind::buildFolder, "halcyra-pack-Ab3-9Z", LeftoverName::none },
         { WorkKind::buildFolder, "rollback-q1W2e3", LeftoverName::none },
+        { WorkKind::zipPart, "rollback-q1W2e3", LeftoverName::none },
         { WorkKind::buildFolder, "cabpack-Ab3x9Z", LeftoverName::none },
-        { WorkKind::rollbackFolder, "rollback-q1W2e3", LeftoverName::work },
-        { WorkKind::rollbackFolder, "halcyra-pack-Ab3x9Z", LeftoverName::none },
     };
     for (const auto& c : cases)
         EXPECT_EQ (detail::leftoverName (c.kind, c.name), c.is) << c.name;
@@ -85,7 +84,7 @@ protected:
         EXPECT_TRUE (work.has_value()) << std::strerror (error);
         if (! work)
             return {};
-        if (kind == WorkKind::buildFolder || kind == WorkKind::rollbackFolder)
+        if (kind == WorkKind::buildFolder)
             writeFile (fs::path (work->path) / "pack" / "1.wav", "RIFF");
         else
             writeFile (work->path, bytes);
@@ -126,7 +125,6 @@ TEST_F (Leftovers, OnlyTheAppsMarkedWorkOfTheKindSweptThatNoRunningHalcyraHoldsG
     writeFile (place / (copy + "-journal"), "journal");
     const auto zip = leftover (WorkKind::zipPart, place / "pack.zip", "PK\x03\x04");
     const auto build = leftover (WorkKind::buildFolder, place);
-    const auto rollback = leftover (WorkKind::rollbackFolder, place);
     // Links under the app's names lead elsewhere and are never followed.
     const auto outside = root / "outside";
     writeFile (outside / "keep", "keep");
@@ -139,13 +137,13 @@ TEST_F (Leftovers, OnlyTheAppsMarkedWorkOfTheKindSweptThatNoRunningHalcyraHoldsG
     ASSERT_TRUE (heldCopy && heldBuild);
     EXPECT_NE (heldCopy->path, place / copy) << "a new name beside the old one";
 
-    // Each kind only where the sweep of that kind looks: a build sweep leaves the rollback folder.
+    // Each kind only by the sweep of that kind: a copy sweep leaves the zip and the build folder.
+    EXPECT_EQ (sweepLeftovers (WorkKind::copy, place, {}), 2) << "the copy and its journal";
+    EXPECT_TRUE (fs::exists (place / zip));
+    EXPECT_TRUE (fs::exists (place / build));
     EXPECT_EQ (sweepLeftovers (WorkKind::buildFolder, place, {}), 1);
     EXPECT_FALSE (fs::exists (place / build));
-    EXPECT_TRUE (fs::exists (place / rollback));
-    EXPECT_EQ (sweepLeftovers (WorkKind::copy, place, {}), 2) << "the copy and its journal";
     EXPECT_EQ (sweepLeftovers (WorkKind::zipPart, place, {}), 1);
-    EXPECT_EQ (sweepLeftovers (WorkKind::rollbackFolder, place, {}), 1);
 
     auto expected = lookAlikeNames();
     for (const auto& name : { fs::path (heldCopy->path).filename().string(), fs::path (heldBuild->path).filename().string(),
@@ -211,14 +209,13 @@ TEST_F (Leftovers, TheStartSweepsEachKindWhereItIsMadeAndForgetsGonePlaces)
     leftover (WorkKind::copy, place / "a.db");
     leftover (WorkKind::zipPart, place / "p.zip");
     leftover (WorkKind::buildFolder, systemTemp);
-    leftover (WorkKind::rollbackFolder, privateRoot);
     // Made where that kind is never made: not the start's to judge.
     const auto strayBuild = leftover (WorkKind::buildFolder, place);
     const auto strayCopy = leftover (WorkKind::copy, systemTemp / "b.db");
 
     std::promise<int> swept;
     ASSERT_TRUE (sweepRememberedLeftovers ({}, [&] (int removed) { swept.set_value (removed); }));
-    EXPECT_EQ (swept.get_future().get(), 4);
+    EXPECT_EQ (swept.get_future().get(), 3);
     if (savedTmp != nullptr)
         ::setenv ("TMPDIR", saved.c_str(), 1);
     else
