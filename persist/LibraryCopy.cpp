@@ -5,11 +5,14 @@
 #include "persist/ExclusiveRename.h"
 #include "persist/HeldHere.h"
 #include "persist/Leftovers.h"
+#include "persist/ForeignFile.h"
 #include "persist/Library.h"
 #include "persist/LockFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -29,6 +32,8 @@ constexpr std::string_view kPurgeDeleted = "DELETE FROM session WHERE deleted_at
 constexpr std::string_view kCameMeanwhile = "a file with that name came while the copy was written";
 constexpr std::string_view kJournalBeside = "a journal lies beside it: a write there is under way, or was cut short";
 constexpr std::string_view kCannotTellApart = "the volume cannot tell its files apart";
+constexpr std::string_view kLibraryMoved = "the library file was moved while it was copied";
+constexpr std::string_view kCancelled = "the export was cancelled";
 
 // The byte range where the SQLite file format keeps its lock bytes.
 constexpr off_t kLockBytesStart = 1073741824;
@@ -96,40 +101,167 @@ struct TargetLocks
     LockFile lockFile;
 };
 
-void exportCopy (Library& library, const std::string& target, bool replaceAllowed, FileHandle& partial,
-                 std::string& partialPath, ExportReport& report)
+// How many of SQLite's steps go between two looks at the cancel and the copy's size: a row of a
+// recording is a few steps that copy megabytes, so the look comes often enough to stop at once.
+constexpr int kStepsBetweenLooks = 16;
+constexpr auto kSizeLookEvery = std::chrono::milliseconds (20);
+// The share of the whole export that VACUUM INTO stands for; the purge and the sync take the rest.
+constexpr double kCopyShare = 0.9, kPurgedShare = 0.95;
+
+// SQLite's progress handler of the copy: stops a cancelled copy and tells the share written.
+struct CopyMeter
 {
-    const auto first = checkTarget (target, library, replaceAllowed);
-    if (journalBeside (target))
+    ExportProgress* progress = nullptr;
+    int descriptor = -1;
+    double expectedBytes = 1.0;
+    std::chrono::steady_clock::time_point nextLook {};
+
+    static int look (void* argument)
+    {
+        auto& meter = *static_cast<CopyMeter*> (argument);
+        if (meter.progress->cancel.load (std::memory_order_relaxed))
+            return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < meter.nextLook || meter.descriptor < 0)
+            return 0;
+        meter.nextLook = now + kSizeLookEvery;
+        struct stat info {};
+        if (::fstat (meter.descriptor, &info) == 0)
+            meter.progress->fraction.store (kCopyShare * std::min (0.99, static_cast<double> (info.st_size) / meter.expectedBytes),
+                                            std::memory_order_relaxed);
+        return 0;
+    }
+};
+
+int stopWhenCancelled (void* argument)
+{
+    return static_cast<ExportProgress*> (argument)->cancel.load (std::memory_order_relaxed) ? 1 : 0;
+}
+
+void refuseWhenCancelled (const ExportProgress& progress, ExportReport& report)
+{
+    if (! progress.cancel.load())
+        return;
+    report.cancelled = true;
+    refuseAt (FailureKind::internal, kCancelled);
+}
+}
+
+// What one export carries from its start to its finish.
+struct LibraryExport::State
+{
+    std::string target;
+    bool replaceAllowed = false;
+    std::optional<FileId> first;     // the file at the target when the export began
+    std::string sourcePath;          // the library's file as its connection has it open
+    std::optional<FileId> sourceId;
+    FileHandle partial;
+    std::string partialPath;         // empty once no partial of this export stands
+    ExportReport report;
+    std::optional<Failure> copyFailed;
+    bool holdingWrites = false;
+};
+
+namespace
+{
+// Removes this export's partial, when one stands, and forgets it.
+void dropPartial (LibraryExport::State& s)
+{
+    if (s.partialPath.empty())
+        return;
+    cleanupPartial (s.partial, s.partialPath, s.report);
+    s.partialPath.clear();
+    s.partial.close();
+}
+
+// Owner thread, inside the guard: everything before the long copy.
+void beginCopy (Library& library, LibraryExport::State& s)
+{
+    // A try the guard repeats starts from nothing: what an earlier try claimed goes first.
+    dropPartial (s);
+    if (const auto& held = library.writesHeld())
+        refuseWith (*held);
+
+    s.first = checkTarget (s.target, library, s.replaceAllowed);
+    if (journalBeside (s.target))
         refuseAt (FailureKind::busy, kJournalBeside, PlaceProblem::journalBeside);
 
+    s.sourcePath = korvell::sql::sqlite::mainFileName (library.db);
+    s.sourceId = fileIdentity (s.sourcePath);
+    if (s.sourcePath.empty() || ! s.sourceId || library.db.mainFileMoved())
+        refuseAt (FailureKind::gone, kLibraryMoved);
+
     // What a killed copy left here goes first; the next start looks here too.
-    sweepLeftovers (folderOf (target), {});
-    rememberWorkPlace (folderOf (target));
-    partialPath = claimPartial (target, partial);
+    sweepLeftovers (folderOf (s.target), {});
+    rememberWorkPlace (folderOf (s.target));
+    s.partialPath = claimPartial (s.target, s.partial);
+
+    // The copy holds a read lock on the file for its length: a commit of the library's own
+    // connection would wait for it, so writes are refused at once in their own words instead.
+    Failure why;
+    why.kind = FailureKind::exporting;
+    why.message = std::string (kExportHoldsWrites);
+    if (const auto held = library.holdWrites (std::move (why)); ! held)
+        refuseWith (held.failure());
+    s.holdingWrites = true;
+}
+
+// Any thread: the long part, through connections of its own.
+void copyOut (LibraryExport::State& s, ExportProgress& progress)
+{
+    namespace sqlite = korvell::sql::sqlite;
     {
-        korvell::sql::sqlite::Statement copy (library.db, kVacuumInto);
-        copy.bind (":file", partialPath);
+        auto db = openForeignFile (s.sourcePath, sqlite::OpenMode::readOnly);
+        const auto reached = fileIdentity (sqlite::mainFileName (db));
+        if (db.mainFileMoved() || ! reached || ! sameIdentity (*reached, *s.sourceId))
+            refuseAt (FailureKind::gone, kLibraryMoved);
+        db.setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
+
+        const auto pages = sqlite::pragmaInt (db, "page_count", "page_count") - sqlite::pragmaInt (db, "freelist_count", "freelist_count");
+        CopyMeter meter;
+        meter.progress = &progress;
+        meter.descriptor = s.partial.descriptor();
+        meter.expectedBytes = std::max (1.0, static_cast<double> (pages) * static_cast<double> (sqlite::pragmaInt (db, "page_size", "page_size")));
+        db.setProgressHandler (kStepsBetweenLooks, &CopyMeter::look, &meter);
+
+        sqlite::Statement copy (db, kVacuumInto);
+        copy.bind (":file", s.partialPath);
         while (copy.step()) {}
     }
-    purgeDeleted (partialPath);
-    if (const auto pause = exportPause.load())
-        pause (partialPath);
+    // The read lock went with the connection.
+    progress.sourceRead = true;
+    progress.fraction = kCopyShare;
+    refuseWhenCancelled (progress, s.report);
 
-    if (! partial.isOpen() || syncToDrive (partial.descriptor()) != 0)
+    purgeDeleted (s.partialPath, &progress);
+    progress.fraction = kPurgedShare;
+    if (const auto pause = exportPause.load())
+        pause (s.partialPath);
+    refuseWhenCancelled (progress, s.report);
+
+    if (! s.partial.isOpen() || syncToDrive (s.partial.descriptor()) != 0)
         refuseAt (FailureKind::io, "the copy could not be written to the drive");
-    syncFolder (folderOf (partialPath));
+    syncFolder (folderOf (s.partialPath));
+    refuseWhenCancelled (progress, s.report);
+}
+
+// Owner thread, inside the guard: the copy is checked and put at the target's name.
+void placeCopy (Library& library, LibraryExport::State& s, const ExportProgress& progress)
+{
+    refuseWhenCancelled (progress, s.report);
+    auto& partial = s.partial;
+    const auto& target = s.target;
 
     if (const auto id = partial.identity(); id && ! id->trusted)
         refuseAt (FailureKind::io, kCannotTellApart, PlaceProblem::cannotTellFilesApart);
-    if (! sameFile (partial, partialPath))
+    if (! sameFile (partial, s.partialPath))
         refuseAt (FailureKind::io, "the partial copy was replaced while it was written");
 
-    const auto now = checkTarget (target, library, replaceAllowed);
+    const auto now = checkTarget (target, library, s.replaceAllowed);
     TargetLocks locks;
     if (now)
     {
-        if (! sameIdentity (first, now))
+        if (! sameIdentity (s.first, now))
             refuseAt (FailureKind::nameTaken, kCameMeanwhile);
         locks.lockFile = LockFile (*now, target);
         if (locks.lockFile.state() != LockState::taken)
@@ -147,20 +279,102 @@ void exportCopy (Library& library, const std::string& target, bool replaceAllowe
 
     if (now)
     {
-        if (::rename (partialPath.c_str(), target.c_str()) != 0)
+        if (::rename (s.partialPath.c_str(), target.c_str()) != 0)
             refuseAt (FailureKind::io, "the copy could not be put in place");
     }
-    else if (const int placed = putInPlace (partialPath, target, report); placed == EEXIST)
+    else if (const int placed = putInPlace (s.partialPath, target, s.report); placed == EEXIST)
         refuseAt (FailureKind::nameTaken, kCameMeanwhile);
     else if (placed != 0)
         refuseAt (FailureKind::io, "the copy could not be put in place");
 
     endWork (partial.descriptor());
-    report.confirmed = syncFolder (folderOf (target)) == 0;
-    partialPath.clear();
+    s.report.confirmed = syncFolder (folderOf (target)) == 0;
+    s.partialPath.clear();
     if (! sameFile (partial, target))
         refuseAt (FailureKind::io, "another file took the copy's place as it was put there");
 }
+}
+
+LibraryExport::LibraryExport (std::unique_ptr<State> s) : state (std::move (s))
+{
+}
+
+LibraryExport::~LibraryExport()
+{
+    // An export dropped before its finish leaves no partial either.
+    dropPartial (*state);
+}
+
+Result<std::unique_ptr<LibraryExport>> LibraryExport::start (Library& library, const std::string& target, bool replaceAllowed,
+                                                             std::shared_ptr<ExportProgress> progress, ExportReport* report)
+{
+    auto s = std::make_unique<State>();
+    s->target = target;
+    s->replaceAllowed = replaceAllowed;
+    auto begun = library.guard (kAction, [&] { beginCopy (library, *s); });
+    if (! begun)
+    {
+        if (s->holdingWrites)
+            library.releaseWrites();
+        dropPartial (*s);
+        s->report.confirmed = false;
+        if (report != nullptr)
+            *report = s->report;
+        return begun.failure();
+    }
+    std::unique_ptr<LibraryExport> made (new LibraryExport (std::move (s)));
+    made->shared = progress != nullptr ? std::move (progress) : std::make_shared<ExportProgress>();
+    return made;
+}
+
+void LibraryExport::copy()
+{
+    try
+    {
+        copyOut (*state, *shared);
+    }
+    catch (...)
+    {
+        state->copyFailed = library::detail::failureFromException (kAction);
+        if (shared->cancel.load())
+            state->report.cancelled = true;
+        shared->sourceRead = true;
+        dropPartial (*state);
+    }
+}
+
+void LibraryExport::letWritesIn (Library& library)
+{
+    if (! state->holdingWrites || ! shared->sourceRead.load())
+        return;
+    state->holdingWrites = false;
+    // Only the export's own hold is lifted: another one taken meanwhile stays.
+    if (const auto& held = library.writesHeld(); held && held->kind == FailureKind::exporting)
+        library.releaseWrites();
+}
+
+Result<void> LibraryExport::finish (Library& library, ExportReport* report)
+{
+    auto& s = *state;
+    shared->sourceRead = true; // a copy that never ran reads nothing either
+    letWritesIn (library);
+    Result<void> result;
+    if (s.copyFailed)
+    {
+        result = *s.copyFailed;
+        library.logFailure (*s.copyFailed);
+    }
+    else
+        result = library.guard (kAction, [&] { placeCopy (library, s, *shared); });
+    if (! result)
+    {
+        s.report.confirmed = false;
+        dropPartial (s);
+    }
+    if (report != nullptr)
+        *report = s.report;
+    s.partial.close();
+    return result;
 }
 
 std::optional<FileId> checkTarget (const std::string& target, const Library& library, bool replaceAllowed)
@@ -307,9 +521,15 @@ void cleanupPartial (FileHandle& handle, const std::string& path, ExportReport& 
         report.otherFiles.push_back (path);
 }
 
-void purgeDeleted (const std::string& copyPath)
+void purgeDeleted (const std::string& copyPath, ExportProgress* progress)
 {
     auto db = korvell::sql::sqlite::openFile (copyPath, korvell::sql::sqlite::OpenMode::readWrite);
+    if (progress != nullptr)
+        db.setProgressHandler (kStepsBetweenLooks, &stopWhenCancelled, progress);
+    // A partial that fails is removed whole, and the export syncs it itself: a journal and
+    // SQLite's own syncs would only write the freed content once more.
+    db.exec ("PRAGMA journal_mode = OFF");
+    db.exec ("PRAGMA synchronous = OFF");
     db.exec ("PRAGMA foreign_keys = ON");
     db.exec ("PRAGMA secure_delete = ON");
     db.exec ("BEGIN IMMEDIATE");
@@ -329,23 +549,12 @@ void purgeDeleted (const std::string& copyPath)
 
 Result<void> exportLibrary (Library& library, const std::string& target, bool replaceAllowed, ExportReport* report)
 {
-    ExportReport made;
-    std::string partialPath;
-    FileHandle partial;
-    auto result = library.guard (kAction, [&]
-    {
-        exportCopy (library, target, replaceAllowed, partial, partialPath, made);
-    });
-    if (! result)
-    {
-        made.confirmed = false;
-        if (! partialPath.empty())
-            cleanupPartial (partial, partialPath, made);
-    }
-    if (report != nullptr)
-        *report = made;
-    partial.close();
-    return result;
+    auto started = LibraryExport::start (library, target, replaceAllowed, nullptr, report);
+    if (! started)
+        return started.failure();
+    auto& running = *started.value();
+    running.copy();
+    return running.finish (library, report);
 }
 }
 

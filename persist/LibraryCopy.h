@@ -3,8 +3,11 @@
 #include "persist/FileHandle.h"
 #include "persist/Result.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::library
@@ -20,10 +23,63 @@ struct ExportReport
     bool confirmed = false;                  // the target's folder was synced after the copy was put in place
     std::vector<std::string> partialsLeft;   // the export's own partial files that could not be removed
     std::vector<std::string> otherFiles;     // files found at a partial's name that were not the export's own
+    bool cancelled = false;                  // the export was stopped on request
 };
 
-// Owner thread. Writes a copy of the open library to target: VACUUM INTO a partial file beside it,
-// deleted sessions purged from the copy, synced, then put at the target's name. A file at the
+// The reason writes meet while an export reads the library.
+inline constexpr std::string_view kExportHoldsWrites = "the library is being exported; try again when it is done";
+
+// How far a running export has come, and whether it is asked to stop. Any thread.
+struct ExportProgress
+{
+    std::atomic<double> fraction { 0.0 }; // of the whole export, 0 to 1
+    std::atomic<bool> cancel { false };   // set by anyone: the copy stops at its next step, leaving nothing
+    std::atomic<bool> sourceRead { false };  // the copy no longer reads the library: writes may go in again
+};
+
+// One export in three steps, so that the long part runs on a thread of its own while the window
+// goes on: start on the owner thread, copy on any one thread, finish on the owner thread.
+class LibraryExport
+{
+public:
+    // Owner thread. Checks the target, claims the partial and holds the library's writes back
+    // (refused at once, in the words kExportHoldsWrites) while the copy reads the file. Refused,
+    // leaving nothing behind, while something else holds the writes back.
+    // A report, when given, names what a refused start could not tidy away.
+    static Result<std::unique_ptr<LibraryExport>> start (Library& library, const std::string& target, bool replaceAllowed,
+                                                         std::shared_ptr<ExportProgress> progress = nullptr,
+                                                         ExportReport* report = nullptr);
+
+    LibraryExport (const LibraryExport&) = delete;
+    LibraryExport& operator= (const LibraryExport&) = delete;
+    ~LibraryExport();
+
+    // Any one thread, once, between start and finish: VACUUM INTO the partial through a read-only
+    // connection of its own, deleted sessions purged from the copy, synced. A failure or a cancel
+    // removes the partial here, where the removal of a large file holds no window.
+    void copy();
+
+    // Owner thread: lets writes in again once the copy no longer reads the library; any time.
+    void letWritesIn (Library& library);
+
+    // Owner thread, once copy has returned: puts the copy at the target's name, or reports why
+    // not; nothing is left at the target or as a partial unless the report names it.
+    Result<void> finish (Library& library, ExportReport* report = nullptr);
+
+    const std::shared_ptr<ExportProgress>& progress() const noexcept { return shared; }
+
+    // What the steps hand on to each other; known to LibraryCopy.cpp alone.
+    struct State;
+
+private:
+    explicit LibraryExport (std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+    std::shared_ptr<ExportProgress> shared;
+};
+
+// Owner thread. Writes a copy of the open library to target in one call, the three steps of
+// LibraryExport in a row: VACUUM INTO a partial file beside it, deleted sessions purged from the
+// copy, synced, then put at the target's name. A file at the
 // target is replaced only when replaceAllowed, and never when it is the library in use or another
 // window or program has it open. A copy that fails leaves no file at the target and no partial.
 Result<void> exportLibrary (Library& library, const std::string& target, bool replaceAllowed,
@@ -51,8 +107,10 @@ int putInPlace (const std::string& partial, const std::string& target, ExportRep
 void cleanupPartial (FileHandle& handle, const std::string& path, ExportReport& report);
 
 // Deletes the sessions marked deleted from the copy at path, with everything they own, overwrites
-// the freed content and gives the freed pages back. Throws the store kit's exceptions.
-void purgeDeleted (const std::string& copyPath);
+// the freed content and gives the freed pages back. The copy is a partial no reader uses: it is
+// written without a journal and not synced (the caller syncs it). A progress, when given, may
+// stop it through its cancel. Throws the store kit's exceptions.
+void purgeDeleted (const std::string& copyPath, ExportProgress* progress = nullptr);
 }
 
 namespace vesk::library::transfer::detail
