@@ -243,6 +243,7 @@ void copyOut (LibraryExport::State& s, ExportProgress& progress)
         refuseAt (FailureKind::io, "the copy could not be written to the drive");
     syncFolder (folderOf (s.partialPath));
     refuseWhenCancelled (progress, s.report);
+    progress.fraction = 1.0;
 }
 
 // Owner thread, inside the guard: the copy is checked and put at the target's name.
