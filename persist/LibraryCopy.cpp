@@ -108,12 +108,15 @@ constexpr auto kSizeLookEvery = std::chrono::milliseconds (20);
 // The share of the whole export that VACUUM INTO stands for; the purge and the sync take the rest.
 constexpr double kCopyShare = 0.9, kPurgedShare = 0.95;
 
-// SQLite's progress handler of the copy: stops a cancelled copy and tells the share written.
+// SQLite's progress handler of the copy: stops a cancelled copy, tells the share written and
+// hands what is written on to the drive as the copy goes, so that the sync at the end does not
+// wait for the whole file's writing after the copy.
 struct CopyMeter
 {
     ExportProgress* progress = nullptr;
     int descriptor = -1;
     double expectedBytes = 1.0;
+    off_t handedOn = 0;
     std::chrono::steady_clock::time_point nextLook {};
 
     static int look (void* argument)
@@ -126,9 +129,16 @@ struct CopyMeter
             return 0;
         meter.nextLook = now + kSizeLookEvery;
         struct stat info {};
-        if (::fstat (meter.descriptor, &info) == 0)
-            meter.progress->fraction.store (kCopyShare * std::min (0.99, static_cast<double> (info.st_size) / meter.expectedBytes),
-                                            std::memory_order_relaxed);
+        if (::fstat (meter.descriptor, &info) != 0)
+            return 0;
+        meter.progress->fraction.store (kCopyShare * std::min (0.99, static_cast<double> (info.st_size) / meter.expectedBytes),
+                                        std::memory_order_relaxed);
+#ifdef __linux__
+        // Starts the writing only; the sync at the end confirms it.
+        if (info.st_size > meter.handedOn
+            && ::sync_file_range (meter.descriptor, meter.handedOn, info.st_size - meter.handedOn, SYNC_FILE_RANGE_WRITE) == 0)
+            meter.handedOn = info.st_size;
+#endif
         return 0;
     }
 };
@@ -216,6 +226,8 @@ void copyOut (LibraryExport::State& s, ExportProgress& progress)
         if (db.mainFileMoved() || ! reached || ! sameIdentity (*reached, *s.sourceId))
             refuseAt (FailureKind::gone, kLibraryMoved);
         db.setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
+        // VACUUM INTO syncs its file as this connection is set to; the export syncs it once, after the purge.
+        db.exec ("PRAGMA synchronous = OFF");
 
         const auto pages = sqlite::pragmaInt (db, "page_count", "page_count") - sqlite::pragmaInt (db, "freelist_count", "freelist_count");
         CopyMeter meter;
