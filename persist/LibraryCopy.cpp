@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,7 +61,7 @@ constexpr int kCreateFlags = O_RDWR | O_NOFOLLOW | O_CREAT | O_EXCL | O_CLOEXEC;
     throw r;
 }
 
-std::atomic<detail::ExportPause> exportPause { nullptr };
+std::atomic<detail::ExportPause> exportPause { nullptr }, readingPause { nullptr };
 
 // A name's type read without following links; ENOENT counts as nothing there.
 fs::file_status typeAt (const std::string& path, std::error_code& error)
@@ -117,6 +118,8 @@ struct CopyMeter
     int descriptor = -1;
     double expectedBytes = 1.0;
     off_t handedOn = 0;
+    const std::string* partialPath = nullptr;
+    bool paused = false;
     std::chrono::steady_clock::time_point nextLook {};
 
     static int look (void* argument)
@@ -124,8 +127,10 @@ struct CopyMeter
         auto& meter = *static_cast<CopyMeter*> (argument);
         if (meter.progress->cancel.load (std::memory_order_relaxed))
             return 1;
+        // A test's pause waits for the first pages written, looked for at every step.
+        const auto pause = meter.paused ? nullptr : readingPause.load();
         const auto now = std::chrono::steady_clock::now();
-        if (now < meter.nextLook || meter.descriptor < 0)
+        if ((now < meter.nextLook && pause == nullptr) || meter.descriptor < 0)
             return 0;
         meter.nextLook = now + kSizeLookEvery;
         struct stat info {};
@@ -133,6 +138,11 @@ struct CopyMeter
             return 0;
         meter.progress->fraction.store (kCopyShare * std::min (0.99, static_cast<double> (info.st_size) / meter.expectedBytes),
                                         std::memory_order_relaxed);
+        if (pause != nullptr && info.st_size > 0)
+        {
+            meter.paused = true;
+            pause (*meter.partialPath);
+        }
 #ifdef __linux__
         // Starts the writing only; the sync at the end confirms it.
         if (info.st_size > meter.handedOn
@@ -233,6 +243,7 @@ void copyOut (LibraryExport::State& s, ExportProgress& progress)
         CopyMeter meter;
         meter.progress = &progress;
         meter.descriptor = s.partial.descriptor();
+        meter.partialPath = &s.partialPath;
         meter.expectedBytes = std::max (1.0, static_cast<double> (pages) * static_cast<double> (sqlite::pragmaInt (db, "page_size", "page_size")));
         db.setProgressHandler (kStepsBetweenLooks, &CopyMeter::look, &meter);
 
@@ -576,5 +587,10 @@ namespace vesk::library::transfer::detail
 ExportPause replaceExportPause (ExportPause pause)
 {
     return exportPause.exchange (pause);
+}
+
+ExportPause replaceReadingPause (ExportPause pause)
+{
+    return readingPause.exchange (pause);
 }
 }

@@ -119,4 +119,7 @@ namespace vesk::library::transfer::detail
 // process half-way. Any thread; returns the pause it replaces.
 using ExportPause = void (*)(const std::string& partialPath);
 ExportPause replaceExportPause (ExportPause pause);
+// Called once on the copy's thread while VACUUM INTO reads the library (its read lock held), once
+// the copy's first pages are written: lets a test act while the copy is under way. Any thread; returns the pause it replaces.
+ExportPause replaceReadingPause (ExportPause pause);
 }
