@@ -8,7 +8,8 @@
 // ticks every 5 ms as the window's timer does, asks the progress and, half-way, renames a session
 // as a user would. Counters: wait_ms, the longest this thread was kept from its next tick (the
 // start, the finish, the rename and every tick counted); rename_ms, how long the rename took to be
-// answered (refused at once while the copy reads the library). Reported in seconds.
+// answered (refused at once while the copy reads the library). Three runs of each; reported in
+// seconds, the median first.
 //
 // The size is HALCYRA_BENCH_COPY_GIB (1 unless set; 12 for the large figure, never in CI).
 
@@ -229,11 +230,11 @@ const bool registered = []
     for (const bool cold : { false, true })
     {
         benchmark::RegisterBenchmark (named ("export, its copy off the owner thread", cold).c_str(), exportOffTheOwnerThread, cold)
-            ->UseManualTime()->Iterations (3)->Unit (benchmark::kSecond);
+            ->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kSecond);
         benchmark::RegisterBenchmark (named ("SQLite's VACUUM INTO", cold).c_str(), vacuumInto, cold)
-            ->UseManualTime()->Iterations (3)->Unit (benchmark::kSecond);
+            ->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kSecond);
         benchmark::RegisterBenchmark (named ("cp and fsync", cold).c_str(), copyAndSync, cold)
-            ->UseManualTime()->Iterations (3)->Unit (benchmark::kSecond);
+            ->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kSecond);
     }
     return true;
 }();
