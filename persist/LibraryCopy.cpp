@@ -173,12 +173,14 @@ struct LibraryExport::State
     std::string target;
     bool replaceAllowed = false;
     std::optional<FileId> first;     // the file at the target when the export began
+    std::string libraryPath;         // the library's own path, never a target
     std::string sourcePath;          // the library's file as its connection has it open
     std::optional<FileId> sourceId;
     FileHandle partial;
     std::string partialPath;         // empty once no partial of this export stands
     ExportReport report;
     std::optional<Failure> copyFailed;
+    bool copied = false;             // the copy stands at the target's name
     bool holdingWrites = false;
 };
 
@@ -194,15 +196,14 @@ void dropPartial (LibraryExport::State& s)
     s.partial.close();
 }
 
-// Owner thread, inside the guard: everything before the long copy.
+// Owner thread, inside the guard: what is refused at once, and the hold on writes.
 void beginCopy (Library& library, LibraryExport::State& s)
 {
-    // A try the guard repeats starts from nothing: what an earlier try claimed goes first.
-    dropPartial (s);
     if (const auto& held = library.writesHeld())
         refuseWith (*held);
 
-    s.first = checkTarget (s.target, library, s.replaceAllowed);
+    s.libraryPath = library.path;
+    s.first = checkTarget (s.target, s.libraryPath, s.replaceAllowed);
     if (journalBeside (s.target))
         refuseAt (FailureKind::busy, kJournalBeside, PlaceProblem::journalBeside);
 
@@ -210,11 +211,6 @@ void beginCopy (Library& library, LibraryExport::State& s)
     s.sourceId = fileIdentity (s.sourcePath);
     if (s.sourcePath.empty() || ! s.sourceId || library.db.mainFileMoved())
         refuseAt (FailureKind::gone, kLibraryMoved);
-
-    // What a killed copy left here goes first; the next start looks here too.
-    sweepLeftovers (folderOf (s.target), {});
-    rememberWorkPlace (folderOf (s.target));
-    s.partialPath = claimPartial (s.target, s.partial);
 
     // The copy holds a read lock on the file for its length: a commit of the library's own
     // connection would wait for it, so writes are refused at once in their own words instead.
@@ -230,6 +226,10 @@ void beginCopy (Library& library, LibraryExport::State& s)
 void copyOut (LibraryExport::State& s, ExportProgress& progress)
 {
     namespace sqlite = korvell::sql::sqlite;
+    // What a killed copy left here goes first; the next start looks here too.
+    sweepLeftovers (folderOf (s.target), {});
+    rememberWorkPlace (folderOf (s.target));
+    s.partialPath = claimPartial (s.target, s.partial);
     {
         auto db = openForeignFile (s.sourcePath, sqlite::OpenMode::readOnly);
         const auto reached = fileIdentity (sqlite::mainFileName (db));
@@ -269,8 +269,8 @@ void copyOut (LibraryExport::State& s, ExportProgress& progress)
     progress.fraction = 1.0;
 }
 
-// Owner thread, inside the guard: the copy is checked and put at the target's name.
-void placeCopy (Library& library, LibraryExport::State& s, const ExportProgress& progress)
+// Any thread, after copyOut: the copy is checked and put at the target's name.
+void placeCopy (LibraryExport::State& s, const ExportProgress& progress)
 {
     refuseWhenCancelled (progress, s.report);
     auto& partial = s.partial;
@@ -281,7 +281,7 @@ void placeCopy (Library& library, LibraryExport::State& s, const ExportProgress&
     if (! sameFile (partial, s.partialPath))
         refuseAt (FailureKind::io, "the partial copy was replaced while it was written");
 
-    const auto now = checkTarget (target, library, s.replaceAllowed);
+    const auto now = checkTarget (target, s.libraryPath, s.replaceAllowed);
     TargetLocks locks;
     if (now)
     {
@@ -356,6 +356,8 @@ void LibraryExport::copy()
     try
     {
         copyOut (*state, *shared);
+        placeCopy (*state, *shared);
+        state->copied = true;
     }
     catch (...)
     {
@@ -383,15 +385,12 @@ Result<void> LibraryExport::finish (Library& library, ExportReport* report)
     shared->sourceRead = true; // a copy that never ran reads nothing either
     letWritesIn (library);
     Result<void> result;
+    if (! s.copied && ! s.copyFailed)
+        s.copyFailed = failureOf (FailureKind::internal, kAction, kCancelled);
     if (s.copyFailed)
     {
         result = *s.copyFailed;
         library.logFailure (*s.copyFailed);
-    }
-    else
-        result = library.guard (kAction, [&] { placeCopy (library, s, *shared); });
-    if (! result)
-    {
         s.report.confirmed = false;
         dropPartial (s);
     }
@@ -401,7 +400,7 @@ Result<void> LibraryExport::finish (Library& library, ExportReport* report)
     return result;
 }
 
-std::optional<FileId> checkTarget (const std::string& target, const Library& library, bool replaceAllowed)
+std::optional<FileId> checkTarget (const std::string& target, const std::string& libraryPath, bool replaceAllowed)
 {
     std::error_code error;
     const auto status = typeAt (target, error);
@@ -411,7 +410,7 @@ std::optional<FileId> checkTarget (const std::string& target, const Library& lib
         return std::nullopt;
 
     std::error_code ignored;
-    if (fs::equivalent (target, library.path, ignored) || isHeldHere (target))
+    if (fs::equivalent (target, libraryPath, ignored) || isHeldHere (target))
         refuseAt (FailureKind::inUse, "it is the library in use");
     if (! replaceAllowed || ! fs::is_regular_file (status))
         refuseAt (FailureKind::nameTaken, "a file with that name is already there");

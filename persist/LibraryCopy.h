@@ -42,10 +42,10 @@ struct ExportProgress
 class LibraryExport
 {
 public:
-    // Owner thread. Checks the target, claims the partial and holds the library's writes back
-    // (refused at once, in the words kExportHoldsWrites) while the copy reads the file. Refused,
-    // leaving nothing behind, while something else holds the writes back.
-    // A report, when given, names what a refused start could not tidy away.
+    // Owner thread. Checks the target and holds the library's writes back (refused at once, in
+    // the words kExportHoldsWrites) while the copy reads the file. Refused, leaving nothing
+    // behind, while something else holds the writes back. A report, when given, is filled for a
+    // refused start.
     static Result<std::unique_ptr<LibraryExport>> start (Library& library, const std::string& target, bool replaceAllowed,
                                                          std::shared_ptr<ExportProgress> progress = nullptr,
                                                          ExportReport* report = nullptr);
@@ -54,16 +54,18 @@ public:
     LibraryExport& operator= (const LibraryExport&) = delete;
     ~LibraryExport();
 
-    // Any one thread, once, between start and finish: VACUUM INTO the partial through a read-only
-    // connection of its own, deleted sessions purged from the copy, synced. A failure or a cancel
-    // removes the partial here, where the removal of a large file holds no window.
+    // Any one thread, once, between start and finish: everything that touches the drive at
+    // length. The partial is claimed beside the target, VACUUM INTO it through a read-only
+    // connection of its own, deleted sessions purged from the copy, synced, checked again against
+    // the target (its locks taken when it is replaced) and put at the target's name. A failure or
+    // a cancel removes the partial here, where the removal of a large file holds no window.
     void copy();
 
     // Owner thread: lets writes in again once the copy no longer reads the library; any time.
     void letWritesIn (Library& library);
 
-    // Owner thread, once copy has returned: puts the copy at the target's name, or reports why
-    // not; nothing is left at the target or as a partial unless the report names it.
+    // Owner thread, once copy has returned (or when it never ran): lets writes in, logs a failure
+    // and tells the outcome; nothing is left as a partial unless the report names it.
     Result<void> finish (Library& library, ExportReport* report = nullptr);
 
     const std::shared_ptr<ExportProgress>& progress() const noexcept { return shared; }
@@ -88,7 +90,8 @@ Result<void> exportLibrary (Library& library, const std::string& target, bool re
 // The pieces of the export, each throwing a Refusal for what it refuses.
 
 // The identity of a file already at the target that may be replaced; none when nothing is there.
-std::optional<FileId> checkTarget (const std::string& target, const Library& library, bool replaceAllowed);
+// The target is refused when it is the library at libraryPath or one this process holds.
+std::optional<FileId> checkTarget (const std::string& target, const std::string& libraryPath, bool replaceAllowed);
 
 // A "-journal", "-wal" or "-shm" file of any kind stands beside the path.
 bool journalBeside (const std::string& path);

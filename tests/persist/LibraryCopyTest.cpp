@@ -389,17 +389,6 @@ TEST_F (LibraryCopy, ACancelAtAnyStepLeavesNoTargetAndNoPartial)
     EXPECT_EQ (integrity (source), "ok");
 }
 
-TEST_F (LibraryCopy, AnExportDroppedBeforeItsFinishLeavesNoPartial)
-{
-    const auto target = (out / "dropped.cablibrary").string();
-    {
-        auto started = LibraryExport::start (library(), target, false);
-        ASSERT_TRUE (started.ok()) << started.failure().message;
-        EXPECT_EQ (namesInOut(), std::vector<std::string> { "dropped.cablibrary.partial" });
-    }
-    EXPECT_TRUE (namesInOut().empty());
-}
-
 TEST (RecentLibraries, PushKeepsFiveMovesAReopenedOneToTheFrontAndComparesTexts)
 {
     using List = std::vector<std::string>;

@@ -320,6 +320,20 @@ TEST_F (ExportInWindow, AnExportRunToItsEndShowsItsBarAndPutsTheCopyInPlace)
     EXPECT_TRUE (copy.ok());
 }
 
+TEST_F (ExportInWindow, AWindowClosedDuringTheCopyStopsItAndLeavesNothing)
+{
+    startExport();
+    // The copy goes on only once the window's end has asked it to stop.
+    std::thread opener ([]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        ReadingGate::open() = true;
+    });
+    main.reset();
+    opener.join();
+    EXPECT_TRUE (namesInOut().empty()) << "neither the copy nor its partial is left";
+}
+
 TEST_F (ExportInWindow, AnExportWhileWritesAreHeldSaysSoAndLeavesNothing)
 {
     vesk::library::Failure why;
