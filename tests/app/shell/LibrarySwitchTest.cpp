@@ -299,6 +299,55 @@ TEST_F (ExportInWindow, TheWindowGoesOnDuringTheCopyAndCancelLeavesNothing)
     EXPECT_EQ (Probe::currentSession (*main)->name, "After the export");
 }
 
+namespace
+{
+// The first component of type T under parent, depth first, that passes the test.
+template <typename T>
+T* findIn (juce::Component& parent, const std::function<bool (T&)>& test = [] (T&) { return true; })
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr && test (*found))
+            return found;
+        if (auto* below = findIn<T> (*child, test))
+            return below;
+    }
+    return nullptr;
+}
+}
+
+TEST_F (ExportInWindow, TheGearsExportOpensTheChooserWhoseSaveStartsTheCopy)
+{
+    // The gear menu's item, then the chooser the window opens, answered with the keys and the mouse.
+    Probe::header (*main).gearMenuChosen (2);
+    juce::FileChooserDialogBox* chooser = nullptr;
+    ASSERT_TRUE (testwait::until ([&chooser]
+    {
+        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
+            chooser = dynamic_cast<juce::FileChooserDialogBox*> (modal);
+        return chooser != nullptr && chooser->isShowing();
+    })) << "the Export library chooser shows";
+    auto* browser = findIn<juce::FileBrowserComponent> (*chooser);
+    ASSERT_NE (browser, nullptr);
+    auto* nameBox = findIn<juce::TextEditor> (*browser, [browser] (juce::TextEditor& box) { return box.getParentComponent() == browser; });
+    ASSERT_NE (nameBox, nullptr);
+    EXPECT_TRUE (nameBox->getText().endsWith (".cablibrary")) << nameBox->getText();
+    ASSERT_TRUE (realinput::click (*nameBox));
+    ASSERT_TRUE (realinput::press (*chooser, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (realinput::type (*chooser, juce::String (target().string())));
+    keepSnapshot (*chooser, "export-chooser");
+    auto* save = findIn<juce::TextButton> (*chooser, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (save, nullptr);
+    ASSERT_TRUE (realinput::click (*save));
+
+    ASSERT_TRUE (testwait::until ([] { return ReadingGate::reached().load(); })) << "the copy runs";
+    EXPECT_TRUE (Probe::exportPanel (*main).isShowing());
+    ReadingGate::open() = true;
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_EQ (namesInOut(), std::vector<std::string> { "copy.cablibrary" });
+    EXPECT_EQ (Probe::sessionStatus (*main).getText(), "The library was exported to " + juce::String (target().string()) + ".");
+}
+
 TEST_F (ExportInWindow, AnExportRunToItsEndShowsItsBarAndPutsTheCopyInPlace)
 {
     startExport();
