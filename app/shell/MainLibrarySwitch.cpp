@@ -180,14 +180,6 @@ void CaptureComponent::exportChosen (const juce::File& chosen)
     {
         showMessage (notExported (target, why, report));
     };
-    // The start-up check reads the whole file and lifts its hold on writes when it ends: the copy
-    // waits for neither, so it is not begun.
-    if (libraryHold.startCheck() == vesk::library::LibraryInUse::StartCheck::running)
-    {
-        refused (vesk::tr ("the library is still being checked - try again when the check is done"), {});
-        return;
-    }
-
     // The copy holds the author as typed and the mixer as it is set; a change that cannot be saved
     // says so itself and does not stop the copy.
     commitAuthor();
