@@ -186,12 +186,21 @@ struct LibraryExport::State
 
 namespace
 {
-// Removes this export's partial, when one stands, and forgets it.
+// Removes this export's partial, when one stands, and forgets it. A journal SQLite left beside it
+// (a copy cut short by a full disk) goes with the partial it belongs to, once that was provably
+// the export's own and is gone.
 void dropPartial (LibraryExport::State& s)
 {
     if (s.partialPath.empty())
         return;
+    const auto left = s.report.partialsLeft.size() + s.report.otherFiles.size();
     cleanupPartial (s.partial, s.partialPath, s.report);
+    std::error_code error;
+    const bool removed = ! fs::exists (fs::symlink_status (s.partialPath, error))
+                         && s.report.partialsLeft.size() + s.report.otherFiles.size() == left;
+    if (const auto journal = s.partialPath + "-journal"; removed && fs::is_regular_file (fs::symlink_status (journal, error)))
+        if (::unlink (journal.c_str()) != 0)
+            s.report.partialsLeft.push_back (journal);
     s.partialPath.clear();
     s.partial.close();
 }

@@ -195,11 +195,17 @@ void vacuumInto (benchmark::State& state, bool cold)
     {
         big.prepare (cold);
         const auto t0 = Clock::now();
+        try
         {
             auto db = sqlite::openFile (big.path, sqlite::OpenMode::readOnly);
             sqlite::Statement copy (db, "VACUUM INTO :file");
             copy.bind (":file", big.copy.string());
             while (copy.step()) {}
+        }
+        catch (const std::exception& e)
+        {
+            state.SkipWithError (e.what());
+            break;
         }
         state.SetIterationTime (seconds (Clock::now() - t0));
     }

@@ -370,7 +370,14 @@ TEST_F (LibraryCopy, ACancelAtAnyStepLeavesNoTargetAndNoPartial)
         const auto progress = running.progress();
         if (c.beforeCopy)
             progress->cancel = true;
-        AtPause::step() = [&c, progress] { if (c.atPause) progress->cancel = true; };
+        // A copy cut short can leave SQLite's journal beside its partial: it goes with the partial.
+        AtPause::step() = [&c, progress, &target]
+        {
+            if (! c.atPause)
+                return;
+            std::ofstream (target + ".partial-journal") << "journal";
+            progress->cancel = true;
+        };
 
         std::thread worker ([&running] { running.copy(); });
         worker.join();
