@@ -132,7 +132,7 @@ void exportOffTheOwnerThread (benchmark::State& state, bool cold)
 {
     auto& big = bigLibrary();
     auto& library = *big.library;
-    double longestWait = 0.0, longestRename = 0.0, copiedGiB = 0.0;
+    double longestWait = 0.0, longestRename = 0.0, copiedGiB = 0.0, copySeconds = 0.0, purgeSeconds = 0.0, syncSeconds = 0.0;
     for (auto _ : state)
     {
         big.prepare (cold);
@@ -155,10 +155,16 @@ void exportOffTheOwnerThread (benchmark::State& state, bool cold)
         std::atomic<bool> copied { false };
         std::thread worker ([&running, &copied] { running.copy(); copied = true; });
         bool renamed = false;
+        double copiedAt = 0.0, purgedAt = 0.0;
         while (! copied.load())
         {
             std::this_thread::sleep_until (last + kTick);
             waited();
+            const auto fraction = running.progress()->fraction.load();
+            if (copiedAt == 0.0 && fraction >= 0.9)
+                copiedAt = seconds (Clock::now() - t0);
+            if (purgedAt == 0.0 && fraction >= 0.95)
+                purgedAt = seconds (Clock::now() - t0);
             if (! renamed && running.progress()->fraction.load() >= 0.45)
             {
                 renamed = true;
@@ -174,7 +180,11 @@ void exportOffTheOwnerThread (benchmark::State& state, bool cold)
         worker.join();
         const auto done = running.finish (library);
         waited();
-        state.SetIterationTime (seconds (Clock::now() - t0));
+        const auto total = seconds (Clock::now() - t0);
+        state.SetIterationTime (total);
+        copySeconds = copiedAt;
+        purgeSeconds = purgedAt - copiedAt;
+        syncSeconds = total - purgedAt;
         if (! done)
         {
             state.SkipWithError (done.failure().message.c_str());
@@ -186,6 +196,11 @@ void exportOffTheOwnerThread (benchmark::State& state, bool cold)
     state.counters["copy_GiB"] = copiedGiB;
     state.counters["wait_ms"] = longestWait * 1000.0;
     state.counters["rename_ms"] = longestRename * 1000.0;
+    // The last run's steps, as the progress told them within a tick: VACUUM INTO, the purge, the
+    // sync and the putting in place.
+    state.counters["vacuum_s"] = copySeconds;
+    state.counters["purge_s"] = purgeSeconds;
+    state.counters["sync_s"] = syncSeconds;
 }
 
 void vacuumInto (benchmark::State& state, bool cold)
