@@ -39,6 +39,7 @@ juce::String failureReason (FailureKind kind)
         case FailureKind::mismatch:   return vesk::tr ("the file does not match this version of the app");
         case FailureKind::locked:     return vesk::tr ("it is open in another Halcyra window, or in another program");
         case FailureKind::permission: return vesk::tr ("the app may not read it there (the permissions of the file or its folder)");
+        case FailureKind::exporting:  return vesk::tr ("the library is being exported - try again when it is done");
         case FailureKind::wrongThread:
         case FailureKind::internal:
         default:                      break;

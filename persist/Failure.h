@@ -24,6 +24,7 @@ enum class FailureKind : std::int32_t
     permission = 10,
     wrongThread = 11,
     internal = 12,
+    exporting = 13,
 };
 
 // Why a file does not suit this version of the application (the sub-code of a mismatch).
@@ -58,7 +59,7 @@ struct Failure
     PlaceProblem placeCode = PlaceProblem::none;
 };
 
-// The sentence of a kind; any value outside 0 to 10 reads "an error in the program".
+// The sentence of a kind; 11, 12 and any value outside 0 to 13 read "an error in the program".
 juce::String failureReason (FailureKind kind);
 
 // What the user reads: action, ": ", the kind's sentence and ".".

@@ -13,6 +13,7 @@
 #include "app/session/SessionTab.h"
 #include "app/shell/AppHeader.h"
 #include "app/shell/EngineLink.h"
+#include "app/shell/ExportPanel.h"
 #include "app/shell/FreeSpace.h"
 #include "app/shell/MicSlot.h"
 #include "app/shell/SetupPanel.h"
@@ -36,6 +37,7 @@
 #include "report/SessionReport.h"
 #include "persist/CapturedTake.h"
 #include "persist/DeletedSessions.h"
+#include "persist/LibraryCopy.h"
 #include "persist/LibraryInUse.h"
 #include "persist/MixList.h"
 #include "persist/NameLimit.h"
@@ -221,6 +223,28 @@ private:
 
     void exportLibrary();
     void exportChosen (const juce::File& chosen);
+    // An export under way: its steps, the thread of its copy, the panel's ticks, where the copy
+    // goes and the status to put back. Its end cancels the copy and joins the thread, so the
+    // record never goes while the copy runs.
+    struct RunningExport : private juce::Timer
+    {
+        std::unique_ptr<vesk::library::transfer::LibraryExport> job;
+        std::thread worker;
+        juce::File target;
+        SavedStatus saved;
+        std::function<void()> onTick;
+
+        void startTicking() { startTimerHz (30); }
+        void timerCallback() override { if (onTick) onTick(); }
+        ~RunningExport() override;
+    };
+    // The panel's tick: the bar follows the copy, and writes go in again once it no longer reads.
+    void followLibraryExport();
+    // The copy's thread has ended: the copy is put in place, or what stopped it is told.
+    void endLibraryExport();
+    void placeExportPanel();
+    // True, with the reason shown, while an export runs.
+    bool refuseWhileExporting();
     void openAnotherLibrary();
     // The "Open another library" chooser; its answer, a file or none, is deferred (later) to then.
     void chooseLibraryFile (std::function<void (const juce::File&)> then);
@@ -742,6 +766,9 @@ private:
 
     vesk::ui::OwnedAlert libraryBox;
     std::unique_ptr<juce::FileChooser> libraryChooser;
+    // After the library in use, so an export's copy is stopped before the library goes.
+    std::unique_ptr<RunningExport> libraryExport;
+    vesk::ui::ExportPanel exportPanel;
 
     // The take in view (for the Mix page).
     double takeSpeakerInches = 12.0;

@@ -361,5 +361,6 @@ void CaptureComponent::resized()
     pages.setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
     layoutHeaderStrip();
     packOpenPanel.setBounds (getLocalBounds());
+    placeExportPanel();
 }
 

@@ -40,6 +40,14 @@ vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checkBe
     return std::make_shared<transfer::Checked> (std::move (checked).value());
 }
 
+// The box's text for an export that did not happen, with what it could not tidy away.
+juce::String notExported (const juce::File& target, const juce::String& why, const vesk::library::transfer::ExportReport& report)
+{
+    return korvell::appkit::i18n::fill (vesk::tr ("The library was not exported: {why}.\n\n{file}"),
+                                        { { "why", why }, { "file", target.getFullPathName() } })
+           + vesk::librarywords::leftoverNotes (report, "\n\n");
+}
+
 std::unique_ptr<juce::AlertWindow> question (const juce::String& message, juce::MessageBoxIconType icon,
                                              const juce::String& yes, juce::Component* associated)
 {
@@ -126,13 +134,13 @@ bool CaptureComponent::refuseWhileDialogOpen()
 
 bool CaptureComponent::refuseSwitch()
 {
-    return ! hasLibrary() || refuseWhileCapturing() || refuseWhileRecordingDi() || refuseWhileDialogOpen();
+    return ! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting() || refuseWhileRecordingDi() || refuseWhileDialogOpen();
 }
 
 //==============================================================================
 void CaptureComponent::exportLibrary()
 {
-    if (! hasLibrary() || refuseWhileCapturing())
+    if (! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting())
         return;
 
     const auto proposed = vesk::userFolder (juce::File::userDocumentsDirectory)
@@ -148,14 +156,18 @@ void CaptureComponent::exportLibrary()
     });
 }
 
+bool CaptureComponent::refuseWhileExporting()
+{
+    if (libraryExport == nullptr)
+        return false;
+    showMessage (vesk::tr ("The library is being exported: wait for it to finish, or cancel it."));
+    return true;
+}
+
 void CaptureComponent::exportChosen (const juce::File& chosen)
 {
-    if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing())
+    if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting())
         return;
-    // The copy holds the author as typed and the mixer as it is set; a change that cannot be saved
-    // says so itself and does not stop the copy.
-    commitAuthor();
-    flushMix();
 
     // Only a name the chooser confirmed may replace a file: one the program extended never was.
     const bool known = chosen.hasFileExtension (".cablibrary;db");
@@ -164,20 +176,117 @@ void CaptureComponent::exportChosen (const juce::File& chosen)
     std::error_code error;
     const bool replaceAllowed = known && std::filesystem::exists (std::filesystem::symlink_status (path, error));
 
-    const auto saved = saveStatus();
-    showStatusNow (vesk::tr ("Exporting the library..."));
-    juce::MouseCursor::showWaitCursor();
-    vesk::library::transfer::ExportReport report;
-    const auto done = vesk::library::transfer::exportLibrary (libraryHold.store()->library, path, replaceAllowed, &report);
-    juce::MouseCursor::hideWaitCursor();
+    const auto refused = [this, &target] (const juce::String& why, const vesk::library::transfer::ExportReport& report)
+    {
+        showMessage (notExported (target, why, report));
+    };
+    // The copy holds the author as typed and the mixer as it is set; a change that cannot be saved
+    // says so itself and does not stop the copy.
+    commitAuthor();
+    flushMix();
 
+    auto running = std::make_unique<RunningExport>();
+    running->target = target;
+    running->saved = saveStatus();
+    vesk::library::transfer::ExportReport report;
+    auto started = vesk::library::transfer::LibraryExport::start (libraryHold.store()->library, path, replaceAllowed, nullptr, &report);
+    if (! started)
+    {
+        refused (vesk::librarywords::exportFailureReason (started.failure()), report);
+        return;
+    }
+    running->job = std::move (started).value();
+
+    // The copy runs on a thread of its own; the window goes on, its writes refused at once
+    // until the copy no longer reads the library.
+    juce::WeakReference<CaptureComponent> weak (this);
+    try
+    {
+        running->worker = std::thread ([weak, job = running->job.get()]
+        {
+            job->copy();
+            juce::MessageManager::callAsync ([weak]
+            {
+                if (auto* self = weak.get())
+                    self->endLibraryExport();
+            });
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the export ends here, its partial and its hold on writes let go.
+        running->job->progress()->cancel = true;
+        (void) running->job->finish (libraryHold.store()->library);
+        refused (vesk::library::failureReason (vesk::library::FailureKind::internal), {});
+        return;
+    }
+
+    showStatusNow (vesk::tr ("Exporting the library..."));
+    if (exportPanel.getParentComponent() == nullptr)
+        addChildComponent (exportPanel);
+    exportPanel.onCancel = [this]
+    {
+        if (libraryExport != nullptr)
+            libraryExport->job->progress()->cancel = true;
+    };
+    placeExportPanel();
+    exportPanel.begin (target.getFileName());
+    running->onTick = [this] { followLibraryExport(); };
+    running->startTicking();
+    libraryExport = std::move (running);
+}
+
+CaptureComponent::RunningExport::~RunningExport()
+{
+    stopTimer();
+    if (job != nullptr)
+        job->progress()->cancel = true;
+    if (worker.joinable())
+        worker.join();
+}
+
+void CaptureComponent::placeExportPanel()
+{
+    using Panel = vesk::ui::ExportPanel;
+    constexpr int kMargin = 16;
+    exportPanel.setBounds (std::max (0, getWidth() - Panel::kCardWidth - kMargin), std::min (getHeight(), kHeaderHeight) + kMargin,
+                           Panel::kCardWidth, Panel::kCardHeight);
+}
+
+void CaptureComponent::followLibraryExport()
+{
+    if (libraryExport == nullptr)
+        return;
+    exportPanel.setFraction (libraryExport->job->progress()->fraction.load());
+    if (hasLibrary())
+        libraryExport->job->letWritesIn (libraryHold.store()->library);
+}
+
+void CaptureComponent::endLibraryExport()
+{
+    if (libraryExport == nullptr)
+        return;
+    auto running = std::exchange (libraryExport, nullptr);
+    if (running->worker.joinable())
+        running->worker.join();
+    exportPanel.setVisible (false);
+
+    vesk::library::transfer::ExportReport report;
+    const auto done = hasLibrary() ? running->job->finish (libraryHold.store()->library, &report)
+                                   : vesk::library::Result<void> (vesk::library::failureOf (vesk::library::FailureKind::gone,
+                                                                                            "The library was not exported", "no library is open"));
+    const auto& target = running->target;
     using korvell::appkit::i18n::fill;
+    if (! done && report.cancelled)
+    {
+        restoreStatus (running->saved);
+        showStatusNow (vesk::tr ("The export was cancelled: nothing was left of it.") + vesk::librarywords::leftoverNotes (report, " "));
+        return;
+    }
     if (! done)
     {
-        restoreStatus (saved);
-        showMessage (fill (vesk::tr ("The library was not exported: {why}.\n\n{file}"),
-                           { { "why", vesk::librarywords::exportFailureReason (done.failure()) }, { "file", target.getFullPathName() } })
-                     + vesk::librarywords::leftoverNotes (report, "\n\n"));
+        restoreStatus (running->saved);
+        showMessage (notExported (target, vesk::librarywords::exportFailureReason (done.failure()), report));
         return;
     }
     const auto text = report.confirmed

@@ -23,7 +23,8 @@ TEST (FailureReason, EveryKindReadsItsSentence)
         { 10, "the app may not read it there (the permissions of the file or its folder)" },
         { 11, "an error in the program" },
         { 12, "an error in the program" },
-        { 13, "an error in the program" },
+        { 13, "the library is being exported - try again when it is done" },
+        { 14, "an error in the program" },
         { -1, "an error in the program" },
     };
     for (const auto& c : cases)

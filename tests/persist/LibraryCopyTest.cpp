@@ -7,6 +7,8 @@
 #include "persist/RecentLibraries.h"
 
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -267,6 +269,131 @@ TEST_F (LibraryCopy, AFailedCopyRemovesItsOwnPartialOnly)
     cleanupPartial (swapped, partial, report);
     EXPECT_TRUE (fs::exists (partial));
     EXPECT_EQ (report.otherFiles, std::vector<std::string> { partial });
+}
+
+namespace
+{
+// Renames the first session through the library's guard, as the window's rename does.
+Result<void> renameFirst (Library& library, const std::string& name)
+{
+    return library.guard ("The session was not renamed", [&]
+    {
+        sqlite::Statement rename (library.db, "UPDATE session SET name = :name WHERE id = (SELECT min (id) FROM session)");
+        rename.bind (":name", name);
+        rename.stepDone();
+    });
+}
+
+// The export's pause: runs a test's step on the copy's own thread, once the copy is purged.
+struct AtPause
+{
+    static std::function<void()>& step() { static std::function<void()> s; return s; }
+    static void run (const std::string&) { if (step()) step()(); }
+};
+}
+
+TEST_F (LibraryCopy, WritesHeldByAnotherReasonRefuseTheExportBeforeAnyPartialIsMade)
+{
+    Failure why;
+    why.kind = FailureKind::busy;
+    why.message = "the library is still being checked; try again";
+    ASSERT_TRUE (library().holdWrites (why).ok());
+    const auto target = (out / "held.cablibrary").string();
+
+    // In one call and in three steps alike.
+    for (const bool stepped : { false, true })
+    {
+        ExportReport report;
+        const auto done = stepped ? [&]
+        {
+            auto started = LibraryExport::start (library(), target, false, nullptr, &report);
+            return started ? Result<void> {} : Result<void> (started.failure());
+        }() : exportLibrary (library(), target, false, &report);
+        ASSERT_FALSE (done.ok()) << stepped;
+        EXPECT_EQ (done.failure().message, "The library was not exported: the library is still being checked; try again") << stepped;
+        EXPECT_FALSE (report.confirmed);
+        EXPECT_TRUE (report.partialsLeft.empty() && report.otherFiles.empty());
+        EXPECT_TRUE (namesInOut().empty()) << "neither a target nor an empty partial is left";
+        // The hold the export met is still the same one.
+        ASSERT_TRUE (library().writesHeld().has_value());
+        EXPECT_EQ (library().writesHeld()->message, why.message);
+    }
+
+    // Once the hold is lifted, the export goes through.
+    ASSERT_TRUE (library().releaseWrites().ok());
+    ASSERT_TRUE (exportLibrary (library(), target, false).ok());
+    EXPECT_EQ (namesInOut(), std::vector<std::string> { "held.cablibrary" });
+}
+
+TEST_F (LibraryCopy, AWriteDuringTheCopyIsRefusedAtOnceInItsOwnWordsAndGoesInAfterwards)
+{
+    const auto target = (out / "stepped.cablibrary").string();
+    auto started = LibraryExport::start (library(), target, false);
+    ASSERT_TRUE (started.ok()) << started.failure().message;
+    auto& running = *started.value();
+
+    // Reads go on; a write is refused in the export's words, not held until the copy ends.
+    const auto refused = renameFirst (library(), "During the copy");
+    ASSERT_FALSE (refused.ok());
+    EXPECT_EQ (refused.failure().kind, FailureKind::exporting);
+    EXPECT_EQ (refused.failure().message, "The session was not renamed: the library is being exported; try again when it is done");
+    EXPECT_EQ (failureReason (refused.failure().kind), "the library is being exported - try again when it is done");
+
+    std::thread worker ([&running] { running.copy(); });
+    worker.join();
+    EXPECT_TRUE (running.progress()->sourceRead.load());
+    running.letWritesIn (library());
+    EXPECT_TRUE (renameFirst (library(), "After the copy").ok()) << "writes go in once the copy no longer reads the file";
+
+    ExportReport report;
+    const auto done = running.finish (library(), &report);
+    ASSERT_TRUE (done.ok()) << done.failure().message;
+    EXPECT_FALSE (library().writesHeld().has_value());
+    EXPECT_EQ (running.progress()->fraction.load(), 1.0);
+    EXPECT_EQ (namesInOut(), std::vector<std::string> { "stepped.cablibrary" });
+    EXPECT_EQ (integrity (target), "ok");
+    EXPECT_EQ (scalar (target, "SELECT count (*) AS v FROM session"), 2);
+    EXPECT_EQ (scalar (target, "SELECT count (*) AS v FROM session WHERE name = 'During the copy' OR name = 'After the copy'"), 0)
+        << "the copy is the library as it stood when the export began";
+}
+
+TEST_F (LibraryCopy, ACancelAtAnyStepLeavesNoTargetAndNoPartial)
+{
+    const auto target = (out / "cancelled.cablibrary").string();
+    const auto saved = detail::replaceExportPause (&AtPause::run);
+    struct Case { const char* when; bool beforeCopy; bool atPause; };
+    for (const auto& c : { Case { "before the copy reads a page", true, false }, Case { "once the copy is purged", false, true } })
+    {
+        auto started = LibraryExport::start (library(), target, false);
+        ASSERT_TRUE (started.ok()) << started.failure().message;
+        auto& running = *started.value();
+        const auto progress = running.progress();
+        if (c.beforeCopy)
+            progress->cancel = true;
+        // A copy cut short can leave SQLite's journal beside its partial: it goes with the partial.
+        AtPause::step() = [&c, progress, &target]
+        {
+            if (! c.atPause)
+                return;
+            std::ofstream (target + ".partial-journal") << "journal";
+            progress->cancel = true;
+        };
+
+        std::thread worker ([&running] { running.copy(); });
+        worker.join();
+        EXPECT_TRUE (namesInOut().empty()) << c.when << ": the copy's own thread removed the partial";
+        ExportReport report;
+        const auto done = running.finish (library(), &report);
+        ASSERT_FALSE (done.ok()) << c.when;
+        EXPECT_TRUE (report.cancelled) << c.when;
+        EXPECT_TRUE (report.partialsLeft.empty() && report.otherFiles.empty()) << c.when;
+        EXPECT_TRUE (namesInOut().empty()) << c.when;
+        EXPECT_FALSE (library().writesHeld().has_value()) << c.when;
+    }
+    AtPause::step() = {};
+    detail::replaceExportPause (saved);
+    EXPECT_TRUE (renameFirst (library(), "Written after").ok());
+    EXPECT_EQ (integrity (source), "ok");
 }
 
 TEST (RecentLibraries, PushKeepsFiveMovesAReopenedOneToTheFrontAndComparesTexts)

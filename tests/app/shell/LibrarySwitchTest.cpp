@@ -2,9 +2,15 @@
 
 #include "model/Settings.h"
 #include "persist/LaunchThread.h"
+#include "persist/LibraryCopy.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
 #include "persist/SessionReads.h"
+#include "tests/app/shell/Snapshot.h"
+#include "tests/support/RealInput.h"
+
+#include <atomic>
+#include <thread>
 
 // Switching to another library, its copies and the recent list, in a window.
 namespace
@@ -157,6 +163,7 @@ TEST_F (LibrarySwitch, AnEditThatCannotBeSavedFirstAsksAndOneThatCanIsSavedBefor
 TEST_F (LibrarySwitch, ExportWritesTheCopyAndAnUnconfirmedNameNeverReplacesAFile)
 {
     Probe::exportTo (*main, juce::File (juce::String ((data / "copy").string())));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
     const auto copy = data / "copy.cablibrary";
     ASSERT_TRUE (fs::exists (copy));
     EXPECT_FALSE (fs::exists (data / "copy.cablibrary.partial"));
@@ -174,6 +181,222 @@ TEST_F (LibrarySwitch, ExportWritesTheCopyAndAnUnconfirmedNameNeverReplacesAFile
     Probe::exportTo (*main, juce::File (juce::String (Probe::libraryPath (*main))));
     EXPECT_TRUE (waitForBox().startsWith ("The library was not exported: it is the library in use - choose another name."));
     answerBox (0);
+}
+
+namespace
+{
+// Holds the export's copy while it reads the library, until the test lets it go on.
+struct ReadingGate
+{
+    static std::atomic<bool>& reached() { static std::atomic<bool> r { false }; return r; }
+    static std::atomic<bool>& open() { static std::atomic<bool> o { false }; return o; }
+    static void wait (const std::string&)
+    {
+        reached() = true;
+        while (! open())
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+};
+
+// An export in a window on the screen, its copy held by the gate while it reads the library.
+class ExportInWindow : public LibrarySwitch
+{
+protected:
+    void SetUp() override
+    {
+        LibrarySwitch::SetUp();
+        if (HasFatalFailure())
+            return;
+        main->setSize (1280, 800);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        Probe::pages (*main).show (CaptureComponent::sessionPage);
+        // The form fills in its defaults and saves them as the page first shows.
+        ASSERT_TRUE (testwait::throughQueue());
+        // Enough for the copy to write its file as it goes: 400 deleted sessions with 16 kB of notes each.
+        Probe::library (*main).db.exec (
+            "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO session (name, author, distance_unit_id, notes, deleted_at) "
+            "SELECT 'Old ' || i, 'Ann', (SELECT id FROM length_unit WHERE code = 'cm'), hex (randomblob (8000)), 1700000000000 FROM n");
+        ReadingGate::reached() = false;
+        ReadingGate::open() = false;
+        saved = vesk::library::transfer::detail::replaceReadingPause (&ReadingGate::wait);
+        out = data / "out";
+        fs::create_directories (out);
+    }
+
+    void TearDown() override
+    {
+        ReadingGate::open() = true;
+        LibrarySwitch::TearDown();
+        vesk::library::transfer::detail::replaceReadingPause (saved);
+    }
+
+    // Starts the export as the chooser's answer does and waits until its copy reads the library.
+    void startExport()
+    {
+        Probe::exportTo (*main, juce::File (juce::String (target().string())));
+        ASSERT_TRUE (Probe::exportRunning (*main));
+        ASSERT_TRUE (testwait::until ([] { return ReadingGate::reached().load(); }));
+    }
+
+    void renameTo (const juce::String& typed)
+    {
+        auto& label = Probe::sessionTab (*main).nameLabel;
+        ASSERT_TRUE (realinput::click (label));
+        ASSERT_TRUE (testwait::until ([&label] { return label.isBeingEdited(); }));
+        ASSERT_TRUE (realinput::type (*main, typed, juce::KeyPress::returnKey));
+    }
+
+    std::vector<std::string> namesInOut() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator (out))
+            names.push_back (entry.path().filename().string());
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+
+    fs::path target() const { return out / "copy.cablibrary"; }
+
+    vesk::library::transfer::detail::ExportPause saved = nullptr;
+    fs::path out;
+};
+}
+
+TEST_F (ExportInWindow, TheWindowGoesOnDuringTheCopyAndCancelLeavesNothing)
+{
+    const auto before = Probe::currentSession (*main)->name;
+    startExport();
+    auto& panel = Probe::exportPanel (*main);
+    ASSERT_TRUE (panel.isShowing());
+    EXPECT_EQ (panel.fileName.getText(), "copy.cablibrary");
+    EXPECT_EQ (Probe::sessionStatus (*main).getText(), "Exporting the library...");
+    keepSnapshot (*main, "export-running");
+
+    // A rename typed during the copy is answered at once, in the export's words.
+    renameTo ("Typed during the copy");
+    EXPECT_EQ (Probe::sessionStatus (*main).getText(),
+               "The session was not renamed: the library is being exported - try again when it is done.");
+    EXPECT_EQ (Probe::currentSession (*main)->name, before);
+    EXPECT_EQ (Probe::sessionTab (*main).nameLabel.getText(), juce::String (before)) << "the stored name comes back";
+
+    ASSERT_TRUE (realinput::click (panel.cancelButton));
+    EXPECT_FALSE (panel.cancelButton.isEnabled());
+    EXPECT_EQ (panel.cancelButton.getButtonText(), "Stopping...");
+    keepSnapshot (*main, "export-stopping");
+    ReadingGate::open() = true;
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (Probe::sessionStatus (*main).getText(), "The export was cancelled: nothing was left of it.");
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr) << "a cancel asks nothing";
+    EXPECT_TRUE (namesInOut().empty()) << "neither the copy nor its partial is left";
+    keepSnapshot (*main, "export-cancelled");
+
+    // Writes go in again.
+    renameTo ("After the export");
+    EXPECT_EQ (Probe::currentSession (*main)->name, "After the export");
+}
+
+namespace
+{
+// The first component of type T under parent, depth first, that passes the test.
+template <typename T>
+T* findIn (juce::Component& parent, const std::function<bool (T&)>& test = [] (T&) { return true; })
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr && test (*found))
+            return found;
+        if (auto* below = findIn<T> (*child, test))
+            return below;
+    }
+    return nullptr;
+}
+}
+
+TEST_F (ExportInWindow, TheGearsExportOpensTheChooserWhoseSaveStartsTheCopy)
+{
+    // The gear menu's item, then the chooser the window opens, answered with the keys and the mouse.
+    Probe::header (*main).gearMenuChosen (2);
+    juce::FileChooserDialogBox* chooser = nullptr;
+    ASSERT_TRUE (testwait::until ([&chooser]
+    {
+        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
+            chooser = dynamic_cast<juce::FileChooserDialogBox*> (modal);
+        return chooser != nullptr && chooser->isShowing();
+    })) << "the Export library chooser shows";
+    auto* browser = findIn<juce::FileBrowserComponent> (*chooser);
+    ASSERT_NE (browser, nullptr);
+    auto* nameBox = findIn<juce::TextEditor> (*browser, [browser] (juce::TextEditor& box) { return box.getParentComponent() == browser; });
+    ASSERT_NE (nameBox, nullptr);
+    EXPECT_TRUE (nameBox->getText().endsWith (".cablibrary")) << nameBox->getText();
+    ASSERT_TRUE (realinput::click (*nameBox));
+    ASSERT_TRUE (realinput::press (*chooser, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (realinput::type (*chooser, juce::String (target().string())));
+    keepSnapshot (*chooser, "export-chooser");
+    auto* save = findIn<juce::TextButton> (*chooser, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (save, nullptr);
+    ASSERT_TRUE (realinput::click (*save));
+
+    ASSERT_TRUE (testwait::until ([] { return ReadingGate::reached().load(); })) << "the copy runs";
+    EXPECT_TRUE (Probe::exportPanel (*main).isShowing());
+    ReadingGate::open() = true;
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_EQ (namesInOut(), std::vector<std::string> { "copy.cablibrary" });
+    EXPECT_EQ (Probe::sessionStatus (*main).getText(), "The library was exported to " + juce::String (target().string()) + ".");
+}
+
+TEST_F (ExportInWindow, AnExportRunToItsEndShowsItsBarAndPutsTheCopyInPlace)
+{
+    startExport();
+    auto& panel = Probe::exportPanel (*main);
+    ASSERT_TRUE (testwait::until ([&panel] { return panel.progress > 0.0; })) << "the bar follows the copy";
+    EXPECT_LT (panel.progress, 1.0);
+    // A second export waits for this one.
+    Probe::exportTo (*main, juce::File (juce::String ((out / "second.cablibrary").string())));
+    EXPECT_EQ (waitForBox(), "The library is being exported: wait for it to finish, or cancel it.");
+    answerBox (0);
+
+    ReadingGate::open() = true;
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (namesInOut(), std::vector<std::string> { "copy.cablibrary" });
+    EXPECT_EQ (Probe::sessionStatus (*main).getText(), "The library was exported to " + juce::String (target().string()) + ".");
+    keepSnapshot (*main, "export-done");
+    auto copy = vesk::library::transfer::open (target().string(), vesk::library::transfer::OpenMode::chosen, [] (const std::string&) {});
+    EXPECT_TRUE (copy.ok());
+}
+
+TEST_F (ExportInWindow, AWindowClosedDuringTheCopyStopsItAndLeavesNothing)
+{
+    startExport();
+    // The copy goes on only once the window's end has asked it to stop.
+    std::thread opener ([]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        ReadingGate::open() = true;
+    });
+    main.reset();
+    opener.join();
+    EXPECT_TRUE (namesInOut().empty()) << "neither the copy nor its partial is left";
+}
+
+TEST_F (ExportInWindow, AnExportWhileWritesAreHeldSaysSoAndLeavesNothing)
+{
+    vesk::library::Failure why;
+    why.kind = vesk::library::FailureKind::busy;
+    why.message = "the library is still being checked; try again";
+    ASSERT_TRUE (Probe::library (*main).holdWrites (why).ok());
+    Probe::exportTo (*main, juce::File (juce::String (target().string())));
+    EXPECT_FALSE (Probe::exportRunning (*main));
+    EXPECT_TRUE (waitForBox().startsWith ("The library was not exported: "));
+    answerBox (0);
+    EXPECT_TRUE (namesInOut().empty()) << "no empty partial, no target";
+    EXPECT_FALSE (ReadingGate::reached().load());
+    EXPECT_EQ (Probe::library (*main).writesHeld()->message, why.message) << "the hold it met is left as it was";
 }
 
 namespace

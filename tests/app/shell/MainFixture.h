@@ -121,6 +121,8 @@ struct CaptureComponentProbe
     static void askToSwitch (CaptureComponent& c, const std::string& path) { c.askToSwitch (path); }
     static void useLibrary (CaptureComponent& c, const std::string& path) { c.useLibrary (path); }
     static void exportTo (CaptureComponent& c, const juce::File& chosen) { c.exportChosen (chosen); }
+    static auto& exportPanel (CaptureComponent& c) { return c.exportPanel; }
+    static bool exportRunning (CaptureComponent& c) { return c.libraryExport != nullptr; }
     static auto recentMenu (CaptureComponent& c) { return c.recentForMenu(); }
     static void openRecent (CaptureComponent& c, int index) { c.openRecentLibrary (index); }
     // The recent check has finished and looked at the list as it is now.
