@@ -77,7 +77,10 @@ target_compile_definitions(halcyra_sqlite PRIVATE
   SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_DQS=0
   SQLITE_DEFAULT_FOREIGN_KEYS=1
-  SQLITE_DEFAULT_RECURSIVE_TRIGGERS=0)
+  SQLITE_DEFAULT_RECURSIVE_TRIGGERS=0
+  # Without it a connection that meets another's lock sleeps in whole seconds, so a write that
+  # meets a read of a few milliseconds waits up to a second.
+  HAVE_USLEEP=1)
 target_compile_options(halcyra_sqlite PRIVATE -w)
 if(HALCYRA_FUZZ)
   target_compile_options(halcyra_sqlite PRIVATE "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt")
