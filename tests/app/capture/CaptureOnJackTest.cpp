@@ -4,6 +4,8 @@
 #include "tests/support/RealInput.h"
 
 #include "app/capture/ProblemsPanel.h"
+#include "app/shell/MainWindow.h"
+#include "tests/support/WindowClose.h"
 
 // The Capture page in a window on a private JACK server, its outputs patched back into its
 // inputs through a gain knob, driven by clicks posted to the window: the noise while a sweep
@@ -17,10 +19,9 @@ protected:
     void SetUp() override
     {
         OnJack::SetUp();
-        main->setSize (1280, 800);
-        main->addToDesktop (0);
-        main->setVisible (true);
-        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        showMain();
+        if (HasFatalFailure())
+            return;
         openJack();
         useThisDevice();
         knob = std::make_unique<InputGain>();
@@ -43,6 +44,15 @@ protected:
     {
         OnJack::TearDown();
         knob.reset();
+    }
+
+    // The main component on the desktop, as the window holds it.
+    virtual void showMain()
+    {
+        main->setSize (1280, 800);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
     }
 
     // Setup's "Use this device": the device in use becomes the one a capture runs on.
@@ -103,6 +113,61 @@ protected:
     }
 
     std::unique_ptr<InputGain> knob;
+};
+
+// The main window as the application opens it, closed as the window manager closes it when the
+// user presses its close button; what quitting would do is counted instead.
+class CaptureWindowOnJack : public CaptureOnJack
+{
+protected:
+    void showMain() override
+    {
+        // The window makes its own main component on the same library; the fixture's goes first.
+        main.reset();
+        window = std::make_unique<MainWindow> (libraryPath());
+        window->quit = [this] { ++quits; };
+        main.reset (window->captureComponent());
+        ASSERT_NE (main, nullptr);
+        Probe::tick (*main);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    }
+
+    void TearDown() override
+    {
+        // The window owns its component.
+        (void) main.release();
+        window.reset();
+        CaptureOnJack::TearDown();
+    }
+
+    void pressClose()
+    {
+        ASSERT_NE (window->getPeer(), nullptr);
+        const int before = quits;
+        ASSERT_TRUE (windowclose::send (window->getPeer()->getNativeHandle()));
+        // The server hands the message back to the framework's own connection.
+        ASSERT_TRUE (testwait::until ([this, before] { return quits > before || Probe::quitWindow (*main) != nullptr; }));
+    }
+
+    // The box's title and message, which it keeps in a label for screen readers.
+    static juce::String messageOf (juce::AlertWindow& box)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label->getText();
+        return {};
+    }
+
+    static juce::Button* buttonOf (juce::AlertWindow& box, const juce::String& text)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+        return nullptr;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    int quits = 0;
 };
 }
 
@@ -196,4 +261,45 @@ TEST_F (CaptureOnJack, ALevelLineGoesWithTheNoiseAndTheCaptureLineWithTheSweep)
     keepSnapshot (*main, "capture-replace-question");
     answer (replace, 2);
     EXPECT_EQ (tab().status.getText(), "Capture discarded - Take 1 kept unchanged.");
+}
+
+TEST_F (CaptureWindowOnJack, ClosingTheWindowDuringASweepAsksFirstAndCancelKeepsTheCapture)
+{
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main)) << tab().status.getText();
+
+    pressClose();
+    EXPECT_EQ (quits, 0) << "a running capture is not lost without a word";
+    auto* box = Probe::quitWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getParentComponent(), main.get()) << "the quit question's own box, inside the window";
+    EXPECT_EQ (messageOf (*box), "Quit. A capture is running: quit and lose it?");
+    ASSERT_NE (buttonOf (*box, "Quit"), nullptr);
+    ASSERT_NE (buttonOf (*box, "Cancel"), nullptr);
+    EXPECT_EQ (box->getNumButtons(), 2);
+    keepSnapshot (*window, "capture-close-during-sweep");
+
+    juce::Component::SafePointer<juce::AlertWindow> asked (box);
+    ASSERT_TRUE (realinput::click (*buttonOf (*box, "Cancel")));
+    ASSERT_TRUE (testwait::until ([&asked] { return asked == nullptr; }));
+    EXPECT_EQ (quits, 0);
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u) << "the capture went on and was saved";
+
+    // With the take saved nothing is lost: the close quits at once.
+    pressClose();
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (Probe::quitWindow (*main), nullptr);
+
+    // Another sweep, and this time the user quits.
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main));
+    pressClose();
+    box = Probe::quitWindow (*main);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (realinput::click (*buttonOf (*box, "Quit")));
+    EXPECT_EQ (quits, 2);
 }
