@@ -303,3 +303,41 @@ TEST_F (CaptureWindowOnJack, ClosingTheWindowDuringASweepAsksFirstAndCancelKeeps
     ASSERT_TRUE (realinput::click (*buttonOf (*box, "Quit")));
     EXPECT_EQ (quits, 2);
 }
+
+TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
+{
+    auto& card = tab().cards[0];
+    // Once the noise stops the idle meters fall with the quiet inputs: nothing holds them up.
+    setLevels();
+    EXPECT_GT (card.meter.level, -30.0f);
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f && card.levelText.getText() == juce::String::fromUTF8 ("\xe2\x80\x94"); }, 6000))
+        << card.meter.level << " " << card.levelText.getText();
+    keepSnapshot (*main, "capture-meters-after-noise");
+
+    // An input that brings back almost nothing reads the floor, as the meters do.
+    knob->gain.store (1e-42f);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_EQ (card.placeNote.getText(), "peak -120.0 dBFS");
+    EXPECT_TRUE (Probe::status (*main).contains ("(peak -120.0 dBFS, snr ")) << Probe::status (*main);
+    keepSnapshot (*main, "capture-silent-input-floor");
+
+    // A new sweep: the last take's peaks go while the live meters measure this one.
+    knob->gain.store (0.4f);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main));
+    EXPECT_FALSE (card.placeNote.isVisible()) << card.placeNote.getText();
+    EXPECT_TRUE (card.placeNote.getText().isEmpty()) << card.placeNote.getText();
+    keepSnapshot (*main, "capture-sweep-without-last-peaks");
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::takes (*main).empty(); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_TRUE (card.placeNote.getText().startsWith ("peak -")) << card.placeNote.getText();
+
+    // The device goes while the noise plays: the meters fall with nothing left to measure.
+    ASSERT_TRUE (testwait::until ([this] { return tab().noiseButton.isEnabled(); }));
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level > -30.0f; })) << card.meter.level;
+    Probe::devices (*main).closeAudioDevice();
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, 6000)) << card.meter.level;
+}
