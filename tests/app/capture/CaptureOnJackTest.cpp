@@ -4,6 +4,7 @@
 #include "tests/support/RealInput.h"
 
 #include "app/capture/ProblemsPanel.h"
+#include "app/capture/StatusRows.h"
 #include "app/shell/MainWindow.h"
 #include "tests/support/WindowClose.h"
 
@@ -98,6 +99,21 @@ protected:
                 if (dynamic_cast<ProblemsPanel*> (window->getContentComponent()) != nullptr)
                     return window;
         return nullptr;
+    }
+
+    // A click on the status opens its reasons panel.
+    ProblemsPanel* openReasons()
+    {
+        EXPECT_TRUE (realinput::click (tab().status));
+        EXPECT_TRUE (testwait::until ([] { return problemsWindow() != nullptr; }));
+        auto* window = problemsWindow();
+        return window != nullptr ? dynamic_cast<ProblemsPanel*> (window->getContentComponent()) : nullptr;
+    }
+
+    void closeReasons (ProblemsPanel& panel)
+    {
+        ASSERT_TRUE (realinput::click (panel.okButton));
+        ASSERT_TRUE (testwait::until ([] { return problemsWindow() == nullptr; }));
     }
 
     // Each row of the status in the font it is drawn in fits the label's width.
@@ -205,7 +221,7 @@ TEST_F (CaptureOnJack, TheNoiseWaitsWhileASweepPlaysAndARejectedCaptureSaysWhy)
         reason = reason.trim();
     EXPECT_TRUE (reasons[0].startsWith ("mic1 (in1): ")) << reasons[0];
     EXPECT_TRUE (reasons[1].startsWith ("mic2 (in2): ")) << reasons[1];
-    EXPECT_EQ (tab().status.getText(), "REJECTED - whole set (retake is cheap):\n" + reasons[0] + "  (1 more: click to see it)");
+    EXPECT_EQ (tab().status.getText(), "REJECTED - whole set (retake is cheap):\n" + reasons[0] + "  (+1 more: click to see all)");
     expectStatusUncut();
     main->repaint();
     keepSnapshot (*main, "capture-rejected-status");
@@ -340,4 +356,73 @@ TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
     ASSERT_TRUE (testwait::until ([&card] { return card.meter.level > -30.0f; })) << card.meter.level;
     Probe::devices (*main).closeAudioDevice();
     ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, 6000)) << card.meter.level;
+}
+
+TEST_F (CaptureOnJack, TheStatusAndItsPanelShowWholeLinesAndTheArrivalsTheIrsShow)
+{
+    // The second cable is 7 samples longer, with an early copy where the first arrives: its
+    // response starts rising before the first one's but peaks 7 samples after it.
+    constexpr int kLater = 7;
+    knob->secondDelay.store (kLater);
+    knob->secondEarly.store (0.3f);
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::takes (*main).empty(); }, kSweepWaitMs))
+        << Probe::status (*main);
+
+    // The arrivals in the take's IRs, as a user reads them in the exported files.
+    const auto& irs = Probe::channelIrs (*main);
+    ASSERT_EQ (irs.size(), 2u);
+    std::vector<long> peaks;
+    for (const auto& ir : irs)
+        peaks.push_back (static_cast<long> (std::max_element (ir.begin(), ir.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - ir.begin()));
+    EXPECT_EQ (peaks[1] - peaks[0], kLater);
+
+    // A line for each input, every line whole: the second row leaves out whole lines only.
+    juce::StringArray lines;
+    lines.addLines (Probe::status (*main));
+    ASSERT_GE (lines.size(), 3) << Probe::status (*main);
+    EXPECT_TRUE (lines[0].startsWith ("Take 1 saved to ")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("in1 peak ") && lines[1].endsWith (", dly +0")) << lines[1];
+    EXPECT_TRUE (lines[2].startsWith ("in2 peak ") && lines[2].endsWith (", dly +7")) << lines[2];
+    EXPECT_EQ (tab().status.getText(), lines[0] + "\n" + lines[1] + "  (+" + juce::String (lines.size() - 2) + " more: click to see all)");
+    expectStatusUncut();
+    keepSnapshot (*main, "capture-saved-status-whole-lines");
+
+    auto* panel = openReasons();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->title.getText(), lines[0]);
+    lines.remove (0);
+    EXPECT_EQ (panel->list.getText(), lines.joinIntoString ("\n"));
+    keepSnapshot (*panel->getTopLevelComponent(), "capture-saved-panel");
+    closeReasons (*panel);
+}
+
+TEST_F (CaptureOnJack, AClippedTakesPanelShowsItsWholeHeadline)
+{
+    setLevels();
+    // Far too hot: both inputs clip.
+    knob->gain.store (8.0f);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).contains ("REJECTED"); }, kSweepWaitMs))
+        << Probe::status (*main);
+    const auto headline = tab().statusLines()[0];
+    EXPECT_TRUE (headline.startsWith ("Input 1 (Mic A) clipped: this take is spoiled")) << headline;
+    expectStatusUncut();
+    keepSnapshot (*main, "capture-clipped-status");
+
+    auto* panel = openReasons();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->title.getText(), headline);
+    // Every row of the headline fits the title's width and the title is tall enough for them all.
+    const auto font = panel->title.getFont();
+    const auto rows = vesk::capture::wrappedRows (headline, font, static_cast<float> (panel->title.getWidth()));
+    EXPECT_GE (rows.size(), 2) << "the headline is longer than a row";
+    EXPECT_GE (static_cast<float> (panel->title.getHeight()), static_cast<float> (rows.size()) * font.getHeight());
+    EXPECT_EQ (panel->title.getMinimumHorizontalScale(), 1.0f) << "never squashed";
+    // Nothing is cut off below: the list and buttons stand inside the panel, under the title.
+    EXPECT_GE (panel->list.getY(), panel->title.getBottom());
+    EXPECT_LE (panel->okButton.getBottom(), panel->getHeight());
+    keepSnapshot (*panel->getTopLevelComponent(), "capture-clipped-panel");
+    closeReasons (*panel);
 }
