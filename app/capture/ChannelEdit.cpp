@@ -1,6 +1,7 @@
 #include "app/capture/ChannelEdit.h"
 
 #include "app/capture/CaptureTexts.h"
+#include "model/TypedNumber.h"
 
 #include <cmath>
 
@@ -10,7 +11,6 @@ namespace
 {
 constexpr double kLongestRadiusMm = 10000; // far beyond any speaker, short of a typing slip's size
 constexpr double kMostAimDeg = 90;
-constexpr int kMostDigits = 12;            // whole in a double, so the typed value is exact
 constexpr double kMmPerInch = 25.4, kMmPerCm = 10;
 
 }
@@ -22,36 +22,6 @@ std::string radiusText (double mm)
     return mmText (mm);
 }
 
-std::optional<double> parseFieldNumber (const std::string& text)
-{
-    const auto t = trimBlanks (text);
-    long long whole = 0;
-    int digits = 0, afterPoint = 0;
-    bool point = false;
-    for (const char c : t)
-    {
-        // A comma is the decimal mark in many of the languages the app speaks.
-        if (c == '.' || c == ',')
-        {
-            if (point)
-                return std::nullopt;
-            point = true;
-        }
-        else if (c >= '0' && c <= '9')
-        {
-            if (++digits > kMostDigits)
-                return std::nullopt;
-            whole = whole * 10 + (c - '0');
-            afterPoint += point ? 1 : 0;
-        }
-        else
-            return std::nullopt;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    return static_cast<double> (whole) / std::pow (10.0, afterPoint);
-}
-
 ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, const ChannelEditTexts& opened,
                                     const ChannelEditTexts& now, bool grille, bool inches)
 {
@@ -61,8 +31,8 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
 
     if (grille && changed (opened.radius, now.radius))
     {
-        const auto value = parseFieldNumber (now.radius);
-        if (! value || *value > kLongestRadiusMm)
+        const auto value = typed::readNumber (now.radius);
+        if (! value || *value < 0 || *value > kLongestRadiusMm)
             return { ChannelEditResult::radius, start };
         out.placement.radiusMm = std::round (*value * 100.0) / 100.0;
     }
@@ -72,8 +42,8 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
             out.placement.aimDeg = 0.0;
         else
         {
-            const auto value = parseFieldNumber (now.aim);
-            if (! value || *value > kMostAimDeg)
+            const auto value = typed::readNumber (now.aim);
+            if (! value || *value < 0 || *value > kMostAimDeg)
                 return { ChannelEditResult::aim, start };
             out.placement.aimDeg = *value;
         }
@@ -87,8 +57,8 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
         }
         else
         {
-            const auto value = parseFieldNumber (now.distance);
-            if (! value)
+            const auto value = typed::readNumber (now.distance);
+            if (! value || *value < 0)
                 return { ChannelEditResult::distance, start };
             out.placement.distanceMm = *value * (inches ? kMmPerInch : kMmPerCm);
             out.placement.distanceUnit = inches ? "in" : "cm";

@@ -11,10 +11,6 @@ namespace vesk::capture
 // The radius field's text: two decimals with trailing zeros and point removed; empty below 0.
 std::string radiusText (double mm);
 
-// A field's number: no sign, digits with at most one decimal mark (a point or a comma), 1 to 12
-// digits; nothing otherwise.
-std::optional<double> parseFieldNumber (const std::string& text);
-
 // The three fields' texts, as filled in when the editor opened or as they stand at Save.
 struct ChannelEditTexts
 {

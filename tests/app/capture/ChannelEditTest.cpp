@@ -5,20 +5,8 @@
 using vesk::capture::ChannelEditResult;
 using vesk::capture::ChannelEditTexts;
 
-TEST (ChannelEdit, FieldNumbers)
+TEST (ChannelEdit, RadiusTexts)
 {
-    const struct
-    {
-        const char* text;
-        std::optional<double> value;
-    } cases[] {
-        { "10", 10.0 },      { " 12.5 ", 12.5 },   { "0", 0.0 },          { ".5", 0.5 },          { "7.", 7.0 },
-        { "1.2.3", {} },     { "-3", {} },         { "", {} },            { ".", {} },            { "1e3", {} },
-        { "abc", {} },       { "123456789012", 123456789012.0 },          { "1234567890123", {} }, { "12 3", {} },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (vesk::capture::parseFieldNumber (c.text), c.value) << '"' << c.text << '"';
-
     EXPECT_EQ (vesk::capture::radiusText (12.5), "12.5");
     EXPECT_EQ (vesk::capture::radiusText (30), "30");
     EXPECT_EQ (vesk::capture::radiusText (0), "0");
