@@ -30,6 +30,11 @@ bool sameIgnoringCase (std::string_view a, std::string_view b)
 
 std::optional<double> readNumber (std::string_view text, std::initializer_list<std::string_view> units)
 {
+    return readNumber (text, std::vector<std::string> (units.begin(), units.end()));
+}
+
+std::optional<double> readNumber (std::string_view text, const std::vector<std::string>& units)
+{
     std::size_t i = 0, end = text.size();
     while (i < end && blank (text[i]))
         ++i;
@@ -65,7 +70,7 @@ std::optional<double> readNumber (std::string_view text, std::initializer_list<s
     if (! rest.empty())
     {
         bool known = false;
-        for (const auto unit : units)
+        for (const auto& unit : units)
             known = known || sameIgnoringCase (rest, unit);
         if (! known)
             return std::nullopt;

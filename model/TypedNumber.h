@@ -4,7 +4,9 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // How every number field reads what was typed and says what it kept: one reading, one wording.
 // No window; message thread.
@@ -15,6 +17,7 @@ namespace vesk::typed
 // optionally one of the units given (any case, blanks before it allowed). Nothing else reads:
 // no exponent, no second number, no other word.
 std::optional<double> readNumber (std::string_view text, std::initializer_list<std::string_view> units = {});
+std::optional<double> readNumber (std::string_view text, const std::vector<std::string>& units);
 
 // What a field did with a typed entry.
 enum class Kept

@@ -229,8 +229,17 @@ void ReviewTab::wireStrip (MixStrip& strip)
         strip.shift.valueFromTextFunction = [] (const juce::String& t) { return MixStrip::shiftFromText (t.toStdString()); };
         strip.shift.setTooltip (tip ("Time-shift (ms) - aligns this mic against the others. A pure delay (combs, "
                                      "doesn't EQ a lone mic)."));
+        strip.phase.fieldName = vesk::tr ("Phase");
+        strip.phase.units = { "\xc2\xb0", "deg" };
+        strip.shift.fieldName = vesk::tr ("Shift");
+        strip.shift.units = { "ms" };
         for (auto* knob : { &strip.phase, &strip.shift })
         {
+            knob->onTypedNote = [this] (const juce::String& note)
+            {
+                if (onTypedNote)
+                    onTypedNote (note);
+            };
             knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
             knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
             knob->setScrollWheelEnabled (true);

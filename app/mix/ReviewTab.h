@@ -50,7 +50,7 @@ public:
     std::function<void (int)> onEditChannel, onDeleteChannel;
     // Installs what a strip's controls do, once its ranges, texts and tooltips are set.
     std::function<void (MixStrip&)> onWireStrip;
-    // What a strip's typed gain kept, when not the entry as typed.
+    // What a strip's typed gain, phase or shift kept, when not the entry as typed.
     std::function<void (const juce::String&)> onTypedNote;
 
     // Drops every strip and builds one per channel and a Master when there is any channel; shows
