@@ -79,14 +79,21 @@ void CaptureComponent::wirePlaceEditing()
             if (typed.isNotEmpty())
                 noteTyped (vesk::tr ("Scan step"), typed, kept, row.stepEditor.getText() + " mm");
         };
-        row.endEditor.onFocusLost = [this, &row]
+        row.endEditor.onFocusLost = [this, i, &row]
         {
             const auto typed = row.endEditor.getText().trim();
             const auto number = vesk::typed::readNumber (typed.toStdString(), { "mm" });
+            const auto kept = vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5);
+            if (kept == vesk::typed::Kept::raised || kept == vesk::typed::Kept::lowered)
+            {
+                places[static_cast<std::size_t> (i)].scan.endMm = vesk::capture::parseMillimetres (typed.toStdString(), -1, speakerConeMm());
+                afterCaptureReset();
+                saveScan (i);
+            }
             refreshPlaceRows();
-            const auto kept = row.endEditor.getText().isEmpty() ? vesk::tr ("the edge") : row.endEditor.getText() + " mm";
+            const auto value = row.endEditor.getText().isEmpty() ? vesk::tr ("the edge") : row.endEditor.getText() + " mm";
             if (typed.isNotEmpty())
-                noteTyped (vesk::tr ("Scan end"), typed, vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5), kept);
+                noteTyped (vesk::tr ("Scan end"), typed, kept, value);
         };
     }
 
@@ -275,10 +282,12 @@ void CaptureComponent::onScanStepEdited (int place)
 
 void CaptureComponent::onScanEndEdited (int place)
 {
-    constexpr double kNotANumber = -2; // below the -1 of a blank field
-    const double end = vesk::capture::parseMillimetres (captureTab.scanRows[static_cast<std::size_t> (place)].endEditor.getText().toStdString(),
-                                                        kNotANumber, speakerConeMm());
-    if (end < -1.5)
+    // While typing only an end the scan can take is used; one beyond is set and said on leaving,
+    // so the entry stays in the field until then.
+    const auto text = captureTab.scanRows[static_cast<std::size_t> (place)].endEditor.getText().toStdString();
+    const double end = vesk::capture::parseMillimetres (text, -2, speakerConeMm());
+    const auto number = vesk::typed::readNumber (text, { "mm" });
+    if (end < -1.5 || (number && vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5) != vesk::typed::Kept::asTyped))
         return;
     places[static_cast<std::size_t> (place)].scan.endMm = end;
     afterCaptureReset();

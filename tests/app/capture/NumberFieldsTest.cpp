@@ -113,3 +113,41 @@ TEST_F (NumberFields, TheMixFadersGainBoxSaysWhatItDidInTheMixStatus)
             keepSnapshot (*main, "mix-gain-box-above");
     }
 }
+
+TEST_F (NumberFields, TheScanFieldsSayWhatTheyKeptWhenLeft)
+{
+    Probe::setRadiusScan (*main, true);
+    auto& row = Probe::captureTab (*main).scanRows[0];
+    ASSERT_TRUE (testwait::until ([&row] { return row.scanSwitch.isShowing(); }));
+    ASSERT_TRUE (realinput::click (row.scanSwitch));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::places (*main)[0].scan.on; }));
+    ASSERT_TRUE (testwait::until ([&row] { return row.stepEditor.isShowing(); }));
+
+    const struct
+    {
+        juce::TextEditor* field;
+        const char* typed;
+        const char* status;
+    } cases[] {
+        { &row.stepEditor, "100", "Scan step: 100 is more than it allows - set to 50 mm." },
+        { &row.stepEditor, "0,5", "Scan step: 0,5 is below what it allows - set to 1 mm." },
+        { &row.stepEditor, "abc", "Scan step: \"abc\" is not a number - it stays 1 mm." },
+        { &row.stepEditor, "5 mm", "" },
+        { &row.endEditor, "-5", "Scan end: -5 is below what it allows - set to 0 mm." },
+        { &row.endEditor, "999", "Scan end: 999 is more than it allows - set to 141 mm." },
+        { &row.endEditor, "1e2", "Scan end: \"1e2\" is not a number - it stays 141 mm." },
+    };
+    for (const auto& c : cases)
+    {
+        main->setCaptureStatus ({}, false);
+        ASSERT_TRUE (realinput::click (*c.field));
+        ASSERT_TRUE (testwait::until ([&c] { return c.field->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        // Tab leaves the field, as a click elsewhere does.
+        ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::tabKey));
+        ASSERT_TRUE (testwait::until ([&c] { return ! c.field->hasKeyboardFocus (false); })) << c.typed;
+        EXPECT_EQ (Probe::status (*main), c.status) << c.typed;
+    }
+    EXPECT_EQ (Probe::places (*main)[0].scan.stepMm, 5);
+    keepSnapshot (*main, "number-fields-scan-end");
+}

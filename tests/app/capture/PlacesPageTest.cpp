@@ -296,7 +296,14 @@ TEST_F (PlacesPage, TheScanRowSwitchesEditsAndStopsTheLibrarysScan)
         saved.push_back (storedScans().front().stepMm);
     }
     EXPECT_EQ (saved, (std::vector<double> { 1, 10, 10 }));
+    row.endEditor.setText ("80", true);
+    settle();
+    EXPECT_EQ (storedScans().front().endMm, std::optional<double> (80));
+    // An end beyond the cone stays in the field while typed and is cut to the cone on leaving it.
     row.endEditor.setText ("300", true);
+    settle();
+    EXPECT_EQ (storedScans().front().endMm, std::optional<double> (80));
+    row.endEditor.onFocusLost();
     settle();
     EXPECT_EQ (storedScans().front().endMm, std::optional<double> (141)) << "cut to the cone";
     row.endEditor.setText ("abc", true);
