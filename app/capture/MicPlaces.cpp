@@ -1,7 +1,6 @@
 #include "app/capture/MicPlaces.h"
 
 #include "app/capture/CaptureTexts.h"
-#include "app/capture/ChannelEdit.h"
 #include "export/MicPlacement.h"
 #include "model/TypedNumber.h"
 

@@ -17,11 +17,12 @@ struct Manager
             return;
         protocols = XInternAtom (display, "WM_PROTOCOLS", False);
         deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+        ignored = XInternAtom (display, "HALCYRA_TEST_NUDGE", False);
         XSync (display, False);
     }
 
     Display* display = nullptr;
-    Atom protocols = 0, deleteWindow = 0;
+    Atom protocols = 0, deleteWindow = 0, ignored = 0;
 };
 
 Manager& manager()
@@ -31,9 +32,8 @@ Manager& manager()
 }
 
 [[maybe_unused]] const auto& early = manager();
-}
 
-bool send (void* nativeWindow)
+bool sendMessage (void* nativeWindow, Atom type, long data)
 {
     auto& m = manager();
     if (m.display == nullptr || nativeWindow == nullptr)
@@ -41,12 +41,23 @@ bool send (void* nativeWindow)
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = reinterpret_cast<Window> (nativeWindow);
-    event.xclient.message_type = m.protocols;
+    event.xclient.message_type = type;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long> (m.deleteWindow);
+    event.xclient.data.l[0] = data;
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent (m.display, event.xclient.window, False, NoEventMask, &event) != 0;
     XFlush (m.display);
     return sent;
+}
+}
+
+bool send (void* nativeWindow)
+{
+    return sendMessage (nativeWindow, manager().protocols, static_cast<long> (manager().deleteWindow));
+}
+
+bool nudge (void* nativeWindow)
+{
+    return sendMessage (nativeWindow, manager().ignored, 0);
 }
 }

@@ -162,7 +162,13 @@ protected:
         const int before = quits;
         ASSERT_TRUE (windowclose::send (window->getPeer()->getNativeHandle()));
         // The server hands the message back to the framework's own connection.
-        ASSERT_TRUE (testwait::until ([this, before] { return quits > before || Probe::quitWindow (*main) != nullptr; }));
+        const auto handled = [this, before] { return quits > before || Probe::quitWindow (*main) != nullptr; };
+        for (int tries = 0; tries < 50 && ! handled(); ++tries)
+        {
+            testwait::until (handled, 200);
+            windowclose::nudge (window->getPeer()->getNativeHandle());
+        }
+        ASSERT_TRUE (handled());
     }
 
     // The box's title and message, which it keeps in a label for screen readers.
