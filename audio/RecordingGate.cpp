@@ -95,7 +95,8 @@ RecordingAnalysis analyse (const double* samples, std::size_t count, const GateP
     }
 
     const std::int32_t minRun = params.minRun >= 2 ? params.minRun : 1;
-    a.peakDbfs = peak > 0.0 ? 20.0 * std::log10 (peak) : kSilenceDbfs;
+    // A peak a few steps above zero would read hundreds of dB down: it is silence too.
+    a.peakDbfs = peak > 0.0 ? std::max (20.0 * std::log10 (peak), kSilenceDbfs) : kSilenceDbfs;
     a.clipRun = longest;
     a.clipped = longest >= minRun;
 

@@ -16,7 +16,7 @@ struct GateReport
 {
     bool passed = true;
     bool clipped = false;
-    // -120 for silence or when the recording holds a non-finite sample.
+    // Never below -120, which silence reads, as does a recording that holds a non-finite sample.
     double peakDbfs = -120.0;
     // The longest run of samples at or above the clip level.
     std::int32_t clipRun = 0;

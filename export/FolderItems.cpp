@@ -1,5 +1,8 @@
 #include "export/FolderItems.h"
 
+#include "kit/appkit/Fill.h"
+#include "model/Tr.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -31,5 +34,23 @@ int countFolderItems (const juce::File& folder)
         if (countsAsItem (entry.getFile().getFileName().toStdString()))
             ++items;
     return items;
+}
+
+juce::String makeExportFolder (const juce::File& folder)
+{
+    using korvell::appkit::i18n::fill;
+    if (folder.isDirectory())
+        return {};
+    if (folder.existsAsFile())
+        return fill (vesk::tr ("{folder} is a file, not a folder."), { { "folder", folder.getFullPathName() } });
+    const auto parent = folder.getParentDirectory();
+    if (! parent.isDirectory())
+        return fill (vesk::tr ("the folder {parent} does not exist, so {name} cannot be made in it."),
+                     { { "parent", parent.getFullPathName() }, { "name", folder.getFileName() } });
+    // The parent is there: only this one folder is made.
+    if (const auto made = folder.createDirectory(); made.failed() || ! folder.isDirectory())
+        return fill (vesk::tr ("the folder {folder} could not be made ({why})."),
+                     { { "folder", folder.getFullPathName() }, { "why", made.getErrorMessage() } });
+    return {};
 }
 }

@@ -12,4 +12,9 @@ bool countsAsItem (const std::string& name);
 
 // The folder's direct entries that count, hidden ones included, links followed.
 int countFolderItems (const juce::File& folder);
+
+// Makes the export folder when it does not exist yet and its parent folder does: a name typed
+// in the folder picker is a new folder. Empty when the folder is there, else what stands in the
+// way, in the user's words. Message thread.
+juce::String makeExportFolder (const juce::File& folder);
 }

@@ -2,9 +2,9 @@
 
 #include "app/capture/NumberEditor.h"
 #include "app/capture/ProblemsPanel.h"
+#include "app/capture/StatusRows.h"
 #include "app/widgets/CaptureUi.h"
 #include "kit/appkit/Brand.h"
-#include "kit/appkit/Fill.h"
 #include "model/Tr.h"
 
 #include <cmath>
@@ -40,30 +40,6 @@ void captionLook (juce::Label& label, const char* text)
     label.setBorderSize ({});
     label.setInterceptsMouseClicks (false, false);
     label.setMinimumHorizontalScale (0.7f);
-}
-
-// The line in rows that each fit the width at word breaks; a word wider than the width stands on
-// a row of its own.
-juce::StringArray wrappedRows (const juce::String& line, const juce::Font& font, float width)
-{
-    juce::StringArray rows;
-    juce::String row;
-    bool started = false;
-    for (const auto& word : juce::StringArray::fromTokens (line, " ", {}))
-    {
-        const auto longer = started ? row + " " + word : word;
-        if (started && font.getStringWidthFloat (longer) > width)
-        {
-            rows.add (row);
-            row = word;
-        }
-        else
-            row = longer;
-        started = true;
-    }
-    if (started)
-        rows.add (row);
-    return rows;
 }
 
 int boldWidth (const juce::String& text, float height)
@@ -233,54 +209,14 @@ void CaptureTab::setStatus (const juce::String& text, juce::Colour colour)
 void CaptureTab::fitStatus()
 {
     // Rows are made here, at word breaks, so the framework never squashes or cuts one: the font
-    // gives way first, and when the lines need more than two rows even so, the second row ends
-    // with a word of how many lines are not shown whole.
-    const auto width = static_cast<float> (status.getWidth());
-    struct Row
-    {
-        juce::String text;
-        int line = 0;
-    };
-    std::vector<Row> rows;
-    float height = kStatusFont;
-    for (;; height -= 0.5f)
-    {
-        const juce::Font font (height);
-        rows.clear();
-        for (int k = 0; k < shownLines.size(); ++k)
-            for (const auto& piece : wrappedRows (shownLines[k], font, width))
-                rows.push_back ({ piece, k });
-        if (rows.size() <= 2 || height <= kSmallestStatusFont)
-            break;
-    }
-
-    juce::String text;
-    statusCut = rows.size() > 2;
-    if (! statusCut)
-        for (const auto& row : rows)
-            text += (text.isEmpty() ? "" : "\n") + row.text;
-    else
-    {
-        const juce::Font font (height);
-        auto second = juce::StringArray::fromTokens (rows[1].text, " ", {});
-        bool lineCut = rows[2].line == rows[1].line;
-        for (;;)
-        {
-            const int more = shownLines.size() - rows[1].line - 1 + (lineCut ? 1 : 0);
-            const auto note = korvell::appkit::i18n::fill (vesk::tr (more == 1 ? "(1 more: click to see it)" : "(+{n} more: click to see all)"),
-                                                           { { "n", juce::String (more) } });
-            const auto row = second.joinIntoString (" ") + "  " + note;
-            if (second.size() <= 1 || font.getStringWidthFloat (row) <= width)
-            {
-                text = rows[0].text + "\n" + row;
-                break;
-            }
-            second.remove (second.size() - 1);
-            lineCut = true;
-        }
-    }
-    status.setFont (juce::Font (height));
-    status.setText (text, juce::dontSendNotification);
+    // gives way first, and when the lines need more than two rows even so, only whole lines show
+    // and the last row says how many more there are.
+    constexpr int kStatusRows = 2;
+    const auto fit = vesk::capture::fitStatusRows (shownLines, static_cast<float> (status.getWidth()), kStatusRows, kStatusFont,
+                                                   kSmallestStatusFont);
+    statusCut = fit.cut;
+    status.setFont (juce::Font (fit.fontHeight));
+    status.setText (fit.text, juce::dontSendNotification);
     status.setMouseCursor (shownLines.size() > 1 || statusCut ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 

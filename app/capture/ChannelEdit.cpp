@@ -1,8 +1,11 @@
 #include "app/capture/ChannelEdit.h"
 
 #include "app/capture/CaptureTexts.h"
+#include "model/TypedNumber.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vesk::capture
 {
@@ -10,7 +13,6 @@ namespace
 {
 constexpr double kLongestRadiusMm = 10000; // far beyond any speaker, short of a typing slip's size
 constexpr double kMostAimDeg = 90;
-constexpr int kMostDigits = 12;            // whole in a double, so the typed value is exact
 constexpr double kMmPerInch = 25.4, kMmPerCm = 10;
 
 }
@@ -22,36 +24,6 @@ std::string radiusText (double mm)
     return mmText (mm);
 }
 
-std::optional<double> parseFieldNumber (const std::string& text)
-{
-    const auto t = trimBlanks (text);
-    long long whole = 0;
-    int digits = 0, afterPoint = 0;
-    bool point = false;
-    for (const char c : t)
-    {
-        // A comma is the decimal mark in many of the languages the app speaks.
-        if (c == '.' || c == ',')
-        {
-            if (point)
-                return std::nullopt;
-            point = true;
-        }
-        else if (c >= '0' && c <= '9')
-        {
-            if (++digits > kMostDigits)
-                return std::nullopt;
-            whole = whole * 10 + (c - '0');
-            afterPoint += point ? 1 : 0;
-        }
-        else
-            return std::nullopt;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    return static_cast<double> (whole) / std::pow (10.0, afterPoint);
-}
-
 ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, const ChannelEditTexts& opened,
                                     const ChannelEditTexts& now, bool grille, bool inches)
 {
@@ -59,12 +31,21 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
     out.placement = start;
     const auto changed = [] (const std::string& before, const std::string& after) { return differsTrimmed (before, after); };
 
+    // Held to [least, most], noted when it lay beyond.
+    const auto hold = [&out] (ChannelEditResult::Bad field, const std::string& text, double value, double least, double most)
+    {
+        const auto kept = typed::keptOf (value, least, most);
+        if (kept != typed::Kept::asTyped)
+            out.held.push_back ({ field, kept, trimBlanks (text) });
+        return std::clamp (value, least, most);
+    };
     if (grille && changed (opened.radius, now.radius))
     {
-        const auto value = parseFieldNumber (now.radius);
-        if (! value || *value > kLongestRadiusMm)
-            return { ChannelEditResult::radius, start };
-        out.placement.radiusMm = std::round (*value * 100.0) / 100.0;
+        const auto value = typed::readNumber (now.radius, { "mm" });
+        if (! value)
+            return { ChannelEditResult::radius, start, {} };
+        const auto mm = hold (ChannelEditResult::radius, now.radius, std::round (*value * 100.0) / 100.0, 0, kLongestRadiusMm);
+        out.placement.radiusMm = mm;
     }
     if (grille && changed (opened.aim, now.aim))
     {
@@ -72,10 +53,10 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
             out.placement.aimDeg = 0.0;
         else
         {
-            const auto value = parseFieldNumber (now.aim);
-            if (! value || *value > kMostAimDeg)
-                return { ChannelEditResult::aim, start };
-            out.placement.aimDeg = *value;
+            const auto value = typed::readNumber (now.aim, { "\xc2\xb0" });
+            if (! value)
+                return { ChannelEditResult::aim, start, {} };
+            out.placement.aimDeg = hold (ChannelEditResult::aim, now.aim, *value, 0, kMostAimDeg);
         }
     }
     if (changed (opened.distance, now.distance))
@@ -87,10 +68,11 @@ ChannelEditResult parseChannelEdit (const library::ChannelPlacement& start, cons
         }
         else
         {
-            const auto value = parseFieldNumber (now.distance);
+            const auto value = typed::readNumber (now.distance, { inches ? "in" : "cm" });
             if (! value)
-                return { ChannelEditResult::distance, start };
-            out.placement.distanceMm = *value * (inches ? kMmPerInch : kMmPerCm);
+                return { ChannelEditResult::distance, start, {} };
+            out.placement.distanceMm = hold (ChannelEditResult::distance, now.distance, *value, 0, std::numeric_limits<double>::max())
+                                       * (inches ? kMmPerInch : kMmPerCm);
             out.placement.distanceUnit = inches ? "in" : "cm";
         }
     }

@@ -582,6 +582,9 @@ void CaptureComponent::refreshCapturePage()
     firstProblem = vesk::capture::firstPlaceProblem (places, backOpen, usable, levelStates);
 
     refreshDeviceLine();
+    // A new sweep measures again: the last take's peaks do not stand beside its live meters.
+    if (captureRunning)
+        clearPlaceNotes();
     const bool rigDone = rigComplete();
     const bool deviceReady = usableInputs > 0 && deviceRule.matches();
     using Kind = vesk::capture::PlaceProblem::Kind;

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int kPanelWidth = 340, kPanelHeight = 210, kDialogHeight = 240;
+constexpr int kPanelWidth = 340, kPanelHeight = 250, kDialogHeight = 280;
 
 bool isGrilleSlot (const std::optional<std::string>& slot)
 {
@@ -29,8 +29,11 @@ struct Panel final : juce::Component
     Panel()
     {
         for (auto* child : std::initializer_list<juce::Component*> { &modelLabel, &radiusLabel, &aimLabel, &distanceLabel, &model,
-                                                                     &radius, &aim, &distance, &save, &cancel })
+                                                                     &radius, &aim, &distance, &note, &save, &cancel })
             addAndMakeVisible (child);
+        note.setColour (juce::Label::textColourId, juce::Colour (0xffffb74du));
+        note.setFont (juce::Font (12.0f));
+        note.setMinimumHorizontalScale (1.0f);
     }
     ~Panel() override = default;
 
@@ -48,6 +51,7 @@ struct Panel final : juce::Component
             field->setBounds (row);
             take (7);
         }
+        note.setBounds (take (34));
         take (6);
         auto buttons = take (28);
         save.setBounds (buttons.removeFromRight (std::min (84, buttons.getWidth())));
@@ -56,6 +60,7 @@ struct Panel final : juce::Component
     }
 
     juce::Label modelLabel, radiusLabel, aimLabel, distanceLabel;
+    juce::Label note; // why Save did nothing
     juce::ComboBox model;
     juce::TextEditor radius, aim, distance;
     juce::TextButton save, cancel;
@@ -145,10 +150,10 @@ void CaptureComponent::showChannelEditor (int index)
     panel->model.setTextWhenNothingSelected (vesk::tr ("mic model"));
     fillModelList (panel->model, korvell::appkit::fromUtf8 (modelNameOf (channel.placement.micModel)));
 
-    constexpr int kLongField = 7, kAimField = 4;
-    panel->radius.setInputRestrictions (kLongField, "0123456789.,");
-    panel->distance.setInputRestrictions (kLongField, "0123456789.,");
-    panel->aim.setInputRestrictions (kAimField, "0123456789.,");
+    // Any character gets in, so that what cannot be read is said, never silently dropped.
+    constexpr int kMostCharacters = 40;
+    for (auto* field : { &panel->radius, &panel->distance, &panel->aim })
+        field->setInputRestrictions (kMostCharacters);
     const auto& place = channel.placement;
     if (place.radiusMm)
         panel->radius.setText (korvell::appkit::fromUtf8 (vesk::capture::radiusText (*place.radiusMm)), false);
@@ -197,20 +202,40 @@ void CaptureComponent::showChannelEditor (int index)
         const vesk::capture::ChannelEditTexts now { raw->radius.getText().toStdString(), raw->aim.getText().toStdString(),
                                                     raw->distance.getText().toStdString() };
         const auto result = vesk::capture::parseChannelEdit (*start, opened, now, grille, inches);
+        using Bad = vesk::capture::ChannelEditResult::Bad;
+        const auto fieldOf = [raw] (Bad bad) -> juce::TextEditor&
+        { return bad == Bad::radius ? raw->radius : bad == Bad::aim ? raw->aim : raw->distance; };
+        const auto labelOf = [raw] (Bad bad)
+        { return (bad == Bad::radius ? raw->radiusLabel : bad == Bad::aim ? raw->aimLabel : raw->distanceLabel).getText(); };
+        const auto openedOf = [&opened] (Bad bad)
+        { return korvell::appkit::fromUtf8 (bad == Bad::radius ? opened.radius : bad == Bad::aim ? opened.aim : opened.distance); };
         if (result.bad != vesk::capture::ChannelEditResult::none)
         {
-            auto& field = result.bad == vesk::capture::ChannelEditResult::radius ? raw->radius
-                          : result.bad == vesk::capture::ChannelEditResult::aim  ? raw->aim
-                                                                                  : raw->distance;
+            auto& field = fieldOf (result.bad);
             field.setColour (juce::TextEditor::outlineColourId, juce::Colours::red);
             field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::red);
             field.repaint();
+            const auto was = openedOf (result.bad);
+            raw->note.setText (vesk::typed::note (labelOf (result.bad), field.getText(), vesk::typed::Kept::notANumber,
+                                                  was.isEmpty() ? vesk::tr ("empty") : was),
+                               juce::dontSendNotification);
             field.grabKeyboardFocus();
             return;
+        }
+        juce::StringArray notes;
+        for (const auto& held : result.held)
+        {
+            const auto& p = result.placement;
+            const auto value = held.field == Bad::radius ? korvell::appkit::fromUtf8 (vesk::capture::radiusText (p.radiusMm.value_or (0)))
+                               : held.field == Bad::aim  ? defaultNumber (p.aimDeg.value_or (0))
+                                                         : korvell::appkit::fromUtf8 (vesk::distanceText (inches, p.distanceMm.value_or (0)));
+            notes.add (vesk::typed::note (labelOf (held.field), korvell::appkit::fromUtf8 (held.typed), held.kept, value));
         }
         const auto modelName = raw->model.getText().trim();
         closeDialogOf (*raw);
         self->applyChannelEdit (channelId, modelName, result.placement);
+        if (! notes.isEmpty())
+            self->showMixStatus (notes.joinIntoString (" "));
     };
 
     juce::DialogWindow::LaunchOptions options;

@@ -7,6 +7,7 @@
 #include "kit/appkit/Fill.h"
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
+#include "model/TypedNumber.h"
 #include "persist/ChannelQueries.h"
 #include "persist/RigQueries.h"
 #include "persist/ScanQueries.h"
@@ -60,30 +61,39 @@ void CaptureComponent::wirePlaceEditing()
         row.stepEditor.onTextChange = [this, i] { onScanStepEdited (i); };
         row.endEditor.onTextChange = [this, i] { onScanEndEdited (i); };
         // Leaving a field shows what the scan keeps, and says so when that is not what was typed.
-        row.stepEditor.onFocusLost = [this, &row]
+        row.stepEditor.onFocusLost = [this, i, &row]
         {
             const auto typed = row.stepEditor.getText().trim();
-            const bool read = typed.isEmpty() || vesk::capture::scanStepFrom (typed.toStdString()).has_value();
+            const auto number = vesk::typed::readNumber (typed.toStdString(), { "mm" });
+            const auto kept = vesk::typed::keptOf (number, vesk::capture::kFewestStepMm, vesk::capture::kMostStepMm,
+                                                   vesk::capture::kGridMm / 2);
+            // A step beyond the scan's steps goes to the nearest it can take, as every field does.
+            if (kept == vesk::typed::Kept::raised || kept == vesk::typed::Kept::lowered)
+            {
+                places[static_cast<std::size_t> (i)].scan.stepMm
+                    = kept == vesk::typed::Kept::raised ? vesk::capture::kFewestStepMm : vesk::capture::kMostStepMm;
+                afterCaptureReset();
+                saveScan (i);
+            }
             refreshPlaceRows();
-            if (! read)
-                setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Scan step: \"{typed}\" is not a step the scan can take - it stays {value} mm."),
-                                                               { { "typed", typed }, { "value", row.stepEditor.getText() } }),
-                                  true);
+            if (typed.isNotEmpty())
+                noteTyped (vesk::tr ("Scan step"), typed, kept, row.stepEditor.getText() + " mm");
         };
-        row.endEditor.onFocusLost = [this, &row]
+        row.endEditor.onFocusLost = [this, i, &row]
         {
             const auto typed = row.endEditor.getText().trim();
-            const auto number = vesk::capture::parseFieldNumber (typed.toStdString());
+            const auto number = vesk::typed::readNumber (typed.toStdString(), { "mm" });
+            const auto kept = vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5);
+            if (kept == vesk::typed::Kept::raised || kept == vesk::typed::Kept::lowered)
+            {
+                places[static_cast<std::size_t> (i)].scan.endMm = vesk::capture::parseMillimetres (typed.toStdString(), -1, speakerConeMm());
+                afterCaptureReset();
+                saveScan (i);
+            }
             refreshPlaceRows();
-            const auto kept = row.endEditor.getText().isEmpty() ? vesk::tr ("the edge") : row.endEditor.getText() + " mm";
-            if (typed.isNotEmpty() && ! number)
-                setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Scan end: \"{typed}\" is not a number - it stays {value}."),
-                                                               { { "typed", typed }, { "value", kept } }),
-                                  true);
-            else if (number && *number > speakerConeMm() + 0.5)
-                setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr ("Scan end: {typed} mm is beyond the cone's edge - set to {value}."),
-                                                               { { "typed", typed }, { "value", kept } }),
-                                  true);
+            const auto value = row.endEditor.getText().isEmpty() ? vesk::tr ("the edge") : row.endEditor.getText() + " mm";
+            if (typed.isNotEmpty())
+                noteTyped (vesk::tr ("Scan end"), typed, kept, value);
         };
     }
 
@@ -207,31 +217,31 @@ void CaptureComponent::commitValueRow (int place, int row)
 {
     auto& valueRow = captureTab.cards[static_cast<std::size_t> (place)].rows[static_cast<std::size_t> (row)];
     const auto typed = valueRow.editor.getText().trim();
-    const char* note = nullptr;
+    std::optional<vesk::typed::Kept> kept;
     if (valueRow.isEdited() && typed.isNotEmpty())
     {
-        if (const auto number = vesk::capture::parseFieldNumber (typed.toStdString()))
+        const auto number = vesk::typed::readNumber (typed.toStdString(), { valueRow.unit.getText().toStdString() });
+        if (number)
         {
             const auto& slot = places[static_cast<std::size_t> (place)];
             const double old = slot.radiusMm;
             setPlaceValue (place, row, *number);
             if (row == vesk::capture::radiusRow && slot.scan.on && std::abs (slot.radiusMm - old) >= 1e-6)
                 saveScan (place);
-            // The slider's range is the row's, in the unit shown.
-            if (*number > valueRow.slider.getMaximum() + valueRow.slider.getInterval() / 2)
-                note = "{field}: {typed} is more than it allows - set to {value}.";
         }
-        else
-            note = "{field}: \"{typed}\" is not a number - it stays {value}.";
+        // The slider's range is the row's, in the unit shown.
+        kept = vesk::typed::keptOf (number, valueRow.slider.getMinimum(), valueRow.slider.getMaximum(), valueRow.slider.getInterval() / 2);
     }
     // What cannot be read, or lies beyond the bounds, gives way to the value the place keeps.
     showStoredValue (place, row);
-    if (note != nullptr)
-        setCaptureStatus (korvell::appkit::i18n::fill (vesk::tr (note),
-                                                       { { "field", valueRow.label.getText() },
-                                                         { "typed", typed },
-                                                         { "value", (valueRowText (place, row) + " " + valueRow.unit.getText()).trim() } }),
-                          true);
+    if (kept)
+        noteTyped (valueRow.label.getText(), typed, *kept, (valueRowText (place, row) + " " + valueRow.unit.getText()).trim());
+}
+
+void CaptureComponent::noteTyped (const juce::String& field, const juce::String& typed, vesk::typed::Kept kept, const juce::String& value)
+{
+    if (const auto note = vesk::typed::note (field, typed, kept, value); note.isNotEmpty())
+        setCaptureStatus (note, true);
 }
 
 void CaptureComponent::revertValueRow (int place, int row)
@@ -272,10 +282,12 @@ void CaptureComponent::onScanStepEdited (int place)
 
 void CaptureComponent::onScanEndEdited (int place)
 {
-    constexpr double kNotANumber = -2; // below the -1 of a blank field
-    const double end = vesk::capture::parseMillimetres (captureTab.scanRows[static_cast<std::size_t> (place)].endEditor.getText().toStdString(),
-                                                        kNotANumber, speakerConeMm());
-    if (end < -1.5)
+    // While typing only an end the scan can take is used; one beyond is set and said on leaving,
+    // so the entry stays in the field until then.
+    const auto text = captureTab.scanRows[static_cast<std::size_t> (place)].endEditor.getText().toStdString();
+    const double end = vesk::capture::parseMillimetres (text, -2, speakerConeMm());
+    const auto number = vesk::typed::readNumber (text, { "mm" });
+    if (end < -1.5 || (number && vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5) != vesk::typed::Kept::asTyped))
         return;
     places[static_cast<std::size_t> (place)].scan.endMm = end;
     afterCaptureReset();

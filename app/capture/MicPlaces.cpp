@@ -1,8 +1,8 @@
 #include "app/capture/MicPlaces.h"
 
 #include "app/capture/CaptureTexts.h"
-#include "app/capture/ChannelEdit.h"
 #include "export/MicPlacement.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,6 @@ constexpr int kRearPlace = 5;
 constexpr double kMmPerInch = 25.4;
 constexpr double kMostAngleDeg = 60;
 constexpr double kGrilleDistanceMm = 300, kFarDistanceMm = 5000;
-constexpr double kFewestStepMm = 1, kMostStepMm = 50;
 constexpr double kLongestStoredMm = 10000; // the schema's bound on a scan's stops
 
 int placeOf (std::string_view code)
@@ -186,14 +185,14 @@ double parseMillimetres (std::string_view text, double fallback, double coneMm)
     const std::string typed (text);
     if (isBlank (typed))
         return -1;
-    if (const auto value = parseFieldNumber (typed))
+    if (const auto value = typed::readNumber (typed, { "mm" }))
         return std::clamp (*value, 0.0, coneMm);
     return fallback;
 }
 
 std::optional<double> scanStepFrom (std::string_view text)
 {
-    const auto value = parseFieldNumber (std::string (text));
+    const auto value = typed::readNumber (text, { "mm" });
     if (! value)
         return std::nullopt;
     const double step = onGrid (*value);

@@ -4,7 +4,8 @@
 
 void styleNumberEditor (juce::TextEditor& editor)
 {
-    constexpr int kMostCharacters = 6;
+    // Long enough that no typed entry is cut while it is typed: a note quotes what cannot be kept.
+    constexpr int kMostCharacters = 40;
     editor.setColour (juce::TextEditor::backgroundColourId, captureui::kChip);
     editor.setColour (juce::TextEditor::outlineColourId, captureui::kChipEdge);
     editor.setColour (juce::TextEditor::textColourId, captureui::kText);

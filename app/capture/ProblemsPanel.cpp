@@ -1,7 +1,17 @@
 #include "app/capture/ProblemsPanel.h"
 
+#include "app/capture/StatusRows.h"
 #include "app/shell/CaptureRoad.h"
 #include "model/Tr.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kMargin = 14;
+// The list's own border, caret room and scroll bar, beside the panel's margins.
+constexpr float kListSlack = 24.0f;
+}
 
 ProblemsPanel::ProblemsPanel (const juce::StringArray& problems, const juce::String& heading) : text (problems.joinIntoString ("\n"))
 {
@@ -33,7 +43,19 @@ ProblemsPanel::ProblemsPanel (const juce::StringArray& problems, const juce::Str
     };
     addAndMakeVisible (okButton);
 
-    setSize (vesk::captureroad::kProblemsWidth, vesk::captureroad::problemsHeight (problems.size()));
+    // Every line whole: the heading takes the rows it needs and never squashes, and the list is
+    // as tall as its lines wrapped at word breaks.
+    title.setMinimumHorizontalScale (1.0f);
+    const auto inner = static_cast<float> (vesk::captureroad::kProblemsWidth - 2 * kMargin);
+    titleRows = std::max (1, vesk::capture::wrappedRows (title.getText(), title.getFont(), inner).size());
+    const auto listRows = vesk::capture::rowCount (problems, list.getFont(), inner - kListSlack);
+    setSize (vesk::captureroad::kProblemsWidth,
+             vesk::captureroad::problemsHeight (listRows) + (titleRows - 1) * titleRowHeight());
+}
+
+int ProblemsPanel::titleRowHeight() const
+{
+    return static_cast<int> (std::ceil (title.getFont().getHeight()));
 }
 
 ProblemsPanel::~ProblemsPanel() = default;
@@ -52,10 +74,10 @@ void ProblemsPanel::launch (const juce::StringArray& problems, const juce::Strin
 
 void ProblemsPanel::resized()
 {
-    constexpr int kMargin = 14, kTitle = 22, kTitleGap = 8, kButtons = 30, kButtonWidth = 84, kButtonGap = 8, kListGap = 10;
+    constexpr int kTitle = 22, kTitleGap = 8, kButtons = 30, kButtonWidth = 84, kButtonGap = 8, kListGap = 10;
     // The framework clips every piece at zero on a panel that is too small.
     auto area = getLocalBounds().reduced (kMargin);
-    title.setBounds (area.removeFromTop (kTitle));
+    title.setBounds (area.removeFromTop (kTitle + (titleRows - 1) * titleRowHeight()));
     area.removeFromTop (kTitleGap);
     auto buttons = area.removeFromBottom (kButtons);
     okButton.setBounds (buttons.removeFromRight (kButtonWidth));

@@ -22,5 +22,9 @@ public:
     const juce::String text;
 
 private:
+    int titleRowHeight() const;
+
+    int titleRows = 1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProblemsPanel)
 };

@@ -273,7 +273,9 @@ void CaptureComponent::chooseExportFolder (const juce::File& start)
     exportChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Export deliverables into an empty folder"), start,
                                                          juce::String(), true, false, this);
     juce::WeakReference<CaptureComponent> weak (this);
-    exportChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+    // Chosen as a save is: a typed name that is not there yet is taken, and the framework's own
+    // picker offers "New Folder"; the export makes a folder that does not exist yet.
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories,
                                 [weak] (const juce::FileChooser& chooser)
     {
         const auto folder = chooser.getResult();
@@ -309,6 +311,12 @@ void CaptureComponent::exportDeliverables (const juce::File& folder)
             showExportStatus (fill (vesk::tr ("Nothing was exported - {row}"), { { "row", line } }));
             return;
         }
+
+    if (const auto blocked = vesk::makeExportFolder (folder); blocked.isNotEmpty())
+    {
+        showExportStatus (fill (vesk::tr ("Nothing was exported: {why}"), { { "why", blocked } }));
+        return;
+    }
 
     const auto tally = exportTake (folder);
     const auto outcome = vesk::exportOutcome (tally, folder.getFullPathName(), exportReadFailure);

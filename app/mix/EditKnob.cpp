@@ -1,6 +1,6 @@
 #include "app/mix/EditKnob.h"
 
-#include "model/Tr.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 
@@ -82,26 +82,20 @@ void EditKnob::commit()
     if (! inlineEditor.isVisible())
         return;
     // Hidden first: taking the value may move the focus, which would commit a second time.
-    // A comma is the decimal mark in many of the languages the app speaks.
     const auto typed = inlineEditor.getText().trim();
-    const auto text = typed.replaceCharacter (',', '.');
     inlineEditor.setVisible (false);
-    if (text.containsAnyOf ("0123456789"))
+    if (typed.isNotEmpty())
     {
-        setValue (getValueFromText (text), juce::sendNotificationSync);
-        // A "k" after the number counts thousands, as the frequency knobs read it.
-        const double asked = text.getDoubleValue() * (text.containsAnyOf ("kK") ? 1000.0 : 1.0);
-        const double slack = std::max (getInterval(), 1e-9) / 2;
-        noteInTooltip (*this, shownNote, asked < getMinimum() - slack || asked > getMaximum() + slack
-                      ? vesk::tr ("{typed} is beyond this knob's range - set to {value}.")
-                            .replace ("{typed}", typed)
-                            .replace ("{value}", getTextFromValue (getValue()))
-                      : juce::String());
+        // Read and refused as every number field is; the knob's own reading then sets the value.
+        const auto number = vesk::typed::readNumber (typed.toStdString(), units);
+        if (number)
+            setValue (getValueFromText (typed.replaceCharacter (',', '.')), juce::sendNotificationSync);
+        const auto kept = vesk::typed::keptOf (number, getMinimum(), getMaximum(), std::max (getInterval(), 1e-9) / 2);
+        const auto note = vesk::typed::note (fieldName, typed, kept, getTextFromValue (getValue()));
+        noteInTooltip (*this, shownNote, note);
+        if (note.isNotEmpty() && onTypedNote)
+            onTypedNote (note);
     }
-    else if (typed.isNotEmpty())
-        noteInTooltip (*this, shownNote, vesk::tr ("\"{typed}\" is not a number - the knob stays at {value}.")
-                      .replace ("{typed}", typed)
-                      .replace ("{value}", getTextFromValue (getValue())));
     if (onCommit)
         onCommit();
 }

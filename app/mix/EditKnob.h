@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // Puts the note in front of the control's own tooltip, taking away the note shown before
 // (`shown`, empty for none); an empty note leaves the tooltip as it was before any note.
@@ -25,6 +27,11 @@ public:
 
     // Runs after a typed value was taken and after a double-click reset.
     std::function<void()> onCommit;
+    // What a typed value kept, when not the entry as typed.
+    std::function<void (const juce::String&)> onTypedNote;
+    // The knob's name in those notes, and the units a typed value may carry after its number.
+    juce::String fieldName;
+    std::vector<std::string> units;
 
     juce::TextEditor& editor() noexcept { return inlineEditor; }
     // Whether a click is waiting to open the editor.

@@ -40,6 +40,7 @@ void CaptureComponent::wireTakeRow()
     reviewTab.newIrMixButton.onClick = [this] { newIrMix(); };
     reviewTab.addIrsButton.onClick = [this] { addIrFiles(); };
     reviewTab.addIrButton.onClick = [this] { addIrFiles(); };
+    reviewTab.onTypedNote = [this] (const juce::String& note) { showMixStatus (note); };
 }
 
 void CaptureComponent::showMixStatus (const juce::String& text)

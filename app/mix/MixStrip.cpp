@@ -204,15 +204,6 @@ double MixStrip::shiftFromText (const std::string& text)
     return std::clamp (kept.getDoubleValue(), -korvell::blend::kShiftMsMax, korvell::blend::kShiftMsMax);
 }
 
-double MixStrip::gainFromText (const std::string& text)
-{
-    // A comma is the decimal mark in many of the languages the app speaks.
-    auto t = juce::String::fromUTF8 (text.c_str()).replaceCharacter (',', '.').trimStart();
-    if (t.startsWithChar ('+'))
-        t = t.substring (1);
-    return t.initialSectionContainingOnly ("0123456789.-").getDoubleValue();
-}
-
 void MixStrip::mouseDown (const juce::MouseEvent& e)
 {
     if (onSelect)

@@ -62,9 +62,6 @@ public:
     static double phaseFromText (const std::string& text);
     static std::string shiftText (double ms);
     static double shiftFromText (const std::string& text);
-    // The leading decimal number of the gain box's text, its point or comma as the mark; the
-    // fader holds it to its range.
-    static double gainFromText (const std::string& text);
 
     // A double-click this near the top edge edits the channel; lower it belongs to the controls.
     static constexpr int kEditZonePx = 34;

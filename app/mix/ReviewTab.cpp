@@ -6,6 +6,7 @@
 #include "kit/appkit/Utf8Text.h"
 #include "model/MixerRange.h"
 #include "model/Tr.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 
@@ -166,24 +167,18 @@ void ReviewTab::wireStrip (MixStrip& strip)
     strip.gain.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     strip.gain.setNumDecimalPlacesToDisplay (1);
     strip.gain.setTextValueSuffix (vesk::tr (" dB"));
-    strip.gain.valueFromTextFunction = [&strip] (const juce::String& t)
+    // The box reads and refuses as every number field does, and says what it kept beside the
+    // fader and in the Mix page's status line.
+    strip.gain.valueFromTextFunction = [this, &strip] (const juce::String& t)
     {
         auto& gain = strip.gain;
-        if (! t.containsAnyOf ("0123456789"))
-        {
-            noteInTooltip (gain, strip.gainNote,
-                           vesk::tr ("\"{typed}\" is not a number - the fader stays at {value}.")
-                               .replace ("{typed}", t.trim())
-                               .replace ("{value}", gain.getTextFromValue (gain.getValue())));
-            return gain.getValue();
-        }
-        const auto db = MixStrip::gainFromText (t.toStdString());
-        const bool held = db < gain.getMinimum() || db > gain.getMaximum();
-        noteInTooltip (gain, strip.gainNote,
-                       held ? vesk::tr ("{typed} is beyond the fader's range - set to {value}.")
-                                  .replace ("{typed}", t.trim())
-                                  .replace ("{value}", gain.getTextFromValue (std::clamp (db, gain.getMinimum(), gain.getMaximum())))
-                            : juce::String());
+        const auto number = vesk::typed::readNumber (t.toStdString(), { "dB" });
+        const auto kept = vesk::typed::keptOf (number, gain.getMinimum(), gain.getMaximum(), gain.getInterval() / 2);
+        const double db = number ? std::clamp (*number, gain.getMinimum(), gain.getMaximum()) : gain.getValue();
+        const auto note = vesk::typed::note (vesk::tr (strip.isMaster() ? "Master gain" : "Gain"), t, kept, gain.getTextFromValue (db));
+        noteInTooltip (gain, strip.gainNote, note);
+        if (note.isNotEmpty() && onTypedNote)
+            onTypedNote (note);
         return db;
     };
     strip.gain.setColour (juce::Slider::thumbColourId, strip.colour);
@@ -234,8 +229,17 @@ void ReviewTab::wireStrip (MixStrip& strip)
         strip.shift.valueFromTextFunction = [] (const juce::String& t) { return MixStrip::shiftFromText (t.toStdString()); };
         strip.shift.setTooltip (tip ("Time-shift (ms) - aligns this mic against the others. A pure delay (combs, "
                                      "doesn't EQ a lone mic)."));
+        strip.phase.fieldName = vesk::tr ("Phase");
+        strip.phase.units = { "\xc2\xb0", "deg" };
+        strip.shift.fieldName = vesk::tr ("Shift");
+        strip.shift.units = { "ms" };
         for (auto* knob : { &strip.phase, &strip.shift })
         {
+            knob->onTypedNote = [this] (const juce::String& note)
+            {
+                if (onTypedNote)
+                    onTypedNote (note);
+            };
             knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
             knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
             knob->setScrollWheelEnabled (true);

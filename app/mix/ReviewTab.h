@@ -50,6 +50,8 @@ public:
     std::function<void (int)> onEditChannel, onDeleteChannel;
     // Installs what a strip's controls do, once its ranges, texts and tooltips are set.
     std::function<void (MixStrip&)> onWireStrip;
+    // What a strip's typed gain, phase or shift kept, when not the entry as typed.
+    std::function<void (const juce::String&)> onTypedNote;
 
     // Drops every strip and builds one per channel and a Master when there is any channel; shows
     // "+" when IR files may be added; without channels the spectrum view and its handles go

@@ -337,9 +337,10 @@ juce::PopupMenu CabForm::gearMenu (const juce::String& text, bool hasEntry)
     using korvell::appkit::i18n::fill;
     juce::PopupMenu menu;
     menu.addItem (kAddItem, tr ("Add..."));
-    menu.addItem (kEditItem, fill (tr ("Edit \"{name}\"..."), { { "name", text } }), hasEntry);
+    // With nothing picked the two are dimmed and name nothing: an empty "" reads as an entry.
+    menu.addItem (kEditItem, hasEntry ? fill (tr ("Edit \"{name}\"..."), { { "name", text } }) : tr ("Edit..."), hasEntry);
     menu.addSeparator();
-    menu.addItem (kDeleteItem, fill (tr ("Delete \"{name}\""), { { "name", text } }), hasEntry);
+    menu.addItem (kDeleteItem, hasEntry ? fill (tr ("Delete \"{name}\""), { { "name", text } }) : tr ("Delete"), hasEntry);
     return menu;
 }
 

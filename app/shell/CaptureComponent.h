@@ -34,6 +34,7 @@
 #include "export/MicPlacement.h"
 #include "export/RigCheck.h"
 #include "export/RigForm.h"
+#include "model/TypedNumber.h"
 #include "report/SessionReport.h"
 #include "persist/CapturedTake.h"
 #include "persist/DeletedSessions.h"
@@ -512,6 +513,8 @@ private:
     void showStoredValue (int place, int row);
     void setPlaceValue (int place, int row, double value);
     void commitValueRow (int place, int row);
+    // Says in the Capture status what a number field kept of a typed entry, when not the entry.
+    void noteTyped (const juce::String& field, const juce::String& typed, vesk::typed::Kept kept, const juce::String& value);
     void revertValueRow (int place, int row);
     void onScanSwitched (int place);
     void onScanStepEdited (int place);

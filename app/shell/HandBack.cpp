@@ -1,6 +1,7 @@
 #include "app/shell/HandBack.h"
 
 #include "kit/appkit/Fill.h"
+#include "kit/blend/Align.h"
 #include "model/Tr.h"
 
 #include <algorithm>
@@ -34,26 +35,39 @@ Verdict judge (const std::vector<std::vector<double>>& recordings, const std::ve
     return verdict;
 }
 
+std::vector<std::int64_t> arrivals (const CaptureResult& result)
+{
+    // Where each IR's loudest sample lies: the arrival a user sees in the exported files. The IRs
+    // share one start, so the earliest arrival is the reference.
+    std::vector<std::int64_t> at;
+    for (const auto& ir : result.irs)
+        at.push_back (ir.empty() ? 0 : static_cast<std::int64_t> (korvell::blend::peakIndex (ir.data(), ir.size(), 0)));
+    const auto first = at.empty() ? 0 : *std::min_element (at.begin(), at.end());
+    for (auto& a : at)
+        a -= first;
+    return at;
+}
+
 juce::String summary (const CaptureResult& result, const std::vector<int>& inputs)
 {
-    juce::StringArray entries;
+    juce::StringArray lines;
     double smallestSnr = 1e9;
+    const auto delays = arrivals (result);
     for (std::size_t k = 0; k < result.reports.size(); ++k)
     {
         const auto& report = result.reports[k];
-        const auto delay = k < result.delays.size() ? result.delays[k] : 0;
-        entries.add (korvell::appkit::i18n::fill (vesk::tr ("in{input} peak {peak} dB, SNR {snr} dB, dly +{delay}"),
-                                                  { { "input", inputNumber (inputs, k) },
-                                                    { "peak", juce::String (report.peakDbfs, 1) },
-                                                    { "snr", juce::String (report.snrDb, 1) },
-                                                    { "delay", juce::String (static_cast<juce::int64> (delay)) } }));
+        const auto delay = k < delays.size() ? delays[k] : 0;
+        lines.add (korvell::appkit::i18n::fill (vesk::tr ("in{input} peak {peak} dB, SNR {snr} dB, dly +{delay}"),
+                                                { { "input", inputNumber (inputs, k) },
+                                                  { "peak", juce::String (report.peakDbfs, 1) },
+                                                  { "snr", juce::String (report.snrDb, 1) },
+                                                  { "delay", juce::String (static_cast<juce::int64> (delay)) } }));
         smallestSnr = std::min (smallestSnr, report.snrDb);
     }
-    auto text = entries.joinIntoString (" | ");
     if (smallestSnr < kNoisySnrDb)
-        text += "\n" + korvell::appkit::i18n::fill (vesk::tr ("NOISY (SNR {snr} dB) - capture louder for a cleaner IR tail."),
-                                                    { { "snr", juce::String (smallestSnr, 1) } });
-    return text;
+        lines.add (korvell::appkit::i18n::fill (vesk::tr ("NOISY (SNR {snr} dB) - capture louder for a cleaner IR tail."),
+                                                { { "snr", juce::String (smallestSnr, 1) } }));
+    return lines.joinIntoString ("\n");
 }
 
 juce::String rejection (const CaptureResult& result, const std::vector<int>& inputs)

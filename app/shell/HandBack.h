@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 // The capture hand-back's rules: the verdict on one set of recordings and its wording. No window,
@@ -32,8 +33,12 @@ struct Verdict
 Verdict judge (const std::vector<std::vector<double>>& recordings, const std::vector<int>& inputs, const qz::Sweep& sweep,
                double deviceRate);
 
-// One entry per recording, "in{input} peak {peak} dB, SNR {snr} dB, dly +{delay}", joined by " | ",
-// and a NOISY line when the smallest SNR is below kNoisySnrDb.
+// Samples from the earliest IR's loudest sample to each IR's, in the IRs' order.
+std::vector<std::int64_t> arrivals (const CaptureResult& result);
+
+// One line per recording, "in{input} peak {peak} dB, SNR {snr} dB, dly +{delay}" with the delay
+// its arrival, and a NOISY line when the smallest SNR is below kNoisySnrDb. A line each, so that
+// a status too short for all of them leaves out whole lines.
 juce::String summary (const CaptureResult& result, const std::vector<int>& inputs);
 
 // "REJECTED - whole set (retake is cheap):" and one line for each recording that failed.

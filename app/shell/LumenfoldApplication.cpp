@@ -211,8 +211,8 @@ void LumenfoldApplication::anotherInstanceStarted (const juce::String& commandLi
 
 void LumenfoldApplication::systemRequestedQuit()
 {
-    if (auto* main = mainWindow != nullptr ? mainWindow->captureComponent() : nullptr)
-        main->askBeforeQuit ([] { juce::JUCEApplicationBase::quit(); });
+    if (mainWindow != nullptr)
+        mainWindow->askToQuit();
     else
         quit();
 }

@@ -2,10 +2,22 @@
 
 #include "model/Tr.h"
 
-// Quitting: the question that protects an unsaved capture.
+// Quitting: the questions that protect a running or an unsaved capture.
 
 void CaptureComponent::askBeforeQuit (std::function<void()> onQuit)
 {
+    // A sweep, or its recording still waiting to be analysed, is a capture not yet anywhere.
+    if (captureBusy())
+    {
+        auto box = vesk::ui::makeAlert (vesk::tr ("Quit"), vesk::tr ("A capture is running: quit and lose it?"),
+                                        { { vesk::tr ("Quit"), 1 }, { vesk::tr ("Cancel"), 0 } }, this);
+        quitBox.show (std::move (box), [onQuit = std::move (onQuit)] (int answer)
+        {
+            if (answer == 1)
+                onQuit();
+        }, this);
+        return;
+    }
     if (keptCapture == nullptr && offeredCapture == nullptr)
     {
         onQuit();

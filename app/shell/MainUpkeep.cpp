@@ -20,8 +20,8 @@ void CaptureComponent::timerCallback()
     const int metered = std::min (usableInputs, vesk::upkeep::kMaxInputs);
     for (int i = 0; i < metered; ++i)
         peaks[static_cast<std::size_t> (i)] = engine.takePeak (i);
-    if (metered > 0)
-        stepMeters (peaks.data(), metered);
+    // Without a device's inputs every meter reads silence, never the last level it showed.
+    stepMeters (peaks.data(), metered);
     refreshLevelMeters();
     refreshLiveSpectrum();
     fillInputPicker();

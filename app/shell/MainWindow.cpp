@@ -27,8 +27,15 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeButtonPressed()
 {
-    if (auto* app = juce::JUCEApplication::getInstance())
-        app->systemRequestedQuit();
+    askToQuit();
+}
+
+void MainWindow::askToQuit()
+{
+    if (auto* main = captureComponent())
+        main->askBeforeQuit (quit);
+    else
+        quit();
 }
 
 CaptureComponent* MainWindow::captureComponent() const

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
+#include <functional>
 
 class CaptureComponent;
 
@@ -15,6 +16,12 @@ public:
 
     // The close button takes the same road as the system's quit request.
     void closeButtonPressed() override;
+
+    // Quits through the main component's question when something would be lost, else at once.
+    void askToQuit();
+
+    // What quitting does once nothing is left to ask: ends the application.
+    std::function<void()> quit = [] { juce::JUCEApplicationBase::quit(); };
 
     CaptureComponent* captureComponent() const;
 

@@ -22,7 +22,7 @@ float peakDb (float linearPeak)
 {
     if (! (linearPeak > 0.0f) || ! std::isfinite (linearPeak))
         return kSilentDb;
-    return 20.0f * std::log10 (linearPeak);
+    return std::max (20.0f * std::log10 (linearPeak), kSilentDb);
 }
 
 void stepMeter (MeterState& meter, float levelDb)

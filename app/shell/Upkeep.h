@@ -23,7 +23,7 @@ struct MeterState
     int ticksSinceHeld = 0;
 };
 
-// 20·log10 of a linear peak; silence (0 or less, or not finite) is kSilentDb.
+// 20·log10 of a linear peak, never below kSilentDb, which silence (0 or less, or not finite) reads.
 float peakDb (float linearPeak);
 
 // One tick: the level rises fast and falls slowly; a peak is held for 1.5 s, then falls 0.8 dB a

@@ -2,6 +2,8 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
+
 InputGain::InputGain()
 {
     client = jack_client_open ("road-gain", JackNoStartServer, nullptr);
@@ -47,12 +49,25 @@ int InputGain::process (unsigned int frames, void* self)
 {
     auto& knob = *static_cast<InputGain*> (self);
     const float g = knob.gain.load();
+    const auto delay = static_cast<unsigned int> (std::clamp (knob.secondDelay.load(), 0, kLongestDelay));
+    const float early = knob.secondEarly.load();
+    const auto ring = static_cast<unsigned int> (knob.past.size());
     for (int c = 0; c < 2; ++c)
     {
         const auto* from = static_cast<const float*> (jack_port_get_buffer (knob.in[c], frames));
         auto* to = static_cast<float*> (jack_port_get_buffer (knob.out[c], frames));
         for (unsigned int i = 0; i < frames; ++i)
-            to[i] = from[i] * g;
+        {
+            if (c == 0)
+            {
+                to[i] = from[i] * g;
+                continue;
+            }
+            knob.past[knob.pastAt] = from[i];
+            const float late = knob.past[(knob.pastAt + ring - delay) % ring];
+            knob.pastAt = (knob.pastAt + 1) % ring;
+            to[i] = (late + early * from[i]) * g;
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <string>
 
@@ -22,9 +23,18 @@ public:
     bool connect (const std::string& application);
 
     std::atomic<float> gain { 1.0f };
+    // The second cable as a second microphone further away: what passes arrives that many
+    // samples later (at most kLongestDelay), with a copy of it at `early` times its level where
+    // the first arrives, as an early reflection would be.
+    static constexpr int kLongestDelay = 63;
+    std::atomic<int> secondDelay { 0 };
+    std::atomic<float> secondEarly { 0.0f };
 
 private:
     static int process (unsigned int frames, void* self);
+
+    std::array<float, kLongestDelay + 1> past {}; // the second input's last samples, a ring
+    unsigned int pastAt = 0;
 
     jack_client_t* client = nullptr;
     jack_port_t* in[2] {};

@@ -4,6 +4,9 @@
 #include "tests/support/RealInput.h"
 
 #include "app/capture/ProblemsPanel.h"
+#include "app/capture/StatusRows.h"
+#include "app/shell/MainWindow.h"
+#include "tests/support/WindowClose.h"
 
 // The Capture page in a window on a private JACK server, its outputs patched back into its
 // inputs through a gain knob, driven by clicks posted to the window: the noise while a sweep
@@ -17,10 +20,9 @@ protected:
     void SetUp() override
     {
         OnJack::SetUp();
-        main->setSize (1280, 800);
-        main->addToDesktop (0);
-        main->setVisible (true);
-        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        showMain();
+        if (HasFatalFailure())
+            return;
         openJack();
         useThisDevice();
         knob = std::make_unique<InputGain>();
@@ -43,6 +45,15 @@ protected:
     {
         OnJack::TearDown();
         knob.reset();
+    }
+
+    // The main component on the desktop, as the window holds it.
+    virtual void showMain()
+    {
+        main->setSize (1280, 800);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
     }
 
     // Setup's "Use this device": the device in use becomes the one a capture runs on.
@@ -90,6 +101,21 @@ protected:
         return nullptr;
     }
 
+    // A click on the status opens its reasons panel.
+    ProblemsPanel* openReasons()
+    {
+        EXPECT_TRUE (realinput::click (tab().status));
+        EXPECT_TRUE (testwait::until ([] { return problemsWindow() != nullptr; }));
+        auto* window = problemsWindow();
+        return window != nullptr ? dynamic_cast<ProblemsPanel*> (window->getContentComponent()) : nullptr;
+    }
+
+    void closeReasons (ProblemsPanel& panel)
+    {
+        ASSERT_TRUE (realinput::click (panel.okButton));
+        ASSERT_TRUE (testwait::until ([] { return problemsWindow() == nullptr; }));
+    }
+
     // Each row of the status in the font it is drawn in fits the label's width.
     void expectStatusUncut()
     {
@@ -103,6 +129,67 @@ protected:
     }
 
     std::unique_ptr<InputGain> knob;
+};
+
+// The main window as the application opens it, closed as the window manager closes it when the
+// user presses its close button; what quitting would do is counted instead.
+class CaptureWindowOnJack : public CaptureOnJack
+{
+protected:
+    void showMain() override
+    {
+        // The window makes its own main component on the same library; the fixture's goes first.
+        main.reset();
+        window = std::make_unique<MainWindow> (libraryPath());
+        window->quit = [this] { ++quits; };
+        main.reset (window->captureComponent());
+        ASSERT_NE (main, nullptr);
+        Probe::tick (*main);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    }
+
+    void TearDown() override
+    {
+        // The window owns its component.
+        (void) main.release();
+        window.reset();
+        CaptureOnJack::TearDown();
+    }
+
+    void pressClose()
+    {
+        ASSERT_NE (window->getPeer(), nullptr);
+        const int before = quits;
+        ASSERT_TRUE (windowclose::send (window->getPeer()->getNativeHandle()));
+        // The server hands the message back to the framework's own connection.
+        const auto handled = [this, before] { return quits > before || Probe::quitWindow (*main) != nullptr; };
+        for (int tries = 0; tries < 50 && ! handled(); ++tries)
+        {
+            testwait::until (handled, 200);
+            windowclose::nudge (window->getPeer()->getNativeHandle());
+        }
+        ASSERT_TRUE (handled());
+    }
+
+    // The box's title and message, which it keeps in a label for screen readers.
+    static juce::String messageOf (juce::AlertWindow& box)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label->getText();
+        return {};
+    }
+
+    static juce::Button* buttonOf (juce::AlertWindow& box, const juce::String& text)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+        return nullptr;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    int quits = 0;
 };
 }
 
@@ -140,7 +227,7 @@ TEST_F (CaptureOnJack, TheNoiseWaitsWhileASweepPlaysAndARejectedCaptureSaysWhy)
         reason = reason.trim();
     EXPECT_TRUE (reasons[0].startsWith ("mic1 (in1): ")) << reasons[0];
     EXPECT_TRUE (reasons[1].startsWith ("mic2 (in2): ")) << reasons[1];
-    EXPECT_EQ (tab().status.getText(), "REJECTED - whole set (retake is cheap):\n" + reasons[0] + "  (1 more: click to see it)");
+    EXPECT_EQ (tab().status.getText(), "REJECTED - whole set (retake is cheap):\n" + reasons[0] + "  (+1 more: click to see all)");
     expectStatusUncut();
     main->repaint();
     keepSnapshot (*main, "capture-rejected-status");
@@ -196,4 +283,152 @@ TEST_F (CaptureOnJack, ALevelLineGoesWithTheNoiseAndTheCaptureLineWithTheSweep)
     keepSnapshot (*main, "capture-replace-question");
     answer (replace, 2);
     EXPECT_EQ (tab().status.getText(), "Capture discarded - Take 1 kept unchanged.");
+}
+
+TEST_F (CaptureWindowOnJack, ClosingTheWindowDuringASweepAsksFirstAndCancelKeepsTheCapture)
+{
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main)) << tab().status.getText();
+
+    pressClose();
+    EXPECT_EQ (quits, 0) << "a running capture is not lost without a word";
+    auto* box = Probe::quitWindow (*main);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getParentComponent(), main.get()) << "the quit question's own box, inside the window";
+    EXPECT_EQ (messageOf (*box), "Quit. A capture is running: quit and lose it?");
+    ASSERT_NE (buttonOf (*box, "Quit"), nullptr);
+    ASSERT_NE (buttonOf (*box, "Cancel"), nullptr);
+    EXPECT_EQ (box->getNumButtons(), 2);
+    keepSnapshot (*window, "capture-close-during-sweep");
+
+    juce::Component::SafePointer<juce::AlertWindow> asked (box);
+    ASSERT_TRUE (realinput::click (*buttonOf (*box, "Cancel")));
+    ASSERT_TRUE (testwait::until ([&asked] { return asked == nullptr; }));
+    EXPECT_EQ (quits, 0);
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u) << "the capture went on and was saved";
+
+    // With the take saved nothing is lost: the close quits at once.
+    pressClose();
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (Probe::quitWindow (*main), nullptr);
+
+    // Another sweep, and this time the user quits.
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main));
+    pressClose();
+    box = Probe::quitWindow (*main);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (realinput::click (*buttonOf (*box, "Quit")));
+    EXPECT_EQ (quits, 2);
+}
+
+TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
+{
+    auto& card = tab().cards[0];
+    // Once the noise stops the idle meters fall with the quiet inputs: nothing holds them up.
+    setLevels();
+    EXPECT_GT (card.meter.level, -30.0f);
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f && card.levelText.getText() == juce::String::fromUTF8 ("\xe2\x80\x94"); }, 6000))
+        << card.meter.level << " " << card.levelText.getText();
+    keepSnapshot (*main, "capture-meters-after-noise");
+
+    // An input that brings back almost nothing reads the floor, as the meters do.
+    knob->gain.store (1e-42f);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_EQ (card.placeNote.getText(), "peak -120.0 dBFS");
+    EXPECT_TRUE (Probe::status (*main).contains ("(peak -120.0 dBFS, snr ")) << Probe::status (*main);
+    keepSnapshot (*main, "capture-silent-input-floor");
+
+    // A new sweep: the last take's peaks go while the live meters measure this one.
+    knob->gain.store (0.4f);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main));
+    EXPECT_FALSE (card.placeNote.isVisible()) << card.placeNote.getText();
+    EXPECT_TRUE (card.placeNote.getText().isEmpty()) << card.placeNote.getText();
+    keepSnapshot (*main, "capture-sweep-without-last-peaks");
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::takes (*main).empty(); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_TRUE (card.placeNote.getText().startsWith ("peak -")) << card.placeNote.getText();
+
+    // The device goes while the noise plays: the meters fall with nothing left to measure.
+    ASSERT_TRUE (testwait::until ([this] { return tab().noiseButton.isEnabled(); }));
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level > -30.0f; })) << card.meter.level;
+    Probe::devices (*main).closeAudioDevice();
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, 6000)) << card.meter.level;
+}
+
+TEST_F (CaptureOnJack, TheStatusAndItsPanelShowWholeLinesAndTheArrivalsTheIrsShow)
+{
+    // The second cable is 7 samples longer, with an early copy where the first arrives: its
+    // response starts rising before the first one's but peaks 7 samples after it.
+    constexpr int kLater = 7;
+    knob->secondDelay.store (kLater);
+    knob->secondEarly.store (0.3f);
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::takes (*main).empty(); }, kSweepWaitMs))
+        << Probe::status (*main);
+
+    // The arrivals in the take's IRs, as a user reads them in the exported files.
+    const auto& irs = Probe::channelIrs (*main);
+    ASSERT_EQ (irs.size(), 2u);
+    std::vector<long> peaks;
+    for (const auto& ir : irs)
+        peaks.push_back (static_cast<long> (std::max_element (ir.begin(), ir.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - ir.begin()));
+    EXPECT_EQ (peaks[1] - peaks[0], kLater);
+
+    // A line for each input, every line whole: the second row leaves out whole lines only.
+    juce::StringArray lines;
+    lines.addLines (Probe::status (*main));
+    ASSERT_GE (lines.size(), 3) << Probe::status (*main);
+    EXPECT_TRUE (lines[0].startsWith ("Take 1 saved to ")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("in1 peak ") && lines[1].endsWith (", dly +0")) << lines[1];
+    EXPECT_TRUE (lines[2].startsWith ("in2 peak ") && lines[2].endsWith (", dly +7")) << lines[2];
+    EXPECT_EQ (tab().status.getText(), lines[0] + "\n" + lines[1] + "  (+" + juce::String (lines.size() - 2) + " more: click to see all)");
+    expectStatusUncut();
+    keepSnapshot (*main, "capture-saved-status-whole-lines");
+
+    auto* panel = openReasons();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->title.getText(), lines[0]);
+    lines.remove (0);
+    EXPECT_EQ (panel->list.getText(), lines.joinIntoString ("\n"));
+    keepSnapshot (*panel->getTopLevelComponent(), "capture-saved-panel");
+    closeReasons (*panel);
+}
+
+TEST_F (CaptureOnJack, AClippedTakesPanelShowsItsWholeHeadline)
+{
+    setLevels();
+    // Far too hot: both inputs clip.
+    knob->gain.store (8.0f);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).contains ("REJECTED"); }, kSweepWaitMs))
+        << Probe::status (*main);
+    const auto headline = tab().statusLines()[0];
+    EXPECT_TRUE (headline.startsWith ("Input 1 (Mic A) clipped: this take is spoiled")) << headline;
+    expectStatusUncut();
+    keepSnapshot (*main, "capture-clipped-status");
+
+    auto* panel = openReasons();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->title.getText(), headline);
+    // Every row of the headline fits the title's width and the title is tall enough for them all.
+    const auto font = panel->title.getFont();
+    const auto rows = vesk::capture::wrappedRows (headline, font, static_cast<float> (panel->title.getWidth()));
+    EXPECT_GE (rows.size(), 2) << "the headline is longer than a row";
+    EXPECT_GE (static_cast<float> (panel->title.getHeight()), static_cast<float> (rows.size()) * font.getHeight());
+    EXPECT_EQ (panel->title.getMinimumHorizontalScale(), 1.0f) << "never squashed";
+    // Nothing is cut off below: the list and buttons stand inside the panel, under the title.
+    EXPECT_GE (panel->list.getY(), panel->title.getBottom());
+    EXPECT_LE (panel->okButton.getBottom(), panel->getHeight());
+    keepSnapshot (*panel->getTopLevelComponent(), "capture-clipped-panel");
+    closeReasons (*panel);
 }

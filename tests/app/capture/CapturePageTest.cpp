@@ -322,18 +322,27 @@ TEST_F (MainComponent, TheChannelEditorWritesOnlyWhatWasChanged)
     EXPECT_EQ (editors[1]->getText(), "15");
     EXPECT_EQ (editors[2]->getText(), "5.1") << "the session's unit is centimetres";
 
-    // A bad aim keeps the dialog open and writes nothing.
-    editors[1]->setText ("95");
+    // An aim that is not a number keeps the dialog open, writes nothing and says why.
+    editors[1]->setText ("abc");
     buttons[0]->triggerClick();
     ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (editors[1]->findColour (juce::TextEditor::outlineColourId), juce::Colours::red);
     ASSERT_NE (editorWindow(), nullptr);
+    juce::String said;
+    for (auto* label : childrenOfType<juce::Label> (*panel))
+        if (label->getText().contains ("is not a number"))
+            said = label->getText();
+    EXPECT_EQ (said, "Aim, degrees: \"abc\" is not a number - it stays 15.");
+    keepSnapshot (*window, "channel-editor-not-a-number.png");
 
-    editors[1]->setText ("15");
+    // An aim beyond what it allows is set to its end, as every number field does, and said.
+    editors[1]->setText ("95");
     editors[2]->setText ("10");
     buttons[0]->triggerClick();
     ASSERT_TRUE (testwait::until ([] { return editorWindow() == nullptr; }));
+    EXPECT_EQ (CaptureComponentProbe::reviewTab (*main).hintLabel.getText(), "Aim, degrees: 95 is more than it allows - set to 90.");
     const auto& channel = CaptureComponentProbe::channels (*main).at (0);
+    EXPECT_DOUBLE_EQ (*channel.placement.aimDeg, 90.0);
     EXPECT_DOUBLE_EQ (*channel.placement.radiusMm, 12.346) << "an untouched field keeps the stored value";
     EXPECT_DOUBLE_EQ (*channel.placement.distanceMm, 100.0);
     EXPECT_EQ (*channel.placement.distanceUnit, "cm");

@@ -159,31 +159,36 @@ TEST (CaptureTabLayout, TheStatusShowsItsLinesOnTwoRowsAndCutsNoneOfThem)
     EXPECT_EQ (tab.status.getTooltip(), "First line\nSecond");
     EXPECT_GE (tab.status.getHeight(), 2 * static_cast<int> (std::ceil (tab.status.getFont().getHeight())));
 
-    // A third line and more: the second row says how many more there are, one click away.
+    // A third line and more: the second row says how many more there are, one click away, in
+    // one wording whatever their number.
     tab.setStatus ("Heading:\n  one\n  two\n  three", juce::Colours::red);
     EXPECT_EQ (tab.status.getText(), "Heading:\none  (+2 more: click to see all)");
     EXPECT_EQ (tab.statusLines(), juce::StringArray ({ "Heading:", "one", "two", "three" }));
     tab.setStatus ("Heading:\n  one\n  two", juce::Colours::red);
-    EXPECT_EQ (tab.status.getText(), "Heading:\none  (1 more: click to see it)");
+    EXPECT_EQ (tab.status.getText(), "Heading:\none  (+1 more: click to see all)");
 
-    // Long rows: the font gives way until each fits the width, so no reason is cut.
+    // Long rows: the font gives way first, and then only whole lines are shown.
     const juce::String clipped = "mic1 (in1): clipped (nonlinearity would bleed into IR) (peak 0.0 dBFS, snr 52)";
+    juce::String six = "Take 4 saved to Cabinet (6 mics, one sweep)";
+    for (int k = 1; k <= 6; ++k)
+        six << "\nin" << k << " peak -6.1 dB, SNR 62.3 dB, dly +" << k;
     for (const auto& text : { "REJECTED - whole set (retake is cheap):\n  " + clipped + "\n  " + clipped.replace ("mic1 (in1)", "mic2 (in3)"),
                               juce::String ("Input 3 (Room mic) clipped: this take is spoiled - turn the gain down and capture again.\n")
-                                  + "Take 4 saved to Cabinet (3 mics, one sweep)\nin1 peak -6.1 dB, SNR 62.3 dB, dly +0 | in2 peak -7.9 dB, SNR 60.8 dB, dly +12",
-                              // Six mics' summary: longer than a row at any font, so it wraps at a word.
-                              "Take 4 saved to Cabinet (6 mics, one sweep)\n"
-                                  + juce::String::repeatedString ("in1 peak -6.1 dB, SNR 62.3 dB, dly +0 | ", 6).dropLastCharacters (3) })
+                                  + "Take 4 saved to Cabinet (3 mics, one sweep)\nin1 peak -6.1 dB, SNR 62.3 dB, dly +0\nin2 peak -7.9 dB, SNR 60.8 dB, dly +12",
+                              six })
     {
         tab.setStatus (text, juce::Colours::red);
         juce::StringArray rows;
         rows.addLines (tab.status.getText());
         ASSERT_EQ (rows.size(), 2) << text;
         for (const auto& row : rows)
+        {
             EXPECT_LE (tab.status.getFont().getStringWidthFloat (row), static_cast<float> (tab.status.getWidth())) << row;
+            const auto line = row.upToFirstOccurrenceOf ("  (+", false, false);
+            EXPECT_TRUE (tab.statusLines().contains (line)) << "a whole line: " << row;
+        }
     }
-    EXPECT_TRUE (tab.status.getText().startsWith ("Take 4 saved to Cabinet (6 mics, one sweep)\nin1 peak -6.1 dB, ")) << tab.status.getText();
-    EXPECT_TRUE (tab.status.getText().endsWith ("  (1 more: click to see it)")) << tab.status.getText();
+    EXPECT_EQ (tab.status.getText(), "Take 4 saved to Cabinet (6 mics, one sweep)\nin1 peak -6.1 dB, SNR 62.3 dB, dly +1  (+5 more: click to see all)");
     tab.setStatus ("One", juce::Colours::red);
     EXPECT_TRUE (tab.status.getTooltip().isEmpty());
     EXPECT_EQ (tab.status.getFont().getHeight(), 14.5f);

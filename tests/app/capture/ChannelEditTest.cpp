@@ -5,20 +5,8 @@
 using vesk::capture::ChannelEditResult;
 using vesk::capture::ChannelEditTexts;
 
-TEST (ChannelEdit, FieldNumbers)
+TEST (ChannelEdit, RadiusTexts)
 {
-    const struct
-    {
-        const char* text;
-        std::optional<double> value;
-    } cases[] {
-        { "10", 10.0 },      { " 12.5 ", 12.5 },   { "0", 0.0 },          { ".5", 0.5 },          { "7.", 7.0 },
-        { "1.2.3", {} },     { "-3", {} },         { "", {} },            { ".", {} },            { "1e3", {} },
-        { "abc", {} },       { "123456789012", 123456789012.0 },          { "1234567890123", {} }, { "12 3", {} },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (vesk::capture::parseFieldNumber (c.text), c.value) << '"' << c.text << '"';
-
     EXPECT_EQ (vesk::capture::radiusText (12.5), "12.5");
     EXPECT_EQ (vesk::capture::radiusText (30), "30");
     EXPECT_EQ (vesk::capture::radiusText (0), "0");
@@ -52,13 +40,22 @@ TEST (ChannelEdit, OnlyChangedFieldsAreReadAndConverted)
 
     EXPECT_DOUBLE_EQ (*parse ({ "12.3456", "15", "2" }).placement.radiusMm, 12.35);
     EXPECT_DOUBLE_EQ (*parse ({ "10000", "15", "2" }).placement.radiusMm, 10000.0);
-    EXPECT_EQ (parse ({ "10000.004", "15", "2" }).bad, ChannelEditResult::radius);
+    const auto far = parse ({ "20000", "15", "2" });
+    EXPECT_EQ (far.bad, ChannelEditResult::none);
+    EXPECT_DOUBLE_EQ (*far.placement.radiusMm, 10000.0) << "beyond what it allows: set to its end";
+    ASSERT_EQ (far.held.size(), 1u);
+    EXPECT_EQ (far.held[0].field, ChannelEditResult::radius);
+    EXPECT_EQ (far.held[0].kept, vesk::typed::Kept::lowered);
+    EXPECT_EQ (far.held[0].typed, "20000");
     EXPECT_EQ (parse ({ "", "15", "2" }).bad, ChannelEditResult::radius) << "a radius cannot be emptied";
     EXPECT_EQ (parse ({ "1.2.3", "15", "2" }).bad, ChannelEditResult::radius);
 
     EXPECT_DOUBLE_EQ (*parse ({ "12.35", "", "2" }).placement.aimDeg, 0.0) << "an emptied aim is on-axis";
     EXPECT_DOUBLE_EQ (*parse ({ "12.35", "90", "2" }).placement.aimDeg, 90.0);
-    EXPECT_EQ (parse ({ "12.35", "90.5", "2" }).bad, ChannelEditResult::aim);
+    EXPECT_DOUBLE_EQ (*parse ({ "12.35", "90.5", "2" }).placement.aimDeg, 90.0);
+    EXPECT_DOUBLE_EQ (*parse ({ "12.35", "-5", "2" }).placement.aimDeg, 0.0);
+    EXPECT_EQ (parse ({ "12.35", "-5", "2" }).held.at (0).kept, vesk::typed::Kept::raised);
+    EXPECT_EQ (parse ({ "12.35", "1e1", "2" }).bad, ChannelEditResult::aim);
 
     const auto removed = parse ({ "12.35", "15", "" });
     EXPECT_EQ (removed.bad, ChannelEditResult::none);
@@ -67,8 +64,9 @@ TEST (ChannelEdit, OnlyChangedFieldsAreReadAndConverted)
     EXPECT_EQ (parse ({ "12.35", "15", "2.." }).bad, ChannelEditResult::distance);
 
     // The first bad field stops the reading: radius before aim before distance.
-    EXPECT_EQ (parse ({ "x", "99", "y" }).bad, ChannelEditResult::radius);
-    EXPECT_EQ (parse ({ "12.35", "99", "y" }).bad, ChannelEditResult::aim);
+    EXPECT_EQ (parse ({ "x", "y", "z" }).bad, ChannelEditResult::radius);
+    EXPECT_EQ (parse ({ "12.35", "y", "z" }).bad, ChannelEditResult::aim);
+    EXPECT_EQ (parse ({ "12.35", "99", "z" }).bad, ChannelEditResult::distance);
 
     // A room, rear or imported channel changes only its distance.
     const auto room = parse ({ "x", "99", "3" }, false);

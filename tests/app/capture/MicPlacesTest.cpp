@@ -157,7 +157,7 @@ TEST (ScanFields, TheStepAndEndFieldsAreReadOnTheGrid)
         const char* text;
         double end;
     };
-    for (const auto& c : { End { "", -1 }, End { "  ", -1 }, End { "300", 141 }, End { "80.5", 80.5 }, End { "abc", -2 }, End { "-3", -2 },
+    for (const auto& c : { End { "", -1 }, End { "  ", -1 }, End { "300", 141 }, End { "80.5", 80.5 }, End { "abc", -2 }, End { "-3", 0 }, End { "12 mm", 12 },
                            End { "1.2.3", -2 } })
         EXPECT_EQ (vesk::capture::parseMillimetres (c.text, -2, 141), c.end) << c.text;
 

@@ -1,23 +1,26 @@
-#include "tests/app/shell/MainFixture.h"
+#include "tests/app/shell/OnJack.h"
 #include "tests/support/RealInput.h"
+#include "tests/app/mix/MixTakes.h"
+#include "tests/app/shell/Snapshot.h"
 
 // The place cards' number fields in a window, typed into key by key as a user types.
 namespace
 {
-using Probe = CaptureComponentProbe;
-
-class NumberFields : public MainComponent
+// On a device, as a user types: the status line then shows what the fields say, not the missing
+// device.
+class NumberFields : public OnJack
 {
 protected:
     void SetUp() override
     {
-        MainComponent::SetUp();
+        OnJack::SetUp();
         if (HasFatalFailure())
             return;
         main->setSize (1280, 800);
         main->addToDesktop (0);
         main->setVisible (true);
         ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        openJack();
         Probe::setNavFacts (*main, true, false);
         Probe::refreshPlaces (*main);
         Probe::pages (*main).show (CaptureComponent::capturePage);
@@ -25,29 +28,126 @@ protected:
 };
 }
 
-TEST_F (NumberFields, ACommaIsTheDecimalMarkAndWhatIsHeldOrRefusedIsSaid)
+TEST_F (NumberFields, EveryFieldReadsAndRefusesTheSameWayAndSaysWhatItKept)
 {
-    auto& radius = Probe::captureTab (*main).cards[0].radiusRow().editor;
+    auto& card = Probe::captureTab (*main).cards[0];
+    const juce::String longEntry = "1234567890123456789012345";
     const struct
     {
-        const char* typed;
-        double storedMm;
-        const char* status; // empty: no word about the value
+        ValueRow* row;
+        juce::String typed;
+        double stored; // in the row's unit
+        const char* status; // UTF-8; empty: no word about the value
     } cases[] {
-        { "12,5", 13, "" }, // once 125, held to the cone's 141
-        { "1e9", 13, "Radius: \"1e9\" is not a number - it stays 13 mm." },
-        { "500", 141, "Radius: 500 is more than it allows - set to 141 mm." },
-        { "30.5", 31, "" },
+        { &card.radiusRow(), "12,5", 13, "" }, // once 125, held to the cone's 141
+        { &card.radiusRow(), "1e9", 13, "Radius: \"1e9\" is not a number - it stays 13 mm." },
+        { &card.radiusRow(), "500", 141, "Radius: 500 is more than it allows - set to 141 mm." },
+        { &card.radiusRow(), "-5", 0, "Radius: -5 is below what it allows - set to 0 mm." },
+        { &card.radiusRow(), longEntry, 141, "Radius: 123456789012... is more than it allows - set to 141 mm." },
+        { &card.radiusRow(), "abc", 141, "Radius: \"abc\" is not a number - it stays 141 mm." },
+        { &card.radiusRow(), "30.5 mm", 31, "" },
+        { &card.radiusRow(), "+20", 20, "" },
+        { &card.radiusRow(), "2 5", 20, "Radius: \"2 5\" is not a number - it stays 20 mm." },
+        { &card.distanceRow(), "-1000", 0, "Distance: -1000 is below what it allows - set to 0 mm." },
+        { &card.distanceRow(), "1e3", 0, "Distance: \"1e3\" is not a number - it stays 0 mm." },
+        { &card.distanceRow(), "999", 300, "Distance: 999 is more than it allows - set to 300 mm." },
+        { &card.angleRow(), "99", 60, "Angle: 99 is more than it allows - set to 60 \xc2\xb0." },
     };
     for (const auto& c : cases)
     {
         main->setCaptureStatus ({}, false);
-        ASSERT_TRUE (realinput::click (radius));
-        ASSERT_TRUE (testwait::until ([&radius] { return radius.hasKeyboardFocus (false); }));
+        auto& editor = c.row->editor;
+        ASSERT_TRUE (realinput::click (editor));
+        ASSERT_TRUE (testwait::until ([&editor] { return editor.hasKeyboardFocus (false); }));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
-        EXPECT_EQ (Probe::places (*main)[0].radiusMm, c.storedMm) << c.typed;
-        EXPECT_EQ (radius.getText(), juce::String (c.storedMm, 0)) << c.typed;
+        EXPECT_EQ (editor.getText(), juce::String (c.stored, 0)) << c.typed;
+        EXPECT_EQ (Probe::status (*main), juce::String::fromUTF8 (c.status)) << c.typed;
+        if (c.typed == longEntry)
+            keepSnapshot (*main, "number-fields-long-entry");
+        if (c.typed == "-5")
+            keepSnapshot (*main, "number-fields-below");
+    }
+    EXPECT_EQ (Probe::places (*main)[0].radiusMm, 20);
+}
+
+TEST_F (NumberFields, TheMixFadersGainBoxSaysWhatItDidInTheMixStatus)
+{
+    const auto made = mixtakes::addTake (*main, { mixtakes::irAt (100, 1.0f), mixtakes::irAt (120, 0.5f) });
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    mixtakes::open (*main, made.take);
+    auto& page = Probe::reviewTab (*main);
+    ASSERT_EQ (page.strips.size(), 2u);
+    auto& gain = page.strips[0]->gain;
+    juce::Label* box = nullptr;
+    for (auto* child : gain.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+
+    const struct
+    {
+        const char* typed;
+        double db;
+        const char* status; // empty: no word about the value
+    } cases[] {
+        { "-3,5", -3.5, "" },
+        { "abc", -3.5, "Gain: \"abc\" is not a number - it stays -3.5 dB." },
+        { "99", 6.0, "Gain: 99 is more than it allows - set to 6.0 dB." },
+        { "-1000", -24.0, "Gain: -1000 is below what it allows - set to -24.0 dB." },
+        { "1e3", -24.0, "Gain: \"1e3\" is not a number - it stays -24.0 dB." },
+        { "+2.25 dB", 2.3, "" },
+    };
+    for (const auto& c : cases)
+    {
+        page.hintLabel.setText ({}, juce::dontSendNotification);
+        ASSERT_TRUE (realinput::click (*box));
+        auto* editor = box->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr) << "a click opens the gain box for typing";
+        ASSERT_TRUE (testwait::until ([editor] { return editor->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
+        EXPECT_NEAR (gain.getValue(), c.db, 1e-9) << c.typed;
+        EXPECT_EQ (page.hintLabel.getText(), c.status) << c.typed;
+        if (juce::String (c.typed) == "99")
+            keepSnapshot (*main, "mix-gain-box-above");
+    }
+}
+
+TEST_F (NumberFields, TheScanFieldsSayWhatTheyKeptWhenLeft)
+{
+    Probe::setRadiusScan (*main, true);
+    auto& row = Probe::captureTab (*main).scanRows[0];
+    ASSERT_TRUE (testwait::until ([&row] { return row.scanSwitch.isShowing(); }));
+    ASSERT_TRUE (realinput::click (row.scanSwitch));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::places (*main)[0].scan.on; }));
+    ASSERT_TRUE (testwait::until ([&row] { return row.stepEditor.isShowing(); }));
+
+    const struct
+    {
+        juce::TextEditor* field;
+        const char* typed;
+        const char* status;
+    } cases[] {
+        { &row.stepEditor, "100", "Scan step: 100 is more than it allows - set to 50 mm." },
+        { &row.stepEditor, "0,5", "Scan step: 0,5 is below what it allows - set to 1 mm." },
+        { &row.stepEditor, "abc", "Scan step: \"abc\" is not a number - it stays 1 mm." },
+        { &row.stepEditor, "5 mm", "" },
+        { &row.endEditor, "-5", "Scan end: -5 is below what it allows - set to 0 mm." },
+        { &row.endEditor, "999", "Scan end: 999 is more than it allows - set to 141 mm." },
+        { &row.endEditor, "1e2", "Scan end: \"1e2\" is not a number - it stays 141 mm." },
+    };
+    for (const auto& c : cases)
+    {
+        main->setCaptureStatus ({}, false);
+        ASSERT_TRUE (realinput::click (*c.field));
+        ASSERT_TRUE (testwait::until ([&c] { return c.field->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        // Tab leaves the field, as a click elsewhere does.
+        ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::tabKey));
+        ASSERT_TRUE (testwait::until ([&c] { return ! c.field->hasKeyboardFocus (false); })) << c.typed;
         EXPECT_EQ (Probe::status (*main), c.status) << c.typed;
     }
+    EXPECT_EQ (Probe::places (*main)[0].scan.stepMm, 5);
+    keepSnapshot (*main, "number-fields-scan-end");
 }

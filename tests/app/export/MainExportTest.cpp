@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/support/Wait.h"
 #include "tests/app/shell/Snapshot.h"
+#include "tests/support/RealInput.h"
 
 #include "export/ExportWords.h"
 #include "export/FolderItems.h"
@@ -377,4 +378,103 @@ TEST_F (MainExport, SwitchingPackMakingLeavesTheMixersStripsAsTheyAre)
     ASSERT_EQ (mix.strips.size(), 2u);
     EXPECT_EQ (mix.strips[0]->gain.getValue(), -6.0) << "an unsaved strip change would have gone with a rebuild";
 }
+}
+
+namespace
+{
+// The framework's own folder picker, open inside the main component.
+juce::FileChooserDialogBox* openPicker()
+{
+    juce::FileChooserDialogBox* box = nullptr;
+    testwait::until ([&box] { return (box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent())) != nullptr; });
+    return box;
+}
+
+template <typename T>
+T* childOf (juce::Component& parent, const std::function<bool (T&)>& wanted = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr && (! wanted || wanted (*found)))
+            return found;
+        if (auto* inside = childOf<T> (*child, wanted))
+            return inside;
+    }
+    return nullptr;
+}
+
+juce::TextButton* buttonNamed (juce::Component& parent, const juce::String& text)
+{
+    return childOf<juce::TextButton> (parent, [&text] (juce::TextButton& b) { return b.getButtonText() == text; });
+}
+}
+
+TEST_F (MainExport, ANewFolderTypedInThePickerIsMadeAndExportedInto)
+{
+    main->setSize (1280, 880);
+    captureInView();
+    openLastTake();
+    Probe::pages (*main).show (CaptureComponent::exportPage);
+    main->refreshExportPage();
+    ASSERT_TRUE (main->exportContext.irsLoaded);
+    const auto parent = folder.getParentDirectory();
+
+    // Opens the picker from the page's button and types into its file name field: a path with a
+    // separator and Return goes to that folder, a plain name is the folder to export into.
+    const auto typeInPicker = [this] (const juce::String& text, int key) -> juce::FileChooserDialogBox*
+    {
+        EXPECT_TRUE (realinput::click (Probe::exportTab (*main).kindButtons[0]));
+        auto* picker = openPicker();
+        if (picker == nullptr)
+            return nullptr;
+        auto* browser = childOf<juce::FileBrowserComponent> (*picker);
+        auto* name = browser != nullptr ? childOf<juce::TextEditor> (*browser, [] (juce::TextEditor& e) { return ! e.isReadOnly(); }) : nullptr;
+        EXPECT_NE (name, nullptr);
+        if (name == nullptr)
+            return nullptr;
+        EXPECT_TRUE (realinput::click (*name));
+        EXPECT_TRUE (realinput::type (*main, text, key));
+        return picker;
+    };
+
+    auto* picker = typeInPicker (parent.getFullPathName() + "/", juce::KeyPress::returnKey);
+    ASSERT_NE (picker, nullptr);
+    auto* browser = childOf<juce::FileBrowserComponent> (*picker);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), parent);
+    auto* name = childOf<juce::TextEditor> (*browser, [] (juce::TextEditor& e) { return ! e.isReadOnly(); });
+    ASSERT_TRUE (realinput::type (*main, "Cab day 2"));
+    auto* choose = buttonNamed (*picker, "Choose");
+    ASSERT_NE (choose, nullptr);
+    EXPECT_TRUE (choose->isEnabled()) << "a folder that is not there yet can be chosen";
+    auto* newFolder = buttonNamed (*picker, "New Folder");
+    ASSERT_NE (newFolder, nullptr);
+    EXPECT_TRUE (newFolder->isVisible()) << "the picker offers to make a folder";
+    EXPECT_EQ (name->getText(), "Cab day 2");
+    keepSnapshot (*main, "export-picker-new-folder-typed");
+
+    juce::Component::SafePointer<juce::Component> open (picker);
+    ASSERT_TRUE (realinput::press (*main, juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (testwait::until ([&open] { return open == nullptr; }));
+    const auto made = parent.getChildFile ("Cab day 2");
+    ASSERT_TRUE (testwait::until ([this] { return status().contains ("exported to"); })) << status();
+    EXPECT_TRUE (made.isDirectory());
+    EXPECT_EQ (status(), "18 files exported to " + made.getFullPathName());
+    int wavs = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (made, true, "*.wav", juce::File::findFiles))
+        wavs += entry.getFile().isAChildOf (made) ? 1 : 0;
+    EXPECT_EQ (wavs, 18);
+    keepSnapshot (*main, "export-into-new-folder");
+
+    // A folder inside one that is not there is not made: the status says which is missing.
+    picker = typeInPicker (parent.getFullPathName() + "/Not here/Cab day 3", 0);
+    ASSERT_NE (picker, nullptr);
+    open = picker;
+    ASSERT_TRUE (realinput::click (*buttonNamed (*picker, "Choose")));
+    ASSERT_TRUE (testwait::until ([&open] { return open == nullptr; }));
+    ASSERT_TRUE (testwait::until ([this] { return status().startsWith ("Nothing was exported"); })) << status();
+    EXPECT_EQ (status(), "Nothing was exported: the folder " + parent.getChildFile ("Not here").getFullPathName()
+                             + " does not exist, so Cab day 3 cannot be made in it.");
+    EXPECT_FALSE (parent.getChildFile ("Not here").exists());
+    keepSnapshot (*main, "export-parent-missing");
 }

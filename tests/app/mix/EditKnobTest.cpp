@@ -192,6 +192,10 @@ TEST (EditKnob, ATypedCommaIsTheDecimalMarkAndAHeldOrRefusedValueSaysSoInTheTool
 {
     KnobWindow w;
     w.knob.setTooltip ("Time-shift (ms)");
+    w.knob.fieldName = "Shift";
+    w.knob.units = { "ms" };
+    juce::String heard;
+    w.knob.onTypedNote = [&heard] (const juce::String& note) { heard = note; };
     const auto typeIn = [&w] (const juce::String& text)
     {
         ASSERT_TRUE (realinput::click (w.knob));
@@ -206,14 +210,21 @@ TEST (EditKnob, ATypedCommaIsTheDecimalMarkAndAHeldOrRefusedValueSaysSoInTheTool
         const char* tooltip;
     } cases[] {
         { "-0,5", -0.5, "Time-shift (ms)" },
-        { "5", 2.0, "5 is beyond this knob's range - set to +2.00 ms.\nTime-shift (ms)" },
-        { "abc", 2.0, "\"abc\" is not a number - the knob stays at +2.00 ms.\nTime-shift (ms)" },
+        { "5", 2.0, "Shift: 5 is more than it allows - set to +2.00 ms.\nTime-shift (ms)" },
+        { "abc", 2.0, "Shift: \"abc\" is not a number - it stays +2.00 ms.\nTime-shift (ms)" },
         { "1,25", 1.25, "Time-shift (ms)" },
+        { "1e3", 1.25, "Shift: \"1e3\" is not a number - it stays +1.25 ms.\nTime-shift (ms)" },
+        { "-9 ms", -2.0, "Shift: -9 ms is below what it allows - set to -2.00 ms.\nTime-shift (ms)" },
+        { "0.5 ms", 0.5, "Time-shift (ms)" },
     };
     for (const auto& c : cases)
     {
+        heard = {};
         typeIn (c.typed);
         EXPECT_DOUBLE_EQ (w.knob.getValue(), c.value) << c.typed;
         EXPECT_EQ (w.knob.getTooltip(), c.tooltip) << c.typed;
+        // The note the tooltip carries is handed on for the page's status line.
+        const juce::String tip (c.tooltip);
+        EXPECT_EQ (heard, tip.containsChar ('\n') ? tip.upToFirstOccurrenceOf ("\n", false, false) : juce::String()) << c.typed;
     }
 }

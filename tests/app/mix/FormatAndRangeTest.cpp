@@ -112,19 +112,6 @@ TEST (StripTexts, ShiftShownInMillisecondsAndTypedHeldToTheRange)
         EXPECT_DOUBLE_EQ (MixStrip::shiftFromText (c.typed), c.ms) << c.typed;
 }
 
-TEST (StripTexts, TypedGainReadsAPointOrACommaAsTheDecimalMark)
-{
-    const struct
-    {
-        const char* typed;
-        double db;
-    } cases[] {
-        { "-3,5", -3.5 }, { "+2,25", 2.25 }, { "-6.0", -6.0 }, { " 1", 1.0 }, { "abc", 0.0 }, { "", 0.0 },
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ (MixStrip::gainFromText (c.typed), c.db) << c.typed;
-}
-
 TEST (StripTexts, GainWithOneDecimalAndNoNegativeZero)
 {
     EXPECT_EQ (MixStrip::gainText (-3.26), "-3.3 dB");

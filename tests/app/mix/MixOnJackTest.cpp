@@ -305,8 +305,8 @@ TEST_F (MixOnJack, ThePlayingLineGoesWhenTheClipStops)
         juce::String note;
     } typed[] {
         { "-3,5", -3.5, {} },
-        { "20", 6.0, "20 is beyond the fader's range - set to 6.0 dB.\n" },
-        { "loud", 6.0, "\"loud\" is not a number - the fader stays at 6.0 dB.\n" },
+        { "20", 6.0, "Gain: 20 is more than it allows - set to 6.0 dB.\n" },
+        { "loud", 6.0, "Gain: \"loud\" is not a number - it stays 6.0 dB.\n" },
     };
     for (const auto& c : typed)
     {
@@ -318,8 +318,21 @@ TEST_F (MixOnJack, ThePlayingLineGoesWhenTheClipStops)
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
         EXPECT_DOUBLE_EQ (gain.getValue(), c.db) << c.typed;
         EXPECT_EQ (gain.getTooltip(), c.note + tip) << c.typed;
+        // The note takes the place of the playing line in the page's status.
+        if (c.note.isNotEmpty())
+        {
+            EXPECT_EQ (page.hintLabel.getText(), c.note.trimEnd()) << c.typed;
+        }
     }
 
+    // Stop leaves the note of the last typed value, which is no playing line; the playing line
+    // of the next play goes with its clip.
+    ASSERT_TRUE (realinput::click (page.playStop));
+    ASSERT_TRUE (testwait::until ([&page] { return ! page.playStop.playing; }));
+    EXPECT_EQ (Probe::mixStatus (*main), "Gain: \"loud\" is not a number - it stays 6.0 dB.");
+    ASSERT_TRUE (realinput::click (page.playStop));
+    ASSERT_TRUE (testwait::until ([&page] { return page.playStop.playing; }));
+    EXPECT_EQ (Probe::mixStatus (*main), "Playing the mix - turn the mixer knobs to hear changes live.");
     ASSERT_TRUE (realinput::click (page.playStop));
     ASSERT_TRUE (testwait::until ([&page] { return ! page.playStop.playing; }));
     EXPECT_TRUE (Probe::mixStatus (*main).isEmpty()) << Probe::mixStatus (*main);

@@ -1,6 +1,8 @@
 #include "../../persist/QueryLibrary.h"
 #include "../../support/Gui.h"
 #include "../../support/Wait.h"
+#include "../../support/RealInput.h"
+#include "../../app/shell/Snapshot.h"
 
 #include "app/session/CabForm.h"
 #include "export/LoadRigLists.h"
@@ -274,24 +276,34 @@ protected:
     }
 };
 
-TEST_F (CabFormMenus, EditAndDeleteNeedAChosenEntryAndNameIt)
+TEST_F (CabFormMenus, EditAndDeleteNeedAChosenEntryAndNameOnlyIt)
 {
-    struct Case
-    {
-        juce::String text;
-        bool hasEntry;
-        const char* edit;
-        const char* remove;
-    };
-    for (const auto& c : { Case { "V30", true, "Edit \"V30\"...", "Delete \"V30\"" }, Case { "", false, "Edit \"\"...", "Delete \"\"" } })
+    // The menu as it opens under a real click on the amp list's "..." button: its items' texts
+    // and whether they can be chosen, as the menu window's items tell them to a screen reader (a dimmed item cannot be pressed).
+    const auto openedItems = [this]
     {
         std::vector<std::pair<juce::String, bool>> items;
-        const auto menu = CabForm::gearMenu (c.text, c.hasEntry);
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (! it.getItem().isSeparator)
-                items.emplace_back (it.getItem().text, it.getItem().isEnabled);
-        EXPECT_EQ (items, (std::vector<std::pair<juce::String, bool>> { { "Add...", true }, { c.edit, c.hasEntry }, { c.remove, c.hasEntry } }));
-    }
+        EXPECT_TRUE (realinput::click (form->ampMenuButton));
+        EXPECT_TRUE (testwait::until ([] { return modal() != nullptr; }));
+        if (auto* menu = modal())
+        {
+            keepSnapshot (*menu, form->ampModelBox.getSelectedId() == 0 ? "cabform-amp-menu-nothing-picked" : "cabform-amp-menu-picked");
+            for (auto* item : menu->getChildren())
+                if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
+                    items.emplace_back (handler->getTitle(), handler->getRole() != juce::AccessibilityRole::ignored);
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+        EXPECT_TRUE (testwait::until ([] { return modal() == nullptr; }));
+        return items;
+    };
+    using Items = std::vector<std::pair<juce::String, bool>>;
+    ASSERT_EQ (form->ampModelBox.getSelectedId(), 0);
+    EXPECT_EQ (openedItems(), (Items { { "Add...", true }, { "Edit...", false }, { "Delete", false } }));
+
+    ASSERT_TRUE (lib().guard ("", [&] { addGear (lib(), Catalog::ampModel, "Super Crush"); }));
+    reload();
+    form->ampModelBox.setSelectedId (itemNamed (form->ampModelBox, "Super Crush"), juce::dontSendNotification);
+    EXPECT_EQ (openedItems(), (Items { { "Add...", true }, { "Edit \"Super Crush\"...", true }, { "Delete \"Super Crush\"", true } }));
 }
 
 TEST_F (CabFormMenus, AddRenameAndDeleteReachTheOwnerTrimmedWithTheEntryOfTheOpenedMenu)

@@ -65,7 +65,7 @@ TEST_F (HandBack, RecordingsThatDoNotFitTheSweepAreRejectedUnanalysed)
     EXPECT_TRUE (verdict.result.reports.empty());
 }
 
-TEST (HandBackSummary, OneEntryPerInputAndANoisyLineBelow45Db)
+TEST (HandBackSummary, OneLinePerInputItsArrivalAndANoisyLineBelow45Db)
 {
     struct Case
     {
@@ -73,16 +73,22 @@ TEST (HandBackSummary, OneEntryPerInputAndANoisyLineBelow45Db)
         const char* expected;
     };
     const Case cases[] = {
-        { 44.9, "in1 peak -12.0 dB, SNR 60.0 dB, dly +0 | in3 peak -6.5 dB, SNR 44.9 dB, dly +3\n"
+        { 44.9, "in1 peak -12.0 dB, SNR 60.0 dB, dly +0\nin3 peak -6.5 dB, SNR 44.9 dB, dly +7\n"
                 "NOISY (SNR 44.9 dB) - capture louder for a cleaner IR tail." },
-        { 45.0, "in1 peak -12.0 dB, SNR 60.0 dB, dly +0 | in3 peak -6.5 dB, SNR 45.0 dB, dly +3" },
+        { 45.0, "in1 peak -12.0 dB, SNR 60.0 dB, dly +0\nin3 peak -6.5 dB, SNR 45.0 dB, dly +7" },
     };
     for (const auto& c : cases)
     {
         vesk::CaptureResult result;
         result.ok = true;
         result.reports = { passed (-12.0, 60.0), passed (-6.5, c.quieterSnrDb) };
-        result.delays = { 0, 3 };
+        // The onsets disagree with the arrivals: the second response rises early and peaks 7
+        // samples after the first. The line tells the arrival the exported files show.
+        result.delays = { 3, 0 };
+        result.irs = { std::vector<double> (64, 0.0), std::vector<double> (64, 0.0) };
+        result.irs[0][20] = 0.9;
+        result.irs[1][10] = 0.2;
+        result.irs[1][27] = -0.95;
         EXPECT_EQ (vesk::handback::summary (result, { 0, 2 }), c.expected) << c.quieterSnrDb;
     }
 }

@@ -103,7 +103,7 @@ TEST_F (OnJack, ACaptureOnALoopbackIsSavedAsATakeWithTwoIrsAndTheirDelays)
     const auto status = Probe::status (*main);
     EXPECT_TRUE (status.startsWith ("Take 1 saved to ")) << status;
     EXPECT_TRUE (status.contains (" (2 mics, one sweep)\nin1 peak ")) << status;
-    EXPECT_TRUE (status.contains (" | in2 peak ")) << status;
+    EXPECT_TRUE (status.contains (", dly +0\nin2 peak ")) << status;
     EXPECT_TRUE (status.contains ("dly +0")) << status;
 
     // The take as the library holds it.
