@@ -333,9 +333,17 @@ TEST_F (ExportInWindow, TheGearsExportOpensTheChooserWhoseSaveStartsTheCopy)
     auto* nameBox = findIn<juce::TextEditor> (*browser, [browser] (juce::TextEditor& box) { return box.getParentComponent() == browser; });
     ASSERT_NE (nameBox, nullptr);
     EXPECT_TRUE (nameBox->getText().endsWith (".cablibrary")) << nameBox->getText();
-    ASSERT_TRUE (realinput::click (*nameBox));
-    ASSERT_TRUE (realinput::press (*chooser, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
-    ASSERT_TRUE (realinput::type (*chooser, juce::String (target().string())));
+    // The window system hands the new window its focus when it will; until then the chooser may
+    // give its focus to another of its parts, so the keys go in again until the name box holds them.
+    const auto wanted = juce::String (target().string());
+    for (int attempt = 0; attempt < 5 && nameBox->getText() != wanted; ++attempt)
+    {
+        testwait::until ([chooser] { return chooser->getPeer() != nullptr && chooser->getPeer()->isFocused(); }, 2000);
+        ASSERT_TRUE (realinput::click (*nameBox));
+        ASSERT_TRUE (realinput::press (*chooser, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*chooser, wanted));
+    }
+    ASSERT_EQ (nameBox->getText(), wanted) << "the typed path is in the chooser's name box";
     keepSnapshot (*chooser, "export-chooser");
     auto* save = findIn<juce::TextButton> (*chooser, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
     ASSERT_NE (save, nullptr);
