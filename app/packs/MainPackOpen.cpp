@@ -2,6 +2,7 @@
 
 #include "app/packs/PackMaker.h"
 #include "app/packs/PackOpenWords.h"
+#include "app/widgets/ProgressCard.h"
 #include "model/PrivateTemp.h"
 #include "export/OneLine.h"
 #include "kit/appkit/Fill.h"
@@ -128,8 +129,7 @@ void CaptureComponent::openPackFile (const juce::File& file)
 void CaptureComponent::showPackOpenPanel (const juce::String& name)
 {
     packOpenPanel.fileName.setText (name, juce::dontSendNotification);
-    packOpenPanel.cancelButton.setEnabled (true);
-    packOpenPanel.cancelButton.setButtonText (tr ("Cancel"));
+    vesk::ui::progresscard::showReady (packOpenPanel.cancelButton);
     packOpenPanel.setVisible (true);
     packOpenPanel.toFront (true);
     if (isShowing())
