@@ -25,8 +25,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kPlacesFile = "work-places";
-// Taken by every process around a read and a write of the list of places.
-constexpr const char* kPlacesLock = "work-places.lock";
 // The mark a work file or folder carries while it is the app's, with the maker's process id.
 constexpr const char* kWorkMark = "user.halcyra.work";
 // A folder on a volume without extended attributes carries its mark as a file inside instead.
@@ -401,12 +399,13 @@ std::optional<WorkPlace> makeFolder (const std::string& folder, int& error)
     return std::nullopt;
 }
 
-// The list of noted places, held by this process against every other's read and write.
+// The list of noted places, held by this process against every other's read and write: a lock
+// on the folder that holds it, since the list itself is replaced whole.
 class PlacesLock
 {
 public:
     explicit PlacesLock (const fs::path& file)
-        : fd (::open ((file.parent_path() / kPlacesLock).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+        : fd (::open (file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
     {
         if (fd >= 0)
             (void) lockWith (fd, LOCK_EX);
@@ -444,6 +443,11 @@ void rememberWorkPlace (const std::filesystem::path& folder)
     const auto canonical = fs::canonical (folder, error);
     const auto file = placesFile();
     if (error || ! file)
+        return;
+    // The private temporary root is the app's own: what is made there goes with its work.
+    std::error_code outside;
+    const auto root = fs::canonical (file->parent_path(), outside);
+    if (! outside && (canonical == root || canonical.string().starts_with (root.string() + "/")))
         return;
     const PlacesLock lock (*file);
     const auto places = readPlaces (*file);
