@@ -77,11 +77,11 @@ public:
             return false;
         const int synced = library::transfer::syncToDrive (fd);
         ::close (fd);
-        // The finished zip never carries the work's mark, even for a moment at the target's name.
-        library::transfer::endWork (held);
         if (synced != 0 || std::rename (from.c_str(), appdata::pathString (target).c_str()) != 0)
             return false;
         path.clear();
+        // Marked until it stands at the target's name, which no sweep looks at.
+        library::transfer::endWork (library::transfer::WorkKind::zipPart, held, appdata::pathString (target));
         (void) library::transfer::syncFolder (appdata::pathString (target.getParentDirectory()));
         return true;
     }

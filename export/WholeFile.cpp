@@ -1,63 +1,30 @@
 #include "export/WholeFile.h"
 
 #include "persist/ExclusiveRename.h"
+#include "persist/Leftovers.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace vesk::packexport
 {
-namespace
-{
-constexpr int kNameAttempts = 16;
-
-char hexDigit (std::uint64_t v)
-{
-    return "0123456789abcdef"[v & 15];
-}
-}
-
-int createFresh (const std::function<std::string (std::uint64_t salt)>& nameFor, std::string& path)
-{
-    std::random_device random;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
-    {
-        const auto salt = (static_cast<std::uint64_t> (random()) << 32) | random();
-        auto candidate = nameFor (salt);
-        int fd = -1;
-        do
-            fd = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        while (fd < 0 && errno == EINTR);
-        if (fd >= 0)
-        {
-            path = std::move (candidate);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 Written writeWholeFile (const std::string& path, std::span<const std::byte> bytes, Sync sync)
 {
-    // A fresh name of its own: a file or link someone left beside is never written through.
-    std::string beside;
-    const int fd = createFresh ([&path] (std::uint64_t salt)
-    {
-        std::string name = path + ".";
-        for (int i = 0; i < 6; ++i, salt >>= 4)
-            name += hexDigit (salt);
-        return name;
-    }, beside);
-    if (fd < 0)
-        return { false, errno };
+    namespace transfer = library::transfer;
+    const auto folder = std::filesystem::path (path).parent_path();
+    // A file in the user's folder: the next start sweeps that folder for what a kill left there.
+    if (sync == Sync::yes)
+        transfer::rememberWorkPlace (folder.empty() ? std::filesystem::path (".") : folder);
+
+    // A fresh name of its own, marked as the app's work: a file or link someone left beside is
+    // never written through, and what a kill leaves is swept.
+    int made = 0;
+    auto work = transfer::makeWork (transfer::WorkKind::wholeFile, path, made);
+    if (! work)
+        return { false, made };
 
     int error = 0;
     const auto failed = [&error] (bool ok)
@@ -66,6 +33,10 @@ Written writeWholeFile (const std::string& path, std::span<const std::byte> byte
             error = errno != 0 ? errno : EIO;
         return ! ok;
     };
+    // Written through a second descriptor whose close tells a deferred write error; the first
+    // keeps the work's lock until the file stands at its name.
+    const int fd = ::dup (work->handle.descriptor());
+    failed (fd >= 0);
     for (std::size_t done = 0; error == 0 && done < bytes.size();)
     {
         errno = 0;
@@ -76,18 +47,20 @@ Written writeWholeFile (const std::string& path, std::span<const std::byte> byte
             done += static_cast<std::size_t> (n);
     }
     if (sync == Sync::yes && error == 0)
-        error = library::transfer::syncToDrive (fd);
-    // A deferred write error shows only at the close: a file that did not close is not written.
-    failed (::close (fd) == 0);
+        error = transfer::syncToDrive (fd);
+    if (fd >= 0)
+        failed (::close (fd) == 0);
     if (error == 0)
-        failed (std::rename (beside.c_str(), path.c_str()) == 0);
+        failed (std::rename (work->path.c_str(), path.c_str()) == 0);
     if (error != 0)
     {
-        ::unlink (beside.c_str());
+        ::unlink (work->path.c_str());
         return { false, error };
     }
+    transfer::endWork (transfer::WorkKind::wholeFile, work->handle, path);
+    work->handle.close();
     if (sync == Sync::yes)
-        library::transfer::syncFolder (std::filesystem::path (path).parent_path().string());
+        transfer::syncFolder (folder.string());
     return { true, 0 };
 }
 }

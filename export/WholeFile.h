@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -27,11 +26,6 @@ struct Written
 
     explicit operator bool() const { return ok; }
 };
-
-// Creates a file that did not exist under the name made from a random salt (tried again under
-// another salt while the name is taken), mode 0666 so that the umask decides, never through a
-// link. The open descriptor, with path set to the name; -1 with errno set when none was made.
-int createFresh (const std::function<std::string (std::uint64_t salt)>& nameFor, std::string& path);
 
 // Writes the bytes into a new file beside the path, syncs it (Sync::yes) and moves it over the
 // path, then syncs the folder (Sync::yes). Written only when every byte reached the file and its

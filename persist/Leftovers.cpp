@@ -3,11 +3,11 @@
 #include "model/PrivateTemp.h"
 #include "persist/LaunchThread.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <set>
 #include <vector>
@@ -33,6 +33,10 @@ constexpr std::string_view kPartial = ".partial";
 constexpr std::string_view kJournal = "-journal";
 constexpr std::string_view kPart = ".part";
 constexpr std::string_view kBuildFolder = "halcyra-pack-";
+// A build folder's name from its making until its mark is on.
+constexpr std::string_view kUnmarkedFolder = ".halcyra-pack-";
+// The hexadecimal salt of a file written whole: six digits.
+constexpr std::size_t kWholeFileSalt = 6;
 // mkdtemp's six characters.
 constexpr std::size_t kTempSuffix = 6;
 // The hexadecimal salt of a zip part's name: at most 16 digits.
@@ -42,8 +46,14 @@ constexpr int kNameAttempts = 16;
 
 constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
-// One process notes places one at a time; other processes append whole lines.
-std::mutex placesMutex;
+std::atomic<detail::WorkPause> workPause { nullptr };
+std::atomic<detail::SweepPause> sweepPause { nullptr };
+
+void pauseAt (WorkKind kind, detail::WorkStep step, const std::string& path)
+{
+    if (const auto pause = workPause.load())
+        pause (kind, step, path);
+}
 
 bool isFolderKind (WorkKind kind) { return kind == WorkKind::buildFolder; }
 
@@ -86,6 +96,13 @@ bool isZipPartName (std::string_view name)
     return salt.size() <= kSaltDigits && allOf (salt, isLowerHex);
 }
 
+// "NAME.HEX6".
+bool isWholeFileName (std::string_view name)
+{
+    return name.size() > kWholeFileSalt + 1 && name[name.size() - kWholeFileSalt - 1] == '.'
+           && allOf (name.substr (name.size() - kWholeFileSalt), isLowerHex);
+}
+
 std::string copyName (const std::string& target, int number)
 {
     return target + (number == 1 ? std::string (kPartial) : std::string (kPartial) + "-" + std::to_string (number));
@@ -98,6 +115,14 @@ std::string zipPartName (const std::string& target)
     char salt[kSaltDigits + 1] {};
     std::snprintf (salt, sizeof (salt), "%llx", static_cast<unsigned long long> (salts()));
     return (path.parent_path() / ("." + path.filename().string() + "." + salt + std::string (kPart))).string();
+}
+
+std::string wholeFileName (const std::string& target)
+{
+    static thread_local std::mt19937_64 salts { std::random_device {}() };
+    char salt[kWholeFileSalt + 1] {};
+    std::snprintf (salt, sizeof (salt), "%06llx", static_cast<unsigned long long> (salts() & 0xffffff));
+    return target + "." + salt;
 }
 
 std::optional<fs::path> placesFile()
@@ -202,12 +227,91 @@ bool removeUnheld (const fs::path& path, bool folder, bool needsMark, const Left
     return removed;
 }
 
+std::string workFileName (WorkKind kind, const std::string& target, int attempt)
+{
+    switch (kind)
+    {
+        case WorkKind::copy:        return copyName (target, attempt);
+        case WorkKind::wholeFile:   return wholeFileName (target);
+        case WorkKind::zipPart:
+        case WorkKind::buildFolder: break;
+    }
+    return zipPartName (target);
+}
+
+// A file without a name in the folder, or none (errno set) where the volume cannot make one.
+FileHandle unnamedFile (const std::string& folder)
+{
+#ifdef O_TMPFILE
+    int fd = -1;
+    do
+        fd = ::open (folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return FileHandle (fd);
+#else
+    (void) folder;
+    errno = EOPNOTSUPP;
+    return {};
+#endif
+}
+
+// Gives the marked file without a name its work's name; 0, EEXIST when that name is taken, or
+// another errno when the file cannot be linked at all.
+int linkAt (const FileHandle& unnamed, const std::string& path)
+{
+    const auto self = "/proc/self/fd/" + std::to_string (unnamed.descriptor());
+    return ::linkat (AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 std::optional<WorkPlace> makeFile (WorkKind kind, const std::string& target, int& error)
 {
-    for (int attempt = 1; attempt <= (kind == WorkKind::copy ? INT32_MAX : kNameAttempts); ++attempt)
+    const int attempts = kind == WorkKind::copy ? INT32_MAX : kNameAttempts;
+    auto folder = fs::path (target).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+
+    // Marked before it has a name: a kill at any step leaves no unmarked file under a work's name.
+    if (auto unnamed = unnamedFile (folder); unnamed.isOpen())
+    {
+        pauseAt (kind, detail::WorkStep::made, {});
+        if (! holdAndMark (unnamed.descriptor(), false))
+        {
+            error = errno != 0 ? errno : EIO;
+            return std::nullopt;
+        }
+        pauseAt (kind, detail::WorkStep::marked, {});
+        for (int attempt = 1; attempt <= attempts; ++attempt)
+        {
+            WorkPlace work;
+            work.path = workFileName (kind, target, attempt);
+            error = linkAt (unnamed, work.path);
+            if (error == EEXIST)
+                continue;
+            if (error != 0)
+                break; // no /proc, or a volume that links no such file: made at its name below
+            work.handle = std::move (unnamed);
+            if (! sameFile (work.handle, work.path))
+            {
+                error = EIO;
+                return std::nullopt;
+            }
+            pauseAt (kind, detail::WorkStep::named, work.path);
+            return work;
+        }
+        if (error == EEXIST)
+            return std::nullopt;
+    }
+    else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    {
+        error = errno;
+        return std::nullopt;
+    }
+
+    // A volume without files that have no name: made at its name, marked at once after.
+    for (int attempt = 1; attempt <= attempts; ++attempt)
     {
         WorkPlace work;
-        work.path = kind == WorkKind::copy ? copyName (target, attempt) : zipPartName (target);
+        work.path = workFileName (kind, target, attempt);
         work.handle = FileHandle (::open (work.path.c_str(), kCreateFlags, 0666));
         if (! work.handle.isOpen())
         {
@@ -216,8 +320,12 @@ std::optional<WorkPlace> makeFile (WorkKind kind, const std::string& target, int
                 continue;
             return std::nullopt;
         }
+        pauseAt (kind, detail::WorkStep::made, work.path);
         if (holdAndMark (work.handle.descriptor(), false) && sameFile (work.handle, work.path))
+        {
+            pauseAt (kind, detail::WorkStep::named, work.path);
             return work;
+        }
         error = errno != 0 ? errno : EIO;
         (void) ::unlink (work.path.c_str());
         return std::nullopt;
@@ -226,24 +334,93 @@ std::optional<WorkPlace> makeFile (WorkKind kind, const std::string& target, int
     return std::nullopt;
 }
 
+// Moves the folder to a name that must still be free; 0 or an errno (EEXIST: taken).
+int renameToFree (const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+#endif
+    struct stat there {};
+    if (::lstat (to.c_str(), &there) == 0)
+        return EEXIST;
+    return ::rename (from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Made under a name of its own, marked, then renamed to the build folder's name: a kill before
+// the mark leaves an empty folder that the sweep removes as such.
 std::optional<WorkPlace> makeFolder (const std::string& folder, int& error)
 {
-    auto pattern = (fs::path (folder) / (std::string (kBuildFolder) + "XXXXXX")).string();
-    if (::mkdtemp (pattern.data()) == nullptr)
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
     {
-        error = errno;
-        return std::nullopt;
+        auto unmarked = (fs::path (folder) / (std::string (kUnmarkedFolder) + "XXXXXX")).string();
+        if (::mkdtemp (unmarked.data()) == nullptr)
+        {
+            error = errno;
+            return std::nullopt;
+        }
+        pauseAt (WorkKind::buildFolder, detail::WorkStep::made, unmarked);
+        WorkPlace work;
+        work.handle = FileHandle (::open (unmarked.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // Another start's sweep may take an empty folder before its mark is on: made again then.
+        if (! work.handle.isOpen() && errno == ENOENT)
+            continue;
+        if (! work.handle.isOpen() || ! holdAndMark (work.handle.descriptor(), true))
+        {
+            error = errno != 0 ? errno : EIO;
+            std::error_code ignored;
+            if (work.handle.isOpen() && sameAsName (work.handle.descriptor(), unmarked))
+                fs::remove_all (unmarked, ignored);
+            return std::nullopt;
+        }
+        if (! sameAsName (work.handle.descriptor(), unmarked))
+            continue;
+        pauseAt (WorkKind::buildFolder, detail::WorkStep::marked, unmarked);
+        const auto name = fs::path (unmarked).filename().string().substr (kUnmarkedFolder.size());
+        work.path = (fs::path (folder) / (std::string (kBuildFolder) + name)).string();
+        error = renameToFree (unmarked, work.path);
+        if (error == 0 && sameAsName (work.handle.descriptor(), work.path))
+        {
+            pauseAt (WorkKind::buildFolder, detail::WorkStep::named, work.path);
+            return work;
+        }
+        std::error_code ignored;
+        if (error == 0 || sameAsName (work.handle.descriptor(), unmarked))
+            fs::remove_all (error == 0 ? work.path : unmarked, ignored);
+        if (error != EEXIST)
+        {
+            error = error != 0 ? error : EIO;
+            return std::nullopt;
+        }
     }
-    WorkPlace work;
-    work.path = pattern;
-    work.handle = FileHandle (::open (pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (work.handle.isOpen() && holdAndMark (work.handle.descriptor(), true))
-        return work;
-    error = errno != 0 ? errno : EIO;
-    std::error_code ignored;
-    fs::remove_all (pattern, ignored);
+    error = EEXIST;
     return std::nullopt;
 }
+
+// The list of noted places, held by this process against every other's read and write: a lock
+// on the folder that holds it, since the list itself is replaced whole.
+class PlacesLock
+{
+public:
+    explicit PlacesLock (const fs::path& file)
+        : fd (::open (file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    {
+        if (fd >= 0)
+            (void) lockWith (fd, LOCK_EX);
+    }
+    ~PlacesLock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    PlacesLock (const PlacesLock&) = delete;
+    PlacesLock& operator= (const PlacesLock&) = delete;
+
+private:
+    int fd;
+};
 }
 
 std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFolder, int& error)
@@ -252,10 +429,12 @@ std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFol
     return isFolderKind (kind) ? makeFolder (targetOrFolder, error) : makeFile (kind, targetOrFolder, error);
 }
 
-void endWork (const FileHandle& held)
+void endWork (WorkKind kind, const FileHandle& held, const std::string& placedAt)
 {
-    if (held.isOpen())
-        (void) ::fremovexattr (held.descriptor(), kWorkMark);
+    if (! held.isOpen())
+        return;
+    pauseAt (kind, detail::WorkStep::placed, placedAt);
+    (void) ::fremovexattr (held.descriptor(), kWorkMark);
 }
 
 void rememberWorkPlace (const std::filesystem::path& folder)
@@ -265,11 +444,16 @@ void rememberWorkPlace (const std::filesystem::path& folder)
     const auto file = placesFile();
     if (error || ! file)
         return;
-    const std::lock_guard lock (placesMutex);
+    // The private temporary root is the app's own: what is made there goes with its work.
+    std::error_code outside;
+    const auto root = fs::canonical (file->parent_path(), outside);
+    if (! outside && (canonical == root || canonical.string().starts_with (root.string() + "/")))
+        return;
+    const PlacesLock lock (*file);
     const auto places = readPlaces (*file);
     if (std::find (places.begin(), places.end(), canonical.string()) != places.end())
         return;
-    // O_APPEND: a line written by another process at the same moment is never overwritten.
+    // O_APPEND: a line is never written over another, even by a process that took no lock.
     const int fd = ::open (file->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -281,7 +465,7 @@ void rememberWorkPlace (const std::filesystem::path& folder)
 int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const LeftoverLog& log)
 {
     using Name = detail::LeftoverName;
-    std::vector<fs::path> works, journals;
+    std::vector<fs::path> works, journals, unmarkedFolders;
     std::error_code error;
     for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
     {
@@ -290,6 +474,8 @@ int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const Le
             works.push_back (it->path());
         else if (name == Name::copyJournal)
             journals.push_back (it->path());
+        else if (name == Name::unmarkedFolder)
+            unmarkedFolders.push_back (it->path());
     }
 
     int removed = 0;
@@ -308,6 +494,20 @@ int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const Le
         copy.resize (copy.size() - kJournal.size());
         if (gone.contains (copy) && removeUnheld (path, false, false, log))
             ++removed;
+    }
+
+    // A build folder killed before its rename: marked, it goes whole; unmarked, it was killed
+    // before anything went in, and rmdir removes nothing but an empty folder.
+    for (const auto& path : unmarkedFolders)
+    {
+        if (removeUnheld (path, true, true, log))
+            ++removed;
+        else if (const int fd = openOwn (path, true); fd >= 0)
+        {
+            if (tryLock (fd) && sameAsName (fd, path) && ::rmdir (path.c_str()) == 0)
+                ++removed;
+            ::close (fd);
+        }
     }
     return removed;
 }
@@ -344,7 +544,11 @@ LeftoverName leftoverName (WorkKind kind, const std::string& fileName)
                 return LeftoverName::copyJournal;
             return LeftoverName::none;
         case WorkKind::zipPart:        return isZipPartName (name) ? LeftoverName::work : LeftoverName::none;
-        case WorkKind::buildFolder:    return isTempFolderName (name, kBuildFolder) ? LeftoverName::work : LeftoverName::none;
+        case WorkKind::wholeFile:      return isWholeFileName (name) ? LeftoverName::work : LeftoverName::none;
+        case WorkKind::buildFolder:
+            if (isTempFolderName (name, kBuildFolder))
+                return LeftoverName::work;
+            return isTempFolderName (name, kUnmarkedFolder) ? LeftoverName::unmarkedFolder : LeftoverName::none;
     }
     return LeftoverName::none;
 }
@@ -356,21 +560,36 @@ int sweepRememberedNow (const LeftoverLog& log)
     const auto file = placesFile();
     if (! file)
         return removed;
-    std::vector<std::string> kept;
+    std::vector<std::string> places;
     {
-        const std::lock_guard lock (placesMutex);
-        for (const auto& place : readPlaces (*file))
-        {
-            std::error_code gone;
-            if (fs::is_directory (fs::symlink_status (place, gone)))
-                kept.push_back (place);
-        }
+        const PlacesLock lock (*file);
+        places = readPlaces (*file);
     }
-    for (const auto& place : kept)
-        for (const auto kind : { WorkKind::copy, WorkKind::zipPart })
-            removed += sweepLeftovers (kind, place, log);
+    // Looked at without the lock: a folder on a mount that does not answer holds no other process.
+    std::set<std::string> gone;
+    for (const auto& place : places)
+    {
+        std::error_code error;
+        if (! fs::is_directory (fs::symlink_status (place, error)))
+            gone.insert (place);
+        else
+            for (const auto kind : { WorkKind::copy, WorkKind::zipPart, WorkKind::wholeFile })
+                removed += sweepLeftovers (kind, place, log);
+    }
+    if (const auto pause = sweepPause.load())
+        pause();
 
-    const std::lock_guard lock (placesMutex);
+    // The list as it stands now, so a folder noted while the sweep ran is kept; a gone one that
+    // came back meanwhile is kept too.
+    const PlacesLock lock (*file);
+    std::vector<std::string> kept;
+    for (const auto& place : readPlaces (*file))
+    {
+        std::error_code error;
+        if (std::find (kept.begin(), kept.end(), place) == kept.end()
+            && (! gone.contains (place) || fs::is_directory (fs::symlink_status (place, error))))
+            kept.push_back (place);
+    }
     std::error_code ignored;
     if (kept.empty())
     {
@@ -386,5 +605,15 @@ int sweepRememberedNow (const LeftoverLog& log)
     }
     fs::rename (next, *file, ignored);
     return removed;
+}
+
+WorkPause replaceWorkPause (WorkPause pause)
+{
+    return workPause.exchange (pause);
+}
+
+SweepPause replaceSweepPause (SweepPause pause)
+{
+    return sweepPause.exchange (pause);
 }
 }

@@ -304,8 +304,6 @@ void placeCopy (LibraryExport::State& s, const ExportProgress& progress)
     if (journalBeside (target))
         refuseAt (FailureKind::busy, kJournalBeside, PlaceProblem::journalBeside);
 
-    // The finished copy never carries the work's mark, even for a moment at the target's name.
-    endWork (partial);
     if (now)
     {
         if (::rename (s.partialPath.c_str(), target.c_str()) != 0)
@@ -315,6 +313,9 @@ void placeCopy (LibraryExport::State& s, const ExportProgress& progress)
         refuseAt (FailureKind::nameTaken, kCameMeanwhile);
     else if (placed != 0)
         refuseAt (FailureKind::io, "the copy could not be put in place");
+    // Marked until it stands at the target's name, which no sweep looks at: a kill before leaves
+    // a marked partial for the next start to sweep.
+    endWork (WorkKind::copy, partial, target);
 
     s.report.confirmed = syncFolder (folderOf (target)) == 0;
     s.partialPath.clear();

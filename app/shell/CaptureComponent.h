@@ -38,6 +38,7 @@
 #include "report/SessionReport.h"
 #include "persist/CapturedTake.h"
 #include "persist/DeletedSessions.h"
+#include "persist/FileStamp.h"
 #include "persist/LibraryCopy.h"
 #include "persist/LibraryInUse.h"
 #include "persist/MixList.h"
@@ -187,6 +188,13 @@ public:
     // Runs once the window shows, and again after a start-up library fault is resolved.
     void afterFirstShow();
 
+    // A file a switch's check passed, still open and locked, and what says it is still as checked.
+    struct SwitchCheck
+    {
+        vesk::library::transfer::Checked file;
+        std::optional<vesk::library::transfer::FileStamp> stamp;
+    };
+
 private:
     bool hasLibrary() const noexcept;
     void openStartLibrary();
@@ -250,7 +258,7 @@ private:
     // The "Open another library" chooser; its answer, a file or none, is deferred (later) to then.
     void chooseLibraryFile (std::function<void (const juce::File&)> then);
     void askToSwitch (const std::string& path);
-    void askAfterCheck (const std::string& chosen, vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checked);
+    void askAfterCheck (const std::string& chosen, vesk::library::Result<std::shared_ptr<SwitchCheck>> checked);
     void switchLibrary (const std::string& path);
     void useLibrary (const std::string& path);
     std::optional<vesk::library::Failure> reloadLibraryView();
@@ -762,8 +770,8 @@ private:
     bool switchChecking = false;
     std::optional<std::string> nextSwitchPath;
     // The file the last switch check passed, still open and locked, until it is installed or the
-    // switch is given up: it is not read a second time.
-    std::shared_ptr<vesk::library::transfer::Checked> switchChecked;
+    // switch is given up: it is not read a second time unless it changed meanwhile.
+    std::shared_ptr<SwitchCheck> switchChecked;
     // The window has shown once (afterFirstShow), and the audio device was asked for.
     bool firstShown = false, audioOpenAsked = false;
 

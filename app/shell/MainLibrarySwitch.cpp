@@ -23,10 +23,15 @@ juce::String utf8 (const std::string& text)
 }
 
 // Runs on the check's own thread and touches nothing of the window. The checked file stays open
-// and locked with the result, so the switch installs the very file that was checked.
-vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checkBeforeSwitch (const std::string& path)
+// and locked with the result, so the switch installs the very file that was checked, with the
+// stamp that tells at Open whether it is still as the check read it; a file that changed during
+// the check has none, so Open checks it again.
+vesk::library::Result<std::shared_ptr<CaptureComponent::SwitchCheck>> checkBeforeSwitch (const std::string& path)
 {
     using namespace vesk::library;
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical (path, error);
+    const auto before = error ? std::nullopt : transfer::stampOf (canonical.string());
     auto checked = transfer::check (path);
     if (! checked)
         return checked.failure();
@@ -37,7 +42,10 @@ vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checkBe
         failure.placeCode = PlaceProblem::journalBeside;
         return failure;
     }
-    return std::make_shared<transfer::Checked> (std::move (checked).value());
+    auto made = std::make_shared<CaptureComponent::SwitchCheck> (CaptureComponent::SwitchCheck { std::move (checked).value(), std::nullopt });
+    if (auto after = transfer::stampOf (made->file.path, made->file.handle.descriptor()); transfer::sameOutside (before, after))
+        made->stamp = after;
+    return made;
 }
 
 // The box's text for an export that did not happen, with what it could not tidy away.
@@ -335,7 +343,7 @@ void CaptureComponent::askToSwitch (const std::string& path)
     switchChecking = true;
     switchChecked.reset();
     juce::WeakReference<CaptureComponent> weak (this);
-    const auto checked = [weak, path] (vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> result)
+    const auto checked = [weak, path] (vesk::library::Result<std::shared_ptr<SwitchCheck>> result)
     {
         auto* self = weak.get();
         if (self == nullptr)
@@ -356,8 +364,7 @@ void CaptureComponent::askToSwitch (const std::string& path)
         checked (checkBeforeSwitch (path));
 }
 
-void CaptureComponent::askAfterCheck (const std::string& chosen,
-                                      vesk::library::Result<std::shared_ptr<vesk::library::transfer::Checked>> checked)
+void CaptureComponent::askAfterCheck (const std::string& chosen, vesk::library::Result<std::shared_ptr<SwitchCheck>> checked)
 {
     if (refuseSwitch())
         return;
@@ -368,7 +375,7 @@ void CaptureComponent::askAfterCheck (const std::string& chosen,
     }
 
     switchChecked = checked.value();
-    const auto path = switchChecked->path;
+    const auto path = switchChecked->file.path;
     const auto message = korvell::appkit::i18n::fill (
         vesk::tr ("Switch to {name}? The library you use now stays where it is:\n{path}"),
         { { "name", juce::File (utf8 (path)).getFileName() }, { "path", utf8 (libraryHold.path()) } });
@@ -420,11 +427,16 @@ void CaptureComponent::useLibrary (const std::string& path)
     const auto saved = saveStatus();
     showStatusNow (korvell::appkit::i18n::fill (vesk::tr ("Opening {file}..."), { { "file", juce::File (utf8 (path)).getFileName() } }));
     juce::MouseCursor::showWaitCursor();
-    // The file its check passed is installed as it was checked; any other is checked now.
+    // The file its check passed is installed as it was checked, while it is still as the check
+    // read it, however long the question stood; a file changed since, or any other, is checked now.
     auto checked = std::exchange (switchChecked, nullptr);
-    const bool opened = checked != nullptr && checked->path == path
-                            ? libraryHold.openChecked (std::move (*checked), vesk::library::transfer::OpenMode::chosen)
-                            : libraryHold.openLibraryAt (path, vesk::library::transfer::OpenMode::chosen);
+    const bool asChecked = checked != nullptr && checked->file.path == path
+                           && vesk::library::transfer::sameStamp (checked->stamp,
+                                                                  vesk::library::transfer::stampOf (path, checked->file.handle.descriptor()));
+    if (! asChecked)
+        checked.reset(); // its lock goes before the file is opened again
+    const bool opened = asChecked ? libraryHold.openChecked (std::move (checked->file), vesk::library::transfer::OpenMode::chosen)
+                                  : libraryHold.openLibraryAt (path, vesk::library::transfer::OpenMode::chosen);
     juce::MouseCursor::hideWaitCursor();
     if (! opened)
     {

@@ -1,6 +1,7 @@
 #include "TestFolders.h"
 
 #include "kit/sql/OpenStore.h"
+#include "persist/Leftovers.h"
 #include "persist/LibraryCopy.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
@@ -87,6 +88,29 @@ int childMain (const std::vector<std::string>& arguments)
                 ::pause();
         });
         (void) transfer::exportLibrary (own.value().store->library, arguments[2], false);
+        return 0;
+    }
+    // Makes a work of the kind for the target, stopping for good at the step named (and says
+    // "at STEP" there); a file's work, once named, is put at the target's name and ended.
+    if (arguments.size() == 4 && arguments[0] == "make-work")
+    {
+        static const auto kind = static_cast<transfer::WorkKind> (std::stoi (arguments[1]));
+        static const auto step = static_cast<transfer::detail::WorkStep> (std::stoi (arguments[2]));
+        transfer::detail::replaceWorkPause ([] (transfer::WorkKind k, transfer::detail::WorkStep s, const std::string&)
+        {
+            if (k != kind || s != step)
+                return;
+            std::cout << "at " << static_cast<int> (s) << std::endl;
+            for (;;)
+                ::pause();
+        });
+        int error = 0;
+        auto work = transfer::makeWork (kind, arguments[3], error);
+        if (! work)
+            return 3;
+        if (kind != transfer::WorkKind::buildFolder && ::rename (work->path.c_str(), arguments[3].c_str()) == 0)
+            transfer::endWork (kind, work->handle, arguments[3]);
+        std::cout << "done" << std::endl;
         return 0;
     }
     return 2;

@@ -7,6 +7,8 @@
 #include <future>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,6 +54,15 @@ TEST (LeftoverName, OnlyTheNamesTheAppGivesEachKindCount)
         { WorkKind::buildFolder, "rollback-q1W2e3", LeftoverName::none },
         { WorkKind::zipPart, "rollback-q1W2e3", LeftoverName::none },
         { WorkKind::buildFolder, "cabpack-Ab3x9Z", LeftoverName::none },
+        { WorkKind::buildFolder, ".halcyra-pack-Ab3x9Z", LeftoverName::unmarkedFolder },
+        { WorkKind::buildFolder, ".halcyra-pack-Ab3x9", LeftoverName::none },
+        { WorkKind::zipPart, ".halcyra-pack-Ab3x9Z", LeftoverName::none },
+        { WorkKind::wholeFile, "A.wav.0a9f3c", LeftoverName::work },
+        { WorkKind::wholeFile, "A.wav.0A9F3C", LeftoverName::none },
+        { WorkKind::wholeFile, "A.wav.0a9f3", LeftoverName::none },
+        { WorkKind::wholeFile, ".0a9f3c", LeftoverName::none },
+        { WorkKind::wholeFile, "A.wav", LeftoverName::none },
+        { WorkKind::copy, "A.wav.0a9f3c", LeftoverName::none },
     };
     for (const auto& c : cases)
         EXPECT_EQ (detail::leftoverName (c.kind, c.name), c.is) << c.name;
@@ -96,21 +107,24 @@ protected:
     {
         writeFile (folder / "rollback-backup" / "2019" / "song.wav", "RIFF mine");
         writeFile (folder / "halcyra-pack-photos" / "cab.jpg", "JPEG mine");
+        writeFile (folder / ".halcyra-pack-photos" / "cab.jpg", "JPEG mine");
         writeFile (folder / "draft.db.partial-journal", "mine");
+        writeFile (folder / "take.wav.0a9f3c", "RIFF mine");
         writeFile (folder / "notes.db.partial", "SQLite format 3 mine");
         writeFile (folder / ".set.zip.1f.part", "PK mine");
     }
 
     static std::vector<std::string> lookAlikeNames()
     {
-        return { ".set.zip.1f.part", "draft.db.partial-journal", "halcyra-pack-photos", "notes.db.partial", "rollback-backup" };
+        return { ".halcyra-pack-photos", ".set.zip.1f.part", "draft.db.partial-journal", "halcyra-pack-photos", "notes.db.partial", "rollback-backup", "take.wav.0a9f3c" };
     }
 
     void expectLookAlikesWhole (const fs::path& folder) const
     {
         EXPECT_TRUE (fs::exists (folder / "rollback-backup" / "2019" / "song.wav")) << folder;
         EXPECT_TRUE (fs::exists (folder / "halcyra-pack-photos" / "cab.jpg")) << folder;
-        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+        EXPECT_TRUE (fs::exists (folder / ".halcyra-pack-photos" / "cab.jpg")) << folder;
+        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part", "take.wav.0a9f3c" })
             EXPECT_TRUE (fs::exists (folder / name)) << folder / name;
     }
 
@@ -144,6 +158,7 @@ TEST_F (Leftovers, OnlyTheAppsMarkedWorkOfTheKindSweptThatNoRunningHalcyraHoldsG
     EXPECT_EQ (sweepLeftovers (WorkKind::buildFolder, place, {}), 1);
     EXPECT_FALSE (fs::exists (place / build));
     EXPECT_EQ (sweepLeftovers (WorkKind::zipPart, place, {}), 1);
+    EXPECT_EQ (sweepLeftovers (WorkKind::wholeFile, place, {}), 0) << "the user's take.wav.0a9f3c carries no mark";
 
     auto expected = lookAlikeNames();
     for (const auto& name : { fs::path (heldCopy->path).filename().string(), fs::path (heldBuild->path).filename().string(),
@@ -164,7 +179,7 @@ TEST_F (Leftovers, AFinishedFileLosesItsMarkAndIsNeverSweptAfterwards)
     struct stat status {};
     ASSERT_EQ (::fstat (work->handle.descriptor(), &status), 0);
     EXPECT_EQ (status.st_size, 0);
-    endWork (work->handle);
+    endWork (WorkKind::copy, work->handle, work->path);
     work->handle.close();
     EXPECT_EQ (sweepLeftovers (WorkKind::copy, place, {}), 0) << "an unmarked file under the name stays";
     EXPECT_TRUE (fs::exists (work->path));
@@ -235,6 +250,120 @@ TEST_F (Leftovers, TheStartSweepsEachKindWhereItIsMadeAndForgetsGonePlaces)
     std::ifstream list (privateRoot / "work-places");
     std::string all ((std::istreambuf_iterator<char> (list)), std::istreambuf_iterator<char>());
     EXPECT_EQ (all, fs::canonical (place).string() + "\n");
+}
+}
+}
+
+namespace vesk::library::transfer
+{
+namespace
+{
+using detail::WorkStep;
+
+// Starts the child, reads its first line (it stops for good once it said it), kills it: that line.
+std::string killedAfterItsLine (const std::vector<std::string>& arguments)
+{
+    int output = -1;
+    const int child = testing::startChild (arguments, output);
+    if (child <= 0)
+        return "spawn failed";
+    std::string said;
+    char c = 0;
+    while (::read (output, &c, 1) == 1 && c != '\n')
+        said += c;
+    ::kill (child, SIGKILL);
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    ::close (output);
+    return said;
+}
+
+std::vector<std::string> makeWorkAction (WorkKind kind, int step, const fs::path& at)
+{
+    return { "make-work", std::to_string (static_cast<int> (kind)), std::to_string (step), at.string() };
+}
+
+// A real process stopped at one step of a work's making or ending and killed there: what it
+// leaves under a work's name carries the mark, so the sweep of that kind takes all of it; a
+// finished file at its target's name stays, marked or not.
+TEST_F (Leftovers, AWorkKilledAtAnyStepOfItsMakingLeavesNothingTheSweepLeaves)
+{
+    struct Case
+    {
+        WorkKind kind;
+        WorkStep step;
+        const char* leftAtKill; // part of the one name in the folder at the kill; empty: none
+    };
+    const Case cases[] = {
+        { WorkKind::copy, WorkStep::made, "" },
+        { WorkKind::copy, WorkStep::marked, "" },
+        { WorkKind::copy, WorkStep::named, "t.db.partial" },
+        { WorkKind::copy, WorkStep::placed, "t.db" },
+        { WorkKind::zipPart, WorkStep::marked, "" },
+        { WorkKind::zipPart, WorkStep::named, ".part" },
+        { WorkKind::wholeFile, WorkStep::made, "" },
+        { WorkKind::wholeFile, WorkStep::named, "t.db." },
+        { WorkKind::buildFolder, WorkStep::made, ".halcyra-pack-" },
+        { WorkKind::buildFolder, WorkStep::marked, ".halcyra-pack-" },
+        { WorkKind::buildFolder, WorkStep::named, "halcyra-pack-" },
+    };
+    const auto target = place / "t.db";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("kind " + std::to_string (static_cast<int> (c.kind)) + " killed at step " + std::to_string (static_cast<int> (c.step)));
+        fs::remove_all (place);
+        fs::create_directories (place);
+        const bool folder = c.kind == WorkKind::buildFolder;
+        ASSERT_EQ (killedAfterItsLine (makeWorkAction (c.kind, static_cast<int> (c.step), folder ? place : target)),
+                   "at " + std::to_string (static_cast<int> (c.step))) << "the child was killed at the step meant";
+
+        const auto left = names (place);
+        if (std::string (c.leftAtKill).empty())
+            EXPECT_EQ (left, std::vector<std::string> {});
+        else
+        {
+            ASSERT_EQ (left.size(), 1u);
+            EXPECT_NE (left.front().find (c.leftAtKill), std::string::npos) << left.front();
+        }
+        const bool finished = c.step == WorkStep::placed;
+        EXPECT_EQ (sweepLeftovers (c.kind, place, {}), finished ? 0 : static_cast<int> (left.size()));
+        EXPECT_EQ (names (place), finished ? left : std::vector<std::string> {}) << "the sweep takes what the kill left";
+    }
+
+    fs::remove_all (place);
+    fs::create_directories (place);
+    EXPECT_EQ (testing::runChild (makeWorkAction (WorkKind::copy, -1, target)), "done\n");
+    EXPECT_EQ (sweepLeftovers (WorkKind::copy, place, {}), 0);
+    EXPECT_EQ (names (place), std::vector<std::string> { "t.db" }) << "a finished file whose mark came off";
+}
+
+// A folder noted while the start's sweep runs is still noted once it has ended; a gone one goes.
+TEST_F (Leftovers, AFolderNotedWhileTheStartSweepsStaysNoted)
+{
+    const auto gone = root / "gone";
+    const auto later = root / "later";
+    fs::create_directories (gone);
+    fs::create_directories (later);
+    rememberWorkPlace (place);
+    rememberWorkPlace (gone);
+    fs::remove (gone);
+
+    static fs::path notedDuring;
+    static bool paused = false;
+    notedDuring = later;
+    paused = false;
+    const auto saved = detail::replaceSweepPause ([]
+    {
+        paused = true;
+        rememberWorkPlace (notedDuring);
+    });
+    detail::sweepRememberedNow ({});
+    detail::replaceSweepPause (saved);
+    ASSERT_TRUE (paused) << "the folder was noted between the sweep's reading and its writing";
+
+    std::ifstream list (data / "tmp" / "work-places");
+    std::string all ((std::istreambuf_iterator<char> (list)), std::istreambuf_iterator<char>());
+    EXPECT_EQ (all, fs::canonical (place).string() + "\n" + fs::canonical (later).string() + "\n");
 }
 }
 }

@@ -9,6 +9,7 @@
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -115,6 +116,8 @@ protected:
         EXPECT_TRUE (testwait::until (swept)) << "the next start sweeps what the killed run left";
     }
 
+    static constexpr const char* kLookAlikeFiles[] = { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part", "A.wav.0a9f3c" };
+
     // A user's own files and folders under names the app gives its work.
     static void userLookAlikes (const fs::path& folder)
     {
@@ -122,23 +125,26 @@ protected:
         std::ofstream (folder / "rollback-backup" / "2019" / "song.wav") << "RIFF mine";
         fs::create_directories (folder / "halcyra-pack-photos");
         std::ofstream (folder / "halcyra-pack-photos" / "cab.jpg") << "JPEG mine";
-        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+        fs::create_directories (folder / ".halcyra-pack-photos");
+        std::ofstream (folder / ".halcyra-pack-photos" / "cab.jpg") << "JPEG mine";
+        for (const char* name : kLookAlikeFiles)
             std::ofstream (folder / name) << "mine";
     }
 
     static bool isLookAlike (const std::string& name)
     {
-        for (const char* mine : { "rollback-backup", "halcyra-pack-photos", "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+        for (const char* mine : { "rollback-backup", "halcyra-pack-photos", ".halcyra-pack-photos" })
             if (name == mine)
                 return true;
-        return false;
+        return std::find (std::begin (kLookAlikeFiles), std::end (kLookAlikeFiles), name) != std::end (kLookAlikeFiles);
     }
 
     static void expectLookAlikesWhole (const fs::path& folder)
     {
         EXPECT_TRUE (fs::exists (folder / "rollback-backup" / "2019" / "song.wav")) << folder;
         EXPECT_TRUE (fs::exists (folder / "halcyra-pack-photos" / "cab.jpg")) << folder;
-        for (const char* name : { "draft.db.partial-journal", "notes.db.partial", ".set.zip.1f.part" })
+        EXPECT_TRUE (fs::exists (folder / ".halcyra-pack-photos" / "cab.jpg")) << folder;
+        for (const char* name : kLookAlikeFiles)
             EXPECT_TRUE (fs::exists (folder / name)) << folder / name;
     }
 
@@ -348,27 +354,44 @@ TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)
     userLookAlikes (copies);
     userLookAlikes (data / "tmp");
 
-    const Moment moments[] = { { "copied 0", 0 }, { "copied 0", 15 }, { "copied 1", 2 }, { "copied 2", 40 } };
-    int killedMidway = 0;
-    for (const auto& moment : moments)
+    // Each moment is a point the child stops at for good and says so; what it leaves is known.
+    struct Case
     {
-        SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
+        const char* moment;
+        bool partial; // a partial stands beside the target at the kill: killed mid-copy
+        bool copy;    // the finished copy stands at the target's name
+    };
+    const Case cases[] = {
+        { "copy made", false, false },   // the partial has no name yet
+        { "copy marked", false, false },
+        { "copy named", true, false },
+        { "reading", true, false },      // VACUUM INTO under way, the copy's first pages written
+        { "written", true, false },      // written and purged, not yet synced
+        { "copy placed", false, true },  // at the target's name, its mark not yet off
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.moment);
         for (const auto& name : appsIn (copies, ""))
             fs::remove (copies / name);
-        killAt ({ "copy-library", library.string(), copies.string() }, moment);
-        killedMidway += appsIn (copies, ".partial").empty() ? 0 : 1;
+        killAt ({ "copy-library", library.string(), copies.string(), c.moment }, { std::string ("at ") + c.moment, 0 });
+        auto partials = appsIn (copies, ".partial");
+        std::erase_if (partials, [] (const std::string& name) { return name.ends_with ("-journal"); });
+        EXPECT_EQ (partials, c.partial ? std::vector<std::string> { "copy.db.partial" } : std::vector<std::string> {})
+            << "the kill landed where it was meant";
+        EXPECT_EQ (fs::exists (copies / "copy.db"), c.copy);
         expectLibraryOpensWhole();
         startAgain ([&] { return appsIn (copies, ".partial").empty(); });
         EXPECT_EQ (appsIn (copies, ".partial"), std::vector<std::string> {});
+        EXPECT_EQ (appsIn (copies, ""), c.copy ? std::vector<std::string> { "copy.db" } : std::vector<std::string> {});
         expectLookAlikesWhole (copies);
         expectLookAlikesWhole (data / "tmp");
-        for (const auto& name : appsIn (copies, ".db"))
+        if (c.copy)
         {
-            EXPECT_EQ (shell (copies / name, "PRAGMA integrity_check"), "ok\n") << name;
-            EXPECT_EQ (count (copies / name, "SELECT COUNT(*) FROM take"), takes) << name;
+            EXPECT_EQ (shell (copies / "copy.db", "PRAGMA integrity_check"), "ok\n");
+            EXPECT_EQ (count (copies / "copy.db", "SELECT COUNT(*) FROM take"), takes);
         }
     }
-    std::cout << "[road] kills that left a partial copy for the next start to sweep: " << killedMidway << " of " << std::size (moments) << "\n";
 }
 
 TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibrary)
@@ -382,21 +405,46 @@ TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibra
     // The next start runs with the same temporary folder as the build did, as a user's does.
     const char* savedTmp = std::getenv ("TMPDIR");
     const std::string saved = savedTmp != nullptr ? savedTmp : "";
-    const Moment moments[] = { { "building", 0 }, { "building", 30 }, { "building", 150 }, { "building", 600 }, { "built", 0 } };
-    int n = 0, folders = 0, zips = 0;
-    for (const auto& moment : moments)
+    const auto buildFolders = [&] (const std::string& prefix)
     {
-        SCOPED_TRACE (moment.line + " +" + std::to_string (moment.delayMs) + " ms");
+        auto names = appsIn (systemTemp, prefix);
+        std::erase_if (names, [&prefix] (const std::string& name) { return ! name.starts_with (prefix); });
+        return names.size();
+    };
+    struct Case
+    {
+        const char* moment;
+        std::size_t unmarked, folders, parts; // at the kill: build folders before and after their rename, zips beside the target
+        bool pack;                            // the pack stands at its target's name
+    };
+    const Case cases[] = {
+        { "buildFolder made", 1, 0, 0, false },
+        { "buildFolder marked", 1, 0, 0, false },
+        { "buildFolder named", 0, 1, 0, false },
+        { "wholeFile named", 0, 1, 0, false }, // an IR file being written in the build's folder
+        { "zipPart marked", 0, 1, 0, false },
+        { "zipPart named", 0, 1, 1, false },
+        { "zipPart placed", 0, 1, 0, true },
+        { "built", 0, 0, 0, true },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.moment);
         const auto target = out / ("pack-" + std::to_string (++n) + ".zip");
-        killAt ({ "build-pack", (out / ("pack-" + std::to_string (n))).string() }, moment, { "TMPDIR=" + systemTemp.string() });
+        const std::string moment = c.moment;
+        killAt ({ "build-pack", (out / ("pack-" + std::to_string (n))).string(), moment }, { moment == "built" ? moment : "at " + moment, 0 },
+                { "TMPDIR=" + systemTemp.string() });
+        EXPECT_EQ (buildFolders (".halcyra-pack-"), c.unmarked) << "the kill landed where it was meant";
+        EXPECT_EQ (buildFolders ("halcyra-pack-"), c.folders);
+        EXPECT_EQ (appsIn (out, ".part").size(), c.parts);
+        EXPECT_EQ (fs::exists (target), c.pack);
         if (fs::exists (target))
         {
             const auto tested = road::run ({ "unzip", "-tq", target.string() });
             EXPECT_EQ (tested.exitCode, 0) << tested.output;
         }
         expectLibraryOpensWhole();
-        folders += static_cast<int> (appsIn (systemTemp, "halcyra-pack-").size());
-        zips += static_cast<int> (appsIn (out, ".part").size());
 
         ::setenv ("TMPDIR", systemTemp.c_str(), 1);
         startAgain ([&] { return appsIn (systemTemp, "").empty() && appsIn (out, ".part").empty(); });
@@ -410,11 +458,19 @@ TEST_F (KilledMidway, APackBeingBuiltIsWholeOrAbsentAndTheNextStartOpensTheLibra
         for (const auto& folder : { systemTemp, out, data / "tmp" })
             expectLookAlikesWhole (folder);
     }
-    std::cout << "[road] killed builds that left their folder: " << folders << ", their zip beside the target: " << zips
-              << "; swept by the next start\n";
-    const auto packs = appsIn (out, ".zip");
-    for (const auto& name : packs)
-        std::cout << "[road] a pack in place after the kills: " << name << "\n";
-    EXPECT_FALSE (packs.empty()) << "the build that finished before its kill left its pack";
+}
+
+TEST_F (KilledMidway, AnIrFileBeingExportedLeavesNothingTheNextStartKeeps)
+{
+    const auto folder = data / "export";
+    fs::create_directories (folder);
+    userLookAlikes (folder);
+    killAt ({ "export-wav", folder.string(), "wholeFile named" }, { "at wholeFile named", 0 });
+    const auto left = appsIn (folder, "A.wav");
+    ASSERT_EQ (left.size(), 1u) << "killed while the file beside A.wav was written";
+    EXPECT_NE (left.front(), "A.wav");
+    startAgain ([&] { return appsIn (folder, "").empty(); });
+    EXPECT_EQ (appsIn (folder, ""), std::vector<std::string> {}) << "the next start sweeps what the export left";
+    expectLookAlikesWhole (folder);
 }
 }

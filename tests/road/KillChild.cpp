@@ -5,7 +5,9 @@
 #include "tests/persist/QueryLibrary.h"
 
 #include "app/packs/PackMaker.h"
+#include "export/WavWriter.h"
 #include "persist/CapturedTake.h"
+#include "persist/Leftovers.h"
 #include "persist/LibraryCopy.h"
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
@@ -91,26 +93,67 @@ int saveTakes (const std::string& path)
     return 0;
 }
 
-// Copies the library to "copy-N.db" in the folder, one copy after the other; says "copied N" after each.
-int copyLibrary (const std::string& path, const std::string& folder)
+// The moment a child stops at for good, once it has said "at MOMENT": a step of a work's making
+// or ending ("copy made", "buildFolder named", "zipPart placed"...), "reading" while the copy
+// reads the library, "written" once the copy is written and purged, before its sync.
+std::string& stopAt()
+{
+    static std::string moment;
+    return moment;
+}
+
+[[noreturn]] void stopHere (const std::string& moment)
+{
+    std::cout << "at " << moment << std::endl;
+    for (;;)
+        ::pause();
+}
+
+void stopAtTheMomentNamed (const std::string& moment)
+{
+    using namespace vesk::library::transfer;
+    stopAt() = moment;
+    detail::replaceWorkPause ([] (WorkKind kind, detail::WorkStep step, const std::string&)
+    {
+        static const char* const kinds[] = { "copy", "zipPart", "buildFolder", "wholeFile" };
+        static const char* const steps[] = { "made", "marked", "named", "placed" };
+        const auto moment = std::string (kinds[static_cast<int> (kind)]) + " " + steps[static_cast<int> (step)];
+        if (moment == stopAt())
+            stopHere (moment);
+    });
+    detail::replaceReadingPause ([] (const std::string&) { if (stopAt() == "reading") stopHere ("reading"); });
+    detail::replaceExportPause ([] (const std::string&) { if (stopAt() == "written") stopHere ("written"); });
+}
+
+// Copies the library to "copy.db" in the folder, stopping at the moment named; says "copied" after.
+int copyLibrary (const std::string& path, const std::string& folder, const std::string& moment)
 {
     auto opened = vesk::library::transfer::open (path, OpenMode::chosen, quiet);
     if (! opened.ok())
         return 2;
-    std::cout << "copied 0" << std::endl;
-    for (int n = 1; n < 10000; ++n)
-    {
-        const auto done = vesk::library::transfer::exportLibrary (opened.value().store->library, folder + "/copy-" + std::to_string (n) + ".db", false);
-        if (! done.ok())
-            return 3;
-        std::cout << "copied " << n << std::endl;
-    }
+    stopAtTheMomentNamed (moment);
+    const auto done = vesk::library::transfer::exportLibrary (opened.value().store->library, folder + "/copy.db", false);
+    if (! done.ok())
+        return 3;
+    std::cout << "copied" << std::endl;
     return 0;
 }
 
+// Writes one IR as the take export writes it into the user's folder, stopping at the moment named.
+int exportWav (const std::string& folder, const std::string& moment)
+{
+    stopAtTheMomentNamed (moment);
+    std::vector<double> ir (4096);
+    for (std::size_t i = 0; i < ir.size(); ++i)
+        ir[i] = 0.5 * std::exp (-static_cast<double> (i) / 400.0);
+    const auto written = vesk::packexport::writeTrimmedIr (juce::File (juce::String (folder)).getChildFile ("A.wav"), ir, 1024, 48000.0);
+    std::cout << (written ? "written" : "refused") << std::endl;
+    return written ? 0 : 3;
+}
+
 // The real main component on the data folder the environment names: two takes captured into its
-// session, then Make pack to the target; says "building" once the build runs, "built" after.
-int buildPack (const std::string& target)
+// session, then Make pack to the target, stopping at the moment named; says "built" after.
+int buildPack (const std::string& target, const std::string& moment)
 {
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
@@ -125,6 +168,7 @@ int buildPack (const std::string& target)
         const auto session = CaptureComponentProbe::currentSession (*main)->id;
         for (int t = 0; t < 2; ++t)
             vesk::library::testing::writeCapturedTake (library, session, 3);
+        stopAtTheMomentNamed (moment);
         main->openPackMaker();
         auto& maker = main->packMakerInUse();
         maker.dialog.licenceChoice.setSelectedId (1, juce::sendNotificationSync);
@@ -133,7 +177,6 @@ int buildPack (const std::string& target)
             code = 3;
         else
         {
-            std::cout << "building" << std::endl;
             if (! testwait::until ([&maker] { return ! maker.dialog.isBusy(); }, 120000))
                 code = 4;
             std::cout << "built" << std::endl;
@@ -148,10 +191,12 @@ int childMain (const std::vector<std::string>& arguments)
 {
     if (arguments.size() == 2 && arguments[0] == "save-takes")
         return saveTakes (arguments[1]);
-    if (arguments.size() == 3 && arguments[0] == "copy-library")
-        return copyLibrary (arguments[1], arguments[2]);
-    if (arguments.size() == 2 && arguments[0] == "build-pack")
-        return buildPack (arguments[1]);
+    if (arguments.size() == 4 && arguments[0] == "copy-library")
+        return copyLibrary (arguments[1], arguments[2], arguments[3]);
+    if (arguments.size() == 3 && arguments[0] == "build-pack")
+        return buildPack (arguments[1], arguments[2]);
+    if (arguments.size() == 3 && arguments[0] == "export-wav")
+        return exportWav (arguments[1], arguments[2]);
     return 2;
 }
 

@@ -13,6 +13,7 @@
 #include "tests/report/BrowserRender.h"
 
 #include <cmath>
+#include <fstream>
 #include <random>
 
 using Probe = CaptureComponentProbe;
@@ -156,9 +157,16 @@ TEST_F (Bundle, ARealTakeIsBundledOnTheDesktopAndItsReportsRender)
             << file.getEntry (i)->filename;
     EXPECT_NE (file.getIndexOfFileName ("deliverables/48kHz/2048/" + file.getEntry (2)->filename.fromLastOccurrenceOf ("/", false, false)), -1);
 
-    // Nothing stays in the private temporary root.
+    // Nothing stays in the private temporary root but the list of folders the next start sweeps:
+    // the desktop's, where the zip was written beside its name.
     const auto root = data / "tmp";
-    EXPECT_TRUE (! std::filesystem::exists (root) || std::filesystem::is_empty (root));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator (root))
+        left.push_back (entry.path().filename().string());
+    EXPECT_EQ (left, std::vector<std::string> { "work-places" });
+    std::ifstream places (root / "work-places");
+    std::string noted ((std::istreambuf_iterator<char> (places)), std::istreambuf_iterator<char>());
+    EXPECT_EQ (noted, std::filesystem::canonical (zip.getParentDirectory().getFullPathName().toStdString()).string() + "\n");
 
     // The reports, read out of the zip; the HTML rendered with both tables.
     const auto read = [&file] (const char* name)

@@ -1,5 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
+#include "kit/sql/OpenStore.h"
+#include "kit/sql/Statement.h"
 #include "model/Settings.h"
 #include "persist/LaunchThread.h"
 #include "persist/LibraryCopy.h"
@@ -10,6 +12,7 @@
 #include "tests/support/RealInput.h"
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 // Switching to another library, its copies and the recent list, in a window.
@@ -519,4 +522,66 @@ TEST_F (LockedLibraryFault, TheBoxOffersOnlyAnotherFileOrQuitting)
     EXPECT_NE (Probe::libraryChooser (*main), nullptr);
     main.reset();
     ASSERT_TRUE (testwait::throughQueue());
+}
+
+namespace
+{
+// The first button of the box with that text.
+juce::Button* buttonOf (juce::AlertWindow& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+}
+
+// A file changed by another program while "Switch to ...?" stood open is not installed on the
+// verdict of its first check: Open, clicked in the window, checks it again.
+TEST_F (LibrarySwitch, AFileChangedWhileTheQuestionStoodIsCheckedAgainAtOpen)
+{
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    const auto inUse = Probe::libraryPath (*main);
+    const auto other = makeLibrary ("other.cablibrary");
+    std::int64_t root = 0;
+    {
+        namespace sqlite = korvell::sql::sqlite;
+        auto db = sqlite::openFile (other, sqlite::OpenMode::readOnly);
+        sqlite::Statement s (db, "SELECT rootpage AS v FROM sqlite_schema WHERE type = 'table' AND name = 'take_sweep'");
+        ASSERT_TRUE (s.step());
+        root = s.getInt64 ("v");
+    }
+
+    Probe::askToSwitch (*main, other);
+    ASSERT_TRUE (waitForBox().startsWith ("Switch to other.cablibrary?"));
+    // Another program spoils a page of the file while the question stands: the page's type byte.
+    {
+        std::fstream file (other, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp ((root - 1) * 16384);
+        file.put ('\x7f');
+    }
+    auto* box = Probe::libraryWindow (*main);
+    ASSERT_NE (box, nullptr);
+    auto* open = buttonOf (*box, "Open");
+    ASSERT_NE (open, nullptr);
+    ASSERT_TRUE (testwait::until ([open] { return open->isShowing(); }));
+    ASSERT_TRUE (realinput::click (*open));
+
+    EXPECT_EQ (waitForBox(), "The library was not opened: what the library holds is damaged.\n\n" + juce::String (other)
+                                 + "\n\nThe library open now stays as it is.");
+    keepSnapshot (*main, "switch-changed-while-asked");
+    EXPECT_EQ (Probe::libraryPath (*main), inUse) << "the changed file is not installed";
+    answerBox (0);
+
+    // Unchanged while the question stands, the file its check passed is installed at Open.
+    const auto third = makeLibrary ("third.cablibrary");
+    Probe::askToSwitch (*main, third);
+    ASSERT_TRUE (waitForBox().startsWith ("Switch to third.cablibrary?"));
+    box = Probe::libraryWindow (*main);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (realinput::click (*buttonOf (*box, "Open")));
+    EXPECT_TRUE (testwait::until ([this, &third] { return Probe::libraryPath (*main) == third; }));
 }
