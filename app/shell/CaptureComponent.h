@@ -307,6 +307,7 @@ private:
     // One capture's hand-back (MainHandBack.cpp).
 private:
     void handleAsyncUpdate() override;
+    void handBack();
     bool captureBusy() const;
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
@@ -559,6 +560,12 @@ public:
     void askBeforeQuit (std::function<void()> onQuit);
 
 private:
+    // The capture's end under a question asked while it ran: that question goes, and the one that
+    // fits what the capture left is asked in its place.
+    void askQuitAgain();
+    // The quit of the question asked while a capture runs, until that question is answered or goes.
+    std::function<void()> quitAfterCapture;
+
     //==============================================================================
     // Saving a finished capture as a take, and Retry saving (app/capture/MainSave.cpp).
     // Saves and reports; true after a save. A failure for a busy library or a full disk keeps the

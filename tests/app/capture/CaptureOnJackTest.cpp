@@ -5,6 +5,7 @@
 
 #include "app/capture/ProblemsPanel.h"
 #include "app/capture/StatusRows.h"
+#include "app/shell/HandBack.h"
 #include "app/shell/MainWindow.h"
 #include "tests/support/WindowClose.h"
 
@@ -324,6 +325,189 @@ TEST_F (CaptureWindowOnJack, ClosingTheWindowDuringASweepAsksFirstAndCancelKeeps
     ASSERT_NE (box, nullptr);
     ASSERT_TRUE (realinput::click (*buttonOf (*box, "Quit")));
     EXPECT_EQ (quits, 2);
+}
+
+namespace
+{
+// Stops the message thread as the capture's analysis starts, where a close or a click the user
+// makes waits in the queue: counts the stops, stamps the moment and, when asked, sends the close.
+struct AnalysisGate
+{
+    static inline int reached = 0;
+    static inline juce::int64 at = 0;
+    static inline void* closeWindow = nullptr;
+    static void stop()
+    {
+        ++reached;
+        at = juce::Time::currentTimeMillis();
+        if (closeWindow != nullptr)
+            windowclose::send (std::exchange (closeWindow, nullptr));
+        // Whatever shows after the analysis shows later than this moment.
+        while (juce::Time::currentTimeMillis() == at)
+        {
+        }
+    }
+};
+
+class QuitAsTheCaptureEnds : public CaptureWindowOnJack
+{
+protected:
+    void SetUp() override
+    {
+        AnalysisGate::reached = 0;
+        AnalysisGate::closeWindow = nullptr;
+        saved = vesk::handback::detail::replaceAnalysisPause (&AnalysisGate::stop);
+        CaptureWindowOnJack::SetUp();
+    }
+
+    void TearDown() override
+    {
+        vesk::handback::detail::replaceAnalysisPause (saved);
+        CaptureWindowOnJack::TearDown();
+    }
+
+    // The boxes inside the window that are drawn: a box beneath another is not.
+    std::vector<juce::AlertWindow*> boxesDrawn()
+    {
+        std::vector<juce::AlertWindow*> drawn;
+        for (auto* child : main->getChildren())
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (child); box != nullptr && box->isVisible() && box->getAlpha() > 0.0f)
+                drawn.push_back (box);
+        return drawn;
+    }
+
+    // The one box drawn once the window has settled, and that it is the finished capture's question.
+    juce::AlertWindow* onlyTheUnsavedQuestion()
+    {
+        EXPECT_TRUE (testwait::throughQueue());
+        const auto drawn = boxesDrawn();
+        EXPECT_EQ (drawn.size(), 1u);
+        auto* quit = Probe::quitWindow (*main);
+        if (quit == nullptr || drawn.size() != 1 || drawn[0] != quit)
+        {
+            ADD_FAILURE() << "the quit question is not the one box drawn";
+            return nullptr;
+        }
+        EXPECT_EQ (messageOf (*quit), "Quit. The last capture is not saved. Save it before quitting, or discard its audio?");
+        EXPECT_EQ (quit->getNumButtons(), 3);
+        return quit;
+    }
+
+    // A click whose press the window system stamped at `at`, as one made while the window was busy.
+    static void clickStamped (juce::Component& target, juce::Point<int> screen, juce::int64 at)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto local = peer->globalToLocal (screen.toFloat());
+        for (const auto mods : { juce::ModifierKeys(), realmouse::kLeft, juce::ModifierKeys() })
+        {
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, at);
+        }
+        ASSERT_TRUE (testwait::throughQueue());
+    }
+
+    void waitForCaptureEnd()
+    {
+        ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::engine (*main).sweepRunning.load(); }, kSweepWaitMs))
+            << Probe::status (*main);
+        ASSERT_TRUE (testwait::throughQueue());
+    }
+
+    vesk::handback::detail::AnalysisPause saved = nullptr;
+};
+}
+
+TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
+{
+    setLevels();
+
+    // Closed during a sweep whose capture is saved at once: nothing is left to ask about, so the
+    // close the user asked for quits, with the take saved.
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    pressClose();
+    ASSERT_NE (Probe::quitWindow (*main), nullptr);
+    waitForCaptureEnd();
+    EXPECT_EQ (AnalysisGate::reached, 1);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (Probe::quitWindow (*main), nullptr) << "the running capture's question went with it";
+    EXPECT_TRUE (boxesDrawn().empty());
+
+    // Closed during a sweep of the same mics: when it ends, the question that fits it stands
+    // alone in the running one's place, the replace question waiting beneath, undrawn.
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    pressClose();
+    auto* running = Probe::quitWindow (*main);
+    ASSERT_NE (running, nullptr);
+    ASSERT_EQ (messageOf (*running), "Quit. A capture is running: quit and lose it?");
+    const auto runningCancel = buttonOf (*running, "Cancel")->getScreenBounds().getCentre();
+    juce::Component::SafePointer<juce::AlertWindow> stale (running);
+    waitForCaptureEnd();
+    EXPECT_EQ (AnalysisGate::reached, 2);
+    EXPECT_EQ (stale, nullptr) << "the running capture's question is closed, not left beneath";
+    ASSERT_NE (Probe::replaceWindow (*main), nullptr);
+    auto* quit = onlyTheUnsavedQuestion();
+    ASSERT_NE (quit, nullptr);
+    keepSnapshot (*window, "quit-after-the-analysis");
+
+    // A click the user aimed at the running question's Cancel while the analysis held the window
+    // lands on the new box, and answers nothing.
+    std::vector<juce::Point<int>> aims { runningCancel };
+    for (const auto* text : { "Save and quit", "Discard and quit", "Cancel" })
+        aims.push_back (buttonOf (*quit, text)->getScreenBounds().getCentre());
+    for (const auto aim : aims)
+    {
+        clickStamped (*quit, aim, AnalysisGate::at);
+        ASSERT_EQ (Probe::quitWindow (*main), quit) << "a press made before the box showed is not its answer";
+    }
+    EXPECT_EQ (quits, 1);
+    EXPECT_NE (Probe::offered (*main), nullptr);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+
+    // Cancel: the replace question comes back, drawn alone, and nothing was saved or lost.
+    ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Cancel")));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::quitWindow (*main) == nullptr && boxesDrawn().size() == 1; }));
+    EXPECT_EQ (boxesDrawn()[0], Probe::replaceWindow (*main));
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+
+    // Closed just after, with the replace question up: the quit question is drawn alone, and
+    // Save and quit keeps both takes.
+    pressClose();
+    quit = onlyTheUnsavedQuestion();
+    ASSERT_NE (quit, nullptr);
+    ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Save and quit")));
+    EXPECT_EQ (quits, 2);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u) << "saved as a new take: Take 1 is not replaced";
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
+    EXPECT_EQ (Probe::offered (*main), nullptr);
+
+    // Closed during the analysis: the close waits for it, then meets the replace question; the
+    // quit question is drawn alone, and Discard and quit drops only the new capture.
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main));
+    AnalysisGate::closeWindow = window->getPeer()->getNativeHandle();
+    waitForCaptureEnd();
+    EXPECT_EQ (AnalysisGate::reached, 3);
+    EXPECT_EQ (AnalysisGate::closeWindow, nullptr) << "the close was sent while the analysis ran";
+    const auto handled = [this] { return Probe::quitWindow (*main) != nullptr; };
+    for (int tries = 0; tries < 50 && ! handled(); ++tries)
+        if (! testwait::until (handled, 200))
+            windowclose::nudge (window->getPeer()->getNativeHandle());
+    ASSERT_TRUE (handled());
+    ASSERT_NE (Probe::replaceWindow (*main), nullptr);
+    quit = onlyTheUnsavedQuestion();
+    ASSERT_NE (quit, nullptr);
+    keepSnapshot (*window, "quit-during-the-analysis");
+    ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Discard and quit")));
+    EXPECT_EQ (quits, 3);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u);
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
+    EXPECT_TRUE (boxesDrawn().empty());
 }
 
 TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
