@@ -257,7 +257,8 @@ private:
     // The guards every step of a switch passes first; true when one refuses (and has said why).
     bool refuseSwitch();
     bool refuseWhileCapturing();
-    bool refuseWhileRecordingDi();
+    // Words its refusal for the export when forExport is set, else for a switch.
+    bool refuseWhileRecordingDi (bool forExport = false);
     bool refuseWhileDialogOpen();
     void reportOpenFailure (const std::string& path, const vesk::library::Failure& failure);
     void showMessage (const juce::String& text);
@@ -1034,6 +1035,8 @@ private:
     void viewMenuChosen (int result);
 
     vesk::ui::OwnedAlert mixDeleteBox, sampleDeleteBox;
+    // The name prompt of a recorded riff, while it is open.
+    juce::Component::SafePointer<juce::AlertWindow> riffNamePrompt;
     juce::StringArray auditionInputs;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CaptureComponent)

@@ -6,6 +6,9 @@
 #include "app/capture/ProblemsPanel.h"
 #include "app/capture/StatusRows.h"
 #include "app/shell/HandBack.h"
+#include "persist/LibraryCopy.h"
+
+#include <filesystem>
 #include "app/shell/MainWindow.h"
 #include "tests/support/WindowClose.h"
 
@@ -508,6 +511,139 @@ TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
     EXPECT_EQ (Probe::takes (*main).size(), 2u);
     EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
     EXPECT_TRUE (boxesDrawn().empty());
+}
+
+namespace
+{
+// Holds the export's copy while it reads the library, until the test lets it go on.
+struct ExportGate
+{
+    static inline std::atomic<bool> reached { false }, open { false };
+    static void wait (const std::string&)
+    {
+        reached = true;
+        while (! open)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+};
+
+class CaptureDuringExport : public CaptureOnJack
+{
+protected:
+    void SetUp() override
+    {
+        ExportGate::reached = false;
+        ExportGate::open = false;
+        saved = vesk::library::transfer::detail::replaceReadingPause (&ExportGate::wait);
+        CaptureOnJack::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ExportGate::open = true;
+        CaptureOnJack::TearDown();
+        vesk::library::transfer::detail::replaceReadingPause (saved);
+    }
+
+    // Starts the export as the chooser's answer does.
+    void exportTo (const std::filesystem::path& target)
+    {
+        Probe::exportTo (*main, juce::File (juce::String (target.string())));
+    }
+
+    // The message box's words, once it shows; it is answered OK.
+    juce::String messageBoxText()
+    {
+        juce::String text;
+        EXPECT_TRUE (testwait::until ([&]
+        {
+            if (auto* box = Probe::libraryWindow (*main))
+                text = box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
+            return text.isNotEmpty();
+        })) << "no box was shown";
+        answer (Probe::libraryWindow (*main), 0);
+        return text;
+    }
+
+    vesk::library::transfer::detail::ExportPause saved = nullptr;
+};
+}
+
+TEST_F (CaptureDuringExport, NeitherACaptureNorARiffStartsWhileTheLibraryIsExported)
+{
+    const juce::String exportRuns = "The library is being exported: wait for it to finish, or cancel it.";
+    const auto out = std::filesystem::path (data) / "out";
+    std::filesystem::create_directories (out);
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
+        << Probe::status (*main);
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+
+    // Enough for the copy to write its file as it goes: 400 deleted sessions with 16 kB of notes each.
+    Probe::library (*main).db.exec (
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO session (name, author, distance_unit_id, notes, deleted_at) "
+        "SELECT 'Old ' || i, 'Ann', (SELECT id FROM length_unit WHERE code = 'cm'), hex (randomblob (8000)), 1700000000000 FROM n");
+    exportTo (out / "first.cablibrary");
+    ASSERT_TRUE (Probe::exportRunning (*main));
+    ASSERT_TRUE (testwait::until ([] { return ExportGate::reached.load(); })) << "the copy reads the library";
+
+    // Capture is refused in words while the copy runs: no sweep plays, nothing is lost.
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    EXPECT_FALSE (Probe::running (*main));
+    EXPECT_FALSE (Probe::engine (*main).sweepRunning.load());
+    EXPECT_EQ (tab().status.getText(), exportRuns);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+    keepSnapshot (*main, "capture-during-export");
+
+    // So is Rec on the Mix page: no recording starts.
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    auto& review = Probe::reviewTab (*main);
+    ASSERT_TRUE (testwait::until ([&review] { return review.recButton.isShowing(); }));
+    ASSERT_TRUE (realinput::click (review.recButton));
+    EXPECT_FALSE (review.recButton.getToggleState());
+    EXPECT_EQ (review.hintLabel.getText(), exportRuns);
+    EXPECT_FALSE (Probe::link (*main).recorderWanted);
+    EXPECT_EQ (Probe::link (*main).recording(), CaptureComponent::EngineLink::Recording::none);
+    keepSnapshot (*main, "rec-during-export");
+
+    ExportGate::open = true;
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_TRUE (std::filesystem::exists (out / "first.cablibrary"));
+
+    // The other way round: while a riff is recorded, or waits for its name, the export waits.
+    knob->gain.store (0.0f); // the live input through the mix must not ring in the patched cables
+    ASSERT_TRUE (realinput::click (review.recButton));
+    ASSERT_TRUE (review.recButton.getToggleState());
+    EXPECT_TRUE (review.hintLabel.getText().startsWith ("REC ")) << review.hintLabel.getText();
+    const auto recordsRiff = "A DI sample is being recorded: stop it with Rec and keep or drop it, then export the library.";
+    exportTo (out / "second.cablibrary");
+    EXPECT_FALSE (Probe::exportRunning (*main));
+    EXPECT_EQ (messageBoxText(), recordsRiff);
+    auto& engine = Probe::engine (*main);
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.recorder.recorded.load() >= static_cast<int> (0.3 * engine.deviceRate); }));
+    ASSERT_TRUE (realinput::click (review.recButton));
+    ASSERT_TRUE (testwait::until ([] { return modalBox() != nullptr && modalBox()->getName() == "Sample name"; }));
+    exportTo (out / "second.cablibrary");
+    EXPECT_FALSE (Probe::exportRunning (*main));
+    EXPECT_EQ (messageBoxText(), recordsRiff);
+    answerPrompt ("Sample name", "Before the export");
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    EXPECT_EQ (Probe::userClips (*main)[0].name, "Before the export");
+    EXPECT_TRUE (review.hintLabel.getText().startsWith ("Saved \"Before the export\" (")) << review.hintLabel.getText();
+
+    // Once the riff is saved the export goes in, and after it a capture does.
+    exportTo (out / "second.cablibrary");
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_TRUE (std::filesystem::exists (out / "second.cablibrary"));
+    knob->gain.store (0.4f);
+    Probe::pages (*main).show (CaptureComponent::capturePage);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main)) << tab().status.getText();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::replaceWindow (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    answer (Probe::replaceWindow (*main), 0);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u) << Probe::status (*main);
 }
 
 TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
