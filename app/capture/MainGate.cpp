@@ -27,7 +27,7 @@ void CaptureComponent::tryCapture()
     auto* device = deviceManager.getCurrentAudioDevice();
     const vesk::captureroad::Facts facts { packSession, captureBusy(), hasLibrary() && currentSession.has_value(),
                                            device != nullptr && device->isPlaying(),
-                                           keptCapture != nullptr || offeredCapture != nullptr };
+                                           keptCapture != nullptr || offeredCapture != nullptr, libraryExport != nullptr };
     if (const auto refused = vesk::captureroad::refusal (facts))
     {
         setCaptureStatus (refused->text, refused->warning);

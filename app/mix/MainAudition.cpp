@@ -1,5 +1,6 @@
 #include "app/shell/CaptureComponent.h"
 
+#include "app/shell/LibraryWords.h"
 #include "audio/DiRecording.h"
 #include "kit/appkit/Fill.h"
 #include "kit/appkit/TextPrompt.h"
@@ -67,6 +68,13 @@ void CaptureComponent::togglePlayLive()
 void CaptureComponent::startDiRecording()
 {
     auto& rec = reviewTab.recButton;
+    // While the library is copied no riff could be saved: none is recorded.
+    if (libraryExport != nullptr)
+    {
+        rec.setToggleState (false, juce::dontSendNotification);
+        showMixStatus (vesk::tr (vesk::librarywords::kExportRuns));
+        return;
+    }
     if (! liveInputRuns())
     {
         reviewTab.playLiveButton.setToggleState (true, juce::dontSendNotification);
@@ -126,7 +134,7 @@ void CaptureComponent::finishSampleRecording()
                                                       recorded.begin() + static_cast<std::ptrdiff_t> (kept.end));
     showMixStatus ({});
     juce::WeakReference<CaptureComponent> weak (this);
-    korvell::appkit::textPrompt (vesk::tr ("Sample name"), "riff " + juce::Time::getCurrentTime().formatted ("%H-%M"),
+    riffNamePrompt = korvell::appkit::textPrompt (vesk::tr ("Sample name"), "riff " + juce::Time::getCurrentTime().formatted ("%H-%M"),
                                  [weak, riff, rate] (const juce::String& typed)
     {
         if (auto* self = weak.get())

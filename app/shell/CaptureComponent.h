@@ -265,7 +265,8 @@ private:
     // The guards every step of a switch passes first; true when one refuses (and has said why).
     bool refuseSwitch();
     bool refuseWhileCapturing();
-    bool refuseWhileRecordingDi();
+    // Words its refusal for the export when forExport is set, else for a switch.
+    bool refuseWhileRecordingDi (bool forExport = false);
     bool refuseWhileDialogOpen();
     void reportOpenFailure (const std::string& path, const vesk::library::Failure& failure);
     void showMessage (const juce::String& text);
@@ -315,6 +316,7 @@ private:
     // One capture's hand-back (MainHandBack.cpp).
 private:
     void handleAsyncUpdate() override;
+    void handBack();
     bool captureBusy() const;
     void showLevels (const std::vector<qz::GateReport>& reports);
     void offerSave (std::vector<std::vector<double>> recordings, vesk::CaptureResult result, const CaptureRun& run,
@@ -567,6 +569,12 @@ public:
     void askBeforeQuit (std::function<void()> onQuit);
 
 private:
+    // The capture's end under a question asked while it ran: that question goes, and the one that
+    // fits what the capture left is asked in its place.
+    void askQuitAgain();
+    // The quit of the question asked while a capture runs, until that question is answered or goes.
+    std::function<void()> quitAfterCapture;
+
     //==============================================================================
     // Saving a finished capture as a take, and Retry saving (app/capture/MainSave.cpp).
     // Saves and reports; true after a save. A failure for a busy library or a full disk keeps the
@@ -1035,6 +1043,8 @@ private:
     void viewMenuChosen (int result);
 
     vesk::ui::OwnedAlert mixDeleteBox, sampleDeleteBox;
+    // The name prompt of a recorded riff, while it is open.
+    juce::Component::SafePointer<juce::AlertWindow> riffNamePrompt;
     juce::StringArray auditionInputs;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CaptureComponent)

@@ -1,6 +1,7 @@
 #include "app/shell/CaptureRoad.h"
 
 #include "app/capture/CaptureTexts.h"
+#include "app/shell/LibraryWords.h"
 #include "kit/appkit/Fill.h"
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
@@ -39,6 +40,8 @@ std::optional<Refusal> refusal (const Facts& facts)
         return Refusal { vesk::tr ("No audio device is running."), true };
     if (facts.unsaved)
         return Refusal { vesk::tr ("The last capture is not saved yet: Retry saving it, or Discard it."), false };
+    if (facts.exporting)
+        return Refusal { vesk::tr (librarywords::kExportRuns), false };
     return std::nullopt;
 }
 

@@ -20,6 +20,7 @@ struct Facts
     bool hasSession = false;    // a library is open and a session is current
     bool deviceRunning = false; // an audio device is open and playing
     bool unsaved = false;       // the last capture is kept or offered, not saved
+    bool exporting = false;     // a copy of the library is being written: no take could be saved
 };
 
 struct Refusal

@@ -5,6 +5,7 @@
 #include "model/Tr.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk::handback
 {
@@ -16,9 +17,21 @@ juce::String inputNumber (const std::vector<int>& inputs, std::size_t k)
 }
 }
 
+namespace
+{
+detail::AnalysisPause analysisPause = nullptr;
+}
+
+detail::AnalysisPause detail::replaceAnalysisPause (AnalysisPause pause)
+{
+    return std::exchange (analysisPause, pause);
+}
+
 Verdict judge (const std::vector<std::vector<double>>& recordings, const std::vector<int>& inputs, const qz::Sweep& sweep,
                double deviceRate)
 {
+    if (analysisPause != nullptr)
+        analysisPause();
     Verdict verdict;
     const auto why = qz::recordingMismatch (sweep, recordings, deviceRate);
     if (! why.empty())

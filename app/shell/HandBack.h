@@ -43,4 +43,12 @@ juce::String summary (const CaptureResult& result, const std::vector<int>& input
 
 // "REJECTED - whole set (retake is cheap):" and one line for each recording that failed.
 juce::String rejection (const CaptureResult& result, const std::vector<int>& inputs);
+
+namespace detail
+{
+// Called on the message thread as judge starts, while the window waits for the analysis: lets a
+// test act in that moment. Returns the pause it replaces.
+using AnalysisPause = void (*)();
+AnalysisPause replaceAnalysisPause (AnalysisPause pause);
+}
 }

@@ -8,6 +8,9 @@
 // What the library copy and the switch tell the user about a refused file. No window.
 namespace vesk::librarywords
 {
+// Why nothing that writes to the library starts while a copy of it is being written.
+inline constexpr const char* kExportRuns = "The library is being exported: wait for it to finish, or cancel it.";
+
 // The sentence of a failure's place problem; empty when it has none. forExport words a journal
 // beside the target as a reason to choose another name.
 juce::String placeProblemReason (const library::Failure& failure, bool forExport);

@@ -47,6 +47,12 @@ bool CaptureComponent::captureBusy() const
 
 void CaptureComponent::handleAsyncUpdate()
 {
+    handBack();
+    askQuitAgain();
+}
+
+void CaptureComponent::handBack()
+{
     captureRunning = false;
 
     std::vector<std::vector<double>> recordings;

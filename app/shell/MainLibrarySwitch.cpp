@@ -124,11 +124,13 @@ bool CaptureComponent::refuseWhileCapturing()
     return true;
 }
 
-bool CaptureComponent::refuseWhileRecordingDi()
+bool CaptureComponent::refuseWhileRecordingDi (bool forExport)
 {
-    if (! reviewTab.recButton.getToggleState() && link.recording() == EngineLink::Recording::none)
+    // A riff waiting for its name is not saved yet either.
+    if (! reviewTab.recButton.getToggleState() && link.recording() == EngineLink::Recording::none && riffNamePrompt == nullptr)
         return false;
-    showMessage (vesk::tr ("A DI sample is being recorded: stop it with Rec and keep or drop it, then switch libraries."));
+    showMessage (forExport ? vesk::tr ("A DI sample is being recorded: stop it with Rec and keep or drop it, then export the library.")
+                           : vesk::tr ("A DI sample is being recorded: stop it with Rec and keep or drop it, then switch libraries."));
     return true;
 }
 
@@ -148,7 +150,7 @@ bool CaptureComponent::refuseSwitch()
 //==============================================================================
 void CaptureComponent::exportLibrary()
 {
-    if (! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting())
+    if (! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting() || refuseWhileRecordingDi (true))
         return;
 
     const auto proposed = vesk::userFolder (juce::File::userDocumentsDirectory)
@@ -168,13 +170,13 @@ bool CaptureComponent::refuseWhileExporting()
 {
     if (libraryExport == nullptr)
         return false;
-    showMessage (vesk::tr ("The library is being exported: wait for it to finish, or cancel it."));
+    showMessage (vesk::tr (vesk::librarywords::kExportRuns));
     return true;
 }
 
 void CaptureComponent::exportChosen (const juce::File& chosen)
 {
-    if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting())
+    if (chosen == juce::File() || ! hasLibrary() || refuseWhileCapturing() || refuseWhileExporting() || refuseWhileRecordingDi (true))
         return;
 
     // Only a name the chooser confirmed may replace a file: one the program extended never was.

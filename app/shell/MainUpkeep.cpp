@@ -49,6 +49,7 @@ void CaptureComponent::timerCallback()
         setCaptureStatus (vesk::tr ("Capture interrupted: the audio device stopped or restarted during the sweep. "
                                     "Nothing was saved - capture again."),
                           true);
+        askQuitAgain();
     }
 
     giveBackFreeSpace();

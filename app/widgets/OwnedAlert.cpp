@@ -114,6 +114,45 @@ Departure& departure()
     static Departure listener;
     return listener;
 }
+
+// A box can come up unasked while the window is busy (a capture's analysis): a click made
+// meanwhile waits in the queue and lands on whatever button is then under the pointer. A button
+// takes only presses made once its box was there; keys are not held back.
+const juce::Identifier& pressedAtKey()
+{
+    static const juce::Identifier key { "halcyraPressedAt" };
+    return key;
+}
+
+class PressTimes final : public juce::MouseListener
+{
+public:
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        e.eventComponent->getProperties().set (pressedAtKey(), static_cast<juce::int64> (e.eventTime.toMilliseconds()));
+    }
+};
+
+void takeOnlyLaterPresses (juce::AlertWindow& box)
+{
+    static PressTimes pressTimes;
+    const auto shownAt = juce::Time::currentTimeMillis();
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
+            button->addMouseListener (&pressTimes, false);
+            button->onClick = [button, shownAt, answer = std::move (button->onClick)]
+            {
+                auto& properties = button->getProperties();
+                const auto pressedAt = properties.getWithDefault (pressedAtKey(), shownAt);
+                properties.remove (pressedAtKey());
+                if (static_cast<juce::int64> (pressedAt) < shownAt)
+                    return;
+                if (answer)
+                    answer();
+            };
+        }
+}
 }
 
 OwnedAlert::~OwnedAlert()
@@ -129,6 +168,7 @@ void OwnedAlert::show (std::unique_ptr<juce::AlertWindow> window, std::function<
 
     alive = std::make_shared<bool> (true);
     alert = window.get();
+    takeOnlyLaterPresses (*window);
     window->setLookAndFeel (&alertLook());
     window->addComponentListener (&departure());
     shownBoxes().push_back (window.get());

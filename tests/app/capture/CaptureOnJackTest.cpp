@@ -5,6 +5,10 @@
 
 #include "app/capture/ProblemsPanel.h"
 #include "app/capture/StatusRows.h"
+#include "app/shell/HandBack.h"
+#include "persist/LibraryCopy.h"
+
+#include <filesystem>
 #include "app/shell/MainWindow.h"
 #include "tests/support/WindowClose.h"
 
@@ -324,6 +328,322 @@ TEST_F (CaptureWindowOnJack, ClosingTheWindowDuringASweepAsksFirstAndCancelKeeps
     ASSERT_NE (box, nullptr);
     ASSERT_TRUE (realinput::click (*buttonOf (*box, "Quit")));
     EXPECT_EQ (quits, 2);
+}
+
+namespace
+{
+// Stops the message thread as the capture's analysis starts, where a close or a click the user
+// makes waits in the queue: counts the stops, stamps the moment and, when asked, sends the close.
+struct AnalysisGate
+{
+    static inline int reached = 0;
+    static inline juce::int64 at = 0;
+    static inline void* closeWindow = nullptr;
+    static void stop()
+    {
+        ++reached;
+        at = juce::Time::currentTimeMillis();
+        if (closeWindow != nullptr)
+            windowclose::send (std::exchange (closeWindow, nullptr));
+        // Whatever shows after the analysis shows later than this moment.
+        while (juce::Time::currentTimeMillis() == at)
+        {
+        }
+    }
+};
+
+class QuitAsTheCaptureEnds : public CaptureWindowOnJack
+{
+protected:
+    void SetUp() override
+    {
+        AnalysisGate::reached = 0;
+        AnalysisGate::closeWindow = nullptr;
+        saved = vesk::handback::detail::replaceAnalysisPause (&AnalysisGate::stop);
+        CaptureWindowOnJack::SetUp();
+    }
+
+    void TearDown() override
+    {
+        vesk::handback::detail::replaceAnalysisPause (saved);
+        CaptureWindowOnJack::TearDown();
+    }
+
+    // The boxes inside the window that are drawn: a box beneath another is not.
+    std::vector<juce::AlertWindow*> boxesDrawn()
+    {
+        std::vector<juce::AlertWindow*> drawn;
+        for (auto* child : main->getChildren())
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (child); box != nullptr && box->isVisible() && box->getAlpha() > 0.0f)
+                drawn.push_back (box);
+        return drawn;
+    }
+
+    // The one box drawn once the window has settled, and that it is the finished capture's question.
+    juce::AlertWindow* onlyTheUnsavedQuestion()
+    {
+        EXPECT_TRUE (testwait::throughQueue());
+        const auto drawn = boxesDrawn();
+        EXPECT_EQ (drawn.size(), 1u);
+        auto* quit = Probe::quitWindow (*main);
+        if (quit == nullptr || drawn.size() != 1 || drawn[0] != quit)
+        {
+            ADD_FAILURE() << "the quit question is not the one box drawn";
+            return nullptr;
+        }
+        EXPECT_EQ (messageOf (*quit), "Quit. The last capture is not saved. Save it before quitting, or discard its audio?");
+        EXPECT_EQ (quit->getNumButtons(), 3);
+        return quit;
+    }
+
+    // A click whose press the window system stamped at `at`, as one made while the window was busy.
+    static void clickStamped (juce::Component& target, juce::Point<int> screen, juce::int64 at)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto local = peer->globalToLocal (screen.toFloat());
+        for (const auto mods : { juce::ModifierKeys(), realmouse::kLeft, juce::ModifierKeys() })
+        {
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, at);
+        }
+        ASSERT_TRUE (testwait::throughQueue());
+    }
+
+    void waitForCaptureEnd()
+    {
+        ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::engine (*main).sweepRunning.load(); }, kSweepWaitMs))
+            << Probe::status (*main);
+        ASSERT_TRUE (testwait::throughQueue());
+    }
+
+    vesk::handback::detail::AnalysisPause saved = nullptr;
+};
+}
+
+TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
+{
+    setLevels();
+
+    // Closed during a sweep whose capture is saved at once: nothing is left to ask about, so the
+    // close the user asked for quits, with the take saved.
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    pressClose();
+    ASSERT_NE (Probe::quitWindow (*main), nullptr);
+    waitForCaptureEnd();
+    EXPECT_EQ (AnalysisGate::reached, 1);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (Probe::quitWindow (*main), nullptr) << "the running capture's question went with it";
+    EXPECT_TRUE (boxesDrawn().empty());
+
+    // Closed during a sweep of the same mics: when it ends, the question that fits it stands
+    // alone in the running one's place, the replace question waiting beneath, undrawn.
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    pressClose();
+    auto* running = Probe::quitWindow (*main);
+    ASSERT_NE (running, nullptr);
+    ASSERT_EQ (messageOf (*running), "Quit. A capture is running: quit and lose it?");
+    const auto runningCancel = buttonOf (*running, "Cancel")->getScreenBounds().getCentre();
+    juce::Component::SafePointer<juce::AlertWindow> stale (running);
+    waitForCaptureEnd();
+    EXPECT_EQ (AnalysisGate::reached, 2);
+    EXPECT_EQ (stale, nullptr) << "the running capture's question is closed, not left beneath";
+    ASSERT_NE (Probe::replaceWindow (*main), nullptr);
+    auto* quit = onlyTheUnsavedQuestion();
+    ASSERT_NE (quit, nullptr);
+    keepSnapshot (*window, "quit-after-the-analysis");
+
+    // A click the user aimed at the running question's Cancel while the analysis held the window
+    // lands on the new box, and answers nothing.
+    std::vector<juce::Point<int>> aims { runningCancel };
+    for (const auto* text : { "Save and quit", "Discard and quit", "Cancel" })
+        aims.push_back (buttonOf (*quit, text)->getScreenBounds().getCentre());
+    for (const auto aim : aims)
+    {
+        clickStamped (*quit, aim, AnalysisGate::at);
+        ASSERT_EQ (Probe::quitWindow (*main), quit) << "a press made before the box showed is not its answer";
+    }
+    EXPECT_EQ (quits, 1);
+    EXPECT_NE (Probe::offered (*main), nullptr);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+
+    // Cancel: the replace question comes back, drawn alone, and nothing was saved or lost.
+    ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Cancel")));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::quitWindow (*main) == nullptr && boxesDrawn().size() == 1; }));
+    EXPECT_EQ (boxesDrawn()[0], Probe::replaceWindow (*main));
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+
+    // Closed just after, with the replace question up: the quit question is drawn alone, and
+    // Save and quit keeps both takes.
+    pressClose();
+    quit = onlyTheUnsavedQuestion();
+    ASSERT_NE (quit, nullptr);
+    ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Save and quit")));
+    EXPECT_EQ (quits, 2);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u) << "saved as a new take: Take 1 is not replaced";
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
+    EXPECT_EQ (Probe::offered (*main), nullptr);
+
+    // Closed during the analysis: the close waits for it, then meets the replace question; the
+    // quit question is drawn alone, and Discard and quit drops only the new capture.
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main));
+    AnalysisGate::closeWindow = window->getPeer()->getNativeHandle();
+    waitForCaptureEnd();
+    EXPECT_EQ (AnalysisGate::reached, 3);
+    EXPECT_EQ (AnalysisGate::closeWindow, nullptr) << "the close was sent while the analysis ran";
+    const auto handled = [this] { return Probe::quitWindow (*main) != nullptr; };
+    for (int tries = 0; tries < 50 && ! handled(); ++tries)
+        if (! testwait::until (handled, 200))
+            windowclose::nudge (window->getPeer()->getNativeHandle());
+    ASSERT_TRUE (handled());
+    ASSERT_NE (Probe::replaceWindow (*main), nullptr);
+    quit = onlyTheUnsavedQuestion();
+    ASSERT_NE (quit, nullptr);
+    keepSnapshot (*window, "quit-during-the-analysis");
+    ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Discard and quit")));
+    EXPECT_EQ (quits, 3);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u);
+    EXPECT_EQ (Probe::replaceWindow (*main), nullptr);
+    EXPECT_TRUE (boxesDrawn().empty());
+}
+
+namespace
+{
+// Holds the export's copy while it reads the library, until the test lets it go on.
+struct ExportGate
+{
+    static inline std::atomic<bool> reached { false }, open { false };
+    static void wait (const std::string&)
+    {
+        reached = true;
+        while (! open)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+};
+
+class CaptureDuringExport : public CaptureOnJack
+{
+protected:
+    void SetUp() override
+    {
+        ExportGate::reached = false;
+        ExportGate::open = false;
+        saved = vesk::library::transfer::detail::replaceReadingPause (&ExportGate::wait);
+        CaptureOnJack::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ExportGate::open = true;
+        CaptureOnJack::TearDown();
+        vesk::library::transfer::detail::replaceReadingPause (saved);
+    }
+
+    // Starts the export as the chooser's answer does.
+    void exportTo (const std::filesystem::path& target)
+    {
+        Probe::exportTo (*main, juce::File (juce::String (target.string())));
+    }
+
+    // The message box's words, once it shows; it is answered OK.
+    juce::String messageBoxText()
+    {
+        juce::String text;
+        EXPECT_TRUE (testwait::until ([&]
+        {
+            if (auto* box = Probe::libraryWindow (*main))
+                text = box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
+            return text.isNotEmpty();
+        })) << "no box was shown";
+        answer (Probe::libraryWindow (*main), 0);
+        return text;
+    }
+
+    vesk::library::transfer::detail::ExportPause saved = nullptr;
+};
+}
+
+TEST_F (CaptureDuringExport, NeitherACaptureNorARiffStartsWhileTheLibraryIsExported)
+{
+    const juce::String exportRuns = "The library is being exported: wait for it to finish, or cancel it.";
+    const auto out = std::filesystem::path (data) / "out";
+    std::filesystem::create_directories (out);
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
+        << Probe::status (*main);
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+
+    // Enough for the copy to write its file as it goes: 400 deleted sessions with 16 kB of notes each.
+    Probe::library (*main).db.exec (
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO session (name, author, distance_unit_id, notes, deleted_at) "
+        "SELECT 'Old ' || i, 'Ann', (SELECT id FROM length_unit WHERE code = 'cm'), hex (randomblob (8000)), 1700000000000 FROM n");
+    exportTo (out / "first.cablibrary");
+    ASSERT_TRUE (Probe::exportRunning (*main));
+    ASSERT_TRUE (testwait::until ([] { return ExportGate::reached.load(); })) << "the copy reads the library";
+
+    // Capture is refused in words while the copy runs: no sweep plays, nothing is lost.
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    EXPECT_FALSE (Probe::running (*main));
+    EXPECT_FALSE (Probe::engine (*main).sweepRunning.load());
+    EXPECT_EQ (tab().status.getText(), exportRuns);
+    EXPECT_EQ (Probe::takes (*main).size(), 1u);
+    keepSnapshot (*main, "capture-during-export");
+
+    // So is Rec on the Mix page: no recording starts.
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    auto& review = Probe::reviewTab (*main);
+    ASSERT_TRUE (testwait::until ([&review] { return review.recButton.isShowing(); }));
+    ASSERT_TRUE (realinput::click (review.recButton));
+    EXPECT_FALSE (review.recButton.getToggleState());
+    EXPECT_EQ (review.hintLabel.getText(), exportRuns);
+    EXPECT_FALSE (Probe::link (*main).recorderWanted);
+    EXPECT_EQ (Probe::link (*main).recording(), CaptureComponent::EngineLink::Recording::none);
+    keepSnapshot (*main, "rec-during-export");
+
+    ExportGate::open = true;
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_TRUE (std::filesystem::exists (out / "first.cablibrary"));
+
+    // The other way round: while a riff is recorded, or waits for its name, the export waits.
+    knob->gain.store (0.0f); // the live input through the mix must not ring in the patched cables
+    ASSERT_TRUE (realinput::click (review.recButton));
+    ASSERT_TRUE (review.recButton.getToggleState());
+    EXPECT_TRUE (review.hintLabel.getText().startsWith ("REC ")) << review.hintLabel.getText();
+    const auto recordsRiff = "A DI sample is being recorded: stop it with Rec and keep or drop it, then export the library.";
+    exportTo (out / "second.cablibrary");
+    EXPECT_FALSE (Probe::exportRunning (*main));
+    EXPECT_EQ (messageBoxText(), recordsRiff);
+    auto& engine = Probe::engine (*main);
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.recorder.recorded.load() >= static_cast<int> (0.3 * engine.deviceRate); }));
+    ASSERT_TRUE (realinput::click (review.recButton));
+    ASSERT_TRUE (testwait::until ([] { return modalBox() != nullptr && modalBox()->getName() == "Sample name"; }));
+    exportTo (out / "second.cablibrary");
+    EXPECT_FALSE (Probe::exportRunning (*main));
+    EXPECT_EQ (messageBoxText(), recordsRiff);
+    answerPrompt ("Sample name", "Before the export");
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    EXPECT_EQ (Probe::userClips (*main)[0].name, "Before the export");
+    EXPECT_TRUE (review.hintLabel.getText().startsWith ("Saved \"Before the export\" (")) << review.hintLabel.getText();
+
+    // Once the riff is saved the export goes in, and after it a capture does.
+    exportTo (out / "second.cablibrary");
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::exportRunning (*main); }));
+    EXPECT_TRUE (std::filesystem::exists (out / "second.cablibrary"));
+    knob->gain.store (0.4f);
+    Probe::pages (*main).show (CaptureComponent::capturePage);
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main)) << tab().status.getText();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::replaceWindow (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    answer (Probe::replaceWindow (*main), 0);
+    EXPECT_EQ (Probe::takes (*main).size(), 2u) << Probe::status (*main);
 }
 
 TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)

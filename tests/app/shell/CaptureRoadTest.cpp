@@ -20,7 +20,9 @@ TEST (CaptureRoad, RefusesForTheFirstReasonThatHolds)
         { { false, true, false, false, true }, "A capture is still running.", false },
         { { false, false, false, false, true }, "No session is open: create or open one in the header first.", true },
         { { false, false, true, false, true }, "No audio device is running.", true },
-        { { false, false, true, true, true }, "The last capture is not saved yet: Retry saving it, or Discard it.", false },
+        { { false, false, true, true, true, true }, "The last capture is not saved yet: Retry saving it, or Discard it.", false },
+        { { false, false, true, true, false, true }, "The library is being exported: wait for it to finish, or cancel it.", false },
+        { { false, false, false, true, false, true }, "No session is open: create or open one in the header first.", true },
     };
     for (const auto& c : cases)
     {
