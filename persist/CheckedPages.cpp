@@ -26,6 +26,10 @@ constexpr std::uint8_t kLeafTable = 0x0d;
 // The page that holds the byte SQLite locks on: never part of the file's content.
 constexpr std::uint32_t kPendingByte = 0x40000000;
 
+// SQLite's cursors read no tree deeper than this (BTCURSOR_MAX_DEPTH); a deeper one is damaged,
+// and the walk's own recursion stays bounded.
+constexpr int kMaxDepth = 20;
+
 // A varint may run past the last byte of a cell SQLite reads; the copy is padded the same way.
 constexpr std::size_t kPadding = 32;
 
@@ -157,7 +161,7 @@ public:
             if (fault_)
                 return;
             const auto at = mapPageOf (e.page);
-            if (e.page < 2 || at == e.page)
+            if (e.page < 2 || e.page <= at) // a map page itself, or the page SQLite never uses
             {
                 fail (e.where + "Failed to read ptrmap key=" + std::to_string (e.page));
                 continue;
@@ -227,6 +231,19 @@ private:
             return 0;
         if (refer (pgno, where))
             return 0;
+        if (nesting_ >= kMaxDepth)
+        {
+            fail (where + "the tree is deeper than " + std::to_string (kMaxDepth) + " pages");
+            return 0;
+        }
+        ++nesting_;
+        const auto depth = treePageAt (root, pgno, minKey, maxKey);
+        --nesting_;
+        return depth;
+    }
+
+    int treePageAt (std::uint32_t root, std::uint32_t pgno, std::int64_t& minKey, std::int64_t maxKey)
+    {
         const auto page = "Tree " + std::to_string (root) + " page " + std::to_string (pgno) + ": ";
         std::vector<std::uint8_t> data;
         if (! pages_.get (pgno, data))
@@ -401,6 +418,7 @@ private:
     std::uint32_t minLeaf_;
     std::vector<Expected> expected_;
     std::optional<std::string> fault_;
+    int nesting_ = 0;
 };
 
 // Holds one read transaction over the walk when the connection has none open.
