@@ -78,6 +78,9 @@ target_compile_definitions(halcyra_sqlite PRIVATE
   SQLITE_DQS=0
   SQLITE_DEFAULT_FOREIGN_KEYS=1
   SQLITE_DEFAULT_RECURSIVE_TRIGGERS=0
+  # The library's check reads the b-tree pages of the sample tables through the connection's own
+  # pages (read-only: the connections are defensive).
+  SQLITE_ENABLE_DBPAGE_VTAB
   # Without it a connection that meets another's lock sleeps in whole seconds, so a write that
   # meets a read of a few milliseconds waits up to a second.
   HAVE_USLEEP=1)

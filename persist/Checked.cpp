@@ -7,6 +7,7 @@
 #include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
+#include "persist/CheckedPages.h"
 #include "persist/ConnectionState.h"
 #include "persist/FileFailures.h"
 #include "persist/ForeignFile.h"
@@ -50,26 +51,28 @@ constexpr const char* kReadMigrations = "SELECT version, name, sha256 FROM main.
 // opening run the integrity check, which also finds an index that no longer matches its table.
 constexpr const char* kQuickCheck = "PRAGMA main.quick_check(1)";
 constexpr const char* kIntegrityCheck = "PRAGMA main.integrity_check(1)";
-// The tables whose rows the pages read, all but the two that hold samples.
-constexpr const char* kSmallTables = "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+// The tables SQLite's check of single tables reads whole: all but the two that hold samples, with
+// the schema (and through it the free-page list) and the AUTOINCREMENT counters every insert of a
+// take, channel, audio row or session writes.
+constexpr const char* kSmallTables = "SELECT name FROM main.sqlite_schema WHERE type = 'table' "
                                      "AND name NOT IN ('audio_data', 'di_sample_data') ORDER BY name";
+constexpr const char* kSchemaTable = "sqlite_schema";
+// Every b-tree of the file, and its root.
+constexpr const char* kTrees = "SELECT name, rootpage FROM main.sqlite_schema WHERE rootpage > 0 ORDER BY rootpage";
+// A row whose foreign key names nothing.
+constexpr const char* kForeignKeyCheck = "PRAGMA main.foreign_key_check";
 // The two tables that hold samples, as far as the file has them (a file still being made may not).
 constexpr const char* kSampleTables = "SELECT name FROM main.sqlite_schema WHERE type = 'table' "
                                       "AND name IN ('audio_data', 'di_sample_data') ORDER BY name";
 struct SampleTable
 {
     const char* name;
-    // Walks the table through its own pages only: SQLite reads a blob's length from its cell,
-    // not from the overflow pages that hold its bytes.
-    const char* walk;
     // Each row on its own, after the last one read; every byte is read.
     const char* next;
 };
 constexpr std::array<SampleTable, 2> kSampleTableReads { {
-    { "audio_data", "SELECT sum(octet_length(samples)) AS n FROM main.audio_data",
-      "SELECT audio_id AS id, samples FROM main.audio_data WHERE audio_id > :after ORDER BY audio_id LIMIT 1" },
-    { "di_sample_data", "SELECT sum(octet_length(samples)) AS n FROM main.di_sample_data",
-      "SELECT di_sample_id AS id, samples FROM main.di_sample_data WHERE di_sample_id > :after ORDER BY di_sample_id LIMIT 1" },
+    { "audio_data", "SELECT audio_id AS id, samples FROM main.audio_data WHERE audio_id > :after ORDER BY audio_id LIMIT 1" },
+    { "di_sample_data", "SELECT di_sample_id AS id, samples FROM main.di_sample_data WHERE di_sample_id > :after ORDER BY di_sample_id LIMIT 1" },
 } };
 // How long a read of the samples waits before it asks again while a write holds the file.
 constexpr auto kSampleReadRetry = std::chrono::milliseconds (20);
@@ -225,14 +228,35 @@ std::optional<Failure> damagedOrThrow (std::string_view action, const Failed& fa
     throw failed;
 }
 
+std::vector<detail::Tree> trees (korvell::sql::sqlite::Db& db)
+{
+    std::vector<detail::Tree> found;
+    eachRow (db, kTrees, [&] (korvell::sql::sqlite::Statement& s) {
+        found.push_back ({ s.getText ("name"), static_cast<std::uint32_t> (s.getInt64 ("rootpage")) });
+    });
+    return found;
+}
+
+// The first row whose foreign key names nothing, as what points where.
+std::optional<std::string> danglingRow (korvell::sql::sqlite::Db& db)
+{
+    std::optional<std::string> first;
+    std::int64_t rows = 0;
+    eachRow (db, kForeignKeyCheck, [&] (korvell::sql::sqlite::Statement& s) {
+        if (rows++ == 0)
+            first = s.getText ("table") + (s.isNull ("rowid") ? std::string() : " row " + std::to_string (s.getInt64 ("rowid")))
+                  + " points at a " + s.getText ("parent") + " row that is not there";
+    });
+    if (first && rows > 1)
+        *first += " (" + std::to_string (rows) + " such rows)";
+    return first;
+}
+
 std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
 {
     try
     {
-        for (const auto* table : sampleTables (db))
-            eachRow (db, table->walk, [] (korvell::sql::sqlite::Statement&) {});
-
-        std::vector<std::string> tables;
+        std::vector<std::string> tables { kSchemaTable };
         eachRow (db, kSmallTables, [&] (korvell::sql::sqlite::Statement& s) { tables.push_back (s.getText ("name")); });
         for (const auto& table : tables)
         {
@@ -242,6 +266,29 @@ std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql
             if (tableAnswer != kSound)
                 return failureOf (FailureKind::damaged, action, kDamaged, path + ": integrity_check(" + table + "): " + tableAnswer);
         }
+
+        // The samples' own b-tree pages, the pointer map, the free pages and the header, as the
+        // check of the whole file checks them; the recordings' overflow pages are read afterwards.
+        std::vector<detail::Tree> walked;
+        const auto all = trees (db);
+        for (const auto* table : sampleTables (db))
+            for (const auto& tree : all)
+                if (tree.name == table->name)
+                    walked.push_back (tree);
+        std::optional<std::string> fault;
+        try
+        {
+            fault = detail::pageFault (db, walked, all);
+        }
+        catch (const korvell::sql::sqlite::StoreError& e)
+        {
+            throw Failed { static_cast<int> (e.code()), e.what() };
+        }
+        if (fault)
+            return failureOf (FailureKind::damaged, action, kDamaged, path + ": page check: " + *fault);
+
+        if (auto dangling = danglingRow (db))
+            return failureOf (FailureKind::damaged, action, kDamaged, path + ": foreign_key_check: " + *dangling);
         return std::nullopt;
     }
     catch (const Failed& failed)
@@ -437,6 +484,18 @@ Result<void> onOwnConnection (const std::string& canonicalPath, const FileId& id
 Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan)
 {
     return onOwnConnection (canonicalPath, id, [&] (korvell::sql::sqlite::Db& db) { return scanFailure (kAction, db, scan, canonicalPath); });
+}
+
+std::optional<Failure> writableFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
+{
+    try
+    {
+        return smallTablesDamaged (action, db, path);
+    }
+    catch (const Failed& failed)
+    {
+        return unreadable (action, path, failed.code, failed.message);
+    }
 }
 
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)

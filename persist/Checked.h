@@ -23,10 +23,9 @@ struct Checked
     bool hotJournal = false; // a cut-short write must be rolled back before the file is used
 };
 
-// Whether the check also reads, through SQLite's integrity check, every page and index of the
-// tables every page of the app reads, and the pages that say where the samples lie: the pages a
-// write may change. The samples' own bytes, most of a library of takes, are read afterwards in the
-// background (readSamples) while the library is in use.
+// Whether the check also reads every page a write may change (writableFailure). The samples' own
+// bytes, most of a library of takes, are read afterwards in the background (readSamples) while the
+// library is in use.
 enum class ReadPages { no, yes };
 
 // Any thread. Looks at an existing library file without changing it: a regular SQLite file with
@@ -60,14 +59,20 @@ std::optional<Failure> sizeFailure (std::string_view action, const unsigned char
                                     std::int64_t fileBytes, const std::string& path);
 
 // How much of the file SQLite's own check reads after the content is compared: nothing, every
-// page (quick_check), every page and index of the tables every page of the app reads (all but the
-// two that hold samples, whose pages are read when a take's audio is used), or every page and
-// every index against its table (integrity_check).
+// page (quick_check), every page a write may change (writableFailure; the recordings' overflow
+// pages are read afterwards), or every page and every index against its table (integrity_check).
 enum class Scan { none, quick, smallTables, integrity };
 
-// The damaged verdict when SQLite's integrity check of a table other than the two of samples, or
-// of one of its indexes, finds a fault (or cannot read it for a damaged page); none otherwise, and
-// none when the check itself could not run for another cause.
+// Every page a write may change, checked as SQLite's check of the whole file checks it: SQLite's
+// integrity check of every table but the two of samples with its indexes, of the schema and the
+// free-page list, and of the AUTOINCREMENT counters; the samples' own b-tree pages, the pointer
+// map and the header (pageFault); and every foreign key. The damaged verdict, the unreadable
+// failure when SQLite could not run it, or none.
+std::optional<Failure> writableFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
+
+// The damaged verdict when the check of what a write may change (writableFailure) finds a fault
+// (or cannot read it for a damaged page); none otherwise, and none when the check itself could not
+// run for another cause.
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
 
 // Runs read on a read-only connection of its own to the file at the canonical path, once that

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -743,6 +744,194 @@ TEST_F (MisleadingFile, ADamagedIndexIsRefusedAsDamagedAndASaveItBreaksBlamesThe
     EXPECT_EQ (saved.failure().kind, FailureKind::damaged) << saved.failure().message << " [" << saved.failure().detail << "]";
     EXPECT_EQ (saved.failure().message.substr (saved.failure().message.find (": ")), ": the library file is damaged");
     EXPECT_NE (saved.failure().detail.find ("unknown mic_slot 'grille_c'"), std::string::npos) << saved.failure().detail;
+}
+
+// Byte edits of a closed library file at a page and an offset, numbers big-endian as SQLite's.
+class DamagedPages : public LibraryFile
+{
+protected:
+    static constexpr std::int64_t kPage = 16384;
+
+    static std::string page (const std::string& path, std::int64_t pgno)
+    {
+        std::ifstream in (path, std::ios::binary);
+        std::string bytes (kPage, '\0');
+        in.seekg ((pgno - 1) * kPage);
+        in.read (bytes.data(), kPage);
+        return bytes;
+    }
+
+    static std::uint32_t number (const std::string& bytes, std::size_t at, int width)
+    {
+        std::uint32_t n = 0;
+        for (int i = 0; i < width; ++i)
+            n = (n << 8) | static_cast<unsigned char> (bytes[at + static_cast<std::size_t> (i)]);
+        return n;
+    }
+
+    static void put (const std::string& path, std::int64_t pgno, std::size_t at, std::uint32_t value, int width)
+    {
+        std::fstream file (path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp ((pgno - 1) * kPage + static_cast<std::streamoff> (at));
+        for (int i = width - 1; i >= 0; --i)
+            file.put (static_cast<char> ((value >> (8 * i)) & 0xff));
+    }
+
+    static std::int64_t rootOf (const std::string& path, const std::string& table)
+    {
+        return scalar (path, "SELECT rootpage AS v FROM sqlite_schema WHERE name = '" + table + "'");
+    }
+
+    // The first leaf of audio_data's tree, whose root is an interior page with a leaf a row.
+    static std::int64_t audioLeaf (const std::string& path)
+    {
+        const auto root = page (path, rootOf (path, "audio_data"));
+        EXPECT_EQ (root[0], '\x05') << "audio_data's root is an interior page";
+        return number (root, number (root, 12, 2), 4);
+    }
+
+    // The pointer-map entry of a page on the map page 2 (pages 3 to 3278).
+    static std::size_t mapEntry (std::int64_t pgno) { return static_cast<std::size_t> (5 * (pgno - 3)); }
+
+    // A library of one session and one captured take of two microphones, closed.
+    std::string libraryWithATake (const fs::path& at) const
+    {
+        const auto path = makeLibrary (at);
+        auto opened = open (path, OpenMode::remembered, {});
+        EXPECT_TRUE (opened.ok()) << opened.failure().message;
+        auto& library = opened.value().store->library;
+        const auto session = library.guard ("session", [&] { return insertSession (library, "S", "Me", "cm"); });
+        EXPECT_TRUE (session.ok());
+        testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
+        return path;
+    }
+
+    // The check's refusal; a check that passes gives its lock up at once.
+    static std::optional<Failure> checkRefusal (const std::string& path)
+    {
+        const auto checked = check (path);
+        if (checked.ok())
+            return std::nullopt;
+        return checked.failure();
+    }
+
+    // What the app's start-up does with the file: open it and save a take.
+    static bool startedAndSaved (const std::string& path)
+    {
+        LibraryInUse atStartUp;
+        if (! atStartUp.openAtStartUp (path, OpenMode::remembered))
+        {
+            EXPECT_EQ (atStartUp.fault().kind, FailureKind::damaged) << atStartUp.fault().message;
+            return false;
+        }
+        auto& library = atStartUp.store()->library;
+        std::vector<std::vector<float>> audio;
+        const auto session = library.guard ("session", [&] { return insertSession (library, "New", "Me", "cm"); });
+        return session.ok() && insertCapturedTake (library, testing::capturedRow (audio, 2), session.value()).ok();
+    }
+};
+
+TEST_F (DamagedPages, EveryPageAWriteMayChangeIsCheckedBeforeTheFirstWrite)
+{
+    const auto sound = libraryWithATake (data / "sound.db");
+    struct Case
+    {
+        std::string name;
+        std::function<void (const std::string&)> damage;
+        std::string detail; // what the check says, in SQLite's words
+    };
+    const Case cases[] = {
+        { "sqlite_sequence's root", [] (const std::string& p) { damageRootPage (p, "sqlite_sequence"); }, "integrity_check(\"sqlite_sequence\")" },
+        { "sqlite_sequence's cell", [] (const std::string& p) {
+              const auto root = rootOf (p, "sqlite_sequence");
+              const auto cell = number (page (p, root), 8, 2);
+              put (p, root, cell, number (page (p, root), cell, 1) + 1, 1); // its record one byte longer
+          }, "integrity_check(sqlite_sequence)" },
+        { "free blocks", [] (const std::string& p) { put (p, audioLeaf (p), 1, 12, 2); }, "free space corruption" },
+        { "fragment count", [] (const std::string& p) { put (p, audioLeaf (p), 7, 173, 1); }, "reported as 173" },
+        { "cell offset", [] (const std::string& p) { put (p, audioLeaf (p), 8, 33060, 2); }, "Offset 33060 out of range" },
+        { "child page", [] (const std::string& p) { put (p, rootOf (p, "audio_data"), 8, static_cast<std::uint32_t> (rootOf (p, "sqlite_sequence")), 4); },
+          "2nd reference to page" },
+        { "child's pointer-map entry", [] (const std::string& p) { put (p, 2, mapEntry (audioLeaf (p)) + 1, 1, 4); }, "Bad ptr map entry" },
+        { "root's pointer-map entry", [] (const std::string& p) { put (p, 2, mapEntry (rootOf (p, "di_sample_data")), 5, 1); }, "Bad ptr map entry" },
+        { "first overflow page's pointer-map entry", [] (const std::string& p) {
+              const auto leaf = page (p, audioLeaf (p));
+              const auto cell = number (leaf, 8, 2);
+              // A cell of one overflowing row: payload length, rowid, local bytes, then the page.
+              const auto length = number (leaf, cell, 3); // three varint bytes
+              const std::uint32_t payload = ((length >> 16) & 0x7f) << 14 | ((length >> 8) & 0x7f) << 7 | (length & 0x7f);
+              const auto local = 2031 + (payload - 2031) % 16380;
+              const auto overflow = number (leaf, cell + 3 + 1 + (local <= 16349 ? local : 2031), 4);
+              put (p, 2, mapEntry (overflow), 5, 1);
+          }, "Bad ptr map entry" },
+        { "free-list trunk past the end", [] (const std::string& p) {
+              put (p, 1, 32, number (page (p, 1), 28, 4) + 10, 4);
+              put (p, 1, 36, 1, 4);
+          }, "invalid page number" },
+        { "free-page count with no trunk", [] (const std::string& p) { put (p, 1, 32, 0, 4); put (p, 1, 36, 3, 4); }, "size is 0 but should be 3" },
+        { "largest root page 1", [] (const std::string& p) { put (p, 1, 52, 1, 4); }, "disagrees with header (1)" },
+        { "largest root page 2^31-1", [] (const std::string& p) { put (p, 1, 52, 0x7fffffff, 4); }, "disagrees with header (2147483647)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = (data / (c.name + ".db")).string();
+        fs::copy_file (sound, path);
+        c.damage (path);
+        const auto before = bytesOf (path);
+
+        const auto refused = checkRefusal (path);
+        EXPECT_TRUE (refused.has_value()) << c.name << ": opens with no fault";
+        if (refused)
+        {
+            EXPECT_EQ (refused->kind, FailureKind::damaged) << c.name << ": " << refused->message;
+            EXPECT_EQ (refused->message, "The library was not opened: the library file is damaged") << c.name;
+            EXPECT_NE (refused->detail.find (c.detail), std::string::npos) << c.name << ": " << refused->detail;
+        }
+        EXPECT_FALSE (startedAndSaved (path)) << c.name << ": the start-up took a save";
+        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": nothing is written";
+    }
+}
+
+TEST_F (DamagedPages, ARowThatPointsAtNothingIsRefusedByEveryOpening)
+{
+    const auto path = libraryWithATake (data / "dangling.db");
+    // The sweep of the take the next save makes, whose take is not there.
+    {
+        // With foreign keys and triggers off, as a journal cut inside a record leaves it.
+        auto db = sqlite::openFile (path, sqlite::OpenMode::readWrite);
+        ASSERT_EQ (db.setSwitch (sqlite::Db::Switch::triggers, false), 0);
+        db.exec ("PRAGMA foreign_keys = OFF; INSERT INTO take_sweep (take_id, f1_hz, f2_hz, sweep_s, tail_s) "
+                 "VALUES ((SELECT seq + 1 FROM sqlite_sequence WHERE name = 'take'), 20.0, 20000.0, 1.0, 1.0)");
+    }
+    const auto dangling = scalar (path, "SELECT max(take_id) AS v FROM take_sweep");
+    const auto before = bytesOf (path);
+
+    const auto refused = checkRefusal (path);
+    EXPECT_TRUE (refused.has_value()) << "opens with no fault";
+    if (refused)
+    {
+        EXPECT_EQ (refused->kind, FailureKind::damaged);
+        EXPECT_EQ (refused->message, "The library was not opened: the library file is damaged");
+        EXPECT_NE (refused->detail.find ("foreign_key_check: take_sweep row " + std::to_string (dangling)
+                                         + " points at a take row that is not there"),
+                   std::string::npos) << refused->detail;
+    }
+    EXPECT_FALSE (startedAndSaved (path));
+    EXPECT_TRUE (bytesOf (path) == before);
+
+    // Opened without the check, as an older start-up opened it: the next take's save meets the
+    // row, and the file is blamed rather than the take ("the library already holds it" before).
+    auto opened = open (path, OpenMode::remembered, {}, ReadPages::no);
+    ASSERT_TRUE (opened.ok()) << opened.failure().message;
+    auto& library = opened.value().store->library;
+    const auto session = library.guard ("session", [&] { return insertSession (library, "T", "Me", "cm"); });
+    ASSERT_TRUE (session.ok());
+    std::vector<std::vector<float>> audio;
+    const auto saved = insertCapturedTake (library, testing::capturedRow (audio, 2), session.value());
+    ASSERT_FALSE (saved.ok());
+    EXPECT_EQ (saved.failure().kind, FailureKind::damaged);
+    EXPECT_EQ (saved.failure().message, "The take was not saved: the library file is damaged");
+    EXPECT_NE (saved.failure().detail.find ("foreign_key_check: take_sweep row"), std::string::npos) << saved.failure().message;
 }
 
 TEST_F (MisleadingFile, EveryOpeningOfAnExistingFileReadsItsSamplesAfterwardsWithoutHoldingWrites)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "kit/sql/Db.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk::library::transfer::detail
+{
+// A b-tree of the file: its name in the schema and its root page.
+struct Tree
+{
+    std::string name;
+    std::uint32_t root = 0;
+};
+
+// What SQLite's own check of single tables leaves out of the pages a write may change, checked as
+// its check of the whole file checks them: the b-tree pages of the walked trees (cell pointers,
+// free blocks, fragmented bytes, child page numbers, key order, each page reached once), the
+// pointer-map entry of every page whose parent that shows (roots, children, the first overflow page
+// of each cell, free pages), the free-page list against the header's count, and the header's
+// largest root page against the schema's roots. The overflow pages themselves are not read. The
+// first fault in SQLite's words, or none. Reads through the connection's own pages, in one read
+// transaction when none is open; throws StoreError when SQLite cannot read a page.
+std::optional<std::string> pageFault (korvell::sql::sqlite::Db& db, const std::vector<Tree>& walked,
+                                      const std::vector<Tree>& allTrees);
+}
