@@ -479,7 +479,7 @@ private:
     // Shows the page in view when the session's takes still allow it, else the one they allow.
     void showAllowedPage();
     void showMixStatus (const juce::String& text);
-    // After a save: each place's response curve and SNR line, and the captured mark.
+    // Each place's response curve and SNR line of the capture, as it waits and once it is saved.
     void showCaptureResponses (const PendingCapture& capture);
     // After a save: moves each scanning place on to its next radius; returns the "Next" lines.
     juce::String showNextPosition (const PendingCapture& capture);

@@ -48,6 +48,9 @@ bool CaptureComponent::captureBusy() const
 void CaptureComponent::handleAsyncUpdate()
 {
     captureRunning = false;
+    // The cards describe this capture from now on, not the take saved before it.
+    forgetCaptureResponses();
+    refreshLevelMeters();
 
     std::vector<std::vector<double>> recordings;
     std::vector<int> inputs;
@@ -115,6 +118,8 @@ void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, v
         capture->irs.emplace_back (ir.begin(), ir.end());
     capture->sampleRate = static_cast<std::int32_t> (std::lround (engine.deviceRate));
 
+    // The cards show what this capture measured while its save or its question waits.
+    showCaptureResponses (*capture);
     saveTakeToSession (std::move (capture));
 }
 
@@ -169,6 +174,8 @@ void CaptureComponent::saveTakeToSession (std::shared_ptr<PendingCapture> captur
                 offeredCapture.reset();
                 if (answer == 2)
                 {
+                    forgetCaptureResponses();
+                    refreshLevelMeters();
                     setCaptureStatus (vesk::tr ("Capture discarded - {take} kept unchanged.").replace ("{take}", label), false);
                     return;
                 }
