@@ -284,12 +284,6 @@ void CaptureComponent::renameSessionTo (const juce::String& text)
         return;
     }
 
-    if (const auto why = vesk::library::nameLimitReason (name, vesk::library::NameOf::session); why.isNotEmpty())
-    {
-        putBack();
-        showStatus (tr ("The session was not renamed") + ": " + why + ".");
-        return;
-    }
     FailureBatch batch (*this);
     auto& library = libraryHold.store()->library;
     const auto id = currentSession->id;
@@ -298,7 +292,7 @@ void CaptureComponent::renameSessionTo (const juce::String& text)
     if (! renamed)
     {
         putBack();
-        reportFailure (tr ("The session was not renamed"), renamed.failure());
+        reportNameFailure (tr ("The session was not renamed"), renamed.failure(), name, vesk::library::NameOf::session);
         return;
     }
     currentSession->name = stored;
