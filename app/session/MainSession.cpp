@@ -361,7 +361,7 @@ void CaptureComponent::saveNotes (const juce::String& text)
     if (! saved)
     {
         // The library's log keeps the reason; the line only says what did not happen.
-        sessionTab.status.setText (tr ("The notes were not saved"), juce::dontSendNotification);
+        sessionTab.showStatus (tr ("The notes were not saved"));
         return;
     }
     const auto kept = vesk::library::detail::trimmedNotes (notes);

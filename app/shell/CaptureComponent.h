@@ -210,7 +210,8 @@ private:
     // over the limit, the sentence says the limit after the reason (MainMixTakes.cpp).
     void reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
                             vesk::library::NameOf what);
-    void showStatus (const juce::String& text);
+    // The status line of the page in view; a success is drawn as one where the line has a colour for it.
+    void showStatus (const juce::String& text, bool success = false);
     void flushStatus();
 
     // Copies of the library, switching to another one and the recent list (MainLibrarySwitch.cpp).
@@ -261,7 +262,7 @@ private:
     bool refuseWhileDialogOpen();
     void reportOpenFailure (const std::string& path, const vesk::library::Failure& failure);
     void showMessage (const juce::String& text);
-    void showStatusNow (const juce::String& text);
+    void showStatusNow (const juce::String& text, bool success = false);
     SavedStatus saveStatus() const;
     void restoreStatus (const SavedStatus& saved);
     std::vector<std::string> recentLibraries() const;

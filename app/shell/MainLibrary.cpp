@@ -172,7 +172,7 @@ void CaptureComponent::reportFailure (const juce::String& action, const vesk::li
         showStatus (*sentence);
 }
 
-void CaptureComponent::showStatus (const juce::String& text)
+void CaptureComponent::showStatus (const juce::String& text, bool success)
 {
     switch (pages.shownIndex())
     {
@@ -183,7 +183,7 @@ void CaptureComponent::showStatus (const juce::String& text)
             break;
         case exportPage: exportTab.status.setText (text, juce::dontSendNotification); break;
         // The Session page, also for an index outside the four pages.
-        default: sessionTab.status.setText (text, juce::dontSendNotification); break;
+        default: sessionTab.showStatus (text, success); break;
     }
 }
 
