@@ -115,8 +115,12 @@ void CaptureComponent::showPackMode (bool fromPack)
     const float alpha = fromPack ? kPackAlpha : 1.0f;
     captureTab.cardList.setEnabled (enabled);
     captureTab.cardList.setAlpha (alpha);
+    // The scan rows are drawn as the cards are: nothing of a pack session is captured.
     for (auto& row : captureTab.scanRows)
+    {
         row.setEnabled (enabled);
+        row.setAlpha (alpha);
+    }
     captureTab.sweepLength.setEnabled (enabled);
     captureTab.noiseButton.setEnabled (enabled);
     sessionTab.cabForm.setEnabled (enabled);
