@@ -205,11 +205,13 @@ private:
     void loadSessions();
     bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
     bool createSession (const juce::String& name, bool withRig);
-    void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
+    // A note given goes after the failure's sentence when it is shown at once (a batch keeps only
+    // the sentence).
+    void reportFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& note = {});
     // reportFailure for a write of a name: when the library refused it by its rules and the name is
     // over the limit, the sentence says the limit after the reason (MainMixTakes.cpp).
     void reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
-                            vesk::library::NameOf what);
+                            vesk::library::NameOf what, const juce::String& note = {});
     // The status line of the page in view; a success is drawn as one where the line has a colour for it.
     void showStatus (const juce::String& text, bool success = false);
     void flushStatus();
@@ -407,8 +409,9 @@ private:
     void saveInputs();
     void inputLabel (int place);
     void afterCaptureReset();
+    // Saves the edited channel; `note` (what the fields set) follows the outcome in the status.
     void applyChannelEdit (vesk::library::Id<vesk::library::ChannelTag> channel, const juce::String& modelName,
-                           const vesk::library::ChannelPlacement& placement);
+                           const vesk::library::ChannelPlacement& placement, const juce::String& note);
     void refreshStripLabels();
     std::string modelNameOf (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) const;
 

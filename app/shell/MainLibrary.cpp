@@ -166,10 +166,10 @@ void CaptureComponent::openFirstSession()
     createSession ({}, false);
 }
 
-void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)
+void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& note)
 {
     if (const auto sentence = failures.report (action, failure))
-        showStatus (*sentence);
+        showStatus (note.isEmpty() ? *sentence : *sentence + " " + note);
 }
 
 void CaptureComponent::showStatus (const juce::String& text, bool success)
