@@ -476,6 +476,7 @@ void CaptureComponent::refreshLevelMeters()
     bool changed = noiseOn != noiseShown;
     noiseShown = noiseOn;
     const bool backOpen = backIsOpen();
+    const bool sweeping = captureBusy();
     for (std::size_t i = 0; i < 6; ++i)
     {
         auto& card = captureTab.cards[i];
@@ -492,7 +493,8 @@ void CaptureComponent::refreshLevelMeters()
         card.levelText.setText (korvell::appkit::fromUtf8 (readout.text), juce::dontSendNotification);
         card.levelText.setColour (juce::Label::textColourId, readout.green ? captureui::kGreen : captureui::kDim);
 
-        const bool showCurve = ! noiseOn && ! card.response.points.empty();
+        // A running sweep is measured live: the last capture's curve waits until it is analysed.
+        const bool showCurve = ! noiseOn && ! sweeping && ! card.response.points.empty();
         card.response.setVisible (showCurve);
         card.responseNote.setVisible (showCurve);
         card.meter.setVisible (! showCurve);

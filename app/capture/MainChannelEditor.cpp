@@ -233,9 +233,7 @@ void CaptureComponent::showChannelEditor (int index)
         }
         const auto modelName = raw->model.getText().trim();
         closeDialogOf (*raw);
-        self->applyChannelEdit (channelId, modelName, result.placement);
-        if (! notes.isEmpty())
-            self->showMixStatus (notes.joinIntoString (" "));
+        self->applyChannelEdit (channelId, modelName, result.placement, notes.joinIntoString (" "));
     };
 
     juce::DialogWindow::LaunchOptions options;
@@ -251,7 +249,7 @@ void CaptureComponent::showChannelEditor (int index)
 }
 
 void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::ChannelTag> channel, const juce::String& modelName,
-                                         const vesk::library::ChannelPlacement& placement)
+                                         const vesk::library::ChannelPlacement& placement, const juce::String& note)
 {
     if (! hasLibrary())
         return;
@@ -274,7 +272,7 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
         auto added = library.guard ("The microphone was not added", [&library, &name] { return vesk::library::addMicModel (library, name); });
         if (! added)
         {
-            reportNameFailure (vesk::tr ("The model was not added"), added.failure(), modelName, vesk::library::NameOf::model);
+            reportNameFailure (vesk::tr ("The model was not added"), added.failure(), modelName, vesk::library::NameOf::model, note);
             return;
         }
         // The channel takes the id the add gave, whether or not the list can be read again.
@@ -288,7 +286,8 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
                                   [&library, channel, &stored] { vesk::library::updateChannel (library, channel, std::nullopt, stored); });
     if (! changed)
     {
-        reportFailure (vesk::tr ("The channel was not changed"), changed.failure());
+        // Nothing was saved: the failure is said first, what the fields set only after it.
+        reportFailure (vesk::tr ("The channel was not changed"), changed.failure(), note);
         return;
     }
 
@@ -299,7 +298,7 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
                                    [&library, takeId] { return vesk::library::readChannels (library, takeId); });
         if (! read)
         {
-            reportFailure (vesk::tr ("The take's channels could not be read"), read.failure());
+            reportFailure (vesk::tr ("The take's channels could not be read"), read.failure(), note);
             return;
         }
         if (read.value().size() == takeChannels.size())
@@ -307,6 +306,8 @@ void CaptureComponent::applyChannelEdit (vesk::library::Id<vesk::library::Channe
     }
     refreshStripLabels();
     refreshExportReadiness();
+    if (note.isNotEmpty())
+        showMixStatus (note);
 }
 
 void CaptureComponent::refreshStripLabels()

@@ -125,6 +125,7 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
     // notes and warnings stay above the line that reports its save.
     showLevels (capture->result.reports);
     showCaptureResponses (*capture);
+    capturedMark = true;
     const auto hint = showNextPosition (*capture);
     const auto label = takeIndex >= 0 ? vesk::ui::takeLabel (takes[static_cast<std::size_t> (takeIndex)]) : std::string {};
     const auto line = vesk::tr (replacing ? "{take} replaced in {session} ({n} mics, one sweep)"
@@ -173,7 +174,6 @@ void CaptureComponent::showCaptureResponses (const PendingCapture& capture)
     }
     // The cards show the curves instead of the meters while the noise is off.
     refreshLevelMeters();
-    capturedMark = true;
 }
 
 juce::String CaptureComponent::showNextPosition (const PendingCapture& capture)

@@ -123,16 +123,11 @@ bool CaptureComponent::storeDiSample (const juce::String& name, const std::optio
 {
     if (! hasLibrary())
         return false;
-    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::sample); why.isNotEmpty())
-    {
-        showStatus (vesk::tr ("The sample was not saved") + ": " + why + ".");
-        return false;
-    }
     auto& library = libraryHold.store()->library;
     const auto stored = vesk::library::insertDiSample (library, name.toStdString(), channels, samples, sampleRate, sourceFileName);
     if (! stored)
     {
-        reportFailure (vesk::tr ("The sample was not saved"), stored.failure());
+        reportNameFailure (vesk::tr ("The sample was not saved"), stored.failure(), name, vesk::library::NameOf::sample);
         return false;
     }
     vesk::library::DiSampleAudio audio;

@@ -151,12 +151,12 @@ void CaptureComponent::importIrs (const juce::Array<juce::File>& files)
 }
 
 void CaptureComponent::reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
-                                          vesk::library::NameOf what)
+                                          vesk::library::NameOf what, const juce::String& note)
 {
     // The library's rule refuses the name; the limit in words tells which rule, and what to do.
     const auto limit = failure.kind == vesk::library::FailureKind::rule ? vesk::library::nameLimitReason (name.trim(), what) : juce::String {};
     if (const auto sentence = failures.report (action, failure, limit))
-        showStatus (*sentence);
+        showStatus (note.isEmpty() ? *sentence : *sentence + " " + note);
 }
 
 void CaptureComponent::newIrMix()

@@ -147,7 +147,7 @@ void CaptureComponent::preparePackMaker()
 
     const auto utf8 = [] (const std::string& text) { return juce::String::fromUTF8 (text.c_str()); };
     const auto& card = maker.source.card;
-    dialog.title.setText (utf8 (card ? card->title : maker.source.sessionName), false);
+    dialog.title.setText (utf8 (vesk::ui::PackMaker::offeredTitle (maker.source)), false);
     dialog.author.setText (utf8 (maker.source.author), false);
     showPackLicence (card ? card->licence : std::string());
     dialog.credits.setText (card && card->credits ? utf8 (*card->credits) : juce::String(), false);

@@ -184,6 +184,11 @@ void PackMaker::showTakes()
     dialog.setTakes (std::move (rows));
 }
 
+std::string PackMaker::offeredTitle (const packexport::Source& source)
+{
+    return source.card ? source.card->title : source.sessionName;
+}
+
 void PackMaker::refresh()
 {
     auto* store = host.library();
@@ -199,6 +204,9 @@ void PackMaker::refresh()
     }
     applyTicks();
     packexport::carryTicks (source, fresh.value());
+    // A title left as it was offered follows the session's new name.
+    if (dialog.title.getText() == utf8 (offeredTitle (source)))
+        dialog.title.setText (utf8 (offeredTitle (fresh.value())), false);
     // The typed code is what the files are named by; a refresh keeps naming them by it.
     applyExportCode (fresh.value());
     source = std::move (fresh.value());

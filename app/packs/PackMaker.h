@@ -80,8 +80,11 @@ public:
     CardText readCard() const;
     static juce::File withZip (const juce::File& file);
 
-    // Re-reads the held session's source, keeping every tick by id; a failure shows in the status.
+    // Re-reads the held session's source, keeping every tick by id and a title the user typed; a
+    // failure shows in the status.
     void refresh();
+    // The title a pack of the source is offered under: its card's, else the session's name.
+    static std::string offeredTitle (const packexport::Source& source);
     void showTakes();
     Plan validate();
     void applyTicks();

@@ -284,12 +284,6 @@ void CaptureComponent::renameSessionTo (const juce::String& text)
         return;
     }
 
-    if (const auto why = vesk::library::nameLimitReason (name, vesk::library::NameOf::session); why.isNotEmpty())
-    {
-        putBack();
-        showStatus (tr ("The session was not renamed") + ": " + why + ".");
-        return;
-    }
     FailureBatch batch (*this);
     auto& library = libraryHold.store()->library;
     const auto id = currentSession->id;
@@ -298,7 +292,7 @@ void CaptureComponent::renameSessionTo (const juce::String& text)
     if (! renamed)
     {
         putBack();
-        reportFailure (tr ("The session was not renamed"), renamed.failure());
+        reportNameFailure (tr ("The session was not renamed"), renamed.failure(), name, vesk::library::NameOf::session);
         return;
     }
     currentSession->name = stored;
@@ -367,7 +361,7 @@ void CaptureComponent::saveNotes (const juce::String& text)
     if (! saved)
     {
         // The library's log keeps the reason; the line only says what did not happen.
-        sessionTab.status.setText (tr ("The notes were not saved"), juce::dontSendNotification);
+        sessionTab.showStatus (tr ("The notes were not saved"));
         return;
     }
     const auto kept = vesk::library::detail::trimmedNotes (notes);

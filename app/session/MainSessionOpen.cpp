@@ -115,8 +115,12 @@ void CaptureComponent::showPackMode (bool fromPack)
     const float alpha = fromPack ? kPackAlpha : 1.0f;
     captureTab.cardList.setEnabled (enabled);
     captureTab.cardList.setAlpha (alpha);
+    // The scan rows are drawn as the cards are: nothing of a pack session is captured.
     for (auto& row : captureTab.scanRows)
+    {
         row.setEnabled (enabled);
+        row.setAlpha (alpha);
+    }
     captureTab.sweepLength.setEnabled (enabled);
     captureTab.noiseButton.setEnabled (enabled);
     sessionTab.cabForm.setEnabled (enabled);
@@ -188,11 +192,6 @@ bool CaptureComponent::createSession (const juce::String& name, bool withRig)
     FailureBatch batch (*this);
 
     const auto trimmed = name.trim();
-    if (const auto why = vesk::library::nameLimitReason (trimmed, vesk::library::NameOf::session); why.isNotEmpty())
-    {
-        showStatus (tr ("The session was not created") + ": " + why + ".");
-        return false;
-    }
     const auto sessionName = (trimmed.isEmpty() ? tr ("Untitled session") : trimmed).toStdString();
     const auto typedAuthor = exportTab.authorEditor.getText().trim();
     const auto author = (typedAuthor.isEmpty() ? juce::String ("Marrowfen") : typedAuthor).toStdString();
@@ -205,7 +204,10 @@ bool CaptureComponent::createSession (const juce::String& name, bool withRig)
     });
     if (! made)
     {
-        reportFailure (tr ("The session was not created"), made.failure());
+        // Either text may be the one the library's rule refused: the limit named is the one passed.
+        const bool nameOver = trimmed.length() > vesk::library::kNameChars;
+        reportNameFailure (tr ("The session was not created"), made.failure(), nameOver ? trimmed : typedAuthor,
+                           nameOver ? vesk::library::NameOf::session : vesk::library::NameOf::author);
         return false;
     }
     const auto id = made.value();
@@ -235,17 +237,12 @@ void CaptureComponent::renameSession()
         if (self == nullptr || ! self->hasLibrary() || ! self->currentSession || self->currentSession->id != id || name.empty()
             || name == self->currentSession->name)
             return;
-        if (const auto why = vesk::library::nameLimitReason (text.trim(), vesk::library::NameOf::session); why.isNotEmpty())
-        {
-            self->showStatus (tr ("The session was not renamed") + ": " + why + ".");
-            return;
-        }
         FailureBatch batch (*self);
         auto& library = self->libraryHold.store()->library;
         const auto renamed = library.guard ("The session was not renamed", [&library, id, &name] { vesk::library::renameSession (library, id, name); });
         if (! renamed)
         {
-            self->reportFailure (tr ("The session was not renamed"), renamed.failure());
+            self->reportNameFailure (tr ("The session was not renamed"), renamed.failure(), text, vesk::library::NameOf::session);
             return;
         }
         self->currentSession->name = name;

@@ -105,17 +105,13 @@ std::optional<vesk::library::Failure> CaptureComponent::commitAuthor()
     const auto text = exportTab.authorEditor.getText().trim().toStdString();
     if (text == currentSession->author)
         return std::nullopt;
-    if (const auto why = vesk::library::nameLimitReason (juce::String::fromUTF8 (text.c_str()), vesk::library::NameOf::author); why.isNotEmpty())
-    {
-        showStatus (tr ("The author was not saved") + ": " + why + ".");
-        return vesk::library::failureOf (vesk::library::FailureKind::rule, "The author was not saved", why.toStdString());
-    }
     auto& library = libraryHold.store()->library;
     const auto id = currentSession->id;
     const auto saved = library.guard ("The author was not saved", [&library, id, &text] { vesk::library::setSessionAuthor (library, id, text); });
     if (! saved)
     {
-        reportFailure (tr ("The author was not saved"), saved.failure());
+        reportNameFailure (tr ("The author was not saved"), saved.failure(), juce::String::fromUTF8 (text.c_str()),
+                           vesk::library::NameOf::author);
         return saved.failure();
     }
     currentSession->author = text;
@@ -142,18 +138,13 @@ void CaptureComponent::addGearEntry (CabForm::Gear gear, const juce::String& nam
     const auto table = tableOf (gear);
     if (! table)
         return;
-    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::model); why.isNotEmpty())
-    {
-        showStatus (tr ("The model was not added") + ": " + why + ".");
-        return;
-    }
     auto& library = libraryHold.store()->library;
     const auto text = name.toStdString();
     const auto added = library.guard (table->addAction, [&library, &table, &text] { return vesk::library::addGear (library, table->catalog, text); });
     loadRigLists();
     if (! added)
     {
-        reportFailure (tr ("The model was not added"), added.failure());
+        reportNameFailure (tr ("The model was not added"), added.failure(), name, vesk::library::NameOf::model);
         return;
     }
     sessionTab.clearFailureOf (tr ("The model was not added"));
@@ -176,11 +167,6 @@ void CaptureComponent::renameGearEntry (CabForm::Gear gear, std::int64_t id, con
     const auto table = tableOf (gear);
     if (! hasLibrary() || ! table)
         return;
-    if (const auto why = vesk::library::nameLimitReason (name.trim(), vesk::library::NameOf::model); why.isNotEmpty())
-    {
-        showStatus (tr ("The name was not changed") + ": " + why + ".");
-        return;
-    }
     auto& library = libraryHold.store()->library;
     const auto text = name.toStdString();
     const auto renamed = library.guard ("The name was not changed", [&library, &table, id, &text]
@@ -192,7 +178,7 @@ void CaptureComponent::renameGearEntry (CabForm::Gear gear, std::int64_t id, con
     refreshExportReadiness();
     refreshCapturePage();
     if (! renamed)
-        reportFailure (tr ("The name was not changed"), renamed.failure());
+        reportNameFailure (tr ("The name was not changed"), renamed.failure(), name, vesk::library::NameOf::model);
     else
         sessionTab.clearFailureOf (tr ("The name was not changed"));
 }

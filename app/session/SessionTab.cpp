@@ -225,6 +225,12 @@ void SessionTab::resized()
     status.setBounds (left.removeFromTop (60));
 }
 
+void SessionTab::showStatus (const juce::String& text, bool success)
+{
+    status.setColour (juce::Label::textColourId, success ? captureui::kGreen : captureui::kAmber);
+    status.setText (text, juce::dontSendNotification);
+}
+
 void SessionTab::clearFailureOf (const juce::String& action)
 {
     if (status.getText().startsWith (action + ":"))

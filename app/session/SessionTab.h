@@ -45,6 +45,8 @@ public:
     juce::TextButton newButton, cloneButton, packButton, importButton;
     std::array<juce::Label, 4> captions;
     juce::Label status;
+    // Writes the status: a failure or a note in the warning colour, a finished action as a success.
+    void showStatus (const juce::String& text, bool success = false);
     // Empties the status when it tells of that action's failure: a later success makes it untrue.
     void clearFailureOf (const juce::String& action);
     juce::Label notesTitle;

@@ -213,12 +213,15 @@ private:
     void loadSessions();
     bool openSession (vesk::library::Id<vesk::library::SessionTag> session);
     bool createSession (const juce::String& name, bool withRig);
-    void reportFailure (const juce::String& action, const vesk::library::Failure& failure);
+    // A note given goes after the failure's sentence when it is shown at once (a batch keeps only
+    // the sentence).
+    void reportFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& note = {});
     // reportFailure for a write of a name: when the library refused it by its rules and the name is
     // over the limit, the sentence says the limit after the reason (MainMixTakes.cpp).
     void reportNameFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& name,
-                            vesk::library::NameOf what);
-    void showStatus (const juce::String& text);
+                            vesk::library::NameOf what, const juce::String& note = {});
+    // The status line of the page in view; a success is drawn as one where the line has a colour for it.
+    void showStatus (const juce::String& text, bool success = false);
     void flushStatus();
 
     // Copies of the library, switching to another one and the recent list (MainLibrarySwitch.cpp).
@@ -270,7 +273,7 @@ private:
     bool refuseWhileDialogOpen();
     void reportOpenFailure (const std::string& path, const vesk::library::Failure& failure);
     void showMessage (const juce::String& text);
-    void showStatusNow (const juce::String& text);
+    void showStatusNow (const juce::String& text, bool success = false);
     SavedStatus saveStatus() const;
     void restoreStatus (const SavedStatus& saved);
     std::vector<std::string> recentLibraries() const;
@@ -416,8 +419,9 @@ private:
     void saveInputs();
     void inputLabel (int place);
     void afterCaptureReset();
+    // Saves the edited channel; `note` (what the fields set) follows the outcome in the status.
     void applyChannelEdit (vesk::library::Id<vesk::library::ChannelTag> channel, const juce::String& modelName,
-                           const vesk::library::ChannelPlacement& placement);
+                           const vesk::library::ChannelPlacement& placement, const juce::String& note);
     void refreshStripLabels();
     std::string modelNameOf (const std::optional<vesk::library::Id<vesk::library::MicModelTag>>& model) const;
 
@@ -489,7 +493,7 @@ private:
     // Shows the page in view when the session's takes still allow it, else the one they allow.
     void showAllowedPage();
     void showMixStatus (const juce::String& text);
-    // After a save: each place's response curve and SNR line, and the captured mark.
+    // Each place's response curve and SNR line of the capture, as it waits and once it is saved.
     void showCaptureResponses (const PendingCapture& capture);
     // After a save: moves each scanning place on to its next radius; returns the "Next" lines.
     juce::String showNextPosition (const PendingCapture& capture);

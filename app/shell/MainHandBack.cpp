@@ -54,6 +54,9 @@ void CaptureComponent::handleAsyncUpdate()
 void CaptureComponent::handBack()
 {
     captureRunning = false;
+    // The cards describe this capture from now on, not the take saved before it.
+    forgetCaptureResponses();
+    refreshLevelMeters();
 
     std::vector<std::vector<double>> recordings;
     std::vector<int> inputs;
@@ -121,6 +124,8 @@ void CaptureComponent::offerSave (std::vector<std::vector<double>> recordings, v
         capture->irs.emplace_back (ir.begin(), ir.end());
     capture->sampleRate = static_cast<std::int32_t> (std::lround (engine.deviceRate));
 
+    // The cards show what this capture measured while its save or its question waits.
+    showCaptureResponses (*capture);
     saveTakeToSession (std::move (capture));
 }
 
@@ -175,6 +180,8 @@ void CaptureComponent::saveTakeToSession (std::shared_ptr<PendingCapture> captur
                 offeredCapture.reset();
                 if (answer == 2)
                 {
+                    forgetCaptureResponses();
+                    refreshLevelMeters();
                     setCaptureStatus (vesk::tr ("Capture discarded - {take} kept unchanged.").replace ("{take}", label), false);
                     return;
                 }

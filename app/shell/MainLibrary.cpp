@@ -166,13 +166,13 @@ void CaptureComponent::openFirstSession()
     createSession ({}, false);
 }
 
-void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure)
+void CaptureComponent::reportFailure (const juce::String& action, const vesk::library::Failure& failure, const juce::String& note)
 {
     if (const auto sentence = failures.report (action, failure))
-        showStatus (*sentence);
+        showStatus (note.isEmpty() ? *sentence : *sentence + " " + note);
 }
 
-void CaptureComponent::showStatus (const juce::String& text)
+void CaptureComponent::showStatus (const juce::String& text, bool success)
 {
     switch (pages.shownIndex())
     {
@@ -183,7 +183,7 @@ void CaptureComponent::showStatus (const juce::String& text)
             break;
         case exportPage: exportTab.status.setText (text, juce::dontSendNotification); break;
         // The Session page, also for an index outside the four pages.
-        default: sessionTab.status.setText (text, juce::dontSendNotification); break;
+        default: sessionTab.showStatus (text, success); break;
     }
 }
 

@@ -71,9 +71,9 @@ void CaptureComponent::showMessage (const juce::String& text)
     libraryBox.show (vesk::ui::makeAlert ("Halcyra", text, { { vesk::tr ("OK"), 0 } }, this), [] (int) {}, this);
 }
 
-void CaptureComponent::showStatusNow (const juce::String& text)
+void CaptureComponent::showStatusNow (const juce::String& text, bool success)
 {
-    showStatus (text);
+    showStatus (text, success);
     // The status line shows before the long step that follows holds the message thread.
     if (auto* peer = getPeer())
         peer->performAnyPendingRepaintsNow();
@@ -109,7 +109,7 @@ void CaptureComponent::restoreStatus (const SavedStatus& saved)
     else if (saved.page == exportPage)
         exportTab.status.setText (saved.text, juce::dontSendNotification);
     else
-        sessionTab.status.setText (saved.text, juce::dontSendNotification);
+        sessionTab.showStatus (saved.text);
 }
 
 //==============================================================================
@@ -303,7 +303,7 @@ void CaptureComponent::endLibraryExport()
                           ? vesk::tr ("The library was exported to {file}.")
                           : vesk::tr ("The library was exported to {file}, but the drive did not confirm it was written: "
                                       "check the copy before you rely on it.");
-    showStatusNow (fill (text, { { "file", target.getFullPathName() } }) + vesk::librarywords::leftoverNotes (report, " "));
+    showStatusNow (fill (text, { { "file", target.getFullPathName() } }) + vesk::librarywords::leftoverNotes (report, " "), report.confirmed);
 }
 
 //==============================================================================

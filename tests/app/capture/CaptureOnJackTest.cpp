@@ -752,3 +752,98 @@ TEST_F (CaptureOnJack, AClippedTakesPanelShowsItsWholeHeadline)
     keepSnapshot (*panel->getTopLevelComponent(), "capture-clipped-panel");
     closeReasons (*panel);
 }
+
+namespace
+{
+// The SNR the status gives input n of the capture it reports, as a card's line reads it.
+juce::String statusSnrOf (const juce::String& status, int input)
+{
+    juce::StringArray lines;
+    lines.addLines (status);
+    for (const auto& line : lines)
+        if (line.startsWith ("in" + juce::String (input) + " peak "))
+            return "SNR " + line.fromFirstOccurrenceOf ("SNR ", false, false).upToFirstOccurrenceOf (" dB", false, false) + " dB";
+    return "no line for in" + juce::String (input) + " in: " + status;
+}
+
+juce::Button* buttonIn (juce::Component& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+}
+
+// A sweep after a saved take is measured by the live meters on every card; once it is analysed
+// each card gives this capture's response and SNR, the ones the status gives, while its question
+// waits, once it is saved, and never a rejected capture's predecessor's.
+TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItMade)
+{
+    auto& cards = tab().cards;
+    const auto metersShown = [&cards]
+    {
+        for (auto& card : cards)
+            if (card.response.isVisible() || card.responseNote.isVisible() || ! card.meter.isVisible() || ! card.levelText.isVisible())
+                return false;
+        return true;
+    };
+    const auto readingsOfStatus = [this, &cards]
+    {
+        for (int place = 0; place < 2; ++place)
+        {
+            auto& card = cards[static_cast<std::size_t> (place)];
+            EXPECT_TRUE (card.response.isVisible() && card.responseNote.isVisible()) << "place " << place;
+            EXPECT_FALSE (card.meter.isVisible()) << "place " << place;
+            EXPECT_EQ (card.responseNote.getText(), statusSnrOf (Probe::status (*main), place + 1)) << "place " << place;
+        }
+    };
+
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
+        << Probe::status (*main);
+    ASSERT_TRUE (Probe::status (*main).startsWith ("Take 1 saved to ")) << Probe::status (*main);
+    readingsOfStatus();
+    const auto firstCurve = cards[1].response.points;
+    ASSERT_FALSE (firstCurve.empty());
+
+    // The second cable now brings an early reflection: the next capture's second response differs.
+    knob->secondDelay.store (9);
+    knob->secondEarly.store (0.5f);
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (Probe::running (*main)) << tab().status.getText();
+    ASSERT_TRUE (testwait::until (metersShown)) << "the last take's curves stay during the sweep";
+    ASSERT_TRUE (testwait::until ([&cards] { return cards[0].meter.level > -40.0f && cards[1].meter.level > -40.0f; }, kSweepWaitMs))
+        << "the meters measure the sweep: " << cards[0].meter.level << " " << cards[1].meter.level;
+    EXPECT_TRUE (Probe::running (*main)) << "still sweeping";
+    EXPECT_TRUE (metersShown());
+    keepSnapshot (*main, "capture-cards-during-second-sweep");
+
+    // Analysed, with the same mics in the same places: the question waits, the cards show this capture.
+    ASSERT_TRUE (testwait::until ([this] { return Probe::replaceWindow (*main) != nullptr; }, kSweepWaitMs)) << Probe::status (*main);
+    ASSERT_TRUE (Probe::status (*main).startsWith ("Captured - replace Take 1")) << Probe::status (*main);
+    readingsOfStatus();
+    EXPECT_NE (cards[1].response.points, firstCurve) << "the saved take's curve was kept";
+    keepSnapshot (*main, "capture-cards-while-the-question-waits");
+
+    auto* keep = buttonIn (*Probe::replaceWindow (*main), "Keep both");
+    ASSERT_NE (keep, nullptr);
+    ASSERT_TRUE (realinput::click (*keep));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::takes (*main).size() == 2u; })) << Probe::status (*main);
+    ASSERT_TRUE (Probe::status (*main).startsWith ("Take 2 saved to ")) << Probe::status (*main);
+    readingsOfStatus();
+    EXPECT_NE (cards[1].response.points, firstCurve);
+    keepSnapshot (*main, "capture-cards-after-second-take");
+
+    // A rejected capture measured no response to show: the meters come back, not Take 2's readings.
+    knob->gain.store (0.0f);
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_TRUE (metersShown());
+    for (auto& card : cards)
+        EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
+}

@@ -151,3 +151,73 @@ TEST_F (NumberFields, TheScanFieldsSayWhatTheyKeptWhenLeft)
     EXPECT_EQ (Probe::places (*main)[0].scan.stepMm, 5);
     keepSnapshot (*main, "number-fields-scan-end");
 }
+
+namespace
+{
+juce::DialogWindow* channelEditor()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (window->getName().startsWith ("Edit channel"))
+                return window;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> childrenOf (juce::Component& parent)
+{
+    std::vector<T*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            found.push_back (typed);
+    return found;
+}
+}
+
+// A save the library refuses reads as the failure it is, whatever the fields set on the way; the
+// note of a field held to its end follows the failure, and after a save that went in it stands alone.
+TEST_F (NumberFields, TheChannelEditorSaysItsFailureFirstAndItsNotesAfter)
+{
+    const auto made = mixtakes::addTake (*main, { mixtakes::irAt (100, 1.0f) });
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    mixtakes::open (*main, made.take);
+    auto& page = Probe::reviewTab (*main);
+    ASSERT_EQ (page.strips.size(), 1u);
+
+    // Types into the editor's radius field and clicks Save, as a user does.
+    const auto edit = [this, &page] (const juce::String& typed)
+    {
+        ASSERT_TRUE (realinput::click (page.strips[0]->edit));
+        ASSERT_TRUE (testwait::until ([] { return channelEditor() != nullptr && channelEditor()->isShowing(); }));
+        auto* window = channelEditor();
+        auto* panel = window->getContentComponent();
+        const auto editors = childrenOf<juce::TextEditor> (*panel);
+        ASSERT_EQ (editors.size(), 3u);
+        ASSERT_TRUE (realinput::click (*editors[0]));
+        ASSERT_TRUE (testwait::until ([&editors] { return editors[0]->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::press (*window, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*window, typed));
+        keepSnapshot (*window, "channel-editor-typed");
+        const auto buttons = childrenOf<juce::TextButton> (*panel);
+        ASSERT_FALSE (buttons.empty());
+        ASSERT_EQ (buttons[0]->getButtonText(), "Save");
+        ASSERT_TRUE (realinput::click (*buttons[0]));
+        ASSERT_TRUE (testwait::until ([] { return channelEditor() == nullptr; }));
+    };
+
+    // The library refuses every change of a channel for now.
+    Probe::library (*main).db.exec ("CREATE TEMP TRIGGER held BEFORE UPDATE ON main.take_channel "
+                                    "BEGIN SELECT RAISE (ABORT, 'take_channel: held for the test'); END");
+    edit ("20000");
+    const auto said = page.hintLabel.getText();
+    EXPECT_TRUE (said.startsWith ("The channel was not changed: ")) << said;
+    EXPECT_TRUE (said.endsWith (" 20000 is more than it allows - set to 10000.")) << said;
+    EXPECT_DOUBLE_EQ (*Probe::channels (*main).at (0).placement.radiusMm, 30.0) << "nothing was saved";
+    keepSnapshot (*main, "channel-editor-failure");
+
+    Probe::library (*main).db.exec ("DROP TRIGGER temp.held");
+    edit ("20000");
+    EXPECT_TRUE (page.hintLabel.getText().endsWith ("20000 is more than it allows - set to 10000.")) << page.hintLabel.getText();
+    EXPECT_FALSE (page.hintLabel.getText().contains ("not changed")) << page.hintLabel.getText();
+    EXPECT_DOUBLE_EQ (*Probe::channels (*main).at (0).placement.radiusMm, 10000.0);
+}

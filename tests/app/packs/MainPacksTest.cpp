@@ -1,5 +1,6 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/persist/PackTakes.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/Wait.h"
 
 #include "app/packs/PackMaker.h"
@@ -354,4 +355,60 @@ TEST_F (MainPacks, TheHostNamesModelsByIdAndTheReportSaysCodesInWords)
     EXPECT_EQ (look.words ("iso_booth"), "iso booth");
     EXPECT_EQ (look.words ("closed"), "closed");
     EXPECT_EQ (look.words ("theremin"), "theremin");
+}
+
+namespace
+{
+// Make pack offers the session's name as it is now: a rename between two openings reaches the
+// title, while a title the user typed stays.
+TEST_F (MainPacks, MakePackOffersTheSessionsCurrentNameAndKeepsATypedTitle)
+{
+    Probe::setPacksEnabled (*main, true);
+    capture (2);
+    main->loadTakeList (std::nullopt, false);
+    auto& makePack = Probe::exportTab (*main).kindButtons[2];
+    auto& nameLabel = Probe::sessionTab (*main).nameLabel;
+
+    const auto open = [&]
+    {
+        Probe::pages (*main).show (CaptureComponent::exportPage);
+        ASSERT_TRUE (realinput::click (makePack));
+        ASSERT_TRUE (testwait::until ([this] { return main->packWindowShowing() != nullptr && main->packWindowShowing()->isShowing(); }));
+    };
+    const auto close = [&]
+    {
+        auto* window = main->packWindowShowing();
+        ASSERT_NE (window, nullptr);
+        ASSERT_NE (window->getCloseButton(), nullptr);
+        ASSERT_TRUE (realinput::click (*window->getCloseButton()));
+        ASSERT_TRUE (testwait::until ([this] { return main->packWindowShowing() == nullptr; }));
+    };
+    const auto rename = [&] (const juce::String& typed)
+    {
+        Probe::pages (*main).show (CaptureComponent::sessionPage);
+        ASSERT_TRUE (realinput::click (nameLabel));
+        ASSERT_TRUE (testwait::until ([&nameLabel] { return nameLabel.isBeingEdited(); }));
+        ASSERT_TRUE (realinput::type (*main, typed, juce::KeyPress::returnKey));
+        ASSERT_EQ (Probe::currentSession (*main)->name, typed.toStdString());
+    };
+
+    open();
+    EXPECT_EQ (dialog().title.getText(), juce::String (Probe::currentSession (*main)->name));
+    close();
+    rename ("Renamed cab");
+    open();
+    EXPECT_EQ (dialog().title.getText(), "Renamed cab") << "the old name was offered";
+
+    // A title of the user's own is what they chose: a later rename leaves it.
+    ASSERT_TRUE (realinput::click (dialog().title));
+    ASSERT_TRUE (testwait::until ([this] { return dialog().title.hasKeyboardFocus (false); }));
+    auto* window = main->packWindowShowing();
+    ASSERT_TRUE (realinput::press (*window, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (realinput::type (*window, "Greenback pack"));
+    close();
+    rename ("Renamed again");
+    open();
+    EXPECT_EQ (dialog().title.getText(), "Greenback pack");
+    close();
+}
 }

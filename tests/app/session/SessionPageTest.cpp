@@ -2,6 +2,7 @@
 #include "tests/app/shell/Snapshot.h"
 #include "tests/support/RealInput.h"
 
+#include "app/widgets/CaptureUi.h"
 #include "kit/appkit/TextPrompt.h"
 #include "kit/sql/Statement.h"
 #include "persist/DeletedSessions.h"
@@ -292,6 +293,22 @@ TEST_F (SessionPage, GearEditsFromTheFormReachTheLibraryTheFormAndTheSessionsRig
     form.onAddEntry (CabForm::Gear::speaker, "homemade 12");
     EXPECT_EQ (tab().status.getText(), "The model was not added: the name is taken.");
 
+    // A name over the limit is the library's rule to refuse; the lists are read again all the same,
+    // so what another window added meanwhile is offered.
+    const auto offers = [] (const auto& list, const std::string& name)
+    { return std::any_of (list.begin(), list.end(), [&name] (const auto& entry) { return entry.name == name; }); };
+    library().db.exec ("INSERT INTO speaker_model (name, factory) VALUES ('Added elsewhere', 0)");
+    form.onAddEntry (CabForm::Gear::speaker, juce::String::repeatedString ("s", 201));
+    EXPECT_EQ (tab().status.getText(),
+               "The model was not added: one of the library's rules does not allow it (a model name has at most 200 characters).");
+    EXPECT_TRUE (offers (form.lists.speakerModels, "Added elsewhere"));
+    library().db.exec ("INSERT INTO amp_model (name, factory) VALUES ('Amp added elsewhere', 0)");
+    form.onRenameEntry (CabForm::Gear::speaker, *rig.value()->second.speakerModel, juce::String::repeatedString ("s", 201));
+    EXPECT_EQ (tab().status.getText(),
+               "The name was not changed: one of the library's rules does not allow it (a model name has at most 200 characters).");
+    EXPECT_TRUE (offers (form.lists.ampModels, "Amp added elsewhere"));
+    EXPECT_EQ (form.speakerModelBox.getText(), "Homemade 12") << "the stored name stays";
+
     form.onRenameEntry (CabForm::Gear::speaker, *rig.value()->second.speakerModel, "Homemade V12");
     EXPECT_EQ (form.speakerModelBox.getText(), "Homemade V12") << "renamed where it stays chosen";
 
@@ -396,13 +413,39 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
     };
 
     renameTo (juce::String::repeatedString ("x", 201));
-    EXPECT_EQ (tab().status.getText(), "The session was not renamed: a session name has at most 200 characters.");
+    EXPECT_EQ (tab().status.getText(),
+               "The session was not renamed: one of the library's rules does not allow it (a session name has at most 200 characters).");
+    EXPECT_EQ (tab().status.findColour (juce::Label::textColourId), captureui::kAmber) << "a failure reads as one";
     EXPECT_EQ (tab().nameLabel.getText(), juce::String (before)) << "the stored name comes back";
     EXPECT_EQ (Probe::currentSession (*main)->name, before);
 
     renameTo ("Orange PPC");
     EXPECT_EQ (Probe::currentSession (*main)->name, "Orange PPC");
     EXPECT_TRUE (tab().status.getText().isEmpty()) << tab().status.getText();
+
+    // A new session and a clone are refused by the same rule, with the same limit.
+    const auto sessions = Probe::sessions (*main).size();
+    for (auto* button : { &tab().newButton, &tab().cloneButton })
+    {
+        ASSERT_TRUE (realinput::click (*button));
+        ASSERT_TRUE (testwait::until ([this] { return Probe::sessionPrompt (*main) != nullptr && Probe::sessionPrompt (*main)->isShowing(); }));
+        auto* prompt = Probe::sessionPrompt (*main);
+        juce::TextEditor* field = nullptr;
+        for (auto* child : prompt->getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                field = editor;
+        ASSERT_NE (field, nullptr);
+        // A click in the field gives it the keys; they replace what it was filled with.
+        ASSERT_TRUE (realinput::click (*field));
+        ASSERT_TRUE (testwait::until ([field] { return field->hasKeyboardFocus (false); })) << button->getButtonText();
+        ASSERT_TRUE (realinput::press (*prompt, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*prompt, juce::String::repeatedString ("n", 201), juce::KeyPress::returnKey));
+        EXPECT_EQ (tab().status.getText(),
+                   "The session was not created: one of the library's rules does not allow it (a session name has at most 200 characters).")
+            << button->getButtonText();
+        EXPECT_EQ (Probe::sessions (*main).size(), sessions);
+        EXPECT_EQ (Probe::currentSession (*main)->name, "Orange PPC");
+    }
 
     // 200 characters fit, whatever their script.
     const auto longest = juce::String::repeatedString (juce::String::fromUTF8 ("\xd0\xaf"), 200);
@@ -416,7 +459,8 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
     ASSERT_TRUE (testwait::until ([&author] { return author.hasKeyboardFocus (false); }));
     ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
     ASSERT_TRUE (realinput::type (*main, juce::String::repeatedString ("B", 201), juce::KeyPress::returnKey));
-    EXPECT_EQ (Probe::exportTab (*main).status.getText(), "The author was not saved: an author's name has at most 200 characters.");
+    EXPECT_EQ (Probe::exportTab (*main).status.getText(),
+               "The author was not saved: one of the library's rules does not allow it (an author's name has at most 200 characters).");
     EXPECT_NE (Probe::currentSession (*main)->author.size(), 201u);
 }
 

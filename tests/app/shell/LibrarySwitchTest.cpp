@@ -1,5 +1,6 @@
 #include "tests/app/shell/MainFixture.h"
 
+#include "app/widgets/CaptureUi.h"
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
 #include "model/Settings.h"
@@ -376,7 +377,12 @@ TEST_F (ExportInWindow, AnExportRunToItsEndShowsItsBarAndPutsTheCopyInPlace)
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (namesInOut(), std::vector<std::string> { "copy.cablibrary" });
     EXPECT_EQ (Probe::sessionStatus (*main).getText(), "The library was exported to " + juce::String (target().string()) + ".");
+    EXPECT_EQ (Probe::sessionStatus (*main).findColour (juce::Label::textColourId), captureui::kGreen) << "a success, not a warning";
     keepSnapshot (*main, "export-done");
+    // The next failure on the line reads as one again.
+    renameTo (juce::String::repeatedString ("x", 201));
+    EXPECT_TRUE (Probe::sessionStatus (*main).getText().startsWith ("The session was not renamed: ")) << Probe::sessionStatus (*main).getText();
+    EXPECT_EQ (Probe::sessionStatus (*main).findColour (juce::Label::textColourId), captureui::kAmber);
     auto copy = vesk::library::transfer::open (target().string(), vesk::library::transfer::OpenMode::chosen, [] (const std::string&) {});
     EXPECT_TRUE (copy.ok());
 }
