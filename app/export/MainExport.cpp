@@ -273,9 +273,13 @@ void CaptureComponent::chooseExportFolder (const juce::File& start)
     exportChooser = std::make_unique<juce::FileChooser> (vesk::tr ("Export deliverables into an empty folder"), start,
                                                          juce::String(), true, false, this);
     juce::WeakReference<CaptureComponent> weak (this);
-    // Chosen as a save is: a typed name that is not there yet is taken, and the framework's own
-    // picker offers "New Folder"; the export makes a folder that does not exist yet.
-    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories,
+    // The desktop's pickers (zenity, kdialog) choose a folder in their folder mode, which offers
+    // a new folder; in their save mode kdialog would pick a file and enter a folder instead. The
+    // framework's own picker is opened as a save: a typed name that is not there yet is taken and
+    // it offers "New Folder"; the export makes a folder that does not exist yet.
+    const int mode = juce::FileChooser::isPlatformDialogAvailable() ? juce::FileBrowserComponent::openMode
+                                                                    : juce::FileBrowserComponent::saveMode;
+    exportChooser->launchAsync (mode | juce::FileBrowserComponent::canSelectDirectories,
                                 [weak] (const juce::FileChooser& chooser)
     {
         const auto folder = chooser.getResult();

@@ -7,6 +7,7 @@
 #include "kit/appkit/Utf8Text.h"
 #include "model/Tr.h"
 #include "persist/DiSamples.h"
+#include "persist/LaunchThread.h"
 #include "persist/NameLimit.h"
 
 #include <cmath>
@@ -203,6 +204,14 @@ void CaptureComponent::playDiClip()
     if (clipTooLong (clip.size()))
         return;
 
+    playedClip = std::make_shared<const DiClip> (*pickedDiClip());
+    playedClipRate = engine.deviceRate;
+    ++clipRemakes;
+    startClip (std::move (clip));
+}
+
+void CaptureComponent::startClip (std::vector<float> clip)
+{
     auto& feed = engine.mixFeed;
     link.bufferPending = false;
     link.pendingBuffer = {};
@@ -227,4 +236,46 @@ void CaptureComponent::playDiClip()
     if (link.bufferPending || held || ! feed.state.arm (kPlayingKind))
         link.pendingKind = kPlayingKind;
     showMixStatus (vesk::tr (kPlayingMix));
+}
+
+bool CaptureComponent::remakeClipForDeviceRate()
+{
+    ++clipRemakes;
+    if (! diClipPlays() || playedClip == nullptr || playedClipRate == engine.deviceRate)
+        return false;
+
+    // Until the remade clip is in, the convolver the start emptied plays silence: the clip made
+    // for the old rate is never heard at the wrong pitch.
+    const auto remake = clipRemakes;
+    const double rate = engine.deviceRate;
+    juce::WeakReference<CaptureComponent> weak (this);
+    const auto remade = [weak, remake, rate] (std::shared_ptr<std::vector<float>> clip)
+    {
+        if (auto* self = weak.get())
+            self->clipRemade (remake, rate, std::move (*clip));
+    };
+    const bool launched = vesk::launchThread ([remade, clip = playedClip, rate]
+    {
+        auto samples = std::make_shared<std::vector<float>> (vesk::mixrender::clipAtDeviceRate (clip->samples, clip->sampleRate, rate));
+        juce::MessageManager::callAsync ([remade, samples] { remade (samples); });
+    });
+    // Without a thread of its own the clip is made here, as a play makes it.
+    if (! launched)
+        clipRemade (remake, rate, vesk::mixrender::clipAtDeviceRate (playedClip->samples, playedClip->sampleRate, rate));
+    return true;
+}
+
+void CaptureComponent::clipRemade (std::uint32_t remake, double rate, std::vector<float> clip)
+{
+    if (remake != clipRemakes || ! diClipPlays() || rate != engine.deviceRate)
+        return;
+    // A clip that fits the mix feed at the old rate may not at the new one: it stops, and says why.
+    if (clipTooLong (clip.size()))
+    {
+        link.stopMix();
+        refreshPlayStop();
+        return;
+    }
+    playedClipRate = rate;
+    startClip (std::move (clip));
 }

@@ -694,6 +694,14 @@ private:
     void togglePlayDiClip();
     void bypassChanged();
     void playDiClip();
+    // Hands a clip made for the device's rate to the mix feed, sends the mix and arms the feed.
+    void startClip (std::vector<float> clip);
+    // After a device start: a clip that plays, made for another rate, is made again for the new
+    // one on a thread of its own, and the mix goes in with it; true when that began.
+    bool remakeClipForDeviceRate();
+    // The remade clip is back: it plays from its start, unless it was made for an older start or
+    // the clip no longer plays.
+    void clipRemade (std::uint32_t remake, double rate, std::vector<float> clip);
     // True, with the reason shown, when that many samples do not fit the mix feed.
     bool clipTooLong (std::size_t samples);
     // A clip plays through the mix: kind 1 pending, or armed with nothing pending.
@@ -911,6 +919,12 @@ private:
     // DI clips: the user's and the factory's, and the one load chooser.
     std::vector<DiClip> userClips, factoryClips;
     std::unique_ptr<juce::FileChooser> diChooser;
+    // The clip the mix feed was last handed, as picked, and the device rate it was made for; a
+    // device start at another rate makes it again. Each play or remake counts, so a remake that
+    // comes back after a newer one began is dropped.
+    std::shared_ptr<const DiClip> playedClip;
+    double playedClipRate = 0.0;
+    std::uint32_t clipRemakes = 0;
 
     // Upkeep: the device fingerprint the timer compares.
     int usableInputs = -1;

@@ -68,12 +68,13 @@ void CaptureComponent::timerCallback()
     }
 
     // A device start emptied the live convolver, perhaps at another rate: the live mix is
-    // rendered again at the device's rate, and a render for the old one is dropped.
+    // rendered again at the device's rate, and a render for the old one is dropped. A clip made
+    // for another rate is made again first, and the mix goes in with it.
     if (const auto starts = engine.deviceStarts.load (std::memory_order_acquire); starts != deviceStartsSeen)
     {
         deviceStartsSeen = starts;
         pendingMixIr.clear();
-        if (playsThroughMix())
+        if (! remakeClipForDeviceRate() && playsThroughMix())
             sendMixLive();
     }
 

@@ -1,3 +1,4 @@
+#include "tests/app/mix/InputTap.h"
 #include "tests/app/mix/MixTakes.h"
 #include "tests/app/shell/OnJack.h"
 #include "tests/audio/IrFiles.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace
 {
@@ -359,5 +361,114 @@ TEST_F (DiClipsOnJack, EachRiffPlaysAndAStereoFileOfOppositeSidesPlaysAsSilence)
         EXPECT_EQ (peakOf (block), 0.0f);
     }
     EXPECT_EQ (engine.mixFeed.length, 48000);
+}
+
+// The tone's frequency in y[from, to) at rate, from its first and last rising zero crossings.
+double toneHz (const std::vector<float>& y, std::size_t from, std::size_t to, double rate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (y[i - 1] < 0.0f && y[i] >= 0.0f)
+        {
+            const double at = static_cast<double> (i - 1) + y[i - 1] / (y[i - 1] - y[i]);
+            first = first < 0.0 ? at : first;
+            last = at;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+}
+
+// A clip plays when the device comes back at another rate: it is made again for the new rate and
+// keeps its pitch, and the clip made for the old rate is never heard an octave up.
+TEST_F (DiClipsOnJack, AClipPlayingAcrossARestartAtAnotherRateKeepsItsPitch)
+{
+    openJack();
+    loopBack();
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    openUnitTake (*main);
+    auto& engine = Probe::engine (*main);
+    ASSERT_EQ (engine.deviceRate, 48000.0);
+
+    // Ten seconds of 750 Hz at 48 kHz, loaded as a user would; a whole number of periods, so
+    // its loop goes on without a seam.
+    constexpr double kToneHz = 750.0;
+    std::vector<float> tone (480000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * kToneHz * static_cast<double> (i) / 48000.0));
+    const auto folder = juce::File (data.string()).getChildFile ("files");
+    ASSERT_TRUE (folder.createDirectory());
+    Probe::chooseDiTrack (*main, writeChannels (folder.getChildFile ("tone.wav"), Format::wav, 48000, { tone }));
+    ASSERT_EQ (Probe::reviewTab (*main).diPicker.getText(), "tone");
+
+    auto& devices = Probe::devices (*main);
+    mixtakes::HookedTap tap (devices, static_cast<std::size_t> (96000 * 30));
+    Probe::togglePlay (*main);
+    ASSERT_TRUE (Probe::reviewTab (*main).playStop.playing);
+
+    // The first stretch of 8 blocks after block from that is loud throughout: its first block.
+    constexpr int kStretch = 8;
+    const auto loud = [&tap] (int b)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < mixtakes::kPeriod; ++i)
+            peak = std::max (peak, std::abs (tap.block (b)[i]));
+        return peak > 0.05f;
+    };
+    const auto heardAfter = [&] (int from)
+    {
+        int start = -1;
+        testwait::until ([&]
+        {
+            int run = 0;
+            for (int b = from; b < tap.blocks.load() - 1; ++b)
+                if ((run = loud (b) ? run + 1 : 0) == kStretch)
+                {
+                    start = b - kStretch + 1;
+                    return true;
+                }
+            return false;
+        });
+        return start;
+    };
+    const auto hzAt = [&tap] (int block, double rate)
+    {
+        const auto from = static_cast<std::size_t> (block) * mixtakes::kPeriod;
+        return toneHz (tap.kept, from, from + kStretch * mixtakes::kPeriod, rate);
+    };
+
+    const int before = heardAfter (tap.blocks.load());
+    ASSERT_GE (before, 0) << "the clip is not heard at 48 kHz";
+    EXPECT_NEAR (hzAt (before, 48000.0), kToneHz, 3.0);
+
+    // The device goes and comes back at 96 kHz.
+    devices.closeAudioDevice();
+    ASSERT_TRUE (jack.restartAt (96000));
+    const int restartBlock = tap.blocks.load();
+    devices.restartLastAudioDevice();
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->getCurrentSampleRate(), 96000.0);
+    loopBack();
+    ASSERT_EQ (engine.deviceRate, 96000.0);
+
+    const int after = heardAfter (restartBlock);
+    ASSERT_GE (after, 0) << "the clip is not heard after the restart";
+    const int end = after + 4 * kStretch;
+    ASSERT_TRUE (testwait::until ([&tap, end] { return tap.blocks.load() > end; }));
+    EXPECT_NEAR (hzAt (after, 96000.0), kToneHz, 3.0) << "the clip keeps its pitch at 96 kHz";
+    // From the restart on, every stretch that sounds has the clip's own pitch.
+    for (int b = restartBlock; b + kStretch <= end; ++b)
+    {
+        bool sounds = true;
+        for (int k = 0; k < kStretch && sounds; ++k)
+            sounds = loud (b + k);
+        if (sounds)
+        {
+            ASSERT_NEAR (hzAt (b, 96000.0), kToneHz, 3.0) << "block " << b - restartBlock << " after the restart";
+        }
+    }
+    EXPECT_TRUE (Probe::reviewTab (*main).playStop.playing);
+    EXPECT_EQ (engine.mixFeed.length, 960000) << "the clip made for 96 kHz";
 }
 }

@@ -391,13 +391,19 @@ TEST_F (ExportInWindow, AWindowClosedDuringTheCopyStopsItAndLeavesNothing)
 {
     startExport();
     // The copy goes on only once the window's end has asked it to stop.
-    std::thread opener ([]
+    const auto progress = Probe::exportProgress (*main);
+    std::atomic<bool> askedFirst { false };
+    std::thread opener ([&progress, &askedFirst]
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (testwait::kDeadlineMs);
+        while (! progress->cancel.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        askedFirst = progress->cancel.load();
         ReadingGate::open() = true;
     });
     main.reset();
     opener.join();
+    EXPECT_TRUE (askedFirst.load()) << "the window's end did not ask the copy to stop";
     EXPECT_TRUE (namesInOut().empty()) << "neither the copy nor its partial is left";
 }
 

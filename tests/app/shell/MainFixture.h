@@ -123,6 +123,7 @@ struct CaptureComponentProbe
     static void exportTo (CaptureComponent& c, const juce::File& chosen) { c.exportChosen (chosen); }
     static auto& exportPanel (CaptureComponent& c) { return c.exportPanel; }
     static bool exportRunning (CaptureComponent& c) { return c.libraryExport != nullptr; }
+    static auto exportProgress (CaptureComponent& c) { return c.libraryExport->job->progress(); }
     static auto recentMenu (CaptureComponent& c) { return c.recentForMenu(); }
     static void openRecent (CaptureComponent& c, int index) { c.openRecentLibrary (index); }
     // The recent check has finished and looked at the list as it is now.

@@ -256,6 +256,9 @@ TEST (SecondLaunch, AHungUpSocketIsMadeAnewAndAtLastGivenUp)
     const auto path = vesk::instance::socketPath (folder.path);
     ErrorsCaught errors (folder.path.parent_path() / (folder.path.filename().string() + ".log"));
     std::vector<std::string> received;
+    // A sanitizer's runtime starts a thread of its own beside the process's first: it is up
+    // before the count, so only the listener's worker is new.
+    std::thread ([] {}).join();
     const auto before = threadsOfThisProcess();
     vesk::instance::Listener listener (folder.path, [&] (const std::string& line) { received.push_back (line); });
     ASSERT_TRUE (listener.isListening());

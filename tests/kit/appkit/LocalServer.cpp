@@ -50,7 +50,13 @@ void LocalServer::serve()
         char buffer[1024];
         while (request.find ("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes)
         {
-            if (client->waitUntilReady (true, 2000) != 1)
+            // However long a loaded machine takes to send: bytes come, the client hangs up, or
+            // the server stops.
+            int ready = 0;
+            while ((ready = client->waitUntilReady (true, kWaitMs)) == 0 && ! stopping)
+            {
+            }
+            if (ready != 1)
                 break;
             const int got = client->read (buffer, sizeof (buffer), false);
             if (got <= 0)

@@ -575,15 +575,17 @@ TEST_F (CheckerTest, WebRequestFollowsRedirectsOnlyToHttps)
              + "/secure\r\nContent-Length: 0\r\n\r\n";
     });
 
+    // The longest limit the checker takes: a loaded machine's servers answer late, never wrongly.
+    constexpr int kPatientMs = 30000;
     for (const auto* path : { "/plain", "/relative" })
     {
-        UpdateChecker::WebRequest request (juce::URL (server.base() + path), {}, 2000);
+        UpdateChecker::WebRequest request (juce::URL (server.base() + path), {}, kPatientMs);
         EXPECT_TRUE (request.connect()) << path;
         EXPECT_EQ (request.statusCode() / 100, 3) << path;
     }
     EXPECT_EQ (server.requests().size(), 2u); // neither redirect was followed
 
-    UpdateChecker::WebRequest secure (juce::URL (server.base() + "/secure-hop"), {}, 2000);
+    UpdateChecker::WebRequest secure (juce::URL (server.base() + "/secure-hop"), {}, kPatientMs);
     secure.connect();
     EXPECT_EQ (secure.statusCode(), 0); // followed, and the test's server speaks no TLS
     const auto openings = tls.openings();
