@@ -334,7 +334,7 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
             }
             if (! piece.done)
                 return;
-            const bool same = ! r.measured || (piece.crc == piece.measuredCrc && piece.packed == piece.measuredPacked);
+            const bool same = ! r.measured || (piece.crc == piece.measuredCrc && (r.method == kStored || piece.packed == piece.measuredPacked));
             const auto& data = r.method == kDeflated ? piece.deflated : piece.raw;
             if (! same || ! sink.put (data.data(), data.size()))
                 stop = true;
@@ -343,14 +343,15 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
         }
     };
 
-    // Runs pieces [first, last) on the workers; each ended one goes to `ended` on this thread.
-    const auto runPieces = [&] (std::size_t first, std::size_t last, const std::function<void (Piece&)>& ended)
+    // Runs pieces [first, last) on the workers at the level given; each ended one goes to `ended`
+    // on this thread.
+    const auto runPieces = [&] (std::size_t first, std::size_t last, int level, const std::function<void (Piece&)>& ended)
     {
         workers::runEach (last - first, [&] (std::size_t i)
         {
             auto& piece = pieces[first + i];
             if (! stop)
-                runPiece (piece, entries[piece.entry], run.compressionLevel);
+                runPiece (piece, entries[piece.entry], level);
         }, [&] (std::size_t i)
         {
             auto& piece = pieces[first + i];
@@ -382,7 +383,7 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
             for (std::int64_t held = entries[e].bytes; next < entries.size() && held + entries[next].bytes <= batchBytes; ++next)
                 held += entries[next].bytes;
             const auto last = records[next - 1].firstPiece + records[next - 1].pieces;
-            runPieces (first, last, [&] (Piece&) { writeReady(); });
+            runPieces (first, last, run.compressionLevel, [&] (Piece&) { writeReady(); });
             e = next;
             continue;
         }
@@ -390,7 +391,7 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
         for (std::size_t from = first; from < last && ! stop && sink.goOn();)
         {
             const auto to = batchEnd (from, last);
-            runPieces (from, to, [] (Piece& piece)
+            runPieces (from, to, run.compressionLevel, [] (Piece& piece)
             {
                 piece.measuredCrc = piece.crc;
                 piece.measuredPacked = piece.packed;
@@ -404,10 +405,12 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
         settle (e);
         r.measured = true;
         r.done = 0;
+        // An entry stored is only read again, not deflated.
+        const int level = r.method == kStored ? 0 : run.compressionLevel;
         for (std::size_t from = first; from < last && ! stop;)
         {
             const auto to = batchEnd (from, last);
-            runPieces (from, to, [&] (Piece&) { writeReady(); });
+            runPieces (from, to, level, [&] (Piece&) { writeReady(); });
             from = to;
         }
         ++e;

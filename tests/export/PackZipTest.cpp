@@ -199,6 +199,28 @@ TEST (PackZipWriter, EntriesLargerThanABatchMakeTheSameZipAndReadBackWhole)
         in->readIntoMemoryBlock (back);
         EXPECT_TRUE (back == block) << file.getFileName();
     }
+
+    // A file changed, at its size, between its two readings fails the zip: its header would not
+    // match its bytes. The progress is asked again at the same fraction before each batch of the
+    // first reading: the second such time, one batch of the large file has been read.
+    int asked = 0;
+    double last = -1.0;
+    detail::ZipRun changing = small;
+    changing.progress = [&] (double fraction)
+    {
+        const bool again = fraction == last;
+        last = fraction;
+        if (again && ++asked == 2)
+        {
+            juce::FileOutputStream rewrite (files[1].first);
+            rewrite.setPosition (0);
+            rewrite.writeByte (static_cast<char> (~static_cast<const char*> (files[1].second.getData())[0]));
+        }
+        return true;
+    };
+    juce::MemoryOutputStream refused;
+    EXPECT_FALSE (detail::writeZip (entries, refused, changing));
+    EXPECT_GE (asked, 2);
 }
 
 // Read by zipinfo, each entry carries its file's time, to the two seconds below, never a later one.
