@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -362,13 +363,17 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
             ended (piece);
         }, run.mostThreads);
     };
-    // The end of the batch that starts at first, within [first, last): at least one piece.
+    // A large entry's batches of pieces, within [first, last): each holds whole rounds of the
+    // workers' pieces (all but its last are of one size), so that none waits idle at its end.
+    const auto threads = static_cast<std::int64_t> (
+        std::max<std::size_t> (1, run.mostThreads != 0 ? std::min<std::size_t> (run.mostThreads, std::thread::hardware_concurrency())
+                                                        : std::thread::hardware_concurrency()));
+    auto piecesPerBatch = std::max<std::int64_t> (1, batchBytes / kPiece);
+    if (piecesPerBatch >= threads)
+        piecesPerBatch -= piecesPerBatch % threads;
     const auto batchEnd = [&] (std::size_t first, std::size_t last)
     {
-        std::size_t end = first;
-        for (std::int64_t held = 0; end < last && (end == first || held + pieces[end].length <= batchBytes); ++end)
-            held += pieces[end].length;
-        return end;
+        return std::min (last, first + static_cast<std::size_t> (piecesPerBatch));
     };
 
     // Entries that fit a batch go in batches of whole entries; a larger one is measured in
