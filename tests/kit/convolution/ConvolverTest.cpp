@@ -619,11 +619,11 @@ TEST (Convolver, TheAudioThreadNeverWritesTheSpectrumTheWorkerReads)
     // The worker stops while it reads the oldest input spectrum of the largest level's job; the
     // audio thread meanwhile runs two of that level's periods, whose first boundary makes that
     // spectrum's buffer the newest one, written from then on. What the worker reads must not change.
-    Convolver c;
     constexpr std::size_t kLargest = 2 * 32768;
     std::mutex lock;
     std::condition_variable changed;
-    bool stopped = false, goOn = false, unchanged = false;
+    bool stopped = false, goOn = false, checked = false, unchanged = false;
+    Convolver c; // its worker ends before what the hook uses
     c.beforeWorkerRead = [&] (int product, int products, const float* spectrum, std::size_t floats) {
         if (floats != kLargest || product != products - 1)
             return;
@@ -635,7 +635,24 @@ TEST (Convolver, TheAudioThreadNeverWritesTheSpectrumTheWorkerReads)
         changed.notify_all();
         changed.wait (hold, [&] { return goOn; });
         unchanged = std::equal (before.begin(), before.end(), spectrum);
+        checked = true;
+        changed.notify_all();
     };
+    // However the test ends, the worker is let go before the convolver joins it.
+    struct LetGo
+    {
+        std::mutex& lock;
+        std::condition_variable& changed;
+        bool& goOn;
+        ~LetGo()
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                goOn = true;
+            }
+            changed.notify_all();
+        }
+    } letGo { lock, changed, goOn };
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
     if (! c.hasWorker())
         GTEST_SKIP() << "no worker thread could be started";
@@ -668,8 +685,7 @@ TEST (Convolver, TheAudioThreadNeverWritesTheSpectrumTheWorkerReads)
         goOn = true;
     }
     changed.notify_all();
-    while (c.swapState() != 0 && at + 512 <= x.size())
-        feed (512);
-    const std::lock_guard<std::mutex> hold (lock);
+    std::unique_lock<std::mutex> hold (lock);
+    changed.wait (hold, [&] { return checked; });
     EXPECT_TRUE (unchanged);
 }
