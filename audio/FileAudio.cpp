@@ -121,6 +121,9 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
         if (readsBySampleWidth (candidate))
         {
             walked = walkChunks (*in);
+            // The reader would walk the same chunks, each with a seek of its own.
+            if (walked.tooMany)
+                continue;
             for (const auto& chunk : walked.chunks)
                 if (hiddenFromReader (chunk, walked.aiff))
                     hidden.push_back (chunk.at);

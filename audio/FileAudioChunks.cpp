@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -24,22 +25,35 @@ bool wavReads (const Chunk& chunk) noexcept
 }
 
 // The file's bytes at given offsets, as the readers read them: a value of which any byte lies
-// past the end reads as zero.
+// past the end reads as zero. Reads go through a window of the file, so the headers of small
+// chunks in a row cost one read of the stream between them, not a seek and a read each.
 struct Bytes
 {
+    static constexpr int kWindow = 4096;
+
     juce::InputStream& in;
     std::int64_t size = in.getTotalLength();
+    std::array<char, kWindow> window {};
+    std::int64_t windowAt = 0;
+    int windowBytes = 0;
 
     bool read (std::int64_t at, void* out, int count)
     {
         std::memset (out, 0, static_cast<std::size_t> (count));
         if (at < 0 || at > size - count)
             return false;
-        in.setPosition (at);
-        if (in.read (out, count) == count)
-            return true;
-        std::memset (out, 0, static_cast<std::size_t> (count));
-        return false;
+        if (at < windowAt || at + count > windowAt + windowBytes)
+        {
+            windowAt = at;
+            windowBytes = 0;
+            if (! in.setPosition (at))
+                return false;
+            windowBytes = std::max (0, in.read (window.data(), static_cast<int> (std::min<std::int64_t> (kWindow, size - at))));
+            if (windowBytes < count)
+                return false;
+        }
+        std::memcpy (out, window.data() + (at - windowAt), static_cast<std::size_t> (count));
+        return true;
     }
 
     std::uint64_t value (std::int64_t at, int count, bool bigEndian)
@@ -80,7 +94,19 @@ bool isOggVorbis (std::uint64_t format) noexcept
     return false;
 }
 
-void walkWav (Bytes& file, bool rf64, std::vector<Chunk>& chunks)
+// Adds the chunk to the walk, or marks the walk as too long and says stop.
+bool keep (FileAudioChunks& walked, const Chunk& chunk)
+{
+    if (walked.chunks.size() >= kMostChunks)
+    {
+        walked.tooMany = true;
+        return false;
+    }
+    walked.chunks.push_back (chunk);
+    return true;
+}
+
+void walkWav (Bytes& file, bool rf64, FileAudioChunks& walked)
 {
     if (! file.spells (8, "WAVE"))
         return;
@@ -112,7 +138,8 @@ void walkWav (Bytes& file, bool rf64, std::vector<Chunk>& chunks)
             next = dataLength >= static_cast<std::uint64_t> (file.size) ? file.size
                                                                         : body + static_cast<std::int64_t> (dataLength + (dataLength & 1));
         }
-        chunks.push_back (chunk);
+        if (! keep (walked, chunk))
+            return;
         const bool read = wavReads (chunk) && ! hiddenFromReader (chunk, false);
         if (read && chunk.is ("fmt ") && isOggVorbis (file.value (body, 2, false)))
             return;
@@ -122,7 +149,7 @@ void walkWav (Bytes& file, bool rf64, std::vector<Chunk>& chunks)
     }
 }
 
-void walkAiff (Bytes& file, std::vector<Chunk>& chunks)
+void walkAiff (Bytes& file, FileAudioChunks& walked)
 {
     if (! file.spells (8, "AIFF") && ! file.spells (8, "AIFC"))
         return;
@@ -135,7 +162,8 @@ void walkAiff (Bytes& file, std::vector<Chunk>& chunks)
     {
         const auto chunk = file.header (at, true);
         const auto body = at + 8;
-        chunks.push_back (chunk);
+        if (! keep (walked, chunk))
+            return;
         const bool hidden = hiddenFromReader (chunk, true);
         if (! hidden && chunk.is ("FVER"))
         {
@@ -181,11 +209,11 @@ FileAudioChunks walkChunks (juce::InputStream& in)
     FileAudioChunks walked;
     Bytes file { in };
     if (file.spells (0, "RIFF") || file.spells (0, "RF64"))
-        walkWav (file, file.spells (0, "RF64"), walked.chunks);
+        walkWav (file, file.spells (0, "RF64"), walked);
     else if (file.spells (0, "FORM"))
     {
         walked.aiff = true;
-        walkAiff (file, walked.chunks);
+        walkAiff (file, walked);
     }
     return walked;
 }

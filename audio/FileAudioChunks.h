@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,15 +28,23 @@ struct Chunk
     bool is (const char* kind) const noexcept;
 };
 
+// The most chunks a file may have: recorders write a few dozen, and the readers walk every one with
+// a read of its own, so a file of millions of tiny chunks would hold the window for minutes.
+inline constexpr std::size_t kMostChunks = 4096;
+
 struct FileAudioChunks
 {
     bool aiff = false;
     // Every chunk whose header the reader reads, in file order, up to the chunk it stops at;
-    // empty for a file of another kind.
+    // empty for a file of another kind. At most kMostChunks.
     std::vector<Chunk> chunks;
+    // The reader would walk more than kMostChunks chunks: the file is refused as unreadable, and
+    // chunks holds only the first kMostChunks.
+    bool tooMany = false;
 };
 
-// Walks the file from its start; the stream's position is left anywhere. Any thread but the audio
+// Walks the file from its start, reading the headers through a small buffer; the stream's
+// position is left anywhere. Time and memory are bounded by kMostChunks. Any thread but the audio
 // thread; allocates.
 FileAudioChunks walkChunks (juce::InputStream& in);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +19,6 @@ namespace
 {
 constexpr std::int64_t kPiece = 1 << 20;
 constexpr std::int64_t kWindow = 32768; // what deflate may look back: the piece before primes the next
-constexpr std::int64_t kBatchBytes = 32 << 20;
 constexpr std::uint16_t kMadeOnUnix = (3 << 8) | 30; // host 3, the format's version 3.0
 constexpr std::uint16_t kNeedsStored = 10;
 constexpr std::uint16_t kNeedsDeflate = 20;
@@ -38,9 +38,14 @@ struct Piece
     std::vector<unsigned char> raw;
     std::vector<unsigned char> deflated;
     std::uint32_t crc = 0;
+    std::size_t packed = 0; // the deflated bytes' count, kept once they are freed
     mode_t mode = 0;
     std::int64_t modifiedMillis = 0;
     bool ok = false;
+    bool done = false; // its job has ended (calling thread's view)
+    // Of an entry measured before it is written: what its first read gave, which the second must give again.
+    std::uint32_t measuredCrc = 0;
+    std::size_t measuredPacked = 0;
 };
 
 struct Bytes
@@ -131,6 +136,13 @@ void runPiece (Piece& piece, const ZipEntry& entry, int level)
     piece.raw.erase (piece.raw.begin(), piece.raw.begin() + primerBytes);
     piece.crc = static_cast<std::uint32_t> (crc32 (0, piece.raw.data(), static_cast<uInt> (piece.raw.size())));
     piece.ok = level <= 0 || deflatePiece (piece, primer.data(), primer.size(), level);
+    piece.packed = piece.deflated.size();
+}
+
+void freeBytes (Piece& piece)
+{
+    std::vector<unsigned char>().swap (piece.raw);
+    std::vector<unsigned char>().swap (piece.deflated);
 }
 
 // Where an entry's pieces are, and what its records say once they are in.
@@ -148,6 +160,10 @@ struct Record
     std::uint32_t offset = 0;
     std::string name;
     Bytes extra;
+    // An entry larger than a batch is read (and deflated) once for its header's fields and again
+    // as it is written, so that no more than a batch of it is ever held.
+    bool measured = false;
+    bool headerWritten = false;
 };
 
 // The fields both headers share, from the version needed on.
@@ -198,6 +214,12 @@ public:
         return position <= kMaxZipBytes;
     }
     bool put (const Bytes& b) { return put (b.data.data(), b.data.size()); }
+    // Asks the progress whether to go on while nothing is written (an empty write).
+    bool goOn()
+    {
+        static const unsigned char none = 0;
+        return counted.write (&none, 0);
+    }
     bool failed() const { return counted.anyWriteFailed(); }
     std::uint64_t at() const { return position; }
 
@@ -257,72 +279,148 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
 
     Sink sink (out, total, run.progress);
     std::atomic<bool> stop { false };
-    std::size_t nextEntry = 0;
+    const auto batchBytes = std::max<std::int64_t> (run.batchBytes, 1);
 
-    // Writes every entry whose pieces are all in, in order, and frees them.
+    // The header's fields, once every piece of the entry has been read.
+    const auto settle = [&] (std::size_t e)
+    {
+        auto& r = records[e];
+        const auto begin = pieces.begin() + static_cast<std::ptrdiff_t> (r.firstPiece);
+        const auto end = begin + static_cast<std::ptrdiff_t> (r.pieces);
+        std::uint64_t packed = 0;
+        r.crc = begin->crc;
+        for (auto p = begin; p != end; ++p)
+        {
+            packed += p->packed;
+            if (p != begin)
+                r.crc = static_cast<std::uint32_t> (crc32_combine (r.crc, p->crc, static_cast<z_off_t> (p->length)));
+        }
+        const auto bytes = entries[e].bytes;
+        r.method = run.compressionLevel > 0 && packed < static_cast<std::uint64_t> (bytes) ? kDeflated : kStored;
+        r.packedBytes = static_cast<std::uint32_t> (r.method == kDeflated ? packed : static_cast<std::uint64_t> (bytes));
+        std::tie (r.time, r.date) = zipTimeAndDate (juce::Time (begin->modifiedMillis));
+        r.mode = static_cast<std::uint32_t> (S_IFREG | begin->mode);
+    };
+
+    // Writes every piece that is in, in order, each entry's header before its first piece, and
+    // frees them. An entry read in one batch waits for all its pieces; a measured one goes piece
+    // by piece, each the same as when it was measured.
+    std::size_t nextPiece = 0;
     const auto writeReady = [&]
     {
-        for (; ! stop && nextEntry < records.size() && records[nextEntry].done == records[nextEntry].pieces; ++nextEntry)
+        while (! stop && nextPiece < pieces.size())
         {
-            auto& r = records[nextEntry];
-            const auto begin = pieces.begin() + static_cast<std::ptrdiff_t> (r.firstPiece);
-            const auto end = begin + static_cast<std::ptrdiff_t> (r.pieces);
-            std::uint64_t packed = 0;
-            r.crc = begin->crc;
-            for (auto p = begin; p != end; ++p)
+            auto& piece = pieces[nextPiece];
+            auto& r = records[piece.entry];
+            if (! r.headerWritten)
             {
-                packed += p->deflated.size();
-                if (p != begin)
-                    r.crc = static_cast<std::uint32_t> (crc32_combine (r.crc, p->crc, static_cast<z_off_t> (p->raw.size())));
+                if (! r.measured)
+                {
+                    if (r.done != r.pieces)
+                        return;
+                    settle (piece.entry);
+                }
+                r.offset = static_cast<std::uint32_t> (sink.at());
+                Bytes header;
+                header.u32 (0x04034b50);
+                sharedFields (header, r, entries[piece.entry].bytes);
+                header.add (r.name.data(), r.name.size());
+                header.add (r.extra.data.data(), r.extra.data.size());
+                r.headerWritten = true;
+                if (! sink.put (header))
+                {
+                    stop = true;
+                    return;
+                }
             }
-            const auto bytes = entries[nextEntry].bytes;
-            r.method = run.compressionLevel > 0 && packed < static_cast<std::uint64_t> (bytes) ? kDeflated : kStored;
-            r.packedBytes = static_cast<std::uint32_t> (r.method == kDeflated ? packed : static_cast<std::uint64_t> (bytes));
-            std::tie (r.time, r.date) = zipTimeAndDate (juce::Time (begin->modifiedMillis));
-            r.mode = static_cast<std::uint32_t> (S_IFREG | begin->mode);
-            r.offset = static_cast<std::uint32_t> (sink.at());
-
-            Bytes header;
-            header.u32 (0x04034b50);
-            sharedFields (header, r, bytes);
-            header.add (r.name.data(), r.name.size());
-            header.add (r.extra.data.data(), r.extra.data.size());
-            bool ok = sink.put (header);
-            for (auto p = begin; ok && p != end; ++p)
-            {
-                const auto& data = r.method == kDeflated ? p->deflated : p->raw;
-                ok = sink.put (data.data(), data.size());
-                std::vector<unsigned char>().swap (p->raw);
-                std::vector<unsigned char>().swap (p->deflated);
-            }
-            if (! ok)
+            if (! piece.done)
+                return;
+            const bool same = ! r.measured || (piece.crc == piece.measuredCrc && (r.method == kStored || piece.packed == piece.measuredPacked));
+            const auto& data = r.method == kDeflated ? piece.deflated : piece.raw;
+            if (! same || ! sink.put (data.data(), data.size()))
                 stop = true;
+            freeBytes (piece);
+            ++nextPiece;
         }
     };
 
-    // In batches of whole entries, so that only a batch's pieces are held at once.
-    for (std::size_t first = 0; first < pieces.size() && ! stop;)
+    // Runs pieces [first, last) on the workers at the level given; each ended one goes to `ended`
+    // on this thread.
+    const auto runPieces = [&] (std::size_t first, std::size_t last, int level, const std::function<void (Piece&)>& ended)
     {
-        std::size_t last = first;
-        std::int64_t batchBytes = 0;
-        while (last < pieces.size() && (last == first || batchBytes < kBatchBytes || pieces[last].entry == pieces[last - 1].entry))
-            batchBytes += pieces[last++].length;
         workers::runEach (last - first, [&] (std::size_t i)
         {
             auto& piece = pieces[first + i];
             if (! stop)
-                runPiece (piece, entries[piece.entry], run.compressionLevel);
+                runPiece (piece, entries[piece.entry], level);
         }, [&] (std::size_t i)
         {
             auto& piece = pieces[first + i];
             if (! piece.ok)
                 stop = true;
+            piece.done = true;
             ++records[piece.entry].done;
-            writeReady();
+            ended (piece);
         }, run.mostThreads);
-        first = last;
+    };
+    // A large entry's batches of pieces, within [first, last): each holds whole rounds of the
+    // workers' pieces (all but its last are of one size), so that none waits idle at its end.
+    const auto threads = static_cast<std::int64_t> (
+        std::max<std::size_t> (1, run.mostThreads != 0 ? std::min<std::size_t> (run.mostThreads, std::thread::hardware_concurrency())
+                                                        : std::thread::hardware_concurrency()));
+    auto piecesPerBatch = std::max<std::int64_t> (1, batchBytes / kPiece);
+    if (piecesPerBatch >= threads)
+        piecesPerBatch -= piecesPerBatch % threads;
+    const auto batchEnd = [&] (std::size_t first, std::size_t last)
+    {
+        return std::min (last, first + static_cast<std::size_t> (piecesPerBatch));
+    };
+
+    // Entries that fit a batch go in batches of whole entries; a larger one is measured in
+    // batches of its own pieces, then written in them.
+    for (std::size_t e = 0; e < entries.size() && ! stop;)
+    {
+        auto& r = records[e];
+        const auto first = r.firstPiece;
+        if (entries[e].bytes <= batchBytes)
+        {
+            std::size_t next = e + 1;
+            for (std::int64_t held = entries[e].bytes; next < entries.size() && held + entries[next].bytes <= batchBytes; ++next)
+                held += entries[next].bytes;
+            const auto last = records[next - 1].firstPiece + records[next - 1].pieces;
+            runPieces (first, last, run.compressionLevel, [&] (Piece&) { writeReady(); });
+            e = next;
+            continue;
+        }
+        const auto last = first + r.pieces;
+        for (std::size_t from = first; from < last && ! stop && sink.goOn();)
+        {
+            const auto to = batchEnd (from, last);
+            runPieces (from, to, run.compressionLevel, [] (Piece& piece)
+            {
+                piece.measuredCrc = piece.crc;
+                piece.measuredPacked = piece.packed;
+                freeBytes (piece);
+                piece.done = false;
+            });
+            from = to;
+        }
+        if (stop || ! sink.goOn())
+            break;
+        settle (e);
+        r.measured = true;
+        r.done = 0;
+        // An entry stored is only read again, not deflated.
+        const int level = r.method == kStored ? 0 : run.compressionLevel;
+        for (std::size_t from = first; from < last && ! stop;)
+        {
+            const auto to = batchEnd (from, last);
+            runPieces (from, to, level, [&] (Piece&) { writeReady(); });
+            from = to;
+        }
+        ++e;
     }
-    if (stop || nextEntry != records.size())
+    if (stop || nextPiece != pieces.size())
         return false;
 
     const auto directoryStart = sink.at();

@@ -40,6 +40,9 @@ struct ZipRun
     // As the zip is written: the bytes written so far against the entries' sizes before
     // compression (so it usually ends below 1); false stops the zip before the next write.
     std::function<bool (double fraction)> progress;
+    // The most bytes of the files read at once (with their deflated pieces beside them): entries up
+    // to this size are read whole in batches of whole entries, a larger one a batch at a time.
+    std::int64_t batchBytes = 32 << 20;
 };
 
 // Writes the entries to out in their order: each entry marked as made on Unix with its file's
@@ -47,7 +50,8 @@ struct ZipRun
 // path field when it is not ASCII, for readers that ignore the flag), deflated or stored where
 // deflate would not make it smaller. The files are read and deflated in pieces of 1 MiB on
 // worker threads and written in order on the calling thread, with at most some tens of MiB in
-// memory at once. False when a file could not be read or was not its listed size, a write
+// memory at once: an entry larger than a batch is read twice, first for the fields its header
+// gives before its bytes. False when a file could not be read or was not its listed size, a write
 // failed, or progress said stop.
 bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, const ZipRun& run);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <system_error>
 #include <thread>
@@ -356,13 +358,7 @@ void Convolver::clearChannel() noexcept
         auto& level = levels[index];
         // A level out with the worker: its job is void, the buffer it reads now is set aside
         // (the spare takes its place) and its set's sums stay the worker's until it gives them back.
-        std::int32_t reading = -1;
-        if (level.jobOut)
-        {
-            level.jobStale = true;
-            handovers[index].cancel.store (true, std::memory_order_seq_cst);
-            reading = handovers[index].pinned.load (std::memory_order_seq_cst);
-        }
+        const std::int32_t reading = level.jobOut ? recallJob (index) : -1;
         const auto spectrumFloats = 2 * static_cast<std::size_t> (level.size);
         for (int buffer = 0; buffer <= level.slots; ++buffer)
             if (buffer != reading)
@@ -625,11 +621,8 @@ void Convolver::levelBoundary (Level& level) noexcept
         // oldest one the job reads: if the worker is reading it at this moment, the spare takes
         // its place. (Either the worker sees the cancel before its next read, or this sees the
         // buffer it pinned before that read.)
-        const auto index = static_cast<std::size_t> (&level - levels.data());
-        level.jobStale = true;
-        handovers[index].cancel.store (true, std::memory_order_seq_cst);
         auto& buffer = level.slotBuffer[static_cast<std::size_t> (level.newest)];
-        if (handovers[index].pinned.load (std::memory_order_seq_cst) == buffer)
+        if (recallJob (static_cast<std::size_t> (&level - levels.data())) == buffer)
             std::swap (buffer, level.spare);
     }
     level.window = (inputPosition - 2 * level.size) & (static_cast<std::int32_t> (input.size()) - 1);
@@ -651,6 +644,16 @@ void Convolver::beginPrime() noexcept
     for (std::size_t index = 0; index < levels.size(); ++index)
         if (levels[index].onWorker && levels[index].used[s] > 0)
             handOver (index);
+}
+
+// Audio thread: voids the level's job out with the worker and returns the spectrum buffer the
+// worker reads at this moment (-1 none). The cancel is stored before the pin is read, as the
+// worker pins before it reads the cancel: a buffer it goes on reading is always the one returned.
+std::int32_t Convolver::recallJob (std::size_t index) noexcept
+{
+    levels[index].jobStale = true;
+    handovers[index].cancel.store (true, std::memory_order_seq_cst);
+    return handovers[index].pinned.load (std::memory_order_seq_cst);
 }
 
 // A worker level of the set being primed: takes back a job the worker has finished (keeping its
@@ -722,6 +725,8 @@ bool Convolver::jobSum (std::size_t index, int role) noexcept
             if (h.cancel.load (std::memory_order_seq_cst))
                 return false;
             const float* x = level.spectra.data() + spectrumFloats * static_cast<std::size_t> (buffer);
+            if (beforeWorkerRead)
+                beforeWorkerRead (i, used, x, spectrumFloats);
             const float* g = level.partitions[s].data() + spectrumFloats * static_cast<std::size_t> (i);
             multiply (x, g, sum, m, range * width, range * width + width, i > 0);
         }
@@ -743,13 +748,17 @@ bool Convolver::runJob (std::size_t index) noexcept
 
 void Convolver::workerLoop()
 {
-    // One step of niceness below the thread that prepared the convolver: below an audio thread of
-    // normal priority, which runs at the process's niceness, and below any real-time one.
+    // Its own scheduling, whatever the preparing thread's: a real-time policy taken over from an
+    // audio thread would let a long prime hold the audio thread's core. The normal policy, one
+    // step of niceness below normal, or below the preparer's when that is lower still.
+    const sched_param normal {};
+    (void) pthread_setschedparam (pthread_self(), SCHED_OTHER, &normal);
     const auto self = static_cast<id_t> (gettid());
     errno = 0;
     const int nice = getpriority (PRIO_PROCESS, self);
-    if (errno == 0)
-        (void) setpriority (PRIO_PROCESS, self, nice + 1);
+    (void) setpriority (PRIO_PROCESS, self, std::min (std::max (errno == 0 ? nice : 0, 0) + 1, 19));
+    // Named once its scheduling is set.
+    (void) pthread_setname_np (pthread_self(), "convolver");
     const ScopedFlushDenormals flush;
     for (;;)
     {

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <semaphore.h>
 #include <thread>
@@ -129,6 +130,12 @@ public:
     bool hasWorker() const noexcept { return worker.joinable(); }
     int workerLevelCount() const noexcept;
 
+    // For tests, empty otherwise; set before the first prepare. The worker calls it before each
+    // product it reads, once the product's spectrum buffer is pinned and the job is not
+    // cancelled: the product's index among the range's products, their count, the buffer's
+    // spectrum and its floats. A test stops the worker there to act while it reads.
+    std::function<void (int product, int products, const float* spectrum, std::size_t floats)> beforeWorkerRead;
+
 private:
     // Work on one level, in chunks of at most kChunk butterflies or bins.
     int productChunks (const Level& level) const noexcept;
@@ -156,7 +163,7 @@ private:
     const float* spectrum (const Level& level, int slot) const noexcept;
     // The worker's side and the audio thread's side of a level's hand-over.
     void handOver (std::size_t index) noexcept;
-    void recallJob (std::size_t index) noexcept;
+    std::int32_t recallJob (std::size_t index) noexcept;
     bool runJob (std::size_t index) noexcept;
     bool jobSum (std::size_t index, int role) noexcept;
     void workerLoop();

@@ -299,6 +299,62 @@ TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamplesAndKeepsItsSa
     }
 }
 
+// A file of more chunks than the walk takes is refused as unreadable, by the import and by the DI
+// load in their own words; one at the bound is read whole.
+TEST_F (IrFolder, AFileOfMoreChunksThanTheBoundIsRefusedByTheImportAndTheDiLoad)
+{
+    std::vector<std::int16_t> samples (4800, 5);
+    samples[10] = 16384;
+    const auto fillers = [] (const std::string& one, std::size_t count)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += one;
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string filler;
+        bool aiff;
+    };
+    const Case kinds[] = {
+        { "unknown", std::string ("abcd\x02\0\0\0xy", 10), false },
+        { "list", std::string ("LIST\x02\0\0\0xy", 10), false },
+        { "empty", std::string ("abcd\0\0\0\0", 8), true },
+    };
+    for (const auto& kind : kinds)
+        for (const bool over : { false, true })
+        {
+            // Beside the fillers: the format and the samples' chunks.
+            const auto before = fillers (kind.filler, fileaudio::kMostChunks - 2 + (over ? 1 : 0));
+            const auto bytes = kind.aiff ? aiffFile (before, samples) : wavFile (before, samples, {});
+            const auto name = std::string (kind.name) + (over ? " over" : " at") + (kind.aiff ? ".aiff" : ".wav");
+            const auto file = at (name.c_str());
+            ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+            const auto plan = planImport (formats, { file }, newMixStart(), {});
+            const auto di = ditrack::readDiTrack (formats, file);
+            if (! over)
+            {
+                ASSERT_EQ (plan.irs.size(), 1u) << name;
+                EXPECT_EQ (plan.irs[0].samples.size(), samples.size()) << name;
+                EXPECT_EQ (di.outcome, ditrack::Outcome::read) << name;
+                EXPECT_EQ (di.frames, 4800) << name;
+                continue;
+            }
+            EXPECT_TRUE (plan.irs.empty()) << name;
+            EXPECT_EQ (plan.skipped, std::vector<std::string> { name });
+            EXPECT_EQ (di.outcome, ditrack::Outcome::unreadable) << name;
+            EXPECT_TRUE (di.samples.empty()) << name;
+            EXPECT_EQ (ditrack::refusedText (juce::String (name), di.outcome), juce::String ("Could not read " + name));
+            juce::FileInputStream in (file);
+            const auto walked = fileaudio::walkChunks (in);
+            EXPECT_TRUE (walked.tooMany) << name;
+            EXPECT_EQ (walked.chunks.size(), fileaudio::kMostChunks) << name;
+        }
+}
+
 TEST (FileAudioChunks, WalksTheChunksAsTheReadersDoAndHidesOnlyTheirMetadata)
 {
     const std::vector<std::int16_t> samples (480, 3);

@@ -142,6 +142,87 @@ TEST (PackZipWriter, FilesOfManyPiecesAndFilesThatDoNotShrinkReadBackWhole)
     }
 }
 
+// Entries larger than a batch are read a batch at a time and still make the same zip, byte for
+// byte, as when each is read whole: one that deflates and one that is stored, between small ones.
+TEST (PackZipWriter, EntriesLargerThanABatchMakeTheSameZipAndReadBackWhole)
+{
+    TempDir dir;
+    juce::Random random (23);
+    const auto made = [&] (const char* name, std::size_t size, bool noise)
+    {
+        juce::MemoryBlock block (size);
+        auto* bytes = static_cast<char*> (block.getData());
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = noise || i % 5000 < 40 ? static_cast<char> (random.nextInt (256)) : static_cast<char> ("cabinet "[i % 8]);
+        const juce::File file (dir.text (name));
+        EXPECT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        return std::pair { file, block };
+    };
+    const std::pair<juce::File, juce::MemoryBlock> files[] = {
+        made ("a.txt", 1000, false), made ("large.bin", 10 * (1 << 20) + 777, false), made ("b.txt", 3, false),
+        made ("noise.bin", 5 * (1 << 20) + 3, true), made ("c.txt", 70000, false) };
+    std::vector<detail::ZipEntry> entries;
+    for (const auto& [file, block] : files)
+        entries.push_back ({ file, "T/" + file.getFileName(), static_cast<std::int64_t> (block.getSize()) });
+
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (detail::writeZip (entries, whole, {}));
+    detail::ZipRun small;
+    small.batchBytes = 3 << 20; // the large entries span four and two batches
+    small.mostThreads = 3;
+    const juce::File target (dir.text ("T.zip"));
+    {
+        juce::FileOutputStream out (target);
+        ASSERT_TRUE (detail::writeZip (entries, out, small));
+    }
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_TRUE (written == whole.getMemoryBlock());
+    EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
+    const auto listing = juce::StringArray::fromLines (juce::String (testing::outputOf ({ "zipinfo", target.getFullPathName() })));
+    const auto listed = [&] (const char* method, const char* name)
+    {
+        for (const auto& line : listing)
+            if (line.endsWith (name) && line.contains (method))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (listed (" defN ", "T/large.bin")) << listing.joinIntoString ("\n");
+    EXPECT_TRUE (listed (" stor ", "T/noise.bin")) << listing.joinIntoString ("\n");
+
+    juce::ZipFile zip (target);
+    for (const auto& [file, block] : files)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName ("T/" + file.getFileName())));
+        ASSERT_NE (in, nullptr) << file.getFileName();
+        juce::MemoryBlock back;
+        in->readIntoMemoryBlock (back);
+        EXPECT_TRUE (back == block) << file.getFileName();
+    }
+
+    // A file changed, at its size, between its two readings fails the zip: its header would not
+    // match its bytes. The progress is asked again at the same fraction before each batch of the
+    // first reading: the second such time, one batch of the large file has been read.
+    int asked = 0;
+    double last = -1.0;
+    detail::ZipRun changing = small;
+    changing.progress = [&] (double fraction)
+    {
+        const bool again = fraction == last;
+        last = fraction;
+        if (again && ++asked == 2)
+        {
+            juce::FileOutputStream rewrite (files[1].first);
+            rewrite.setPosition (0);
+            rewrite.writeByte (static_cast<char> (~static_cast<const char*> (files[1].second.getData())[0]));
+        }
+        return true;
+    };
+    juce::MemoryOutputStream refused;
+    EXPECT_FALSE (detail::writeZip (entries, refused, changing));
+    EXPECT_GE (asked, 2);
+}
+
 // Read by zipinfo, each entry carries its file's time, to the two seconds below, never a later one.
 TEST (PackZipWriter, EntriesCarryTheirFilesTimes)
 {

@@ -9,11 +9,20 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <cstdint>
 #include <numbers>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using korvell::convolution::Convolver;
 
@@ -534,4 +543,149 @@ TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart
     untilIdle();
     EXPECT_EQ (scope.allocations(), 0u);
+}
+
+namespace
+{
+// The ids of the process's threads of that name.
+std::vector<pid_t> threadsNamed (const std::string& name)
+{
+    std::vector<pid_t> found;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string line;
+        if (std::getline (comm, line) && line == name)
+            found.push_back (static_cast<pid_t> (std::stoi (task.path().filename().string())));
+    }
+    return found;
+}
+}
+
+TEST (Convolver, TheWorkerRunsAtTheNormalPolicyBelowNormalWhicheverThreadPreparesIt)
+{
+    // The device-start thread may be a real-time one, or of raised or lowered niceness.
+    const int base = getpriority (PRIO_PROCESS, static_cast<id_t> (gettid()));
+    struct Case
+    {
+        const char* name;
+        int policy;
+        int priority;
+        int nice;
+    };
+    const Case cases[] = { { "FIFO", SCHED_FIFO, 10, base }, { "round robin", SCHED_RR, 5, base },
+                           { "niceness raised", SCHED_OTHER, 0, base - 5 }, { "niceness lowered", SCHED_OTHER, 0, base + 7 } };
+    std::vector<std::string> notPermitted;
+    for (const auto& c : cases)
+    {
+        // The last case's worker, joined, may still be listed for a moment.
+        const auto earlier = threadsNamed ("convolver");
+        Convolver convolver;
+        bool permitted = false;
+        std::thread preparer ([&] {
+            const sched_param param { c.priority };
+            permitted = pthread_setschedparam (pthread_self(), c.policy, &param) == 0
+                     && setpriority (PRIO_PROCESS, static_cast<id_t> (gettid()), c.nice) == 0;
+            if (permitted)
+            {
+                EXPECT_TRUE (convolver.prepare (512, 524288, 512, 1));
+            }
+        });
+        preparer.join();
+        if (! permitted)
+        {
+            notPermitted.push_back (c.name);
+            continue;
+        }
+        ASSERT_TRUE (convolver.hasWorker()) << c.name;
+        // The worker names itself once it has set its scheduling.
+        pid_t worker = 0;
+        while (worker == 0)
+        {
+            for (const auto id : threadsNamed ("convolver"))
+                if (std::find (earlier.begin(), earlier.end(), id) == earlier.end())
+                    worker = id;
+            std::this_thread::yield();
+        }
+        EXPECT_EQ (sched_getscheduler (worker), SCHED_OTHER) << c.name;
+        EXPECT_EQ (getpriority (PRIO_PROCESS, static_cast<id_t> (worker)), std::min (std::max (c.nice, 0) + 1, 19)) << c.name;
+    }
+    if (! notPermitted.empty())
+        GTEST_SKIP() << "this user may not give a thread these schedulings: " << ::testing::PrintToString (notPermitted);
+}
+
+TEST (Convolver, TheAudioThreadNeverWritesTheSpectrumTheWorkerReads)
+{
+    // The worker stops while it reads the oldest input spectrum of the largest level's job; the
+    // audio thread meanwhile runs two of that level's periods, whose first boundary makes that
+    // spectrum's buffer the newest one, written from then on. What the worker reads must not change.
+    constexpr std::size_t kLargest = 2 * 32768;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stopped = false, goOn = false, checked = false, unchanged = false;
+    Convolver c; // its worker ends before what the hook uses
+    c.beforeWorkerRead = [&] (int product, int products, const float* spectrum, std::size_t floats) {
+        if (floats != kLargest || product != products - 1)
+            return;
+        std::unique_lock<std::mutex> hold (lock);
+        if (stopped)
+            return;
+        const std::vector<float> before (spectrum, spectrum + floats);
+        stopped = true;
+        changed.notify_all();
+        changed.wait (hold, [&] { return goOn; });
+        unchanged = std::equal (before.begin(), before.end(), spectrum);
+        checked = true;
+        changed.notify_all();
+    };
+    // However the test ends, the worker is let go before the convolver joins it.
+    struct LetGo
+    {
+        std::mutex& lock;
+        std::condition_variable& changed;
+        bool& goOn;
+        ~LetGo()
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                goOn = true;
+            }
+            changed.notify_all();
+        }
+    } letGo { lock, changed, goOn };
+    ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
+    if (! c.hasWorker())
+        GTEST_SKIP() << "no worker thread could be started";
+    const auto h = noise (524288, 60);
+    const auto x = noise (20 * 32768, 61);
+    ASSERT_TRUE (c.loadIr (h.data(), static_cast<int> (h.size())));
+    std::size_t at = 0;
+    const auto feed = [&] (std::size_t samples) {
+        for (const auto end = at + samples; at < end; at += 512)
+        {
+            std::vector<float> block (x.begin() + static_cast<std::ptrdiff_t> (at), x.begin() + static_cast<std::ptrdiff_t> (at) + 512);
+            float* io[] = { block.data() };
+            ASSERT_TRUE (c.process (io, io, 1, 512));
+        }
+    };
+    // The largest level's job is handed over once the prime begins; noise fills the spectra.
+    while (true)
+    {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            if (stopped)
+                break;
+        }
+        ASSERT_LT (at, x.size() - 3 * 32768) << "the worker never read the largest level";
+        feed (512);
+    }
+    feed (2 * 32768);
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        goOn = true;
+    }
+    changed.notify_all();
+    std::unique_lock<std::mutex> hold (lock);
+    changed.wait (hold, [&] { return checked; });
+    EXPECT_TRUE (unchanged);
 }
