@@ -142,7 +142,7 @@ void rehearsalAloneOnce (benchmark::State& state, int gib, bool cold)
             BigLibrary::dropFromCache (big.path.string() + "-journal");
         }
         const auto t0 = Clock::now();
-        const auto rehearsed = transfer::RollBackRehearsal::rehearse ("The library was not opened", canonical, handle, false);
+        const auto rehearsed = transfer::RollBackRehearsal::rehearse ("The library was not opened", canonical, handle);
         state.SetIterationTime (seconds (Clock::now() - t0));
         if (! rehearsed.ok())
         {
