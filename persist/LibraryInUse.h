@@ -116,3 +116,9 @@ private:
     std::string lastFaultPath;
 };
 }
+
+namespace vesk::library::detail
+{
+// Lets a test hold the read of the samples on its thread before it starts; an empty step takes it away.
+void replaceBeforeSamplesRead (std::function<void()> step);
+}
