@@ -39,6 +39,12 @@ void LibraryInUse::close()
     checkState = SamplesCheck::none;
 }
 
+void LibraryInUse::refuse (Failure failure, const std::string& path)
+{
+    lastFault = std::move (failure);
+    lastFaultPath = path;
+}
+
 bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
 {
     const bool made = madeByOpening (path, mode);

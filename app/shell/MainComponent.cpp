@@ -127,6 +127,10 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
 
     deviceManager.addAudioCallback (&engine);
 
+    // The start's rollback card over everything made since it began.
+    if (startRollBack != nullptr)
+        rollBackPanel.toFront (false);
+
     flushStatus();
 
     startTimerHz (kUpkeepHz);

@@ -53,6 +53,9 @@ void CaptureComponent::timerCallback()
 
     giveBackFreeSpace();
 
+    if (startRollBack != nullptr)
+        rollBackPanel.setFraction (startRollBack->done.load());
+
     if (link.recordingMustEnd)
         finishSampleRecording();
 
