@@ -20,8 +20,9 @@ const char* safeVfsName();
 bool sameUnchanged (const struct ::stat& now, const struct ::stat& then) noexcept;
 
 // While it lives, the safe layer lets this thread open the file at `path` only when it is the very
-// file, unchanged, that `expected` (its fstat) describes (sameUnchanged). A rollback of a hot journal then reads the journal its rehearsal read, or is refused
-// (SQLITE_CANTOPEN) before SQLite writes anything. One at a time per thread.
+// file, unchanged, that `expected` (its fstat) describes (sameUnchanged). A rollback of a hot
+// journal then reads the journal its rehearsal read, or is refused (SQLITE_CANTOPEN) before SQLite
+// writes anything. One at a time per thread.
 class PinnedFile
 {
 public:
