@@ -43,8 +43,9 @@ FileHandle headerAndSize (const sqlite::RolledBack& view, int& error)
     return file;
 }
 
-// How often the check on the view looks at its progress and its Cancel, in SQLite's steps.
-constexpr int kProgressSteps = 10000;
+// How often the check on the view looks at its progress and its Cancel, in SQLite's steps: its
+// integrity check counts one a page (a MiB of them here), every other statement one an instruction.
+constexpr int kProgressSteps = 64;
 
 struct Watched
 {
@@ -52,9 +53,17 @@ struct Watched
     const sqlite::RolledBack* view;
 };
 
+std::function<void()>& duringCheck()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 int followCheck (void* argument)
 {
     const auto& watched = *static_cast<const Watched*> (argument);
+    if (const auto& step = duringCheck())
+        step();
     // The check reads about every page once; it is done only when it has answered.
     const auto size = static_cast<double> (std::max<std::int64_t> (watched.view->size(), 1));
     watched.progress->done.store (std::min (0.99, static_cast<double> (watched.view->bytesServed()) / size));
@@ -129,7 +138,12 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
         db.setProgressHandler (kProgressSteps, &followCheck, &watched);
     bool hotJournal = false;
     if (auto refused = detail::contentFailure (action, db, sized.descriptor(), canonicalPath, detail::Scan::integrity, hotJournal))
+    {
+        // Cancel stops SQLite's check; the journal then stays, and so does the file.
+        if (progress != nullptr && progress->cancel.load())
+            return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath + ": its check was cancelled");
         return std::move (*refused);
+    }
     if (hotJournal)
         return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath);
     if (auto refused = danglingRow (action, db, canonicalPath))
@@ -154,5 +168,13 @@ sqlite::PinnedFile RollBackRehearsal::pinJournal() const
 bool RollBackRehearsal::heldBy (int descriptor) const
 {
     return view->heldBy (descriptor);
+}
+}
+
+namespace vesk::library::transfer::detail
+{
+void replaceDuringRehearsalCheck (std::function<void()> step)
+{
+    duringCheck() = std::move (step);
 }
 }

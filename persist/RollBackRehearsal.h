@@ -6,6 +6,7 @@
 #include "persist/Result.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,4 +62,11 @@ private:
     struct ::stat fileStatus {};
     std::optional<korvell::sql::sqlite::RolledBack> view;
 };
+}
+
+namespace vesk::library::transfer::detail
+{
+// Lets a test act on the check's thread each time a watched rehearsal looks at its progress; an
+// empty step takes it away.
+void replaceDuringRehearsalCheck (std::function<void()> step);
 }

@@ -154,6 +154,10 @@ CaptureComponent::~CaptureComponent()
         delete prompt;
     closePackWindow();
 
+    // The start's rollback stops at its check's next step; its journal stays for the next start.
+    if (startRollBack != nullptr)
+        startRollBack->cancel = true;
+
     if (packOpening != nullptr)
     {
         packOpening->cancel.exchange (true);

@@ -1,9 +1,11 @@
 // start after a kill/<size>: the application's start after it was killed mid-save. A child
 // process saves one more take into the default library of a data folder, about 1 GiB or 12 GiB of
 // six-microphone takes, and is killed with SIGKILL once the save's pages have reached the file;
-// then the main component is made as the application makes it (which opens the library, rolling
-// the cut-short save back first) and its window is put on the screen and painted. Reported: the
-// time until the window is drawn, in milliseconds; "cold" drops the library's and the journal's
+// then the main component is made as the application makes it and its window is put on the
+// screen and painted, while the cut-short save is rehearsed (SQLite's whole check of the file as
+// the journal leaves it) and rolled back on a thread of its own. Reported: the time until the
+// library is in use, in milliseconds, with the time until the window is drawn beside it
+// ("window drawn ms"); no write goes anywhere before the library is in use. "cold" drops the library's and the journal's
 // pages from the page cache first (posix_fadvise on those files alone). Five kills each, their
 // median; beside it, the same start with no journal, which every start makes. Needs a display:
 // run it under xvfb-run. The 12 GiB library is made only when a 12 GiB benchmark runs:
@@ -78,7 +80,13 @@ void start (benchmark::State& state, int gib, bool cold, bool killed)
             main->setVisible (true);
             if (auto* peer = main->getPeer())
                 peer->performAnyPendingRepaintsNow();
+            const auto drawn = Clock::now();
+            // A journal is rolled back on a thread of its own with the window drawn: then the
+            // library is in use once its rehearsal's check passed and SQLite rolled it back.
+            while (! CaptureComponentProbe::hasLibrary (*main) && Clock::now() - t0 < std::chrono::minutes (5))
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
             state.SetIterationTime (seconds (Clock::now() - t0));
+            state.counters["window drawn ms"] = 1000.0 * seconds (drawn - t0);
 
             if (! CaptureComponentProbe::hasLibrary (*main))
             {

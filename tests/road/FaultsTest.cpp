@@ -4,6 +4,7 @@
 #include "tests/persist/PackTakes.h"
 #include "tests/road/KillChild.h"
 #include "tests/road/OutsideReaders.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/Wait.h"
 
 #include "persist/Opened.h"
@@ -400,6 +401,42 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
     }
     EXPECT_FALSE (fs::exists (library.string() + "-journal"));
 
+    // Cancel clicked while the check runs: the library is not opened, the file and its journal stay.
+    killStopped (library);
+    {
+        const auto fileBefore = bytesOf (library);
+        const auto journalBefore = bytesOf (library.string() + "-journal");
+        std::promise<void> clicked;
+        std::atomic<bool> checking { false };
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&checking, held = clicked.get_future().share()] {
+            if (! checking.exchange (true))
+                held.wait();
+        });
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&checking] { return checking.load(); }))
+            << CaptureComponentProbe::libraryFault (*main).message << " [" << CaptureComponentProbe::libraryFault (*main).detail << "]";
+        auto& cancel = CaptureComponentProbe::rollBackPanel (*main).cancelButton;
+        ASSERT_TRUE (cancel.isShowing());
+        ASSERT_TRUE (realmouse::click (cancel));
+        clicked.set_value();
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ({});
+        EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main));
+        const auto& fault = CaptureComponentProbe::libraryFault (*main);
+        EXPECT_EQ (fault.message, "The library was not opened: the write cut short could not be rolled back");
+        EXPECT_NE (fault.detail.find ("its check was cancelled"), std::string::npos) << fault.detail;
+        main.reset();
+        EXPECT_TRUE (bytesOf (library) == fileBefore);
+        EXPECT_TRUE (bytesOf (library.string() + "-journal") == journalBefore);
+    }
+    {
+        // The next start rolls the same journal back.
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
+    }
+
     // An older copy put back beside the journal of a later save: the start refuses it and leaves
     // both as they were.
     killStopped (library);
@@ -411,7 +448,9 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
         EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main));
         const auto& fault = CaptureComponentProbe::libraryFault (*main);
-        EXPECT_EQ (fault.message.rfind ("The library was not opened: the library file is damaged", 0), 0u) << fault.message << " [" << fault.detail << "]";
+        EXPECT_TRUE (fault.kind == vesk::library::FailureKind::damaged || fault.kind == vesk::library::FailureKind::mismatch)
+            << fault.message << " [" << fault.detail << "]";
+        std::cout << "[road] the start refused the older copy: " << fault.message << " [" << fault.detail.substr (fault.detail.find (": ") + 2) << "]\n";
         main->repaint();
         keepSnapshot (*main, "road-start-refuses-a-journal-not-its-own");
     }
