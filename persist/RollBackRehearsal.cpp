@@ -53,20 +53,21 @@ struct Watched
     const sqlite::RolledBack* view;
 };
 
-std::function<void()>& duringCheck()
+std::function<void (double)>& duringCheck()
 {
-    static std::function<void()> step;
+    static std::function<void (double)> step;
     return step;
 }
 
 int followCheck (void* argument)
 {
     const auto& watched = *static_cast<const Watched*> (argument);
-    if (const auto& step = duringCheck())
-        step();
     // The check reads about every page once; it is done only when it has answered.
     const auto size = static_cast<double> (std::max<std::int64_t> (watched.view->size(), 1));
-    watched.progress->done.store (std::min (0.99, static_cast<double> (watched.view->bytesServed()) / size));
+    const auto done = std::min (0.99, static_cast<double> (watched.view->bytesServed()) / size);
+    watched.progress->done.store (done);
+    if (const auto& step = duringCheck())
+        step (done);
     return watched.progress->cancel.load() ? 1 : 0;
 }
 
@@ -173,7 +174,7 @@ bool RollBackRehearsal::heldBy (int descriptor) const
 
 namespace vesk::library::transfer::detail
 {
-void replaceDuringRehearsalCheck (std::function<void()> step)
+void replaceDuringRehearsalCheck (std::function<void (double)> step)
 {
     duringCheck() = std::move (step);
 }

@@ -66,7 +66,7 @@ private:
 
 namespace vesk::library::transfer::detail
 {
-// Lets a test act on the check's thread each time a watched rehearsal looks at its progress; an
-// empty step takes it away.
-void replaceDuringRehearsalCheck (std::function<void()> step);
+// Lets a test act on the check's thread each time a watched rehearsal has noted its progress
+// (0 to 1, handed to the step); an empty step takes it away.
+void replaceDuringRehearsalCheck (std::function<void (double)> step);
 }

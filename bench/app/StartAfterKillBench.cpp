@@ -109,10 +109,10 @@ void startAfterKill (benchmark::State& state, int gib, bool cold) { start (state
 void startWithoutJournal (benchmark::State& state, int gib, bool cold) { start (state, gib, cold, false); }
 }
 
-BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("start after a kill/12GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("start after a kill/1GiB library in use, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("start after a kill/1GiB library in use, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("start after a kill/12GiB library in use, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("start after a kill/12GiB library in use, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);

@@ -390,8 +390,6 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main)) << "no write goes anywhere while the check runs";
         EXPECT_FALSE (CaptureComponentProbe::header (*main).isEnabled());
         EXPECT_EQ (CaptureComponentProbe::libraryWindow (*main), nullptr);
-        main->repaint();
-        keepSnapshot (*main, "road-start-checking-the-library");
         release.set_value();
         ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
         vesk::library::transfer::detail::replaceAfterRehearsal ({});
@@ -408,8 +406,9 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         const auto journalBefore = bytesOf (library.string() + "-journal");
         std::promise<void> clicked;
         std::atomic<bool> checking { false };
-        vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&checking, held = clicked.get_future().share()] {
-            if (! checking.exchange (true))
+        // Held once a third of the file is checked.
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&checking, held = clicked.get_future().share()] (double done) {
+            if (done >= 0.3 && ! checking.exchange (true))
                 held.wait();
         });
         auto main = std::make_unique<CaptureComponent> (library);
@@ -418,6 +417,10 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
             << CaptureComponentProbe::libraryFault (*main).message << " [" << CaptureComponentProbe::libraryFault (*main).detail << "]";
         auto& cancel = CaptureComponentProbe::rollBackPanel (*main).cancelButton;
         ASSERT_TRUE (cancel.isShowing());
+        CaptureComponentProbe::upkeep (*main); // the bar follows the check
+        EXPECT_GT (CaptureComponentProbe::rollBackPanel (*main).progress, 0.0);
+        main->repaint();
+        keepSnapshot (*main, "road-start-checking-the-library");
         ASSERT_TRUE (realmouse::click (cancel));
         clicked.set_value();
         ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
