@@ -1,11 +1,12 @@
 // Writes every fuzz target's seeds into the folder named by the one argument, each kind in its
 // own folder, as this application's own writers make them: packs from a few models (pack/), pack
 // zips the export's zipper makes of them (zip/), a library the opening makes (library/, in the
-// library target's form), and WAV, AIFF and FLAC files as the framework's writers make them,
-// with damaged copies (audio/).
+// library target's form), journals of the rollback target's store (journal/), and WAV, AIFF and
+// FLAC files as the framework's writers make them, with damaged copies (audio/).
 #include "export/PackJob.h"
 #include "export/PackZip.h"
 #include "fuzz/LibraryInput.h"
+#include "fuzz/SmallLibrary.h"
 #include "kit/sql/Db.h"
 #include "kit/sql/OpenStore.h"
 #include "persist/Opened.h"
@@ -128,6 +129,38 @@ bool library (const fs::path& folder)
     return good;
 }
 
+// Journals of the rollback target's store: each write of SmallLibrary.h taken while it runs on a
+// cache of two pages, its pages in the file, on a copy of the store.
+bool journals (const fs::path& folder)
+{
+    const auto work = fs::temp_directory_path() / ("halcyra-fuzz-journals-" + std::to_string (::getpid()));
+    fs::create_directories (work);
+    bool good = true;
+    int n = 0;
+    try
+    {
+        for (const auto& write : vesk::fuzzing::smallLibraryWrites())
+        {
+            const auto copy = work / "store.db";
+            vesk::fuzzing::makeSmallLibrary (copy);
+            auto db = korvell::sql::sqlite::openFile (copy, korvell::sql::sqlite::OpenMode::readWrite);
+            db.exec ("PRAGMA cache_size = 2; BEGIN IMMEDIATE");
+            db.exec (write);
+            const auto journal = bytesOf (copy.string() + "-journal");
+            db.exec ("ROLLBACK");
+            good = good && ! journal.empty();
+            std::ofstream (folder / ("write-" + std::to_string (++n) + ".journal"), std::ios::binary) << journal;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "fuzz_seeds: the journals: %s\n", e.what());
+        good = false;
+    }
+    fs::remove_all (work);
+    return good;
+}
+
 bool audio (const fs::path& folder)
 {
     const juce::File out (folder.string());
@@ -159,9 +192,9 @@ int main (int argc, char** argv)
         return 2;
     }
     const fs::path root (argv[1]);
-    for (const auto* kind : { "pack", "zip", "library", "audio" })
+    for (const auto* kind : { "pack", "zip", "library", "journal", "audio" })
         fs::create_directories (root / kind);
-    if (! packs (root / "pack") || ! zips (root / "pack", root / "zip") || ! library (root / "library") || ! audio (root / "audio"))
+    if (! packs (root / "pack") || ! zips (root / "pack", root / "zip") || ! library (root / "library") || ! journals (root / "journal") || ! audio (root / "audio"))
     {
         std::fprintf (stderr, "fuzz_seeds: a seed could not be written\n");
         return 1;

@@ -9,6 +9,12 @@ namespace vesk::library
 {
 namespace
 {
+std::function<void()>& beforeSamplesRead()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 // A default library missing or empty is made by its opening and has no samples to read yet.
 bool madeByOpening (const std::string& path, transfer::OpenMode mode)
 {
@@ -31,6 +37,12 @@ void LibraryInUse::close()
     stopSamplesRead();
     opened = {};
     checkState = SamplesCheck::none;
+}
+
+void LibraryInUse::refuse (Failure failure, const std::string& path)
+{
+    lastFault = std::move (failure);
+    lastFaultPath = path;
 }
 
 bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
@@ -71,8 +83,10 @@ void LibraryInUse::beginSamplesRead()
     samples = std::make_unique<SamplesRead>();
     checkState = SamplesCheck::running;
     auto* read = samples.get();
-    const auto work = [read, path = opened.path, id = *id, notify = onSamplesRead]
+    const auto work = [read, path = opened.path, id = *id, notify = onSamplesRead, before = beforeSamplesRead()]
     {
+        if (before)
+            before();
         read->verdict = transfer::readSamples (path, id, read->stop);
         read->done.store (true, std::memory_order_release);
         if (notify)
@@ -150,5 +164,13 @@ void LibraryInUse::rememberPath (juce::PropertySet& settings, const std::string&
         settings.removeValue (settings::kLibraryPath);
     else
         settings.setValue (settings::kLibraryPath, juce::String::fromUTF8 (opened.path.c_str()));
+}
+}
+
+namespace vesk::library::detail
+{
+void replaceBeforeSamplesRead (std::function<void()> step)
+{
+    beforeSamplesRead() = std::move (step);
 }
 }

@@ -43,6 +43,9 @@ public:
     // on; settleSamplesCheck applies it). Set before the first opening.
     std::function<void()> onSamplesRead;
 
+    // Keeps a failure of the start's own steps as the fault of the file at the path.
+    void refuse (Failure failure, const std::string& path);
+
     // Closes the library in use, if any: its registration, lock and store go, in that order.
     void close();
 
@@ -115,4 +118,10 @@ private:
     Failure lastFault;
     std::string lastFaultPath;
 };
+}
+
+namespace vesk::library::detail
+{
+// Lets a test hold the read of the samples on its thread before it starts; an empty step takes it away.
+void replaceBeforeSamplesRead (std::function<void()> step);
 }

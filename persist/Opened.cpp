@@ -29,6 +29,12 @@ constexpr std::string_view kInUse = "it is the library in use";
 constexpr std::string_view kNotRolledBack = "the write cut short could not be rolled back";
 constexpr const char* kPageCount = "PRAGMA page_count";
 
+std::function<void()>& afterRehearsal()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 Failure volumeCannotTell (std::string_view action, const std::string& path)
 {
     Failure f = failureOf (FailureKind::io, action, "the volume cannot tell its files apart", path);
@@ -147,7 +153,7 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, Rea
         type = fs::file_type::none;
 
     if (mode != OpenMode::chosen && type == fs::file_type::regular && journalBeside (path))
-        if (auto recovered = recoverJournal (path, mode == OpenMode::defaultPath); ! recovered)
+        if (auto recovered = recoverJournal (path); ! recovered)
             return recovered.failure();
 
     const bool exists = type != fs::file_type::none && type != fs::file_type::not_found;
@@ -182,7 +188,7 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
             f.placeCode = PlaceProblem::journalBeside;
             return f;
         }
-        if (auto rolled = rollBackJournal (checked.path, checked.handle, mode == OpenMode::defaultPath); ! rolled)
+        if (auto rolled = rollBackJournal (checked.path, checked.handle); ! rolled)
             return rolled.failure();
     }
 
@@ -202,7 +208,7 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
     return assemble (held ? *held : checked.id, std::move (checked.lock), std::move (library).value(), checked.path);
 }
 
-Result<void> recoverJournal (const std::string& path, bool isDefault)
+Result<void> recoverJournal (const std::string& path, RollBackRehearsal::Progress* progress)
 {
     std::error_code error;
     const auto canonicalPath = fs::canonical (path, error);
@@ -230,13 +236,13 @@ Result<void> recoverJournal (const std::string& path, bool isDefault)
     if (lock.state() != LockState::taken)
         return withAction (kCheckedAction, lockFailure (lock, canonical));
 
-    auto rolled = rollBackJournal (canonical, handle, isDefault);
+    auto rolled = rollBackJournal (canonical, handle, progress);
     lock.release();
     handle.close();
     return rolled;
 }
 
-Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, bool isDefault)
+Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, RollBackRehearsal::Progress* progress)
 {
     const auto notRolledBack = [&] (const sqlite::StoreError& e) {
         if (auto journal = detail::journalFailure (kCheckedAction, canonicalPath))
@@ -255,10 +261,12 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         std::optional<RollBackRehearsal> rehearsal;
         try
         {
-            auto rehearsed = RollBackRehearsal::rehearse (kCheckedAction, canonicalPath, handle, isDefault);
+            auto rehearsed = RollBackRehearsal::rehearse (kCheckedAction, canonicalPath, handle, progress);
             if (! rehearsed)
                 return rehearsed.failure();
             rehearsal.emplace (std::move (rehearsed).value());
+            if (const auto& step = afterRehearsal())
+                step();
         }
         catch (const sqlite::StoreError& e)
         {
@@ -286,25 +294,32 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
 
         db->setBusyTimeout (sqlite::kLibraryProfile.busyTimeoutMs);
 
+        // SQLite must play back the very journal, onto the very file, that was rehearsed: a
+        // journal put there since is refused before SQLite writes anything.
+        const auto changed = [&] {
+            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                              canonicalPath + ": the file or its journal changed after the rollback was rehearsed");
+        };
+        if (! rehearsal->stillRehearsed (handle.descriptor()))
+            return changed();
         std::int64_t pages = -1;
         try
         {
+            const auto pinned = rehearsal->pinJournal();
             pages = rollBackByReading (*db);
         }
         catch (const sqlite::StoreError& e)
         {
+            if (! rehearsal->stillRehearsed (handle.descriptor()))
+                return changed();
             return notRolledBack (e);
         }
         if (pages < 0)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
-
+        // What was emptied held no table (the rehearsal saw to it): the default library is then
+        // filled, any other refused by its check.
         if (pages == 0)
-        {
-            if (! isDefault)
-                return mismatchFailure (kCheckedAction, "the file is not a Halcyra library", "no pages once rolled back",
-                                        Mismatch::notALibrary);
             return {};
-        }
 
         // The rehearsal passed: the file must now be what it read, and its small tables sound,
         // before anything is written. The recordings' pages are read when they are used.
@@ -336,5 +351,13 @@ Result<void> lockLibrary (std::string_view action, const std::string& path, Lock
     if (holder.state() != LockState::taken)
         return withAction (action, lockFailure (holder, path));
     return {};
+}
+}
+
+namespace vesk::library::transfer::detail
+{
+void replaceAfterRehearsal (std::function<void()> step)
+{
+    afterRehearsal() = std::move (step);
 }
 }

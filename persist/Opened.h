@@ -4,7 +4,9 @@
 #include "persist/Checked.h"
 #include "persist/HeldHere.h"
 #include "persist/LockFile.h"
+#include "persist/RollBackRehearsal.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,16 +34,19 @@ struct Opened
 // Message thread, which becomes the Library's owner. Settles a journal left beside the file,
 // makes or fills the default library, checks an existing file, locks it, opens the connection,
 // proves it can be written and registers it. Nothing stays open or locked when it fails.
-// An existing file is read page by page before it is used unless pages is no: only the library
-// opened at start-up, whose check runs on a thread of its own, and before which it takes no write.
+// Before an existing file is used, the pages a write may change are checked (pages no leaves
+// that out, only the header, schema and size are looked at); the samples' own bytes are read
+// afterwards on a thread of their own, while the library is in use (LibraryInUse).
 Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages = ReadPages::yes);
 
 // Rolls back a cut-short write beside a library that is not in use here, under its own lock:
-// rehearsed first on a view of the file as the journal would leave it (RollBackRehearsal), then
-// done by SQLite, then the file must hold what was rehearsed and pass the check of its small
-// tables. Nothing is copied; a refused journal leaves the file and the journal as they were.
-Result<void> recoverJournal (const std::string& path, bool isDefault);
-Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, bool isDefault);
+// rehearsed first on a view of the file as the journal would leave it, with SQLite's whole check
+// (RollBackRehearsal), then done by SQLite on the same file and journal, unchanged since, then
+// the file must hold what was rehearsed and pass the check of its small tables. Nothing is
+// copied; a refused journal leaves the file and the journal as they were. The progress, when
+// given, follows the rehearsal's check and its Cancel stops it.
+Result<void> recoverJournal (const std::string& path, RollBackRehearsal::Progress* progress = nullptr);
+Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, RollBackRehearsal::Progress* progress = nullptr);
 
 // The last steps of opening a file that passed the check.
 Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log);
@@ -49,4 +54,10 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log);
 // Takes the lock of a file with a trusted identity that this process does not hold yet; the lock
 // goes into the holder (a lock already there is given up).
 Result<void> lockLibrary (std::string_view action, const std::string& path, LockFile& holder, const FileId& id);
+}
+
+namespace vesk::library::transfer::detail
+{
+// Lets a test act between a journal's rehearsal and its rollback; an empty step takes it away.
+void replaceAfterRehearsal (std::function<void()> step);
 }

@@ -1,9 +1,12 @@
 #include "persist/RollBackRehearsal.h"
 
+#include "kit/sql/Statement.h"
+#include "kit/sql/StoreProfile.h"
 #include "kit/sql/StoreError.h"
 #include "persist/Checked.h"
 #include "persist/FileFailures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +20,7 @@ namespace
 namespace sqlite = korvell::sql::sqlite;
 
 constexpr std::string_view kNotRolledBack = "the write cut short could not be rolled back";
+constexpr std::string_view kDamaged = "the library file is damaged";
 
 // The content check reads a file's header and size through a descriptor: for the view they are
 // put in a file of memory of the view's size (sparse, so nothing but the header takes room).
@@ -38,39 +42,85 @@ FileHandle headerAndSize (const sqlite::RolledBack& view, int& error)
     }
     return file;
 }
+
+// How often the check on the view looks at its progress and its Cancel, in SQLite's steps: its
+// integrity check counts one a page (a MiB of them here), every other statement one an instruction.
+constexpr int kProgressSteps = 64;
+
+struct Watched
+{
+    RollBackRehearsal::Progress* progress;
+    const sqlite::RolledBack* view;
+};
+
+std::function<void (double)>& duringCheck()
+{
+    static std::function<void (double)> step;
+    return step;
 }
 
-RollBackRehearsal::RollBackRehearsal (FileHandle journalHandle, sqlite::RolledBack rolledBack)
-    : journal (std::move (journalHandle)), view (std::move (rolledBack))
+int followCheck (void* argument)
+{
+    const auto& watched = *static_cast<const Watched*> (argument);
+    // The check reads about every page once; it is done only when it has answered.
+    const auto size = static_cast<double> (std::max<std::int64_t> (watched.view->size(), 1));
+    const auto done = std::min (0.99, static_cast<double> (watched.view->bytesServed()) / size);
+    watched.progress->done.store (done);
+    if (const auto& step = duringCheck())
+        step (done);
+    return watched.progress->cancel.load() ? 1 : 0;
+}
+
+// A row that points at a row no longer there.
+std::optional<Failure> danglingRow (std::string_view action, sqlite::Db& db, const std::string& path)
+{
+    sqlite::Statement dangling (db, "PRAGMA main.foreign_key_check");
+    if (! dangling.step())
+        return std::nullopt;
+    const auto rowid = dangling.isNull ("rowid") ? std::string ("a row") : "row " + std::to_string (dangling.getInt64 ("rowid"));
+    return failureOf (FailureKind::damaged, action, kDamaged,
+                      path + ": foreign_key_check: " + rowid + " of " + dangling.getText ("table") + " points at nothing in "
+                          + dangling.getText ("parent"));
+}
+}
+
+RollBackRehearsal::RollBackRehearsal (std::string path, FileHandle journalHandle, sqlite::RolledBack rolledBack)
+    : journalPath (std::move (path)), journal (std::move (journalHandle)), view (std::move (rolledBack))
 {
 }
 
 Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, const std::string& canonicalPath, const FileHandle& handle,
-                                                       bool isDefault)
+                                                       Progress* progress)
 {
     const auto notRehearsed = [&] (const char* what, int error) {
         return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath + ": " + what + ": " + std::strerror (error));
     };
 
     int openError = 0;
-    auto journal = openFileHandle (canonicalPath + "-journal", openError, readOnlyFlags(), 0);
+    const auto journalPath = canonicalPath + "-journal";
+    auto journal = openFileHandle (journalPath, openError, readOnlyFlags(), 0);
     if (! journal.isOpen())
     {
         if (auto refused = detail::journalFailure (action, canonicalPath))
             return std::move (*refused);
         return notRehearsed ("the journal could not be read", openError != 0 ? openError : EINVAL);
     }
+    struct ::stat journalStatus {}, fileStatus {};
+    if (::fstat (journal.descriptor(), &journalStatus) != 0 || ::fstat (handle.descriptor(), &fileStatus) != 0)
+        return notRehearsed ("the journal could not be read", errno);
 
     auto rolledBack = sqlite::RolledBack::read (handle.descriptor(), journal.descriptor());
-    RollBackRehearsal rehearsal (std::move (journal), std::move (rolledBack));
+    RollBackRehearsal rehearsal (journalPath, std::move (journal), std::move (rolledBack));
+    rehearsal.journalStatus = journalStatus;
+    rehearsal.fileStatus = fileStatus;
     const auto& view = *rehearsal.view;
+    // A journal that empties the file is the first write of a new library cut short, or belongs to
+    // another file: it may take away at most a new library's first page, which holds no table;
+    // beside anything more the file and the journal stay for the user, whichever library it is.
+    if (view.size() == 0 && fileStatus.st_size <= static_cast<off_t> (sqlite::kLibraryProfile.pageSize))
+        return rehearsal;
     if (view.size() == 0)
-    {
-        // The default library is filled again once its journal has emptied it.
-        if (isDefault)
-            return rehearsal;
         return mismatchFailure (action, "the file is not a Halcyra library", "no pages once rolled back", Mismatch::notALibrary);
-    }
 
     unsigned char header[detail::kHeaderBytes] {};
     if (auto refused = detail::headerFailure (action, header, view.readAt (header, sizeof (header), 0)))
@@ -84,16 +134,48 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
     auto db = view.open (canonicalPath);
     db.setDefensive (true, canonicalPath);
     db.setTrustedSchema (false, canonicalPath);
+    Watched watched { progress, &view };
+    if (progress != nullptr)
+        db.setProgressHandler (kProgressSteps, &followCheck, &watched);
     bool hotJournal = false;
-    if (auto refused = detail::contentFailure (action, db, sized.descriptor(), canonicalPath, detail::Scan::smallTables, hotJournal))
+    if (auto refused = detail::contentFailure (action, db, sized.descriptor(), canonicalPath, detail::Scan::integrity, hotJournal))
+    {
+        // Cancel stops SQLite's check; the journal then stays, and so does the file.
+        if (progress != nullptr && progress->cancel.load())
+            return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath + ": its check was cancelled");
         return std::move (*refused);
+    }
     if (hotJournal)
         return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath);
+    if (auto refused = danglingRow (action, db, canonicalPath))
+        return std::move (*refused);
+    if (progress != nullptr)
+        progress->done.store (1.0);
     return rehearsal;
+}
+
+bool RollBackRehearsal::stillRehearsed (int descriptor) const
+{
+    struct ::stat file {}, named {};
+    return ::fstat (descriptor, &file) == 0 && sqlite::sameUnchanged (file, fileStatus) && ::stat (journalPath.c_str(), &named) == 0
+           && sqlite::sameUnchanged (named, journalStatus);
+}
+
+sqlite::PinnedFile RollBackRehearsal::pinJournal() const
+{
+    return sqlite::PinnedFile (journalPath, journalStatus);
 }
 
 bool RollBackRehearsal::heldBy (int descriptor) const
 {
     return view->heldBy (descriptor);
+}
+}
+
+namespace vesk::library::transfer::detail
+{
+void replaceDuringRehearsalCheck (std::function<void (double)> step)
+{
+    duringCheck() = std::move (step);
 }
 }

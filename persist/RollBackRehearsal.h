@@ -1,12 +1,17 @@
 #pragma once
 
 #include "kit/sql/RolledBack.h"
+#include "kit/sql/SafeVfs.h"
 #include "persist/FileHandle.h"
 #include "persist/Result.h"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace vesk::library::transfer
 {
@@ -14,26 +19,54 @@ namespace vesk::library::transfer
 // it is whole, not that it belongs to this file: one left by an older copy, or put beside another
 // library, rolls its pages onto pages that have moved on. So the file is first checked as the
 // rollback would leave it, on a read-only view of the file's own pages overlaid by the journal's
-// (kit/sql RolledBack): the same header, migrations, schema and size an opening checks, and
-// SQLite's check of the small tables with their indexes. Only the journal's pages and the pages
-// the check reads are read, and nothing is written or copied.
+// (kit/sql RolledBack): the same header, migrations, schema and size an opening checks, then
+// SQLite's whole integrity check and its foreign-key check, since pages the journal puts back
+// can break any tree, the free pages or the pointer map, and rows can be left pointing at
+// nothing. A journal that empties the file is refused too: no library is ever put back as an
+// empty one. Nothing is written or copied.
 class RollBackRehearsal
 {
 public:
+    // What a window shows of a rehearsal, and its Cancel. Any thread.
+    struct Progress
+    {
+        std::atomic<double> done { 0.0 }; // 0 to 1
+        std::atomic<bool> cancel { false };
+    };
+
     // Rehearses the rollback of the journal beside the library at the canonical path, held by the
-    // handle. The refusal in the action's words, also for a journal that leaves no pages beside a
-    // library that is not the default one.
-    static Result<RollBackRehearsal> rehearse (std::string_view action, const std::string& canonicalPath, const FileHandle& handle, bool isDefault);
+    // handle. The refusal in the action's words. Progress, when given, follows the check and
+    // stops it when cancelled.
+    static Result<RollBackRehearsal> rehearse (std::string_view action, const std::string& canonicalPath, const FileHandle& handle,
+                                               Progress* progress = nullptr);
+
+    // Whether the file behind the descriptor and the journal at its name are still, unchanged,
+    // the ones rehearsed: the rollback SQLite is about to do is the one rehearsed.
+    bool stillRehearsed (int descriptor) const;
+
+    // While it lives, SQLite on this thread opens the journal only if it is still the one rehearsed.
+    korvell::sql::sqlite::PinnedFile pinJournal() const;
 
     // After SQLite's rollback: whether the file behind the descriptor holds what was rehearsed
     // (its size and every page the journal gave back). Reads only those pages.
     bool heldBy (int descriptor) const;
 
 private:
-    RollBackRehearsal (FileHandle journal, korvell::sql::sqlite::RolledBack view);
+    RollBackRehearsal (std::string journalPath, FileHandle journal, korvell::sql::sqlite::RolledBack view);
 
+    std::string journalPath;
     // Kept open so the journal's pages can still be read once SQLite has removed it.
     FileHandle journal;
+    // Both files as they were when the rehearsal began to read them.
+    struct ::stat journalStatus {};
+    struct ::stat fileStatus {};
     std::optional<korvell::sql::sqlite::RolledBack> view;
 };
+}
+
+namespace vesk::library::transfer::detail
+{
+// Lets a test act on the check's thread each time a watched rehearsal has noted its progress
+// (0 to 1, handed to the step); an empty step takes it away.
+void replaceDuringRehearsalCheck (std::function<void (double)> step);
 }

@@ -208,6 +208,10 @@ private:
     void resumeWithLibrary();
     // The verdict of the read of the library's samples, posted from its thread.
     void samplesCheckDone();
+    // The start library's cut-short write, rolled back on a thread of its own once its rehearsal
+    // passed SQLite's whole check; the window shows its progress meanwhile and takes no write.
+    bool rollBackAtStart (const vesk::library::LibraryInUse::Start& start);
+    void startRollBackDone (vesk::library::Result<void> rolled, const vesk::library::LibraryInUse::Start& start);
     // The least of the session operations start-up needs; the Session page brings the rest.
     void openFirstSession();
     void loadSessions();
@@ -800,6 +804,9 @@ private:
     // After the library in use, so an export's copy is stopped before the library goes.
     std::unique_ptr<RunningExport> libraryExport;
     vesk::ui::ExportPanel exportPanel;
+    // The start's rollback under way and its card; null once it is over.
+    std::shared_ptr<vesk::library::transfer::RollBackRehearsal::Progress> startRollBack;
+    vesk::ui::ExportPanel rollBackPanel;
 
     // The take in view (for the Mix page).
     double takeSpeakerInches = 12.0;

@@ -127,6 +127,10 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
 
     deviceManager.addAudioCallback (&engine);
 
+    // The start's rollback card over everything made since it began.
+    if (startRollBack != nullptr)
+        rollBackPanel.toFront (false);
+
     flushStatus();
 
     startTimerHz (kUpkeepHz);
@@ -149,6 +153,10 @@ CaptureComponent::~CaptureComponent()
     if (auto* prompt = sessionPrompt.getComponent())
         delete prompt;
     closePackWindow();
+
+    // The start's rollback stops at its check's next step; its journal stays for the next start.
+    if (startRollBack != nullptr)
+        startRollBack->cancel = true;
 
     if (packOpening != nullptr)
     {

@@ -4,6 +4,7 @@
 #include "model/Settings.h"
 #include "model/Tr.h"
 #include "persist/LaunchThread.h"
+#include "persist/Opened.h"
 #include "persist/RecentLibraries.h"
 
 // The library's life cycle: the start library, the recent list, the fault box, the first session,
@@ -32,7 +33,61 @@ void CaptureComponent::openStartLibrary()
         });
     };
     const auto start = vesk::library::LibraryInUse::startLibrary (update.settings, defaultLibraryPath.string());
-    libraryHold.openAtStartUp (start.path, start.mode);
+    if (! rollBackAtStart (start))
+        libraryHold.openAtStartUp (start.path, start.mode);
+}
+
+bool CaptureComponent::rollBackAtStart (const vesk::library::LibraryInUse::Start& start)
+{
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (std::filesystem::symlink_status (start.path, error))
+        || ! std::filesystem::exists (std::filesystem::symlink_status (start.path + "-journal", error)))
+        return false;
+
+    auto progress = std::make_shared<vesk::library::transfer::RollBackRehearsal::Progress>();
+    juce::WeakReference<CaptureComponent> weak (this);
+    const bool launched = vesk::launchThread ([weak, progress, start]
+    {
+        auto rolled = vesk::library::transfer::recoverJournal (start.path, progress.get());
+        juce::MessageManager::callAsync ([weak, start, rolled = std::move (rolled)]
+        {
+            if (auto* self = weak.get())
+                self->startRollBackDone (rolled, start);
+        });
+    });
+    if (! launched)
+        return false;
+    startRollBack = progress;
+    addChildComponent (rollBackPanel);
+    rollBackPanel.onCancel = [progress] { progress->cancel = true; };
+    rollBackPanel.begin (juce::File (juce::String::fromUTF8 (start.path.c_str())).getFileName());
+    rollBackPanel.title.setText (vesk::tr ("Checking the library"), juce::dontSendNotification);
+    placeExportPanel();
+    return true;
+}
+
+void CaptureComponent::startRollBackDone (vesk::library::Result<void> rolled, const vesk::library::LibraryInUse::Start& start)
+{
+    startRollBack.reset();
+    rollBackPanel.setVisible (false);
+    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode) : (libraryHold.refuse (rolled.failure(), start.path), false);
+    if (! opened)
+    {
+        if (firstShown)
+            showLibraryFault();
+        return;
+    }
+    rememberLibrary();
+    if (firstShown)
+    {
+        resumeWithLibrary();
+        return;
+    }
+    header.setEnabled (true);
+    pages.setEnabled (true);
+    navChain.setEnabled (true);
+    reloadLibraryView();
+    checkRecents();
 }
 
 void CaptureComponent::samplesCheckDone()
@@ -147,6 +202,9 @@ void CaptureComponent::resumeWithLibrary()
 void CaptureComponent::afterFirstShow()
 {
     firstShown = true;
+    // The start's rollback answers once it is over.
+    if (startRollBack != nullptr)
+        return;
     if (! hasLibrary() || libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed)
     {
         showLibraryFault();

@@ -261,6 +261,7 @@ void CaptureComponent::placeExportPanel()
     constexpr int kMargin = 16;
     exportPanel.setBounds (std::max (0, getWidth() - Panel::kCardWidth - kMargin), std::min (getHeight(), kHeaderHeight) + kMargin,
                            Panel::kCardWidth, Panel::kCardHeight);
+    rollBackPanel.setBounds (exportPanel.getBounds());
 }
 
 void CaptureComponent::followLibraryExport()

@@ -54,6 +54,9 @@ void CaptureComponent::timerCallback()
 
     giveBackFreeSpace();
 
+    if (startRollBack != nullptr)
+        rollBackPanel.setFraction (startRollBack->done.load());
+
     if (link.recordingMustEnd)
         finishSampleRecording();
 
@@ -103,9 +106,11 @@ void CaptureComponent::giveBackFreeSpace()
     if (! hasLibrary() || captureRunning || engine.sweepRunning.load() || engine.sweepDone.load() || isUpdatePending() || keptCapture != nullptr
         || offeredCapture != nullptr || ! freeSpace.mayGiveBack)
         return;
-    // Not while the start-up check holds writes back (the upkeep must not wait for it), nor after
-    // it refused the file.
-    if (libraryHold.store()->library.writesHeld())
+    // Not while writes are held, nor before the read of the samples has passed: the give-back
+    // moves the samples' pages, which must have been read whole first, and that read's own read
+    // transactions would only make it meet a locked file.
+    if (libraryHold.store()->library.writesHeld() || libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::running
+        || libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed)
         return;
     if (const auto failure = freeSpace.step (libraryHold.store()->library))
         reportFailure (vesk::tr ("The library's free space was not given back"), *failure);

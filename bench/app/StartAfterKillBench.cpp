@@ -1,9 +1,11 @@
 // start after a kill/<size>: the application's start after it was killed mid-save. A child
 // process saves one more take into the default library of a data folder, about 1 GiB or 12 GiB of
 // six-microphone takes, and is killed with SIGKILL once the save's pages have reached the file;
-// then the main component is made as the application makes it (which opens the library, rolling
-// the cut-short save back first) and its window is put on the screen and painted. Reported: the
-// time until the window is drawn, in milliseconds; "cold" drops the library's and the journal's
+// then the main component is made as the application makes it and its window is put on the
+// screen and painted, while the cut-short save is rehearsed (SQLite's whole check of the file as
+// the journal leaves it) and rolled back on a thread of its own. Reported: the time until the
+// library is in use, in milliseconds, with the time until the window is drawn beside it
+// ("window drawn ms"); no write goes anywhere before the library is in use. "cold" drops the library's and the journal's
 // pages from the page cache first (posix_fadvise on those files alone). Five kills each, their
 // median; beside it, the same start with no journal, which every start makes. Needs a display:
 // run it under xvfb-run. The 12 GiB library is made only when a 12 GiB benchmark runs:
@@ -78,7 +80,13 @@ void start (benchmark::State& state, int gib, bool cold, bool killed)
             main->setVisible (true);
             if (auto* peer = main->getPeer())
                 peer->performAnyPendingRepaintsNow();
+            const auto drawn = Clock::now();
+            // A journal is rolled back on a thread of its own with the window drawn: then the
+            // library is in use once its rehearsal's check passed and SQLite rolled it back.
+            while (! CaptureComponentProbe::hasLibrary (*main) && Clock::now() - t0 < std::chrono::minutes (5))
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
             state.SetIterationTime (seconds (Clock::now() - t0));
+            state.counters["window drawn ms"] = 1000.0 * seconds (drawn - t0);
 
             if (! CaptureComponentProbe::hasLibrary (*main))
             {
@@ -101,10 +109,10 @@ void startAfterKill (benchmark::State& state, int gib, bool cold) { start (state
 void startWithoutJournal (benchmark::State& state, int gib, bool cold) { start (state, gib, cold, false); }
 }
 
-BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("start after a kill/12GiB window drawn, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("start after a kill/1GiB library in use, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 1GiB cold, 1, true)->Name ("start after a kill/1GiB library in use, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB warm, 12, false)->Name ("start after a kill/12GiB library in use, warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (startAfterKill, 12GiB cold, 12, true)->Name ("start after a kill/12GiB library in use, cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB warm, 1, false)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);

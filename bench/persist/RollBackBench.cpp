@@ -14,6 +14,7 @@
 // build's disk): --benchmark_filter=rollback/1GiB for the quick figure.
 
 #include "BenchLibrary.h"
+#include "kit/sql/OpenStore.h"
 #include "kit/sql/RolledBack.h"
 #include "persist/Opened.h"
 #include "persist/RollBackRehearsal.h"
@@ -142,7 +143,7 @@ void rehearsalAloneOnce (benchmark::State& state, int gib, bool cold)
             BigLibrary::dropFromCache (big.path.string() + "-journal");
         }
         const auto t0 = Clock::now();
-        const auto rehearsed = transfer::RollBackRehearsal::rehearse ("The library was not opened", canonical, handle, false);
+        const auto rehearsed = transfer::RollBackRehearsal::rehearse ("The library was not opened", canonical, handle);
         state.SetIterationTime (seconds (Clock::now() - t0));
         if (! rehearsed.ok())
         {
@@ -153,6 +154,27 @@ void rehearsalAloneOnce (benchmark::State& state, int gib, bool cold)
     handle.close();
     // The next benchmark starts from a library without a journal.
     (void) transfer::open (big.path.string(), transfer::OpenMode::remembered, {});
+    state.counters["GiB"] = big.gib;
+}
+
+// The budget's measure: SQLite's own integrity check of the same file, on a connection of its own.
+void integrityCheckOnce (benchmark::State& state, int gib, bool cold)
+{
+    auto& big = libraryOf (gib);
+    for (auto _ : state)
+    {
+        if (cold)
+            BigLibrary::dropFromCache (big.path);
+        const auto t0 = Clock::now();
+        auto db = korvell::sql::sqlite::openFile (big.path, korvell::sql::sqlite::OpenMode::readOnly);
+        const auto answer = korvell::sql::sqlite::pragmaText (db, "integrity_check", "integrity_check");
+        state.SetIterationTime (seconds (Clock::now() - t0));
+        if (answer != "ok")
+        {
+            state.SkipWithError (answer.c_str());
+            break;
+        }
+    }
     state.counters["GiB"] = big.gib;
 }
 
@@ -173,6 +195,7 @@ void guarded (benchmark::State& state, int gib, bool cold)
 
 void startAfterKill (benchmark::State& state, int gib, bool cold) { guarded<startAfterKillOnce> (state, gib, cold); }
 void startWithoutJournal (benchmark::State& state, int gib, bool cold) { guarded<startWithoutJournalOnce> (state, gib, cold); }
+void integrityCheck (benchmark::State& state, int gib, bool cold) { guarded<integrityCheckOnce> (state, gib, cold); }
 void rehearsalAlone (benchmark::State& state, int gib, bool cold) { guarded<rehearsalAloneOnce> (state, gib, cold); }
 
 BENCHMARK_CAPTURE (startAfterKill, 1GiB warm, 1, false)->Name ("rollback/1GiB start after a kill mid-save, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
@@ -183,6 +206,10 @@ BENCHMARK_CAPTURE (rehearsalAlone, 1GiB warm, 1, false)->Name ("rollback/1GiB th
 BENCHMARK_CAPTURE (rehearsalAlone, 1GiB cold, 1, true)->Name ("rollback/1GiB the rehearsal alone, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (rehearsalAlone, 12GiB warm, 12, false)->Name ("rollback/12GiB the rehearsal alone, warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (rehearsalAlone, 12GiB cold, 12, true)->Name ("rollback/12GiB the rehearsal alone, cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 1GiB warm, 1, false)->Name ("rollback/1GiB SQLite's integrity check of the file, warm")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 1GiB cold, 1, true)->Name ("rollback/1GiB SQLite's integrity check of the file, cold")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 12GiB warm, 12, false)->Name ("rollback/12GiB SQLite's integrity check of the file, warm")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 12GiB cold, 12, true)->Name ("rollback/12GiB SQLite's integrity check of the file, cold")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB warm, 1, false)->Name ("rollback/1GiB start with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB cold, 1, true)->Name ("rollback/1GiB start with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 12GiB warm, 12, false)->Name ("rollback/12GiB start with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (7)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -27,6 +28,7 @@ struct RolledBack::State
     std::uint32_t pageSize = 0;
     std::int64_t size = 0;
     std::map<std::uint32_t, std::int64_t> pages; // page number -> where its original bytes start in the journal
+    mutable std::atomic<std::int64_t> served { 0 };
 };
 
 namespace
@@ -199,10 +201,15 @@ void readRecords (RolledBack::State& state, std::int64_t journalBytes, std::int6
 // The rolled-back bytes [offset, offset + length) of the file, zeros past its end.
 std::size_t readView (const RolledBack::State& state, unsigned char* into, std::size_t length, std::int64_t offset)
 {
-    std::memset (into, 0, length);
     if (offset >= state.size)
+    {
+        std::memset (into, 0, length);
         return 0;
+    }
     const auto inside = static_cast<std::size_t> (std::min<std::int64_t> (static_cast<std::int64_t> (length), state.size - offset));
+    // Only what no read fills is zeroed: a pass over every byte would cost as much as the reads.
+    std::memset (into + inside, 0, length - inside);
+    state.served.fetch_add (static_cast<std::int64_t> (inside), std::memory_order_relaxed);
     for (std::size_t done = 0; done < inside;)
     {
         const std::int64_t at = offset + static_cast<std::int64_t> (done);
@@ -220,8 +227,9 @@ std::size_t readView (const RolledBack::State& state, unsigned char* into, std::
                 continue;
             }
         }
-        // The file's own bytes; what it lacks up to the rolled-back size stays zero.
-        readUpTo (state.database, into + done, piece, at, "database file");
+        // The file's own bytes; what it lacks up to the rolled-back size reads as zeros.
+        const auto got = readUpTo (state.database, into + done, piece, at, "database file");
+        std::memset (into + done + got, 0, piece - got);
         done += piece;
     }
     return inside;
@@ -376,6 +384,8 @@ RolledBack RolledBack::read (int database, int journal)
 std::int64_t RolledBack::size() const noexcept { return state_->size; }
 std::size_t RolledBack::pagesRestored() const noexcept { return state_->pages.size(); }
 std::uint32_t RolledBack::pageSize() const noexcept { return state_->pageSize; }
+
+std::int64_t RolledBack::bytesServed() const noexcept { return state_->served.load (std::memory_order_relaxed); }
 
 std::size_t RolledBack::readAt (unsigned char* into, std::size_t length, std::int64_t offset) const
 {

@@ -39,6 +39,10 @@ public:
     // zeros. The number of bytes that lay inside it; throws StoreError of kind open on a failed read.
     std::size_t readAt (unsigned char* into, std::size_t length, std::int64_t offset) const;
 
+    // How many bytes of the rolled-back file its readers have been served so far: a check that
+    // reads every page once has gone that far. Any thread.
+    std::int64_t bytesServed() const noexcept;
+
     // Whether the file behind the descriptor now holds what the view shows: its size, and every
     // page the rollback writes back. Reads only those pages.
     bool heldBy (int database) const;

@@ -27,6 +27,8 @@ sqlite3_vfs safe {};
 // The name the current thread's xOpen is opening; every other open() goes through untouched
 // (SQLite also opens "/dev/null", "/dev/urandom" and folders through the same call).
 thread_local const char* guardedName = nullptr;
+// The file this thread's openings must find unchanged, if any.
+thread_local const PinnedFile* pin = nullptr;
 
 int guardedOpen (const char* path, int flags, int mode)
 {
@@ -37,8 +39,9 @@ int guardedOpen (const char* path, int flags, int mode)
     const int fd = unixOpenCall (path, flags | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0)
         return fd;
+    // A pinned file that is not the one pinned, or changed since, is refused the same way.
     struct stat status {};
-    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode))
+    if (::fstat (fd, &status) != 0 || ! S_ISREG (status.st_mode) || (pin != nullptr && pin->path() == path && ! pin->admits (fd)))
     {
         ::close (fd);
         // Not EISDIR: SQLite then tries read-only, which is refused the same way.
@@ -82,6 +85,28 @@ void registerSafeVfs()
         throw std::runtime_error ("SQLite refused the safe file layer");
 }
 } // namespace
+
+PinnedFile::PinnedFile (std::string path, const struct ::stat& status) : pinned (std::move (path)), expected (status)
+{
+    pin = this;
+}
+
+PinnedFile::~PinnedFile()
+{
+    pin = nullptr;
+}
+
+bool sameUnchanged (const struct ::stat& a, const struct ::stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool PinnedFile::admits (int descriptor) const
+{
+    struct stat now {};
+    return ::fstat (descriptor, &now) == 0 && sameUnchanged (now, expected);
+}
 
 const char* safeVfsName()
 {

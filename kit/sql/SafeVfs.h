@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include <sys/stat.h>
+
 namespace korvell::sql::sqlite
 {
 
@@ -9,5 +13,31 @@ namespace korvell::sql::sqlite
 // "<file>-journal" again at every read transaction to test it for a hot journal; a FIFO put there
 // would block that open for ever. Registered on the first call; any thread.
 const char* safeVfsName();
+
+// Whether two fstat results describe the same file, unchanged: device, inode, size and the time
+// it was last written. Not its status-change time: SQLite's own opening of a journal, run as root,
+// hands the journal to the database's owner again, which changes it.
+bool sameUnchanged (const struct ::stat& now, const struct ::stat& then) noexcept;
+
+// While it lives, the safe layer lets this thread open the file at `path` only when it is the very
+// file, unchanged, that `expected` (its fstat) describes (sameUnchanged). A rollback of a hot
+// journal then reads the journal its rehearsal read, or is refused (SQLITE_CANTOPEN) before SQLite
+// writes anything. One at a time per thread.
+class PinnedFile
+{
+public:
+    PinnedFile (std::string path, const struct ::stat& expected);
+    ~PinnedFile();
+    PinnedFile (const PinnedFile&) = delete;
+    PinnedFile& operator= (const PinnedFile&) = delete;
+
+    // Whether a descriptor opened at the pinned path may be handed to SQLite.
+    bool admits (int descriptor) const;
+    const std::string& path() const noexcept { return pinned; }
+
+private:
+    std::string pinned;
+    struct ::stat expected;
+};
 
 } // namespace korvell::sql::sqlite

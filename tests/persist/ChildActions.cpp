@@ -5,7 +5,10 @@
 #include "persist/LibraryCopy.h"
 #include "persist/LockFile.h"
 #include "persist/Opened.h"
+#include "persist/SessionOps.h"
+#include "tests/persist/PackTakes.h"
 #include "tests/support/SpawnSelf.h"
+#include "tests/support/StopAtWrite.h"
 
 #include <cerrno>
 #include <iostream>
@@ -35,6 +38,39 @@ int childMain (const std::vector<std::string>& arguments)
         const auto opened = transfer::open (arguments[1], transfer::OpenMode::defaultPath, [] (const std::string&) {});
         std::cout << (opened.ok() ? "opened" : opened.failure().message) << std::endl;
         return 0;
+    }
+
+    // Saves takes into a session of the library, then one more that stops for good once its first
+    // page reached the file, early in the save (its journal then hot): "stopped", for a parent
+    // that kills it there.
+    if (arguments.size() == 3 && arguments[0] == "save-stopped")
+    {
+        auto opened = transfer::open (arguments[1], transfer::OpenMode::chosen, [] (const std::string&) {});
+        if (! opened.ok())
+            return 2;
+        auto& library = opened.value().store->library;
+        const auto session = library.guard ("session", [&] { return insertSession (library, "Killed", "Jo", "cm"); });
+        if (! session.ok())
+            return 2;
+        for (int n = std::stoi (arguments[2]); n > 0; --n)
+            writeCapturedTake (library, session.value(), 2, 48000, 48000);
+        // A cache of two pages: the save's first pages reach the file long before its commit.
+        library.db.exec ("PRAGMA cache_size = 2");
+        if (! stopatwrite::arm (opened.value().path, "stopped"))
+            return 4;
+        writeCapturedTake (library, session.value(), 2, 48000, 48000);
+        std::cout << "not stopped" << std::endl;
+        return 3;
+    }
+
+    // Makes a new library, stopped once its first page reached the file: its journal empties it.
+    if (arguments.size() == 2 && arguments[0] == "make-stopped")
+    {
+        if (! stopatwrite::arm (arguments[1], "stopped"))
+            return 4;
+        (void) Library::open (arguments[1], [] (const std::string&) {}, false, -1);
+        std::cout << "not stopped" << std::endl;
+        return 3;
     }
 
     if (arguments.size() == 3 && arguments[0] == "open")

@@ -8,6 +8,7 @@
 #include "persist/LibraryInUse.h"
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
+#include "persist/TakeOps.h"
 #include "persist/TakeReads.h"
 #include "tests/persist/PackTakes.h"
 
@@ -99,6 +100,24 @@ protected:
         auto& library = opened.value().store->library;
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE (library.guard ("insert", [&] { return insertSession (library, "Session " + std::to_string (i) + std::string (150, 'x'), "Me", "cm"); }));
+    }
+
+    // Captured takes of two microphones, one second each, in a session of their own; the first
+    // deleted again when asked, leaving its pages free among the others'.
+    void addTakes (const std::string& path, int count, bool deleteFirst = false) const
+    {
+        auto opened = open (path, OpenMode::remembered, {});
+        ASSERT_TRUE (opened.ok()) << opened.failure().message;
+        auto& library = opened.value().store->library;
+        const auto session = library.guard ("session", [&] { return insertSession (library, "Takes", "Me", "cm"); });
+        ASSERT_TRUE (session.ok());
+        std::vector<Id<TakeTag>> takes;
+        for (int i = 0; i < count; ++i)
+            takes.push_back (testing::writeCapturedTake (library, session.value(), 2, 48000, 48000).id);
+        if (deleteFirst)
+        {
+            ASSERT_TRUE (library.guard ("delete", [&] { return deleteTake (library, takes.front()); }).ok());
+        }
     }
 
     // A folder that is absent or empty.
@@ -285,28 +304,30 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     EXPECT_FALSE (lockedHere (path));
 
     auto remembered = open (path, OpenMode::remembered, {});
-    ASSERT_TRUE (remembered.ok()) << remembered.failure().message;
+    ASSERT_TRUE (remembered.ok()) << remembered.failure().message << " [" << remembered.failure().detail << "]";
     EXPECT_FALSE (fs::exists (path + "-journal"));
     EXPECT_EQ (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'junk'"), 0) << "the cut-short write is undone";
     EXPECT_TRUE (nothingIn (data / "tmp")) << "no copy of the library was made to rehearse the rollback on";
 }
 
-TEST_F (LibraryFile, AJournalThatLeavesNoPagesRefusesALibraryButRefillsTheDefault)
+TEST_F (LibraryFile, AJournalThatLeavesNoPagesIsRefusedBesideAnyLibrary)
 {
     const auto emptySource = writeFile (data / "blank.db", "");
     exec (emptySource, "PRAGMA page_size = 16384");
-    const auto remembered = cutShortCopy (emptySource, data / "remembered.db");
-    const auto asDefault = cutShortCopy (emptySource, data / "library.db");
+    for (const auto& [name, mode] : { std::pair { "remembered.db", OpenMode::remembered }, std::pair { "library.db", OpenMode::defaultPath } })
+    {
+        const auto path = cutShortCopy (emptySource, data / name);
+        const auto before = bytesOf (path);
+        const auto journalBefore = bytesOf (path + "-journal");
 
-    const auto refused = open (remembered, OpenMode::remembered, {});
-    ASSERT_FALSE (refused.ok());
-    EXPECT_EQ (refused.failure().kind, FailureKind::mismatch);
-    EXPECT_EQ (refused.failure().message, "The library was not opened: the file is not a Halcyra library");
-    EXPECT_EQ (refused.failure().detail, "no pages once rolled back");
-
-    auto refilled = open (asDefault, OpenMode::defaultPath, {});
-    ASSERT_TRUE (refilled.ok()) << refilled.failure().message;
-    EXPECT_EQ (sqlite::pragmaInt (refilled.value().store->library.db, "application_id", "application_id"), kQvlb);
+        const auto refused = open (path, mode, {});
+        ASSERT_FALSE (refused.ok()) << name;
+        EXPECT_EQ (refused.failure().kind, FailureKind::mismatch);
+        EXPECT_EQ (refused.failure().message, "The library was not opened: the file is not a Halcyra library");
+        EXPECT_EQ (refused.failure().detail, "no pages once rolled back");
+        EXPECT_TRUE (bytesOf (path) == before) << name << ": the default library is never emptied to be filled again";
+        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << name;
+    }
 }
 
 TEST_F (LibraryFile, AFailedOpeningLeavesNoLockOrRegistration)
@@ -615,6 +636,126 @@ TEST_F (MisleadingFile, AJournalThatDamagesTheFileIsRefusedAndNothingIsRolledBac
         EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << c.name << ": the journal is as it was";
         EXPECT_TRUE (nothingIn (data / "tmp")) << c.name << ": no copy was made";
     }
+}
+
+// A real child saving into the library (or making a new one) is killed at a moment made certain
+// by a hook: its journal is hot and a page of its write has reached the file.
+std::string killedMidWrite (const std::vector<std::string>& action)
+{
+    int output = -1;
+    const int child = testing::startChild (action, output);
+    EXPECT_GT (child, 0);
+    std::string said;
+    char c = 0;
+    while (said.find ("stopped\n") == std::string::npos && ::read (output, &c, 1) == 1)
+        said += c;
+    ::kill (child, SIGKILL);
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    ::close (output);
+    EXPECT_EQ (said, "stopped\n") << "the child stopped where it was meant to";
+    return action[1] + "-journal";
+}
+
+TEST_F (MisleadingFile, AJournalThatIsNotTheFilesOwnIsRefusedAndBothStayAsTheyWere)
+{
+    struct Case
+    {
+        std::string name;
+        OpenMode mode;
+    };
+    const Case cases[] = {
+        { "an older copy put back beside the journal of a later save", OpenMode::remembered },
+        { "the journal of another library's save", OpenMode::remembered },
+        { "a journal that empties the file, beside the default library", OpenMode::defaultPath },
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto folder = data / ("case-" + std::to_string (i));
+        fs::create_directories (folder);
+        const auto path = makeLibrary (folder / (c.mode == OpenMode::defaultPath ? "library.db" : "takes.db"));
+        addSessions (path, 5);
+        if (i < 2)
+        {
+            // An older copy, or a copy that went its own way: a take was saved since into pages
+            // the older one has free (the file's size stays), and the save after it was cut
+            // short early, once its first pages had reached the file.
+            addTakes (path, 3, true);
+            const auto older = bytesOf (path);
+            const auto later = i == 0 ? path : (folder / "copy.db").string();
+            if (i == 1)
+                fs::copy_file (path, later);
+            const auto journal = killedMidWrite ({ "save-stopped", later, "1" });
+            ASSERT_EQ (fs::file_size (later), older.size());
+            ASSERT_GT (fs::file_size (journal), 0u);
+            if (i == 0)
+                std::ofstream (path, std::ios::binary | std::ios::trunc) << older;
+            else
+                fs::copy_file (journal, path + "-journal");
+        }
+        else
+            fs::copy_file (killedMidWrite ({ "make-stopped", (folder / "new.db").string() }), path + "-journal");
+        const auto before = bytesOf (path);
+        const auto journalBefore = bytesOf (path + "-journal");
+
+        const auto opened = open (path, c.mode, {});
+        ASSERT_FALSE (opened.ok()) << "opened with " << scalar (path, "SELECT count(*) AS v FROM session") << " sessions";
+        const auto& f = opened.failure();
+        EXPECT_TRUE (f.message == "The library was not opened: the library file is damaged"
+                     || f.message == "The library was not opened: the file is not a Halcyra library")
+            << f.message << " [" << f.detail << "]";
+        EXPECT_FALSE (lockedHere (path));
+        EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
+        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << "the journal is as it was";
+    }
+}
+
+TEST_F (MisleadingFile, AJournalThatChangesBetweenItsRehearsalAndItsRollbackIsNotPlayed)
+{
+    const auto path = makeLibrary (data / "own.db");
+    addSessions (path, 5);
+    const auto other = makeLibrary (data / "other.db");
+    addSessions (other, 40);
+    const auto foreign = bytesOf (killedMidWrite ({ "save-stopped", other, "1" }));
+    const auto journal = killedMidWrite ({ "save-stopped", path, "1" });
+    const auto own = bytesOf (journal);
+    const auto before = bytesOf (path);
+
+    // Another journal put at its name once its own one passed the rehearsal: moved there, or
+    // written over it in place.
+    for (const bool inPlace : { false, true })
+    {
+        SCOPED_TRACE (inPlace ? "written in place" : "moved there");
+        std::ofstream (journal, std::ios::binary | std::ios::trunc) << own;
+        bool swapped = false;
+        detail::replaceAfterRehearsal ([&] {
+            swapped = true;
+            if (inPlace)
+                std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << foreign;
+            else
+            {
+                std::ofstream (journal + ".new", std::ios::binary) << foreign;
+                fs::rename (journal + ".new", journal);
+            }
+        });
+        const auto opened = open (path, OpenMode::remembered, {});
+        detail::replaceAfterRehearsal ({});
+        EXPECT_TRUE (swapped) << "the rehearsal passed";
+        ASSERT_FALSE (opened.ok());
+        EXPECT_EQ (opened.failure().message, "The library was not opened: the write cut short could not be rolled back");
+        EXPECT_NE (opened.failure().detail.find ("changed after the rollback was rehearsed"), std::string::npos) << opened.failure().detail;
+        EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
+        EXPECT_TRUE (fs::exists (journal)) << "the journal is still there";
+        EXPECT_TRUE (bytesOf (journal) == (inPlace ? foreign + own.substr (std::min (own.size(), foreign.size())) : foreign));
+    }
+
+    // With its own journal left alone the same rollback goes through.
+    std::ofstream (journal, std::ios::binary | std::ios::trunc) << own;
+    auto opened = open (path, OpenMode::remembered, {});
+    ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
+    EXPECT_FALSE (fs::exists (journal));
 }
 
 TEST_F (MisleadingFile, AFileShorterOrLongerThanItsPagesIsRefusedAsDamaged)
@@ -985,6 +1126,15 @@ TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOp
         ASSERT_TRUE (next.ok()) << "moment " << moment << ": " << next.failure().message << " [" << next.failure().detail << "]";
         EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0) << moment;
     }
+
+    // Killed once the first page of the new library reached the file, its journal emptying it.
+    const auto path = (data / "stopped" / "library.db").string();
+    const auto journal = killedMidWrite ({ "make-stopped", path });
+    ASSERT_GT (fs::file_size (path), 0u);
+    ASSERT_GT (fs::file_size (journal), 0u);
+    auto next = open (path, OpenMode::defaultPath, {});
+    ASSERT_TRUE (next.ok()) << next.failure().message << " [" << next.failure().detail << "]";
+    EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0);
 }
 
 TEST_F (MisleadingFile, OneFileReachedByAnotherPathOrFolderMeetsTheSameLock)

@@ -4,14 +4,17 @@
 #include "tests/persist/PackTakes.h"
 #include "tests/road/KillChild.h"
 #include "tests/road/OutsideReaders.h"
+#include "tests/support/RealMouse.h"
 #include "tests/support/Wait.h"
 
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
+#include "persist/TakeOps.h"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -324,17 +327,144 @@ TEST_F (KilledMidway, ASaveKilledAfterItsPagesReachedTheFileIsRolledBackWithoutA
         const auto cut = killMidSave (library);
         ASSERT_GT (sizeOf (journal), 0u);
         auto main = std::make_unique<CaptureComponent> (library);
-        ASSERT_TRUE (CaptureComponentProbe::hasLibrary (*main));
         main->setSize (1400, 900);
         main->addToDesktop (0);
         main->setVisible (true);
         ASSERT_TRUE (testwait::until ([&main] { return main->isShowing(); }));
+        // The rollback runs on a thread of its own with the window drawn.
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
         EXPECT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::samplesCheck (*main) == vesk::library::LibraryInUse::SamplesCheck::passed; }));
         main->repaint();
         keepSnapshot (*main, "road-start-after-a-kill-mid-save");
         main.reset();
         expectAsBeforeTheSave (cut);
     }
+}
+
+std::string bytesOf (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// A child saving a take, stopped by a hook once the save's first page reached the file, killed there.
+void killStopped (const fs::path& library)
+{
+    auto child = road::startChild ({ "save-stopped", library.string() });
+    ASSERT_GT (child.pid, 0);
+    const bool reached = road::readUntil (child, "stopped");
+    road::killChild (child);
+    ASSERT_TRUE (reached) << "the child stopped where it was meant to";
+    ASSERT_GT (sizeOf (library.string() + "-journal"), 0u);
+}
+
+TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatIsNotTheFilesOwn)
+{
+    const auto show = [] (CaptureComponent& main) {
+        main.setSize (1400, 900);
+        main.addToDesktop (0);
+        main.setVisible (true);
+        ASSERT_TRUE (testwait::until ([&main] { return main.isShowing(); }));
+        main.afterFirstShow();
+    };
+    {
+        auto opened = vesk::library::transfer::open (library.string(), OpenMode::remembered, quiet);
+        ASSERT_TRUE (opened.ok());
+        auto& lib = opened.value().store->library;
+        const auto session = lib.guard ("session", [&] { return vesk::library::insertSession (lib, "Kept", "Jo", "cm"); });
+        ASSERT_TRUE (session.ok());
+        const auto first = vesk::library::testing::writeCapturedTake (lib, session.value(), 2, 48000, 48000);
+        for (int t = 0; t < 2; ++t)
+            vesk::library::testing::writeCapturedTake (lib, session.value(), 2, 48000, 48000);
+        ASSERT_TRUE (lib.guard ("delete", [&] { return vesk::library::deleteTake (lib, first.id); }).ok());
+    }
+    const auto older = bytesOf (library);
+
+    // Its own journal: the window is drawn with the check's card while no library is in use, and
+    // the library opens once the rollback is done.
+    killStopped (library);
+    std::promise<void> release;
+    std::atomic<bool> rehearsed { false };
+    vesk::library::transfer::detail::replaceAfterRehearsal ([&rehearsed, held = release.get_future().share()] {
+        rehearsed = true;
+        held.wait();
+    });
+    {
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&rehearsed] { return rehearsed.load(); }));
+        EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main)) << "no write goes anywhere while the check runs";
+        EXPECT_FALSE (CaptureComponentProbe::header (*main).isEnabled());
+        EXPECT_EQ (CaptureComponentProbe::libraryWindow (*main), nullptr);
+        release.set_value();
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
+        vesk::library::transfer::detail::replaceAfterRehearsal ({});
+        EXPECT_TRUE (CaptureComponentProbe::header (*main).isEnabled());
+        EXPECT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::samplesCheck (*main) == vesk::library::LibraryInUse::SamplesCheck::passed; }));
+        EXPECT_EQ (CaptureComponentProbe::libraryWindow (*main), nullptr);
+    }
+    EXPECT_FALSE (fs::exists (library.string() + "-journal"));
+
+    // Cancel clicked while the check runs: the library is not opened, the file and its journal stay.
+    killStopped (library);
+    {
+        const auto fileBefore = bytesOf (library);
+        const auto journalBefore = bytesOf (library.string() + "-journal");
+        std::promise<void> clicked;
+        std::atomic<bool> checking { false };
+        // Held once a third of the file is checked.
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&checking, held = clicked.get_future().share()] (double done) {
+            if (done >= 0.3 && ! checking.exchange (true))
+                held.wait();
+        });
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&checking] { return checking.load(); }))
+            << CaptureComponentProbe::libraryFault (*main).message << " [" << CaptureComponentProbe::libraryFault (*main).detail << "]";
+        auto& cancel = CaptureComponentProbe::rollBackPanel (*main).cancelButton;
+        ASSERT_TRUE (cancel.isShowing());
+        CaptureComponentProbe::upkeep (*main); // the bar follows the check
+        EXPECT_GT (CaptureComponentProbe::rollBackPanel (*main).progress, 0.0);
+        main->repaint();
+        keepSnapshot (*main, "road-start-checking-the-library");
+        ASSERT_TRUE (realmouse::click (cancel));
+        clicked.set_value();
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ({});
+        EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main));
+        const auto& fault = CaptureComponentProbe::libraryFault (*main);
+        EXPECT_EQ (fault.message, "The library was not opened: the write cut short could not be rolled back");
+        EXPECT_NE (fault.detail.find ("its check was cancelled"), std::string::npos) << fault.detail;
+        main.reset();
+        EXPECT_TRUE (bytesOf (library) == fileBefore);
+        EXPECT_TRUE (bytesOf (library.string() + "-journal") == journalBefore);
+    }
+    {
+        // The next start rolls the same journal back.
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
+    }
+
+    // An older copy put back beside the journal of a later save: the start refuses it and leaves
+    // both as they were.
+    killStopped (library);
+    std::ofstream (library, std::ios::binary | std::ios::trunc) << older;
+    const auto journalBefore = bytesOf (library.string() + "-journal");
+    {
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
+        EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main));
+        const auto& fault = CaptureComponentProbe::libraryFault (*main);
+        EXPECT_TRUE (fault.kind == vesk::library::FailureKind::damaged || fault.kind == vesk::library::FailureKind::mismatch)
+            << fault.message << " [" << fault.detail << "]";
+        std::cout << "[road] the start refused the older copy: " << fault.message << " [" << fault.detail.substr (fault.detail.find (": ") + 2) << "]\n";
+        main->repaint();
+        keepSnapshot (*main, "road-start-refuses-a-journal-not-its-own");
+    }
+    EXPECT_TRUE (bytesOf (library) == older) << "the file is as it was";
+    EXPECT_TRUE (bytesOf (library.string() + "-journal") == journalBefore) << "the journal is as it was";
 }
 
 TEST_F (KilledMidway, ALibraryCopyIsWholeOrAbsentAndTheLibraryOpens)

@@ -12,6 +12,7 @@
 #include "persist/Opened.h"
 #include "persist/SessionOps.h"
 #include "tests/support/SpawnSelf.h"
+#include "tests/support/StopAtWrite.h"
 
 #include <cerrno>
 #include <cmath>
@@ -185,10 +186,31 @@ int buildPack (const std::string& target, const std::string& moment)
     }
     return code;
 }
+
+// Saves one take into a session of the library and stops for good once the save's first page
+// reached the file, early in the save (a cache of two pages): says "stopped" then.
+int saveStopped (const std::string& path)
+{
+    auto opened = vesk::library::transfer::open (path, OpenMode::chosen, quiet);
+    if (! opened.ok())
+        return 2;
+    auto& library = opened.value().store->library;
+    const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Stopped while saving", "Jo", "cm"); });
+    if (! session.ok())
+        return 2;
+    library.db.exec ("PRAGMA cache_size = 2");
+    if (! stopatwrite::arm (opened.value().path, "stopped"))
+        return 4;
+    vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
+    std::cout << "not stopped" << std::endl;
+    return 3;
+}
 }
 
 int childMain (const std::vector<std::string>& arguments)
 {
+    if (arguments.size() == 2 && arguments[0] == "save-stopped")
+        return saveStopped (arguments[1]);
     if (arguments.size() == 2 && arguments[0] == "save-takes")
         return saveTakes (arguments[1]);
     if (arguments.size() == 4 && arguments[0] == "copy-library")

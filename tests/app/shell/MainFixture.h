@@ -91,6 +91,9 @@ struct CaptureComponentProbe
     static bool packsOn (CaptureComponent& c) { return c.packsOn; }
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
     static auto samplesCheck (CaptureComponent& c) { return c.libraryHold.samplesCheck(); }
+    static void upkeep (CaptureComponent& c) { c.timerCallback(); }
+    static const auto& libraryFault (CaptureComponent& c) { return c.libraryHold.fault(); }
+    static auto& rollBackPanel (CaptureComponent& c) { return c.rollBackPanel; }
     static const std::string& faultPath (CaptureComponent& c) { return c.libraryHold.faultPath(); }
     static auto& freeSpace (CaptureComponent& c) { return c.freeSpace; }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }

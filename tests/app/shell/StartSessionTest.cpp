@@ -4,10 +4,16 @@
 #include "persist/LibraryInUse.h"
 #include "persist/SessionOps.h"
 #include "persist/SessionReads.h"
+#include "persist/TakeOps.h"
+#include "tests/persist/PackTakes.h"
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
 
 #include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Probe = CaptureComponentProbe;
 
@@ -165,4 +171,80 @@ TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeWithoutAFals
     EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
     main->setSize (1400, 900);
     keepSnapshot (*main, "restart-after-the-check");
+}
+
+namespace
+{
+// What the process writes on its standard error stream while it lives.
+struct StandardError
+{
+    fs::path file;
+    int saved = ::dup (2);
+    explicit StandardError (fs::path to) : file (std::move (to))
+    {
+        std::fflush (stderr);
+        const int fd = ::open (file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2 (fd, 2);
+        ::close (fd);
+    }
+    ~StandardError() { restore(); }
+    std::string restore()
+    {
+        if (saved >= 0)
+        {
+            std::fflush (stderr);
+            ::dup2 (saved, 2);
+            ::close (saved);
+            saved = -1;
+        }
+        return bytesOf (file);
+    }
+};
+
+std::int64_t freePages (vesk::library::Library& library)
+{
+    korvell::sql::sqlite::Statement count (library.db, "PRAGMA freelist_count");
+    return count.step() ? count.getInt64 ("freelist_count") : -1;
+}
+}
+
+TEST_F (MainComponent, AStartGivesTheFreePagesBackOnceItsSamplesWereReadWithoutMeetingALock)
+{
+    main.reset();
+    {
+        vesk::library::LibraryInUse hold;
+        ASSERT_TRUE (hold.openLibraryAt (libraryPath().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& library = hold.store()->library;
+        const auto session = library.guard ("test", [&] { return vesk::library::insertSession (library, "Freed", "Jo", "cm"); });
+        ASSERT_TRUE (session);
+        std::vector<vesk::library::Id<vesk::library::TakeTag>> takes;
+        for (int t = 0; t < 6; ++t)
+            takes.push_back (vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000).id);
+        for (int t = 0; t < 5; ++t)
+            ASSERT_TRUE (library.guard ("test", [&] { return vesk::library::deleteTake (library, takes[static_cast<std::size_t> (t)]); }));
+        ASSERT_GT (freePages (library), 2 * vesk::freespace::kPagesPerStep);
+    }
+
+    // The read of the samples held at its start: the upkeep ticks on meanwhile.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> reading { false };
+    vesk::library::detail::replaceBeforeSamplesRead ([&reading, released] { reading = true; released.wait(); });
+    StandardError errors (data / "stderr.txt");
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    vesk::library::detail::replaceBeforeSamplesRead ({});
+    main->afterFirstShow();
+    auto& library = Probe::library (*main);
+    const auto freed = freePages (library);
+    ASSERT_TRUE (testwait::until ([&reading] { return reading.load(); }));
+    for (int tick = 0; tick < 5; ++tick)
+        Probe::upkeep (*main);
+    EXPECT_EQ (freePages (library), freed) << "no page is given back before the samples were read";
+
+    release.set_value();
+    ASSERT_TRUE (testwait::until ([this] { return Probe::samplesCheck (*main) == vesk::library::LibraryInUse::SamplesCheck::passed; }));
+    EXPECT_TRUE (testwait::until ([&library] { return freePages (library) == 0; })) << freePages (library) << " pages still free";
+    const auto logged = errors.restore();
+    EXPECT_EQ (logged.find ("database is locked"), std::string::npos) << logged;
+    EXPECT_EQ (logged.find ("free space"), std::string::npos) << logged;
 }

@@ -58,12 +58,14 @@ struct CutShort
     std::int64_t rowsBefore = 0;
 };
 
-CutShort cutShort (const TempDir& dir, const std::string& change)
+CutShort cutShort (const TempDir& dir, const std::string& change, int pageSize)
 {
     const auto path = dir.text ("live.db");
     std::error_code ignored;
     fs::remove (path, ignored);
+    fs::remove (path + "-journal", ignored);
     auto db = openFile (path, OpenMode::create);
+    db.exec ("PRAGMA page_size = " + std::to_string (pageSize));
     db.exec ("CREATE TABLE t (id INTEGER PRIMARY KEY, x BLOB); CREATE INDEX tx ON t (x)");
     db.exec ("WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
              "INSERT INTO t (id, x) SELECT i, randomblob (300) FROM n");
@@ -108,170 +110,181 @@ int segments (const std::string& journal)
     return n;
 }
 
+// The library's own page size, and a smaller one whose records fall across more sectors.
+constexpr int kPageSizes[] = { 16384, 4096 };
+
 TEST (RolledBack, ShowsByteForByteWhatSqlitesOwnRollbackLeaves)
 {
-    constexpr int kPage = 4096;
-    struct Case
+    for (const int pageSize : kPageSizes)
     {
-        const char* name;
-        const char* change;
-        // Changes the journal copy before either side reads it.
-        std::function<void (std::string& file, std::string& journal)> spoil;
-        bool rollsBack; // the rolled-back file holds the rows of before the write
-        bool restores;  // the rollback writes pages back
-    };
-    const auto noSpoil = [] (std::string&, std::string&) {};
-    // A byte the checksum reads (every 200th from the end) in the last record of the first
-    // segment with two records or more.
-    const auto spoilARecord = [] (std::string&, std::string& journal) {
-        const auto field = [&] (std::size_t at) {
-            return (std::uint32_t (std::uint8_t (journal[at])) << 24) | (std::uint32_t (std::uint8_t (journal[at + 1])) << 16)
-                   | (std::uint32_t (std::uint8_t (journal[at + 2])) << 8) | std::uint8_t (journal[at + 3]);
+        SCOPED_TRACE ("pages of " + std::to_string (pageSize) + " bytes");
+        struct Case
+        {
+            const char* name;
+            const char* change;
+            // Changes the journal copy before either side reads it.
+            std::function<void (std::string& file, std::string& journal)> spoil;
+            bool rollsBack; // the rolled-back file holds the rows of before the write
+            bool restores;  // the rollback writes pages back
         };
-        for (std::size_t header = 0; header + 512 <= journal.size();)
-        {
-            const auto records = field (header + 8);
-            const auto end = header + 512 + records * (kPage + 8);
-            if (records >= 2)
+        const auto noSpoil = [] (std::string&, std::string&) {};
+        // A byte the checksum reads (every 200th from the end) in the last record of the first
+        // segment with two records or more.
+        const auto spoilARecord = [pageSize] (std::string&, std::string& journal) {
+            const auto field = [&] (std::size_t at) {
+                return (std::uint32_t (std::uint8_t (journal[at])) << 24) | (std::uint32_t (std::uint8_t (journal[at + 1])) << 16)
+                       | (std::uint32_t (std::uint8_t (journal[at + 2])) << 8) | std::uint8_t (journal[at + 3]);
+            };
+            for (std::size_t header = 0; header + 512 <= journal.size();)
             {
-                journal[end - 4 - 200] ^= 0x5a;
-                return;
+                const auto records = field (header + 8);
+                const auto end = header + 512 + records * static_cast<std::size_t> (pageSize + 8);
+                if (records >= 2)
+                {
+                    journal[end - 4 - 200] ^= 0x5a;
+                    return;
+                }
+                header = (end + 511) / 512 * 512;
             }
-            header = (end + 511) / 512 * 512;
-        }
-        FAIL() << "no segment of two records";
-    };
-    const Case cases[] = {
-        { "a write that grew the file", "INSERT INTO t (x) SELECT randomblob (2000) FROM t", noSpoil, true, true },
-        { "a write over existing pages", "UPDATE t SET x = randomblob (310)", noSpoil, true, true },
-        { "a write that freed pages", "DELETE FROM t WHERE id > 500", noSpoil, true, true },
-        { "a journal cut inside a record", "UPDATE t SET x = randomblob (310)",
-          [] (std::string&, std::string& journal) { journal.resize (journal.size() - 3000); }, false, true },
-        { "a record whose checksum fails", "UPDATE t SET x = randomblob (310)", spoilARecord, false, true },
-        { "a journal whose first byte is zero", "UPDATE t SET x = randomblob (310)",
-          [] (std::string&, std::string& journal) { journal[0] = '\0'; }, false, false },
-        { "a journal with no valid header", "UPDATE t SET x = randomblob (310)",
-          [] (std::string&, std::string& journal) { journal[3] ^= 0x01; }, false, false },
-        { "a file shorter than the journal's start", "UPDATE t SET x = randomblob (310)",
-          [] (std::string& file, std::string&) { file.resize (file.size() - 3 * kPage - 100); }, false, true },
-        { "a journal naming a super-journal that is gone", "UPDATE t SET x = randomblob (310)",
-          // What a commit of several files together appends: the lock page's number, the name,
-          // its length, its checksum (the sum of its bytes) and the magic.
-          [] (std::string&, std::string& journal) {
-              const std::string name = "/nonexistent/halcyra-super-journal";
-              const auto be32 = [] (std::uint32_t v) {
-                  return std::string { char (v >> 24), char (v >> 16), char (v >> 8), char (v) };
-              };
-              std::uint32_t sum = 0;
-              for (const char c : name)
-                  sum += static_cast<std::uint32_t> (static_cast<int> (c));
-              journal += be32 (0x40000000 / kPage + 1) + name + be32 (std::uint32_t (name.size())) + be32 (sum)
-                         + std::string ("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-          },
-          false, false },
-        { "a journal beside an empty file", "UPDATE t SET x = randomblob (310)", [] (std::string& file, std::string&) { file.clear(); },
-          false, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const TempDir dir;
-        auto made = cutShort (dir, c.change);
-        c.spoil (made.file, made.journal);
-        if (std::string (c.change).rfind ("UPDATE", 0) == 0)
+            FAIL() << "no segment of two records";
+        };
+        const Case cases[] = {
+            { "a write that grew the file", "INSERT INTO t (x) SELECT randomblob (2000) FROM t", noSpoil, true, true },
+            { "a write over existing pages", "UPDATE t SET x = randomblob (310)", noSpoil, true, true },
+            { "a write that freed pages", "DELETE FROM t WHERE id > 500", noSpoil, true, true },
+            { "a journal cut inside a record", "UPDATE t SET x = randomblob (310)",
+              [] (std::string&, std::string& journal) { journal.resize (journal.size() - 3000); }, false, true },
+            { "a record whose checksum fails", "UPDATE t SET x = randomblob (310)", spoilARecord, false, true },
+            { "a journal whose first byte is zero", "UPDATE t SET x = randomblob (310)",
+              [] (std::string&, std::string& journal) { journal[0] = '\0'; }, false, false },
+            { "a journal with no valid header", "UPDATE t SET x = randomblob (310)",
+              [] (std::string&, std::string& journal) { journal[3] ^= 0x01; }, false, false },
+            { "a file shorter than the journal's start", "UPDATE t SET x = randomblob (310)",
+              [pageSize] (std::string& file, std::string&) { file.resize (file.size() - 3 * static_cast<std::size_t> (pageSize) - 100); }, false, true },
+            { "a journal naming a super-journal that is gone", "UPDATE t SET x = randomblob (310)",
+              // What a commit of several files together appends: the lock page's number, the name,
+              // its length, its checksum (the sum of its bytes) and the magic.
+              [pageSize] (std::string&, std::string& journal) {
+                  const std::string name = "/nonexistent/halcyra-super-journal";
+                  const auto be32 = [] (std::uint32_t v) {
+                      return std::string { char (v >> 24), char (v >> 16), char (v >> 8), char (v) };
+                  };
+                  std::uint32_t sum = 0;
+                  for (const char c : name)
+                      sum += static_cast<std::uint32_t> (static_cast<int> (c));
+                  journal += be32 (static_cast<std::uint32_t> (0x40000000 / pageSize + 1)) + name + be32 (std::uint32_t (name.size())) + be32 (sum)
+                             + std::string ("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+              },
+              false, false },
+            { "a journal beside an empty file", "UPDATE t SET x = randomblob (310)", [] (std::string& file, std::string&) { file.clear(); },
+              false, false },
+        };
+        for (const auto& c : cases)
         {
-            EXPECT_GT (segments (made.journal), 2) << "the journal holds several segments";
-        }
+            SCOPED_TRACE (c.name);
+            const TempDir dir;
+            auto made = cutShort (dir, c.change, pageSize);
+            ASSERT_EQ (made.file.size() % static_cast<std::size_t> (pageSize), 0u);
+            c.spoil (made.file, made.journal);
+            if (std::string (c.change).rfind ("UPDATE", 0) == 0)
+            {
+                EXPECT_GT (segments (made.journal), 2) << "the journal holds several segments";
+            }
 
-        // SQLite's own rollback of one copy, by the first read of a read-write connection.
-        const auto byHand = dir.file ("by-sqlite.db");
-        writeBytes (byHand, made.file);
-        writeBytes (byHand.string() + "-journal", made.journal);
-        {
-            auto db = openFile (byHand, OpenMode::readWrite);
-            (void) pragmaInt (db, "page_count", "page_count");
-        }
-        const auto wanted = bytesOf (byHand);
+            // SQLite's own rollback of one copy, by the first read of a read-write connection.
+            const auto byHand = dir.file ("by-sqlite.db");
+            writeBytes (byHand, made.file);
+            writeBytes (byHand.string() + "-journal", made.journal);
+            {
+                auto db = openFile (byHand, OpenMode::readWrite);
+                (void) pragmaInt (db, "page_count", "page_count");
+            }
+            const auto wanted = bytesOf (byHand);
 
-        // The view of another copy, which stays as it was.
-        const auto viewed = dir.file ("viewed.db");
-        writeBytes (viewed, made.file);
-        writeBytes (viewed.string() + "-journal", made.journal);
-        const Descriptor file (viewed), journal (viewed.string() + "-journal");
-        const auto view = RolledBack::read (file.fd, journal.fd);
-        ASSERT_EQ (view.size(), static_cast<std::int64_t> (wanted.size()));
-        std::string seen (wanted.size(), '\0');
-        EXPECT_EQ (view.readAt (reinterpret_cast<unsigned char*> (seen.data()), seen.size(), 0), seen.size());
-        EXPECT_TRUE (seen == wanted) << "the view reads what the rollback wrote";
-        EXPECT_EQ (view.pagesRestored() > 0, c.restores);
+            // The view of another copy, which stays as it was.
+            const auto viewed = dir.file ("viewed.db");
+            writeBytes (viewed, made.file);
+            writeBytes (viewed.string() + "-journal", made.journal);
+            const Descriptor file (viewed), journal (viewed.string() + "-journal");
+            const auto view = RolledBack::read (file.fd, journal.fd);
+            ASSERT_EQ (view.size(), static_cast<std::int64_t> (wanted.size()));
+            std::string seen (wanted.size(), '\0');
+            EXPECT_EQ (view.readAt (reinterpret_cast<unsigned char*> (seen.data()), seen.size(), 0), seen.size());
+            EXPECT_TRUE (seen == wanted) << "the view reads what the rollback wrote";
+            EXPECT_EQ (view.pagesRestored() > 0, c.restores);
 
-        const Descriptor rolled (byHand);
-        EXPECT_TRUE (view.heldBy (rolled.fd)) << "the rolled-back file is what the view showed";
-        if (view.pagesRestored() > 0)
-        {
-            EXPECT_FALSE (view.heldBy (file.fd)) << "the file itself is not rolled back yet";
-        }
-        EXPECT_TRUE (bytesOf (viewed) == made.file && bytesOf (viewed.string() + "-journal") == made.journal) << "the view writes nothing";
+            const Descriptor rolled (byHand);
+            EXPECT_TRUE (view.heldBy (rolled.fd)) << "the rolled-back file is what the view showed";
+            if (view.pagesRestored() > 0)
+            {
+                EXPECT_FALSE (view.heldBy (file.fd)) << "the file itself is not rolled back yet";
+            }
+            EXPECT_TRUE (bytesOf (viewed) == made.file && bytesOf (viewed.string() + "-journal") == made.journal) << "the view writes nothing";
 
-        if (c.rollsBack)
-        {
-            auto db = view.open (viewed.string());
-            EXPECT_EQ (pragmaText (db, "integrity_check", "integrity_check"), "ok");
-            EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t"), made.rowsBefore);
+            if (c.rollsBack)
+            {
+                auto db = view.open (viewed.string());
+                EXPECT_EQ (pragmaText (db, "integrity_check", "integrity_check"), "ok");
+                EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t"), made.rowsBefore);
+            }
         }
     }
 }
 
 TEST (RolledBack, AgreesWithSqlitesOwnRollbackOnJournalsSpoiledAtRandom)
 {
-    const TempDir dir;
-    const auto made = cutShort (dir, "UPDATE t SET x = randomblob (310) WHERE id % 3 = 0");
-    std::mt19937 random (20270101);
-    const auto below = [&] (std::size_t n) { return std::uniform_int_distribution<std::size_t> (0, n - 1) (random); };
-    int compared = 0;
-    for (int round = 0; round < 60; ++round)
+    for (const int pageSize : kPageSizes)
     {
-        SCOPED_TRACE ("round " + std::to_string (round));
-        auto journal = made.journal;
-        // A header field of the first or a later segment, a byte anywhere, or the journal's end.
-        switch (round % 4)
+        SCOPED_TRACE ("pages of " + std::to_string (pageSize) + " bytes");
+        const TempDir dir;
+        const auto made = cutShort (dir, "UPDATE t SET x = randomblob (310) WHERE id % 3 = 0", pageSize);
+        std::mt19937 random (20270101);
+        const auto below = [&] (std::size_t n) { return std::uniform_int_distribution<std::size_t> (0, n - 1) (random); };
+        int compared = 0;
+        for (int round = 0; round < 60; ++round)
         {
-            case 0: journal[below (28)] = static_cast<char> (below (256)); break;
-            case 1: journal[512 * below (journal.size() / 512) + 8 + below (20)] ^= static_cast<char> (1 + below (255)); break;
-            case 2: for (int n = 0; n < 8; ++n) journal[below (journal.size())] = static_cast<char> (below (256)); break;
-            case 3: journal.resize (below (journal.size())); break;
-        }
+            SCOPED_TRACE ("round " + std::to_string (round));
+            auto journal = made.journal;
+            // A header field of the first or a later segment, a byte anywhere, or the journal's end.
+            switch (round % 4)
+            {
+                case 0: journal[below (28)] = static_cast<char> (below (256)); break;
+                case 1: journal[512 * below (journal.size() / 512) + 8 + below (20)] ^= static_cast<char> (1 + below (255)); break;
+                case 2: for (int n = 0; n < 8; ++n) journal[below (journal.size())] = static_cast<char> (below (256)); break;
+                case 3: journal.resize (below (journal.size())); break;
+            }
 
-        const auto byHand = dir.file ("by-sqlite.db");
-        writeBytes (byHand, made.file);
-        writeBytes (byHand.string() + "-journal", journal);
-        try
-        {
-            auto db = openFile (byHand, OpenMode::readWrite);
-            (void) pragmaInt (db, "page_count", "page_count");
-        }
-        catch (const StoreError&)
-        {
-            continue; // SQLite could not roll it back: the opening refuses such a journal anyway
-        }
-        if (fs::exists (byHand.string() + "-journal") && fs::file_size (byHand.string() + "-journal") > 0 && journal[0] != '\0')
-            continue;
+            const auto byHand = dir.file ("by-sqlite.db");
+            writeBytes (byHand, made.file);
+            writeBytes (byHand.string() + "-journal", journal);
+            try
+            {
+                auto db = openFile (byHand, OpenMode::readWrite);
+                (void) pragmaInt (db, "page_count", "page_count");
+            }
+            catch (const StoreError&)
+            {
+                continue; // SQLite could not roll it back: the opening refuses such a journal anyway
+            }
+            if (fs::exists (byHand.string() + "-journal") && fs::file_size (byHand.string() + "-journal") > 0 && journal[0] != '\0')
+                continue;
 
-        const auto viewed = dir.file ("viewed.db");
-        writeBytes (viewed, made.file);
-        writeBytes (viewed.string() + "-journal", journal);
-        const Descriptor file (viewed), journalFile (viewed.string() + "-journal");
-        const auto view = RolledBack::read (file.fd, journalFile.fd);
-        EXPECT_TRUE (sameBytes (view, byHand));
-        ++compared;
+            const auto viewed = dir.file ("viewed.db");
+            writeBytes (viewed, made.file);
+            writeBytes (viewed.string() + "-journal", journal);
+            const Descriptor file (viewed), journalFile (viewed.string() + "-journal");
+            const auto view = RolledBack::read (file.fd, journalFile.fd);
+            EXPECT_TRUE (sameBytes (view, byHand));
+            ++compared;
+        }
+        EXPECT_GT (compared, 40);
     }
-    EXPECT_GT (compared, 40);
 }
 
 TEST (RolledBack, AConnectionOnTheViewNeitherWritesNorSeesTheJournal)
 {
     const TempDir dir;
-    auto made = cutShort (dir, "UPDATE t SET x = randomblob (310)");
+    auto made = cutShort (dir, "UPDATE t SET x = randomblob (310)", kPageSizes[0]);
     const auto viewed = dir.file ("viewed.db");
     writeBytes (viewed, made.file);
     writeBytes (viewed.string() + "-journal", made.journal);
