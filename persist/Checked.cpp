@@ -193,6 +193,7 @@ std::string scanAnswer (korvell::sql::sqlite::Db& db, const char* pragma, std::s
 }
 
 std::optional<Failure> smallTablesDamaged (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
+std::optional<std::string> danglingRow (korvell::sql::sqlite::Db& db);
 
 std::optional<Failure> scanFailure (std::string_view action, korvell::sql::sqlite::Db& db, detail::Scan scan, const std::string& path)
 {
@@ -204,6 +205,9 @@ std::optional<Failure> scanFailure (std::string_view action, korvell::sql::sqlit
     const auto answer = scanAnswer (db, quick ? kQuickCheck : kIntegrityCheck, quick ? "quick_check" : "integrity_check");
     if (answer != kSound)
         return failureOf (FailureKind::damaged, action, kDamaged, path + ": " + (quick ? "quick_check: " : "integrity_check: ") + answer);
+    // SQLite's check passes a file whose rows point at rows gone, as a journal from elsewhere leaves it.
+    if (auto dangling = danglingRow (db))
+        return failureOf (FailureKind::damaged, action, kDamaged, path + ": foreign_key_check: " + *dangling);
     return std::nullopt;
 }
 

@@ -60,7 +60,8 @@ std::optional<Failure> sizeFailure (std::string_view action, const unsigned char
 
 // How much of the file SQLite's own check reads after the content is compared: nothing, every
 // page (quick_check), every page a write may change (writableFailure; the recordings' overflow
-// pages are read afterwards), or every page and every index against its table (integrity_check).
+// pages are read afterwards), or every page and every index against its table (integrity_check);
+// a check that reads every page also checks every foreign key.
 enum class Scan { none, quick, smallTables, integrity };
 
 // Every page a write may change, checked as SQLite's check of the whole file checks it: SQLite's

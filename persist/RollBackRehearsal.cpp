@@ -70,18 +70,6 @@ int followCheck (void* argument)
         step (done);
     return watched.progress->cancel.load() ? 1 : 0;
 }
-
-// A row that points at a row no longer there.
-std::optional<Failure> danglingRow (std::string_view action, sqlite::Db& db, const std::string& path)
-{
-    sqlite::Statement dangling (db, "PRAGMA main.foreign_key_check");
-    if (! dangling.step())
-        return std::nullopt;
-    const auto rowid = dangling.isNull ("rowid") ? std::string ("a row") : "row " + std::to_string (dangling.getInt64 ("rowid"));
-    return failureOf (FailureKind::damaged, action, kDamaged,
-                      path + ": foreign_key_check: " + rowid + " of " + dangling.getText ("table") + " points at nothing in "
-                          + dangling.getText ("parent"));
-}
 }
 
 RollBackRehearsal::RollBackRehearsal (std::string path, FileHandle journalHandle, sqlite::RolledBack rolledBack)
@@ -147,8 +135,6 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
     }
     if (hotJournal)
         return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath);
-    if (auto refused = danglingRow (action, db, canonicalPath))
-        return std::move (*refused);
     if (progress != nullptr)
         progress->done.store (1.0);
     return rehearsal;

@@ -151,11 +151,14 @@ protected:
             EXPECT_TRUE (fs::exists (folder / name)) << folder / name;
     }
 
-    // What the app left in the folder under the part of a name, the user's look-alikes aside.
+    // What the app left in the folder under the part of a name, the user's look-alikes aside. SQLite
+    // removes its own temporary files ("etilqs_...") the moment it opens them; a kill of the child
+    // lands on one of its other threads in that instant now and then, and leaves a file no sweep of
+    // the app's marks may take.
     static std::vector<std::string> appsIn (const fs::path& folder, const std::string& part)
     {
         auto names = namesIn (folder, part);
-        std::erase_if (names, isLookAlike);
+        std::erase_if (names, [] (const std::string& name) { return isLookAlike (name) || name.starts_with ("etilqs_"); });
         return names;
     }
 
