@@ -40,12 +40,10 @@ struct Piece
     std::uint32_t crc = 0;
     std::size_t packed = 0; // the deflated bytes' count, kept once they are freed
     mode_t mode = 0;
-    std::int64_t modifiedMillis = 0;
+    std::int64_t modifiedNanos = 0;
     bool ok = false;
     bool done = false; // its job has ended (calling thread's view)
-    // Of an entry measured before it is written: what its first read gave, which the second must give again.
-    std::uint32_t measuredCrc = 0;
-    std::size_t measuredPacked = 0;
+    std::uint32_t firstCrc = 0; // of an entry read again: what its first reading gave
 };
 
 struct Bytes
@@ -115,21 +113,28 @@ bool deflatePiece (Piece& piece, const unsigned char* primer, std::size_t primer
     return ok;
 }
 
+std::int64_t nanosOf (const timespec& t)
+{
+    return static_cast<std::int64_t> (t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 void runPiece (Piece& piece, const ZipEntry& entry, int level)
 {
     const int fd = ::open (entry.file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat info {};
+    // The file as it was before and after the read: a file written meanwhile is not zipped.
+    struct stat info {}, after {};
     const auto primerBytes = std::min (kWindow, piece.offset);
     piece.raw.resize (static_cast<std::size_t> (primerBytes + piece.length));
     bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size == entry.bytes
-              && readAt (fd, piece.raw.data(), primerBytes + piece.length, piece.offset - primerBytes);
+              && readAt (fd, piece.raw.data(), primerBytes + piece.length, piece.offset - primerBytes)
+              && ::fstat (fd, &after) == 0 && after.st_size == info.st_size && nanosOf (after.st_mtim) == nanosOf (info.st_mtim);
     ::close (fd);
     if (! ok)
         return;
     piece.mode = info.st_mode & 07777;
-    piece.modifiedMillis = static_cast<std::int64_t> (info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    piece.modifiedNanos = nanosOf (info.st_mtim);
 
     // The primer leads the buffer; it is deflate's dictionary, not part of this piece.
     const std::vector<unsigned char> primer (piece.raw.begin(), piece.raw.begin() + primerBytes);
@@ -158,12 +163,16 @@ struct Record
     std::uint32_t packedBytes = 0;
     std::uint32_t mode = 0;
     std::uint32_t offset = 0;
+    std::int64_t modifiedNanos = 0;
     std::string name;
     Bytes extra;
-    // An entry larger than a batch is read (and deflated) once for its header's fields and again
-    // as it is written, so that no more than a batch of it is ever held.
-    bool measured = false;
     bool headerWritten = false;
+    // An entry larger than a batch is written as it is read, under a header whose fields are put
+    // in after it, so that no more than a batch of it is ever held. Where deflate did not make it
+    // smaller it is read again (`again`) and written stored over its deflated bytes: those stop
+    // before they come to its size (`packedSoFar`), so the stored bytes cover them all.
+    std::uint64_t packedSoFar = 0;
+    bool again = false;
 };
 
 // The fields both headers share, from the version needed on.
@@ -195,25 +204,46 @@ Bytes unicodePathField (const std::string& name)
     return field;
 }
 
-// Writes what the zip holds in memory to out, keeping count of the offset.
+// Writes what the zip holds in memory to out, keeping count of the offset; goes back over what it
+// wrote to fill in a header or write an entry again.
 class Sink
 {
 public:
-    Sink (juce::OutputStream& target, std::int64_t total, CountedStream::ProgressFn progress)
-        : counted (target, total, std::move (progress))
+    Sink (juce::OutputStream& out, std::int64_t total, CountedStream::ProgressFn progress)
+        : target (out), origin (out.getPosition()), counted (out, total, std::move (progress))
     {
     }
 
+    // Bytes written over earlier ones (a header filled in, an entry written again stored) were
+    // counted then: for those the progress is only asked.
     bool put (const void* data, std::size_t bytes)
     {
         if (bytes == 0)
             return true;
-        if (! counted.write (data, bytes))
+        const auto* from = static_cast<const unsigned char*> (data);
+        const auto over = static_cast<std::size_t> (std::min<std::uint64_t> (bytes, extent - position));
+        if (over > 0 && ! (goOn() && target.write (from, over)))
+            return false;
+        if (bytes > over && ! counted.write (from + over, bytes - over))
             return false;
         position += bytes;
+        extent = std::max (extent, position);
         return position <= kMaxZipBytes;
     }
     bool put (const Bytes& b) { return put (b.data.data(), b.data.size()); }
+    bool moveTo (std::uint64_t offset)
+    {
+        if (! target.setPosition (origin + static_cast<juce::int64> (offset)))
+            return false;
+        position = offset;
+        return true;
+    }
+    // Writes b over the bytes at offset and goes back to where the zip had come.
+    bool putAt (std::uint64_t offset, const Bytes& b)
+    {
+        const auto end = position;
+        return moveTo (offset) && put (b) && moveTo (end);
+    }
     // Asks the progress whether to go on while nothing is written (an empty write).
     bool goOn()
     {
@@ -224,8 +254,11 @@ public:
     std::uint64_t at() const { return position; }
 
 private:
+    juce::OutputStream& target;
+    juce::int64 origin;
     CountedStream counted;
     std::uint64_t position = 0;
+    std::uint64_t extent = 0; // the end of what has been written
 };
 }
 
@@ -281,7 +314,8 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
     std::atomic<bool> stop { false };
     const auto batchBytes = std::max<std::int64_t> (run.batchBytes, 1);
 
-    // The header's fields, once every piece of the entry has been read.
+    // The header's fields, once every piece of the entry has been read; false when the file's
+    // time was not the same all through.
     const auto settle = [&] (std::size_t e)
     {
         auto& r = records[e];
@@ -291,6 +325,8 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
         r.crc = begin->crc;
         for (auto p = begin; p != end; ++p)
         {
+            if (p->modifiedNanos != begin->modifiedNanos)
+                return false;
             packed += p->packed;
             if (p != begin)
                 r.crc = static_cast<std::uint32_t> (crc32_combine (r.crc, p->crc, static_cast<z_off_t> (p->length)));
@@ -298,13 +334,32 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
         const auto bytes = entries[e].bytes;
         r.method = run.compressionLevel > 0 && packed < static_cast<std::uint64_t> (bytes) ? kDeflated : kStored;
         r.packedBytes = static_cast<std::uint32_t> (r.method == kDeflated ? packed : static_cast<std::uint64_t> (bytes));
-        std::tie (r.time, r.date) = zipTimeAndDate (juce::Time (begin->modifiedMillis));
+        r.modifiedNanos = begin->modifiedNanos;
+        std::tie (r.time, r.date) = zipTimeAndDate (juce::Time (begin->modifiedNanos / 1000000));
         r.mode = static_cast<std::uint32_t> (S_IFREG | begin->mode);
+        return true;
     };
 
-    // Writes every piece that is in, in order, each entry's header before its first piece, and
-    // frees them. An entry read in one batch waits for all its pieces; a measured one goes piece
-    // by piece, each the same as when it was measured.
+    const auto localHeader = [&] (std::size_t e)
+    {
+        const auto& r = records[e];
+        Bytes header;
+        header.u32 (0x04034b50);
+        sharedFields (header, r, entries[e].bytes);
+        header.add (r.name.data(), r.name.size());
+        header.add (r.extra.data.data(), r.extra.data.size());
+        return header;
+    };
+    const auto putHeader = [&] (std::size_t e)
+    {
+        auto& r = records[e];
+        r.offset = static_cast<std::uint32_t> (sink.at());
+        r.headerWritten = true;
+        return sink.put (localHeader (e));
+    };
+
+    // Writes every piece that is in, in order, and frees them. An entry read in one batch waits
+    // for all its pieces and goes under its header; a larger one goes piece by piece.
     std::size_t nextPiece = 0;
     const auto writeReady = [&]
     {
@@ -314,20 +369,9 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
             auto& r = records[piece.entry];
             if (! r.headerWritten)
             {
-                if (! r.measured)
-                {
-                    if (r.done != r.pieces)
-                        return;
-                    settle (piece.entry);
-                }
-                r.offset = static_cast<std::uint32_t> (sink.at());
-                Bytes header;
-                header.u32 (0x04034b50);
-                sharedFields (header, r, entries[piece.entry].bytes);
-                header.add (r.name.data(), r.name.size());
-                header.add (r.extra.data.data(), r.extra.data.size());
-                r.headerWritten = true;
-                if (! sink.put (header))
+                if (r.done != r.pieces)
+                    return;
+                if (! settle (piece.entry) || ! putHeader (piece.entry))
                 {
                     stop = true;
                     return;
@@ -335,18 +379,19 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
             }
             if (! piece.done)
                 return;
-            const bool same = ! r.measured || (piece.crc == piece.measuredCrc && (r.method == kStored || piece.packed == piece.measuredPacked));
+            const bool same = ! r.again || (piece.crc == piece.firstCrc && piece.modifiedNanos == r.modifiedNanos);
+            const bool cameToSize = r.method == kDeflated
+                                    && (r.packedSoFar += piece.packed) >= static_cast<std::uint64_t> (entries[piece.entry].bytes);
             const auto& data = r.method == kDeflated ? piece.deflated : piece.raw;
-            if (! same || ! sink.put (data.data(), data.size()))
+            if (! same || (! cameToSize && ! sink.put (data.data(), data.size())))
                 stop = true;
             freeBytes (piece);
             ++nextPiece;
         }
     };
 
-    // Runs pieces [first, last) on the workers at the level given; each ended one goes to `ended`
-    // on this thread.
-    const auto runPieces = [&] (std::size_t first, std::size_t last, int level, const std::function<void (Piece&)>& ended)
+    // Runs pieces [first, last) on the workers at the level given, writing those ready as each ends.
+    const auto runPieces = [&] (std::size_t first, std::size_t last, int level)
     {
         workers::runEach (last - first, [&] (std::size_t i)
         {
@@ -360,65 +405,62 @@ bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, co
                 stop = true;
             piece.done = true;
             ++records[piece.entry].done;
-            ended (piece);
+            writeReady();
         }, run.mostThreads);
     };
-    // A large entry's batches of pieces, within [first, last): each holds whole rounds of the
-    // workers' pieces (all but its last are of one size), so that none waits idle at its end.
+    // A large entry's batches of pieces: each holds whole rounds of the workers' pieces (all but
+    // its last are of one size), so that none waits idle at its end.
     const auto threads = static_cast<std::int64_t> (
         std::max<std::size_t> (1, run.mostThreads != 0 ? std::min<std::size_t> (run.mostThreads, std::thread::hardware_concurrency())
                                                         : std::thread::hardware_concurrency()));
     auto piecesPerBatch = std::max<std::int64_t> (1, batchBytes / kPiece);
     if (piecesPerBatch >= threads)
         piecesPerBatch -= piecesPerBatch % threads;
-    const auto batchEnd = [&] (std::size_t first, std::size_t last)
+    // Reads and writes all of a large entry's pieces, a batch at a time; false when it stopped.
+    const auto stream = [&] (const Record& r, int level)
     {
-        return std::min (last, first + static_cast<std::size_t> (piecesPerBatch));
+        const auto last = r.firstPiece + r.pieces;
+        for (auto from = r.firstPiece; from < last && ! stop && sink.goOn();)
+        {
+            const auto to = std::min (last, from + static_cast<std::size_t> (piecesPerBatch));
+            runPieces (from, to, level);
+            from = to;
+        }
+        return ! stop && nextPiece == last;
     };
 
-    // Entries that fit a batch go in batches of whole entries; a larger one is measured in
-    // batches of its own pieces, then written in them.
-    for (std::size_t e = 0; e < entries.size() && ! stop;)
+    // Entries that fit a batch go in batches of whole entries; a larger one is written as it is
+    // read, its header's fields put in after it, or, where deflate did not make it smaller, read
+    // again and written stored in the place of its deflated bytes.
+    for (std::size_t e = 0; e < entries.size() && ! stop; ++e)
     {
         auto& r = records[e];
-        const auto first = r.firstPiece;
         if (entries[e].bytes <= batchBytes)
         {
             std::size_t next = e + 1;
             for (std::int64_t held = entries[e].bytes; next < entries.size() && held + entries[next].bytes <= batchBytes; ++next)
                 held += entries[next].bytes;
-            const auto last = records[next - 1].firstPiece + records[next - 1].pieces;
-            runPieces (first, last, run.compressionLevel, [&] (Piece&) { writeReady(); });
-            e = next;
+            runPieces (r.firstPiece, records[next - 1].firstPiece + records[next - 1].pieces, run.compressionLevel);
+            e = next - 1;
             continue;
         }
-        const auto last = first + r.pieces;
-        for (std::size_t from = first; from < last && ! stop && sink.goOn();)
+        r.method = run.compressionLevel > 0 ? kDeflated : kStored;
+        const auto writtenAs = r.method;
+        bool ok = putHeader (e) && stream (r, run.compressionLevel) && settle (e);
+        if (ok && r.method == writtenAs)
+            ok = sink.putAt (r.offset, localHeader (e));
+        else if (ok)
         {
-            const auto to = batchEnd (from, last);
-            runPieces (from, to, run.compressionLevel, [] (Piece& piece)
+            for (auto p = r.firstPiece; p < r.firstPiece + r.pieces; ++p)
             {
-                piece.measuredCrc = piece.crc;
-                piece.measuredPacked = piece.packed;
-                freeBytes (piece);
-                piece.done = false;
-            });
-            from = to;
+                pieces[p].firstCrc = pieces[p].crc;
+                pieces[p].done = false;
+            }
+            r.again = true;
+            nextPiece = r.firstPiece;
+            ok = sink.moveTo (r.offset) && putHeader (e) && stream (r, 0);
         }
-        if (stop || ! sink.goOn())
-            break;
-        settle (e);
-        r.measured = true;
-        r.done = 0;
-        // An entry stored is only read again, not deflated.
-        const int level = r.method == kStored ? 0 : run.compressionLevel;
-        for (std::size_t from = first; from < last && ! stop;)
-        {
-            const auto to = batchEnd (from, last);
-            runPieces (from, to, level, [&] (Piece&) { writeReady(); });
-            from = to;
-        }
-        ++e;
+        stop = stop || ! ok;
     }
     if (stop || nextPiece != pieces.size())
         return false;

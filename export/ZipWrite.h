@@ -50,8 +50,9 @@ struct ZipRun
 // path field when it is not ASCII, for readers that ignore the flag), deflated or stored where
 // deflate would not make it smaller. The files are read and deflated in pieces of 1 MiB on
 // worker threads and written in order on the calling thread, with at most some tens of MiB in
-// memory at once: an entry larger than a batch is read twice, first for the fields its header
-// gives before its bytes. False when a file could not be read or was not its listed size, a write
-// failed, or progress said stop.
+// memory at once: an entry larger than a batch is written as it is read and its header filled in
+// after it, so out must be able to go back (a file or memory stream); one that deflate does not
+// make smaller is then read again and written stored in its place. False when a file could not be
+// read, was not its listed size or changed while it was read, a write failed, or progress said stop.
 bool writeZip (const std::vector<ZipEntry>& entries, juce::OutputStream& out, const ZipRun& run);
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -35,6 +38,54 @@ public:
 private:
     juce::int64 limit;
 };
+
+// A memory stream that runs first() when the writer first goes back over what it wrote.
+class GoesBack : public juce::MemoryOutputStream
+{
+public:
+    bool setPosition (juce::int64 position) override
+    {
+        if (position < getPosition() && ! std::exchange (wentBack, true))
+            first();
+        return juce::MemoryOutputStream::setPosition (position);
+    }
+    std::function<void()> first;
+    bool wentBack = false;
+};
+
+// The zipinfo line of the entry name with the method given, such as " defN " or " stor ".
+bool listedAs (const juce::File& zip, const char* method, const juce::String& name)
+{
+    const auto listing = juce::StringArray::fromLines (juce::String (testing::outputOf ({ "zipinfo", zip.getFullPathName() })));
+    for (const auto& line : listing)
+        if (line.endsWith (name) && line.contains (method))
+            return true;
+    ADD_FAILURE() << listing.joinIntoString ("\n");
+    return false;
+}
+
+// The zip written to a file, as the pack build writes it; empty when it was not written.
+juce::MemoryBlock zippedToFile (const std::vector<detail::ZipEntry>& entries, const detail::ZipRun& run, const juce::File& target)
+{
+    juce::MemoryBlock written;
+    {
+        juce::FileOutputStream out (target);
+        if (! detail::writeZip (entries, out, run))
+            return written;
+    }
+    EXPECT_TRUE (target.loadFileAsData (written));
+    return written;
+}
+
+juce::MemoryBlock entryOf (const juce::File& zip, const juce::String& name)
+{
+    juce::ZipFile file (zip);
+    juce::MemoryBlock back;
+    std::unique_ptr<juce::InputStream> in (file.createStreamForEntry (file.getIndexOfFileName (name)));
+    if (in != nullptr)
+        in->readIntoMemoryBlock (back);
+    return back;
+}
 
 TEST (CountedStream, ReportsAgainstAtLeastOneByteAndStopsWhenToldTo)
 {
@@ -142,8 +193,9 @@ TEST (PackZipWriter, FilesOfManyPiecesAndFilesThatDoNotShrinkReadBackWhole)
     }
 }
 
-// Entries larger than a batch are read a batch at a time and still make the same zip, byte for
-// byte, as when each is read whole: one that deflates and one that is stored, between small ones.
+// Entries larger than a batch are written a batch at a time and still make the same zip, byte for
+// byte, as when each is read whole: one that deflates and one that is stored, between small ones;
+// the progress counts each byte of the zip once.
 TEST (PackZipWriter, EntriesLargerThanABatchMakeTheSameZipAndReadBackWhole)
 {
     TempDir dir;
@@ -161,48 +213,42 @@ TEST (PackZipWriter, EntriesLargerThanABatchMakeTheSameZipAndReadBackWhole)
     const std::pair<juce::File, juce::MemoryBlock> files[] = {
         made ("a.txt", 1000, false), made ("large.bin", 10 * (1 << 20) + 777, false), made ("b.txt", 3, false),
         made ("noise.bin", 5 * (1 << 20) + 3, true), made ("c.txt", 70000, false) };
+    // A time a change to the file is sure to move.
+    ASSERT_TRUE (files[1].first.setLastModificationTime (juce::Time (2021, 0, 4, 12, 0, 0)));
     std::vector<detail::ZipEntry> entries;
+    std::int64_t total = 0;
     for (const auto& [file, block] : files)
+    {
         entries.push_back ({ file, "T/" + file.getFileName(), static_cast<std::int64_t> (block.getSize()) });
+        total += entries.back().bytes;
+    }
 
     juce::MemoryOutputStream whole;
     ASSERT_TRUE (detail::writeZip (entries, whole, {}));
     detail::ZipRun small;
     small.batchBytes = 3 << 20; // the large entries span four and two batches
     small.mostThreads = 3;
-    const juce::File target (dir.text ("T.zip"));
+    std::vector<double> fractions;
+    small.progress = [&] (double fraction)
     {
-        juce::FileOutputStream out (target);
-        ASSERT_TRUE (detail::writeZip (entries, out, small));
-    }
-    juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_TRUE (written == whole.getMemoryBlock());
-    EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
-    const auto listing = juce::StringArray::fromLines (juce::String (testing::outputOf ({ "zipinfo", target.getFullPathName() })));
-    const auto listed = [&] (const char* method, const char* name)
-    {
-        for (const auto& line : listing)
-            if (line.endsWith (name) && line.contains (method))
-                return true;
-        return false;
+        fractions.push_back (fraction);
+        return true;
     };
-    EXPECT_TRUE (listed (" defN ", "T/large.bin")) << listing.joinIntoString ("\n");
-    EXPECT_TRUE (listed (" stor ", "T/noise.bin")) << listing.joinIntoString ("\n");
-
-    juce::ZipFile zip (target);
+    const juce::File target (dir.text ("T.zip"));
+    EXPECT_TRUE (zippedToFile (entries, small, target) == whole.getMemoryBlock());
+    EXPECT_TRUE (std::is_sorted (fractions.begin(), fractions.end()));
+    ASSERT_LT (whole.getDataSize(), static_cast<std::size_t> (total));
+    EXPECT_EQ (fractions.back(), static_cast<double> (whole.getDataSize()) / static_cast<double> (total));
+    EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
+    EXPECT_TRUE (listedAs (target, " defN ", "T/large.bin"));
+    EXPECT_TRUE (listedAs (target, " stor ", "T/noise.bin"));
     for (const auto& [file, block] : files)
-    {
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (zip.getIndexOfFileName ("T/" + file.getFileName())));
-        ASSERT_NE (in, nullptr) << file.getFileName();
-        juce::MemoryBlock back;
-        in->readIntoMemoryBlock (back);
-        EXPECT_TRUE (back == block) << file.getFileName();
-    }
+        EXPECT_TRUE (entryOf (target, "T/" + file.getFileName()) == block) << file.getFileName();
 
-    // A file changed, at its size, between its two readings fails the zip: its header would not
-    // match its bytes. The progress is asked again at the same fraction before each batch of the
-    // first reading: the second such time, one batch of the large file has been read.
+    // A file changed at its size while it is read fails the zip, though its first batch is
+    // written already: its time is no longer the one its first pieces were read at. The progress
+    // is asked again at the same fraction before each batch of a large entry: the second such
+    // time, one batch of the large file has been read and written.
     int asked = 0;
     double last = -1.0;
     detail::ZipRun changing = small;
@@ -221,6 +267,45 @@ TEST (PackZipWriter, EntriesLargerThanABatchMakeTheSameZipAndReadBackWhole)
     juce::MemoryOutputStream refused;
     EXPECT_FALSE (detail::writeZip (entries, refused, changing));
     EXPECT_GE (asked, 2);
+}
+
+// A large entry deflate cannot shrink, its deflated bytes coming to its size only with its last
+// piece, is read again and stored over them: the same zip, to its last byte, as when it is read
+// whole. A change between the two readings fails the zip, also one that keeps the file's time.
+TEST (PackZipWriter, ALargeEntryThatDoesNotShrinkIsStoredOverItsDeflatedBytes)
+{
+    TempDir dir;
+    juce::MemoryBlock noise ((5 << 20) / 2 + 99);
+    juce::Random (31).fillBitsRandomly (noise.getData(), noise.getSize());
+    const juce::File file (dir.text ("noise.bin"));
+    ASSERT_TRUE (file.replaceWithData (noise.getData(), noise.getSize()));
+    const juce::Time stamp (2021, 0, 4, 12, 0, 0);
+    ASSERT_TRUE (file.setLastModificationTime (stamp));
+    const std::vector<detail::ZipEntry> entries { { file, "T/noise.bin", static_cast<std::int64_t> (noise.getSize()) } };
+
+    juce::MemoryOutputStream whole;
+    ASSERT_TRUE (detail::writeZip (entries, whole, {}));
+    detail::ZipRun small;
+    small.batchBytes = 1 << 20; // three batches
+    small.mostThreads = 2;
+    const juce::File target (dir.text ("T.zip"));
+    EXPECT_TRUE (zippedToFile (entries, small, target) == whole.getMemoryBlock());
+    EXPECT_NE (testing::outputOf ({ "unzip", "-t", target.getFullPathName() }).find ("No errors detected"), std::string::npos);
+    EXPECT_TRUE (listedAs (target, " stor ", "T/noise.bin"));
+    EXPECT_TRUE (entryOf (target, "T/noise.bin") == noise);
+
+    // The writer goes back to the entry's header only once it has read all of it.
+    GoesBack refused;
+    refused.first = [&]
+    {
+        juce::FileOutputStream rewrite (file);
+        rewrite.setPosition (3 << 19);
+        rewrite.writeByte (static_cast<char> (~static_cast<const char*> (noise.getData())[3 << 19]));
+        rewrite.flush();
+        EXPECT_TRUE (file.setLastModificationTime (stamp));
+    };
+    EXPECT_FALSE (detail::writeZip (entries, refused, small));
+    EXPECT_TRUE (refused.wentBack);
 }
 
 // Read by zipinfo, each entry carries its file's time, to the two seconds below, never a later one.
