@@ -1,6 +1,7 @@
 #include "tests/app/shell/OnJack.h"
 #include "tests/app/shell/Snapshot.h"
 #include "tests/road/InputGain.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RealInput.h"
 
 #include "app/capture/ProblemsPanel.h"
@@ -773,6 +774,15 @@ juce::Button* buttonIn (juce::Component& box, const juce::String& text)
             return button;
     return nullptr;
 }
+
+// Every card shows its live meter and level, no capture's response.
+bool metersShownOn (std::array<PlaceCard, 6>& cards)
+{
+    for (auto& card : cards)
+        if (card.response.isVisible() || card.responseNote.isVisible() || ! card.meter.isVisible() || ! card.levelText.isVisible())
+            return false;
+    return true;
+}
 }
 
 // A sweep after a saved take is measured by the live meters on every card; once it is analysed
@@ -781,13 +791,7 @@ juce::Button* buttonIn (juce::Component& box, const juce::String& text)
 TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItMade)
 {
     auto& cards = tab().cards;
-    const auto metersShown = [&cards]
-    {
-        for (auto& card : cards)
-            if (card.response.isVisible() || card.responseNote.isVisible() || ! card.meter.isVisible() || ! card.levelText.isVisible())
-                return false;
-        return true;
-    };
+    const auto metersShown = [&cards] { return metersShownOn (cards); };
     const auto readingsOfStatus = [this, &cards]
     {
         for (int place = 0; place < 2; ++place)
@@ -846,4 +850,41 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
     EXPECT_TRUE (metersShown());
     for (auto& card : cards)
         EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
+}
+
+// A capture kept after a save that failed on a full disk shows its readings on the cards; once it
+// is discarded, by the Discard button and its box's own Discard, they go with it.
+TEST_F (CaptureOnJack, DiscardingACaptureKeptAfterAFailedSaveTakesItsReadingsOffTheCards)
+{
+    auto& cards = tab().cards;
+    setLevels();
+    {
+        const FileSizeLimit full (static_cast<rlim_t> (std::filesystem::file_size (Probe::libraryPath (*main))) + (256 << 10));
+        ASSERT_TRUE (realinput::click (tab().captureButton));
+        ASSERT_TRUE (testwait::until ([this] { return Probe::kept (*main) != nullptr || ! Probe::takes (*main).empty()
+                                                      || Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs));
+    }
+    ASSERT_NE (Probe::kept (*main), nullptr) << Probe::status (*main);
+    ASSERT_TRUE (Probe::takes (*main).empty());
+    for (std::size_t place = 0; place < 2; ++place)
+    {
+        EXPECT_TRUE (cards[place].response.isVisible()) << "place " << place;
+        EXPECT_TRUE (cards[place].responseNote.getText().startsWith ("SNR ")) << cards[place].responseNote.getText();
+    }
+    keepSnapshot (*main, "capture-kept-after-a-full-disk");
+
+    ASSERT_TRUE (tab().discard.isShowing());
+    ASSERT_TRUE (realinput::click (tab().discard));
+    auto* box = Probe::discardWindow (*main);
+    ASSERT_NE (box, nullptr);
+    auto* discard = buttonIn (*box, "Discard");
+    ASSERT_NE (discard, nullptr);
+    ASSERT_TRUE (realinput::click (*discard));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::kept (*main) == nullptr; }));
+    EXPECT_EQ (tab().status.getText(), "The capture was discarded: nothing was saved.");
+    EXPECT_FALSE (tab().discard.isVisible());
+    EXPECT_TRUE (metersShownOn (cards)) << "the discarded capture's curves stay";
+    for (auto& card : cards)
+        EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
+    keepSnapshot (*main, "capture-discarded-after-a-full-disk");
 }
