@@ -221,6 +221,7 @@ TEST_F (CaptureOnJack, TheNoiseWaitsWhileASweepPlaysAndARejectedCaptureSaysWhy)
     ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs))
         << Probe::status (*main);
     EXPECT_TRUE (tab().noiseButton.isEnabled()) << "the noise is offered again once the capture is analysed";
+    EXPECT_EQ (tab().captureButton.getButtonText(), "Capture") << "a rejected capture saved nothing to capture again";
 
     // The status shows the heading and the first reason, the rest one click away.
     juce::StringArray reasons;
@@ -803,11 +804,18 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
         }
     };
 
+    // The Capture button offers "Capture again" from the first saved take on, until a place
+    // changes: through the sweeps that follow, a question, a rejected capture.
+    const auto caption = [this] { return tab().captureButton.getButtonText(); };
+
     setLevels();
     ASSERT_TRUE (realinput::click (tab().captureButton));
+    EXPECT_EQ (caption(), "Capture") << "nothing was saved yet";
+    EXPECT_FALSE (tab().captureButton.isEnabled());
     ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
         << Probe::status (*main);
     ASSERT_TRUE (Probe::status (*main).startsWith ("Take 1 saved to ")) << Probe::status (*main);
+    EXPECT_EQ (caption(), "Capture again");
     readingsOfStatus();
     const auto firstCurve = cards[1].response.points;
     ASSERT_FALSE (firstCurve.empty());
@@ -823,6 +831,8 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
         << "the meters measure the sweep: " << cards[0].meter.level << " " << cards[1].meter.level;
     EXPECT_TRUE (Probe::running (*main)) << "still sweeping";
     EXPECT_TRUE (metersShown());
+    EXPECT_EQ (caption(), "Capture again") << "Take 1 was saved and no place changed";
+    EXPECT_FALSE (tab().captureButton.isEnabled());
     keepSnapshot (*main, "capture-cards-during-second-sweep");
 
     // Analysed, with the same mics in the same places: the question waits, the cards show this capture.
@@ -839,6 +849,7 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
     ASSERT_TRUE (Probe::status (*main).startsWith ("Take 2 saved to ")) << Probe::status (*main);
     readingsOfStatus();
     EXPECT_NE (cards[1].response.points, firstCurve);
+    EXPECT_EQ (caption(), "Capture again");
     keepSnapshot (*main, "capture-cards-after-second-take");
 
     // A rejected capture measured no response to show: the meters come back, not Take 2's readings.
@@ -850,6 +861,8 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
     EXPECT_TRUE (metersShown());
     for (auto& card : cards)
         EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
+    EXPECT_EQ (caption(), "Capture again") << "Take 2 is still the last saved capture of these places";
+    keepSnapshot (*main, "capture-rejected-after-second-take");
 }
 
 // A capture kept after a save that failed on a full disk shows its readings on the cards; once it
