@@ -176,6 +176,13 @@ void CaptureComponent::showCaptureResponses (const PendingCapture& capture)
     refreshLevelMeters();
 }
 
+void CaptureComponent::showCaptureDiscarded (const juce::String& status)
+{
+    forgetCaptureResponses();
+    refreshLevelMeters();
+    setCaptureStatus (status, false);
+}
+
 juce::String CaptureComponent::showNextPosition (const PendingCapture& capture)
 {
     const auto next = vesk::capture::nextPositions (places, capture.run.placements, formSpeakerInches());
@@ -219,6 +226,6 @@ void CaptureComponent::discardUnsaved()
             return;
         keptCapture.reset();
         captureTab.resized();
-        setCaptureStatus (vesk::tr ("The capture was discarded: nothing was saved."), false);
+        showCaptureDiscarded (vesk::tr ("The capture was discarded: nothing was saved."));
     }, this);
 }

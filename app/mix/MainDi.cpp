@@ -174,6 +174,11 @@ void CaptureComponent::bypassChanged()
         sendMixLive();
 }
 
+bool CaptureComponent::clipRemakeAwaited() const
+{
+    return remakeAwaited != 0 && remakeAwaited == clipRemakes && diClipPlays();
+}
+
 bool CaptureComponent::clipTooLong (std::size_t samples)
 {
     constexpr auto kCapacity = static_cast<std::size_t> (vesk::AudioEngine::kMixFeedCapacity);
@@ -254,6 +259,7 @@ bool CaptureComponent::remakeClipForDeviceRate()
         if (auto* self = weak.get())
             self->clipRemade (remake, rate, std::move (*clip));
     };
+    remakeAwaited = remake;
     const bool launched = vesk::launchThread ([remade, clip = playedClip, rate]
     {
         auto samples = std::make_shared<std::vector<float>> (vesk::mixrender::clipAtDeviceRate (clip->samples, clip->sampleRate, rate));
@@ -267,6 +273,8 @@ bool CaptureComponent::remakeClipForDeviceRate()
 
 void CaptureComponent::clipRemade (std::uint32_t remake, double rate, std::vector<float> clip)
 {
+    if (remake == remakeAwaited)
+        remakeAwaited = 0;
     if (remake != clipRemakes || ! diClipPlays() || rate != engine.deviceRate)
         return;
     // A clip that fits the mix feed at the old rate may not at the new one: it stops, and says why.

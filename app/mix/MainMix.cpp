@@ -275,7 +275,9 @@ bool CaptureComponent::sendMixLive()
             s *= gain;
     }
 
-    if (engine.convolver.isReady() && engine.convolver.swapState() == 0
+    // The feed still holds the clip made for the old rate: the mix waits for the remade one, which
+    // goes in with the mix as it then stands.
+    if (! clipRemakeAwaited() && engine.convolver.isReady() && engine.convolver.swapState() == 0
         && engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())))
         pendingMixIr.clear();
     else

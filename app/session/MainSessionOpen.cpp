@@ -123,6 +123,8 @@ void CaptureComponent::showPackMode (bool fromPack)
     }
     captureTab.sweepLength.setEnabled (enabled);
     captureTab.noiseButton.setEnabled (enabled);
+    // The page's refresh keeps the Capture button disabled here; it is dimmed as the cards are.
+    captureTab.captureButton.setAlpha (alpha);
     sessionTab.cabForm.setEnabled (enabled);
     sessionTab.cabForm.setAlpha (alpha);
 

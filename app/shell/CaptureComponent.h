@@ -499,6 +499,9 @@ private:
     void showMixStatus (const juce::String& text);
     // Each place's response curve and SNR line of the capture, as it waits and once it is saved.
     void showCaptureResponses (const PendingCapture& capture);
+    // A discarded capture's readings leave the cards with it: the meters come back, and the
+    // status says what was discarded.
+    void showCaptureDiscarded (const juce::String& status);
     // After a save: moves each scanning place on to its next radius; returns the "Next" lines.
     juce::String showNextPosition (const PendingCapture& capture);
 
@@ -706,6 +709,9 @@ private:
     // The remade clip is back: it plays from its start, unless it was made for an older start or
     // the clip no longer plays.
     void clipRemade (std::uint32_t remake, double rate, std::vector<float> clip);
+    // A remake for the device's rate is under way and the clip plays: the feed holds the clip
+    // made for the old rate, so no mix goes to the convolver until the remade clip is in.
+    bool clipRemakeAwaited() const;
     // True, with the reason shown, when that many samples do not fit the mix feed.
     bool clipTooLong (std::size_t samples);
     // A clip plays through the mix: kind 1 pending, or armed with nothing pending.
@@ -932,6 +938,8 @@ private:
     std::shared_ptr<const DiClip> playedClip;
     double playedClipRate = 0.0;
     std::uint32_t clipRemakes = 0;
+    // The remake whose clip the mix waits for; 0 when none is awaited.
+    std::uint32_t remakeAwaited = 0;
 
     // Upkeep: the device fingerprint the timer compares.
     int usableInputs = -1;

@@ -180,9 +180,7 @@ void CaptureComponent::saveTakeToSession (std::shared_ptr<PendingCapture> captur
                 offeredCapture.reset();
                 if (answer == 2)
                 {
-                    forgetCaptureResponses();
-                    refreshLevelMeters();
-                    setCaptureStatus (vesk::tr ("Capture discarded - {take} kept unchanged.").replace ("{take}", label), false);
+                    showCaptureDiscarded (vesk::tr ("Capture discarded - {take} kept unchanged.").replace ("{take}", label));
                     return;
                 }
                 if (answer == 1)

@@ -81,7 +81,7 @@ void CaptureComponent::timerCallback()
             sendMixLive();
     }
 
-    if (! pendingMixIr.empty() && engine.convolver.swapState() == 0 && engine.convolver.isReady()
+    if (! pendingMixIr.empty() && ! clipRemakeAwaited() && engine.convolver.swapState() == 0 && engine.convolver.isReady()
         && engine.convolver.loadIr (pendingMixIr.data(), static_cast<int> (pendingMixIr.size())))
         pendingMixIr.clear();
 }

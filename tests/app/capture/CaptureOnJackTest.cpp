@@ -1,6 +1,7 @@
 #include "tests/app/shell/OnJack.h"
 #include "tests/app/shell/Snapshot.h"
 #include "tests/road/InputGain.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RealInput.h"
 
 #include "app/capture/ProblemsPanel.h"
@@ -220,6 +221,7 @@ TEST_F (CaptureOnJack, TheNoiseWaitsWhileASweepPlaysAndARejectedCaptureSaysWhy)
     ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs))
         << Probe::status (*main);
     EXPECT_TRUE (tab().noiseButton.isEnabled()) << "the noise is offered again once the capture is analysed";
+    EXPECT_EQ (tab().captureButton.getButtonText(), "Capture") << "a rejected capture saved nothing to capture again";
 
     // The status shows the heading and the first reason, the rest one click away.
     juce::StringArray reasons;
@@ -773,6 +775,15 @@ juce::Button* buttonIn (juce::Component& box, const juce::String& text)
             return button;
     return nullptr;
 }
+
+// Every card shows its live meter and level, no capture's response.
+bool metersShownOn (std::array<PlaceCard, 6>& cards)
+{
+    for (auto& card : cards)
+        if (card.response.isVisible() || card.responseNote.isVisible() || ! card.meter.isVisible() || ! card.levelText.isVisible())
+            return false;
+    return true;
+}
 }
 
 // A sweep after a saved take is measured by the live meters on every card; once it is analysed
@@ -781,13 +792,7 @@ juce::Button* buttonIn (juce::Component& box, const juce::String& text)
 TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItMade)
 {
     auto& cards = tab().cards;
-    const auto metersShown = [&cards]
-    {
-        for (auto& card : cards)
-            if (card.response.isVisible() || card.responseNote.isVisible() || ! card.meter.isVisible() || ! card.levelText.isVisible())
-                return false;
-        return true;
-    };
+    const auto metersShown = [&cards] { return metersShownOn (cards); };
     const auto readingsOfStatus = [this, &cards]
     {
         for (int place = 0; place < 2; ++place)
@@ -799,11 +804,18 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
         }
     };
 
+    // The Capture button offers "Capture again" from the first saved take on, until a place
+    // changes: through the sweeps that follow, a question, a rejected capture.
+    const auto caption = [this] { return tab().captureButton.getButtonText(); };
+
     setLevels();
     ASSERT_TRUE (realinput::click (tab().captureButton));
+    EXPECT_EQ (caption(), "Capture") << "nothing was saved yet";
+    EXPECT_FALSE (tab().captureButton.isEnabled());
     ASSERT_TRUE (testwait::until ([this] { return ! Probe::takes (*main).empty() && ! Probe::running (*main); }, kSweepWaitMs))
         << Probe::status (*main);
     ASSERT_TRUE (Probe::status (*main).startsWith ("Take 1 saved to ")) << Probe::status (*main);
+    EXPECT_EQ (caption(), "Capture again");
     readingsOfStatus();
     const auto firstCurve = cards[1].response.points;
     ASSERT_FALSE (firstCurve.empty());
@@ -819,6 +831,8 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
         << "the meters measure the sweep: " << cards[0].meter.level << " " << cards[1].meter.level;
     EXPECT_TRUE (Probe::running (*main)) << "still sweeping";
     EXPECT_TRUE (metersShown());
+    EXPECT_EQ (caption(), "Capture again") << "Take 1 was saved and no place changed";
+    EXPECT_FALSE (tab().captureButton.isEnabled());
     keepSnapshot (*main, "capture-cards-during-second-sweep");
 
     // Analysed, with the same mics in the same places: the question waits, the cards show this capture.
@@ -835,6 +849,7 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
     ASSERT_TRUE (Probe::status (*main).startsWith ("Take 2 saved to ")) << Probe::status (*main);
     readingsOfStatus();
     EXPECT_NE (cards[1].response.points, firstCurve);
+    EXPECT_EQ (caption(), "Capture again");
     keepSnapshot (*main, "capture-cards-after-second-take");
 
     // A rejected capture measured no response to show: the meters come back, not Take 2's readings.
@@ -846,4 +861,43 @@ TEST_F (CaptureOnJack, ASweepShowsTheLiveMetersAndThenTheReadingsOfTheCaptureItM
     EXPECT_TRUE (metersShown());
     for (auto& card : cards)
         EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
+    EXPECT_EQ (caption(), "Capture again") << "Take 2 is still the last saved capture of these places";
+    keepSnapshot (*main, "capture-rejected-after-second-take");
+}
+
+// A capture kept after a save that failed on a full disk shows its readings on the cards; once it
+// is discarded, by the Discard button and its box's own Discard, they go with it.
+TEST_F (CaptureOnJack, DiscardingACaptureKeptAfterAFailedSaveTakesItsReadingsOffTheCards)
+{
+    auto& cards = tab().cards;
+    setLevels();
+    {
+        const FileSizeLimit full (static_cast<rlim_t> (std::filesystem::file_size (Probe::libraryPath (*main))) + (256 << 10));
+        ASSERT_TRUE (realinput::click (tab().captureButton));
+        ASSERT_TRUE (testwait::until ([this] { return Probe::kept (*main) != nullptr || ! Probe::takes (*main).empty()
+                                                      || Probe::status (*main).startsWith ("REJECTED"); }, kSweepWaitMs));
+    }
+    ASSERT_NE (Probe::kept (*main), nullptr) << Probe::status (*main);
+    ASSERT_TRUE (Probe::takes (*main).empty());
+    for (std::size_t place = 0; place < 2; ++place)
+    {
+        EXPECT_TRUE (cards[place].response.isVisible()) << "place " << place;
+        EXPECT_TRUE (cards[place].responseNote.getText().startsWith ("SNR ")) << cards[place].responseNote.getText();
+    }
+    keepSnapshot (*main, "capture-kept-after-a-full-disk");
+
+    ASSERT_TRUE (tab().discard.isShowing());
+    ASSERT_TRUE (realinput::click (tab().discard));
+    auto* box = Probe::discardWindow (*main);
+    ASSERT_NE (box, nullptr);
+    auto* discard = buttonIn (*box, "Discard");
+    ASSERT_NE (discard, nullptr);
+    ASSERT_TRUE (realinput::click (*discard));
+    ASSERT_TRUE (testwait::until ([this] { return Probe::kept (*main) == nullptr; }));
+    EXPECT_EQ (tab().status.getText(), "The capture was discarded: nothing was saved.");
+    EXPECT_FALSE (tab().discard.isVisible());
+    EXPECT_TRUE (metersShownOn (cards)) << "the discarded capture's curves stay";
+    for (auto& card : cards)
+        EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
+    keepSnapshot (*main, "capture-discarded-after-a-full-disk");
 }

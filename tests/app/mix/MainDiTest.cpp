@@ -5,11 +5,14 @@
 
 #include "audio/MixRender.h"
 #include "persist/DiSamples.h"
+#include "persist/LaunchThread.h"
+#include "tests/support/RealInput.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace
 {
@@ -379,49 +382,77 @@ double toneHz (const std::vector<float>& y, std::size_t from, std::size_t to, do
     return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
 }
 
-// A clip plays when the device comes back at another rate: it is made again for the new rate and
-// keeps its pitch, and the clip made for the old rate is never heard an octave up.
-TEST_F (DiClipsOnJack, AClipPlayingAcrossARestartAtAnotherRateKeepsItsPitch)
+// A tone loaded as a user would plays through the unit take's mix while the device goes and comes
+// back at another rate; what reaches input 1 is kept block by block.
+class ToneAcrossARestart : public DiClipsOnJack
 {
-    openJack();
-    loopBack();
-    Probe::pages (*main).show (CaptureComponent::mixPage);
-    openUnitTake (*main);
-    auto& engine = Probe::engine (*main);
-    ASSERT_EQ (engine.deviceRate, 48000.0);
+protected:
+    static constexpr double kToneHz = 750.0;
+    // A stretch of 8 blocks is long enough to measure a pitch in.
+    static constexpr int kStretch = 8;
 
-    // Ten seconds of 750 Hz at 48 kHz, loaded as a user would; a whole number of periods, so
-    // its loop goes on without a seam.
-    constexpr double kToneHz = 750.0;
-    std::vector<float> tone (480000);
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * kToneHz * static_cast<double> (i) / 48000.0));
-    const auto folder = juce::File (data.string()).getChildFile ("files");
-    ASSERT_TRUE (folder.createDirectory());
-    Probe::chooseDiTrack (*main, writeChannels (folder.getChildFile ("tone.wav"), Format::wav, 48000, { tone }));
-    ASSERT_EQ (Probe::reviewTab (*main).diPicker.getText(), "tone");
+    void TearDown() override
+    {
+        tap.reset();
+        DiClipsOnJack::TearDown();
+    }
 
-    auto& devices = Probe::devices (*main);
-    mixtakes::HookedTap tap (devices, static_cast<std::size_t> (96000 * 30));
-    Probe::togglePlay (*main);
-    ASSERT_TRUE (Probe::reviewTab (*main).playStop.playing);
+    // Ten seconds of 750 Hz at 48 kHz, a whole number of periods so that its loop goes on without
+    // a seam, played and heard at its pitch.
+    void playTone()
+    {
+        openJack();
+        loopBack();
+        Probe::pages (*main).show (CaptureComponent::mixPage);
+        openUnitTake (*main);
+        ASSERT_EQ (Probe::engine (*main).deviceRate, 48000.0);
+        std::vector<float> tone (480000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<float> (0.5 * std::sin (2.0 * std::numbers::pi * kToneHz * static_cast<double> (i) / 48000.0));
+        const auto folder = juce::File (data.string()).getChildFile ("files");
+        ASSERT_TRUE (folder.createDirectory());
+        Probe::chooseDiTrack (*main, writeChannels (folder.getChildFile ("tone.wav"), Format::wav, 48000, { tone }));
+        ASSERT_EQ (Probe::reviewTab (*main).diPicker.getText(), "tone");
 
-    // The first stretch of 8 blocks after block from that is loud throughout: its first block.
-    constexpr int kStretch = 8;
-    const auto loud = [&tap] (int b)
+        tap = std::make_unique<mixtakes::HookedTap> (Probe::devices (*main), static_cast<std::size_t> (96000 * 30));
+        Probe::togglePlay (*main);
+        ASSERT_TRUE (Probe::reviewTab (*main).playStop.playing);
+        const int before = heardAfter (tap->blocks.load());
+        ASSERT_GE (before, 0) << "the clip is not heard at 48 kHz";
+        EXPECT_NEAR (hzAt (before, 48000.0), kToneHz, 3.0);
+    }
+
+    // The device goes and comes back at 96 kHz; the tap's block count at the restart.
+    int restartAt96k()
+    {
+        auto& devices = Probe::devices (*main);
+        devices.closeAudioDevice();
+        EXPECT_TRUE (jack.restartAt (96000));
+        const int restartBlock = tap->blocks.load();
+        devices.restartLastAudioDevice();
+        auto* device = devices.getCurrentAudioDevice();
+        EXPECT_TRUE (device != nullptr && device->getCurrentSampleRate() == 96000.0);
+        loopBack();
+        EXPECT_EQ (Probe::engine (*main).deviceRate, 96000.0);
+        return restartBlock;
+    }
+
+    bool loud (int b) const
     {
         float peak = 0.0f;
         for (int i = 0; i < mixtakes::kPeriod; ++i)
-            peak = std::max (peak, std::abs (tap.block (b)[i]));
+            peak = std::max (peak, std::abs (tap->block (b)[i]));
         return peak > 0.05f;
-    };
-    const auto heardAfter = [&] (int from)
+    }
+
+    // The first block of the first stretch after block from that is loud throughout; -1 when none came.
+    int heardAfter (int from)
     {
         int start = -1;
         testwait::until ([&]
         {
             int run = 0;
-            for (int b = from; b < tap.blocks.load() - 1; ++b)
+            for (int b = from; b < tap->blocks.load() - 1; ++b)
                 if ((run = loud (b) ? run + 1 : 0) == kStretch)
                 {
                     start = b - kStretch + 1;
@@ -430,45 +461,85 @@ TEST_F (DiClipsOnJack, AClipPlayingAcrossARestartAtAnotherRateKeepsItsPitch)
             return false;
         });
         return start;
-    };
-    const auto hzAt = [&tap] (int block, double rate)
+    }
+
+    double hzAt (int block, double rate) const
     {
         const auto from = static_cast<std::size_t> (block) * mixtakes::kPeriod;
-        return toneHz (tap.kept, from, from + kStretch * mixtakes::kPeriod, rate);
-    };
-
-    const int before = heardAfter (tap.blocks.load());
-    ASSERT_GE (before, 0) << "the clip is not heard at 48 kHz";
-    EXPECT_NEAR (hzAt (before, 48000.0), kToneHz, 3.0);
-
-    // The device goes and comes back at 96 kHz.
-    devices.closeAudioDevice();
-    ASSERT_TRUE (jack.restartAt (96000));
-    const int restartBlock = tap.blocks.load();
-    devices.restartLastAudioDevice();
-    auto* device = devices.getCurrentAudioDevice();
-    ASSERT_NE (device, nullptr);
-    ASSERT_EQ (device->getCurrentSampleRate(), 96000.0);
-    loopBack();
-    ASSERT_EQ (engine.deviceRate, 96000.0);
-
-    const int after = heardAfter (restartBlock);
-    ASSERT_GE (after, 0) << "the clip is not heard after the restart";
-    const int end = after + 4 * kStretch;
-    ASSERT_TRUE (testwait::until ([&tap, end] { return tap.blocks.load() > end; }));
-    EXPECT_NEAR (hzAt (after, 96000.0), kToneHz, 3.0) << "the clip keeps its pitch at 96 kHz";
-    // From the restart on, every stretch that sounds has the clip's own pitch.
-    for (int b = restartBlock; b + kStretch <= end; ++b)
-    {
-        bool sounds = true;
-        for (int k = 0; k < kStretch && sounds; ++k)
-            sounds = loud (b + k);
-        if (sounds)
-        {
-            ASSERT_NEAR (hzAt (b, 96000.0), kToneHz, 3.0) << "block " << b - restartBlock << " after the restart";
-        }
+        return toneHz (tap->kept, from, from + kStretch * mixtakes::kPeriod, rate);
     }
-    EXPECT_TRUE (Probe::reviewTab (*main).playStop.playing);
-    EXPECT_EQ (engine.mixFeed.length, 960000) << "the clip made for 96 kHz";
+
+    // The clip is heard again after block from, at its pitch at 96 kHz, and every stretch that
+    // sounds from there on has that pitch.
+    void expectHeardAtItsPitchAfter (int from)
+    {
+        const int after = heardAfter (from);
+        ASSERT_GE (after, 0) << "the clip is not heard after the restart";
+        const int end = after + 4 * kStretch;
+        ASSERT_TRUE (testwait::until ([this, end] { return tap->blocks.load() > end; }));
+        EXPECT_NEAR (hzAt (after, 96000.0), kToneHz, 3.0) << "the clip keeps its pitch at 96 kHz";
+        for (int b = from; b + kStretch <= end; ++b)
+        {
+            bool sounds = true;
+            for (int k = 0; k < kStretch && sounds; ++k)
+                sounds = loud (b + k);
+            if (sounds)
+            {
+                ASSERT_NEAR (hzAt (b, 96000.0), kToneHz, 3.0) << "block " << b - from << " after the restart";
+            }
+        }
+        EXPECT_TRUE (Probe::reviewTab (*main).playStop.playing);
+        EXPECT_EQ (Probe::engine (*main).mixFeed.length, 960000) << "the clip made for 96 kHz";
+    }
+
+    std::unique_ptr<mixtakes::HookedTap> tap;
+};
+
+// The remake of a clip for a new rate, taken instead of started on its own thread.
+std::function<void()> heldRemake;
+bool holdRemake (std::function<void()>& work)
+{
+    heldRemake = std::move (work);
+    return true;
+}
+
+// A clip plays when the device comes back at another rate: it is made again for the new rate and
+// keeps its pitch, and the clip made for the old rate is never heard an octave up.
+TEST_F (ToneAcrossARestart, AClipPlayingAcrossARestartAtAnotherRateKeepsItsPitch)
+{
+    ASSERT_NO_FATAL_FAILURE (playTone());
+    const int restartBlock = restartAt96k();
+    ASSERT_NO_FATAL_FAILURE (expectHeardAtItsPitchAfter (restartBlock));
+}
+
+// A mixer change while the clip is being made again sends no mix that would play the clip made
+// for the old rate: the mix waits for the remade clip and goes in with it, solo and all.
+TEST_F (ToneAcrossARestart, AMixerChangeWhileTheClipIsRemadeIsNotHeardWithTheOldClip)
+{
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    ASSERT_NO_FATAL_FAILURE (playTone());
+
+    heldRemake = nullptr;
+    const auto launcher = vesk::detail::replaceLauncher (&holdRemake);
+    const int restartBlock = restartAt96k();
+    const bool held = testwait::until ([] { return heldRemake != nullptr; });
+    vesk::detail::replaceLauncher (launcher);
+    ASSERT_TRUE (held) << "the clip was not made again";
+
+    auto& strip = *Probe::reviewTab (*main).strips.at (0);
+    ASSERT_TRUE (realinput::click (strip.solo));
+    ASSERT_TRUE (strip.solo.getToggleState());
+    const int clickBlock = tap->blocks.load();
+    ASSERT_TRUE (testwait::until ([this, clickBlock] { return tap->blocks.load() > clickBlock + 4 * kStretch; }));
+    for (int b = restartBlock; b < clickBlock + 4 * kStretch; ++b)
+        ASSERT_FALSE (loud (b)) << "the clip made for 48 kHz is heard at 96 kHz, block " << b - restartBlock << " after the restart";
+
+    std::thread remake (std::move (heldRemake));
+    remake.join();
+    ASSERT_NO_FATAL_FAILURE (expectHeardAtItsPitchAfter (clickBlock));
+    EXPECT_TRUE (strip.solo.getToggleState());
 }
 }

@@ -3,6 +3,7 @@
 #include "app/widgets/CaptureUi.h"
 #include "persist/SessionOps.h"
 #include "tests/app/shell/Snapshot.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RealMouse.h"
 
 #include <gtest/gtest.h>
@@ -359,26 +360,6 @@ std::shared_ptr<CaptureComponent::PendingCapture> oneMicCapture (std::size_t fra
     capture->summary = "in1 peak -6.0 dBFS";
     return capture;
 }
-
-// A file-size limit for the test's own process: writes past it fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit (RLIMIT_FSIZE, &saved); }
-    FileSizeLimit (const FileSizeLimit&) = delete;
-    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved {};
-};
 }
 
 TEST_F (MainComponent, ASaveOnAFullDiskKeepsTheCaptureAndRetrySavesIt)
