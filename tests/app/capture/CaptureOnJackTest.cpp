@@ -556,13 +556,7 @@ protected:
     // The message box's words, once it shows; it is answered OK.
     juce::String messageBoxText()
     {
-        juce::String text;
-        EXPECT_TRUE (testwait::until ([&]
-        {
-            if (auto* box = Probe::libraryWindow (*main))
-                text = box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
-            return text.isNotEmpty();
-        })) << "no box was shown";
+        const auto text = Probe::libraryBoxText (*main);
         answer (Probe::libraryWindow (*main), 0);
         return text;
     }

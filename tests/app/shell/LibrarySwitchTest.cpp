@@ -35,17 +35,7 @@ protected:
     }
 
     // The message of the box the component shows, once one shows.
-    juce::String waitForBox()
-    {
-        juce::String text;
-        EXPECT_TRUE (testwait::until ([&]
-        {
-            if (auto* box = Probe::libraryWindow (*main))
-                text = box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
-            return text.isNotEmpty();
-        })) << "no box was shown";
-        return text;
-    }
+    juce::String waitForBox() { return Probe::libraryBoxText (*main); }
 
     void answerBox (int result) { answer (Probe::libraryWindow (*main), result); }
 

@@ -26,6 +26,18 @@ struct CaptureComponentProbe
     static auto* replaceWindow (CaptureComponent& c) { return c.replaceBox.window(); }
     static void saveTake (CaptureComponent& c, std::shared_ptr<CaptureComponent::PendingCapture> p) { c.saveTakeToSession (std::move (p)); }
     static auto* libraryWindow (CaptureComponent& c) { return c.libraryBox.window(); }
+    // The words of the library's box once one shows, its title aside; empty when none shows.
+    static juce::String libraryBoxText (CaptureComponent& c)
+    {
+        juce::String text;
+        EXPECT_TRUE (testwait::until ([&]
+        {
+            if (auto* box = libraryWindow (c))
+                text = box->getDescription().fromFirstOccurrenceOf ("Halcyra. ", false, false);
+            return text.isNotEmpty();
+        })) << "no box was shown";
+        return text;
+    }
     static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
     static auto& pages (CaptureComponent& c) { return c.pages; }
     static auto& header (CaptureComponent& c) { return c.header; }
