@@ -241,6 +241,8 @@ protected:
         click (tab.noiseButton);
         EXPECT_FALSE (tab.noiseButton.getToggleState());
 
+        // The button follows the page's state on the next refresh, as a user sees it come on.
+        ASSERT_TRUE (testwait::until ([&tab] { return tab.captureButton.isEnabled(); })) << Probe::status (*main);
         const auto start = Clock::now();
         click (tab.captureButton);
         ASSERT_TRUE (testwait::until ([this] { return Probe::running (*main); })) << Probe::status (*main);
