@@ -20,7 +20,6 @@ namespace
 namespace sqlite = korvell::sql::sqlite;
 
 constexpr std::string_view kNotRolledBack = "the write cut short could not be rolled back";
-constexpr std::string_view kDamaged = "the library file is damaged";
 
 // The content check reads a file's header and size through a descriptor: for the view they are
 // put in a file of memory of the view's size (sparse, so nothing but the header takes room).
