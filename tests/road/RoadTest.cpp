@@ -229,28 +229,20 @@ protected:
             EXPECT_FALSE (Probe::places (*main)[static_cast<std::size_t> (place)].model.empty());
         }
 
-        // The level check: the test noise comes back at the inputs, and stops again. A loaded
-        // machine drops a period of the loopback now and then, and the meters hear it as a peak;
-        // the page then says to play the noise again, and the user does, as here.
-        for (int attempt = 1;; ++attempt)
-        {
-            tap.peak.store (0.0f);
-            tab.noiseButton.setToggleState (true, juce::dontSendNotification);
+        // The level check: the test noise comes back at the inputs, and stops again.
+        tap.peak.store (0.0f);
+        tab.noiseButton.setToggleState (true, juce::dontSendNotification);
+        click (tab.noiseButton);
+        if (! tab.noiseButton.getToggleState())
             click (tab.noiseButton);
-            if (! tab.noiseButton.getToggleState())
-                click (tab.noiseButton);
-            ASSERT_TRUE (testwait::until ([this] { return tap.peak.load() > 0.001f; })) << "the test noise reached the loopback";
-            ASSERT_TRUE (testwait::until ([&tab] { return tab.ready.ok[3]; })) << "the levels are in the green zone: " << tab.status.getText() << " peak " << tap.peak.load();
-            if (attempt == 1)
-                snapshot ("road-2-levels");
-            click (tab.noiseButton);
-            EXPECT_FALSE (tab.noiseButton.getToggleState());
-            // The button follows the page's state on the next refresh, as a user sees it come on.
-            if (testwait::until ([&tab] { return tab.captureButton.isEnabled(); }))
-                break;
-            std::cout << "[road] after the noise: " << tab.status.getText() << " (loopback peak " << tap.peak.load() << "), played again\n";
-            ASSERT_LT (attempt, 3) << "the levels never stayed green: " << tab.status.getText() << " peak " << tap.peak.load();
-        }
+        ASSERT_TRUE (testwait::until ([this] { return tap.peak.load() > 0.001f; })) << "the test noise reached the loopback";
+        ASSERT_TRUE (testwait::until ([&tab] { return tab.ready.ok[3]; })) << "the levels are in the green zone: " << tab.status.getText() << " peak " << tap.peak.load();
+        snapshot ("road-2-levels");
+        click (tab.noiseButton);
+        EXPECT_FALSE (tab.noiseButton.getToggleState());
+
+        // The button follows the page's state on the next refresh, as a user sees it come on.
+        ASSERT_TRUE (testwait::until ([&tab] { return tab.captureButton.isEnabled(); })) << Probe::status (*main);
         const auto start = Clock::now();
         click (tab.captureButton);
         ASSERT_TRUE (testwait::until ([this] { return Probe::running (*main); })) << Probe::status (*main);
