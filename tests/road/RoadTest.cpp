@@ -12,6 +12,7 @@
 #include "persist/RigQueries.h"
 #include "report/Look.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -34,9 +35,14 @@ double secondsSince (Clock::time_point start) { return std::chrono::duration<dou
 class InputPeak final : public juce::AudioIODeviceCallback
 {
 public:
-    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const*, int, int n,
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int n,
                                            const juce::AudioIODeviceCallbackContext&) override
     {
+        // A second callback gets a scratch buffer that the device manager adds into the device's
+        // outputs without clearing it first: left unwritten, its stale samples reach the inputs.
+        for (int c = 0; c < numOut; ++c)
+            if (out[c] != nullptr)
+                std::fill (out[c], out[c] + n, 0.0f);
         if (numIn < 1 || in[0] == nullptr)
             return;
         float loudest = 0.0f;
@@ -229,31 +235,21 @@ protected:
             EXPECT_FALSE (Probe::places (*main)[static_cast<std::size_t> (place)].model.empty());
         }
 
-        // The level check: the test noise comes back at the inputs, and stops again. Where the page
-        // says a mic was too hot or too quiet, the user turns the knob as it says and plays the
-        // noise again.
-        for (int attempt = 1;; ++attempt)
-        {
-            tap.peak.store (0.0f);
-            tab.noiseButton.setToggleState (true, juce::dontSendNotification);
+        // The level check: the test noise comes back at the inputs, and stops again, with the
+        // levels in the green zone at the knob set above.
+        tap.peak.store (0.0f);
+        tab.noiseButton.setToggleState (true, juce::dontSendNotification);
+        click (tab.noiseButton);
+        if (! tab.noiseButton.getToggleState())
             click (tab.noiseButton);
-            if (! tab.noiseButton.getToggleState())
-                click (tab.noiseButton);
-            ASSERT_TRUE (testwait::until ([this] { return tap.peak.load() > 0.001f; })) << "the test noise reached the loopback";
-            ASSERT_TRUE (testwait::until ([&tab] { return tab.ready.ok[3]; })) << "the levels are in the green zone: " << tab.status.getText() << " peak " << tap.peak.load();
-            if (attempt == 1)
-                snapshot ("road-2-levels");
-            click (tab.noiseButton);
-            EXPECT_FALSE (tab.noiseButton.getToggleState());
-            // The button follows the page's state on the next refresh, as a user sees it come on.
-            if (testwait::until ([&tab] { return tab.captureButton.isEnabled(); }, 2000))
-                break;
-            const auto said = tab.status.getText();
-            std::cout << "[road] after the noise: " << said << " (loopback peak " << tap.peak.load() << ", knob " << knob->gain.load() << ")\n";
-            ASSERT_LT (attempt, 4) << "the levels never stayed green: " << said << " peak " << tap.peak.load();
-            ASSERT_TRUE (said.contains ("too hot") || said.contains ("too quiet")) << said;
-            knob->gain.store (knob->gain.load() * (said.contains ("too hot") ? 0.5f : 1.5f));
-        }
+        ASSERT_TRUE (testwait::until ([this] { return tap.peak.load() > 0.001f; })) << "the test noise reached the loopback";
+        ASSERT_TRUE (testwait::until ([&tab] { return tab.ready.ok[3]; })) << "the levels are in the green zone: " << tab.status.getText() << " peak " << tap.peak.load();
+        snapshot ("road-2-levels");
+        click (tab.noiseButton);
+        EXPECT_FALSE (tab.noiseButton.getToggleState());
+        // The button follows the page's state on the next refresh, as a user sees it come on.
+        ASSERT_TRUE (testwait::until ([&tab] { return tab.captureButton.isEnabled(); }))
+            << tab.status.getText() << " (loopback peak " << tap.peak.load() << ")";
         const auto start = Clock::now();
         click (tab.captureButton);
         ASSERT_TRUE (testwait::until ([this] { return Probe::running (*main); })) << Probe::status (*main);
