@@ -53,6 +53,16 @@ bool packs (const fs::path& folder)
     return true;
 }
 
+// The zip takes each entry's time from its file, which the file system stamps: held at the clock's
+// one moment, so that the zips come out the same on every run.
+bool holdTimes (const juce::File& folder)
+{
+    bool good = folder.setLastModificationTime (juce::Time::getCurrentTime());
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        good = entry.getFile().setLastModificationTime (juce::Time::getCurrentTime()) && good;
+    return good;
+}
+
 // A pack folder as the export leaves it, zipped; once more with an archiver's resource copies.
 bool zips (const fs::path& packsFolder, const fs::path& folder)
 {
@@ -65,6 +75,7 @@ bool zips (const fs::path& packsFolder, const fs::path& folder)
         const auto pack = packFolder.getChildFile ("Cab Pack.cabpack");
         good = good && juce::File ((packsFolder / (std::string (name) + ".cabpack")).string()).copyFileTo (pack);
         good = good && packFolder.getChildFile ("README.txt").replaceWithText ("Cab Pack\n");
+        good = good && holdTimes (packFolder);
         vesk::packexport::Built built;
         vesk::packexport::detail::zipPack (packFolder, pack, "Cab Pack", juce::File ((folder / (std::string (name) + ".zip")).string()),
                                            {}, built);
@@ -73,6 +84,7 @@ bool zips (const fs::path& packsFolder, const fs::path& folder)
         {
             good = good && packFolder.getChildFile ("__MACOSX").createDirectory()
                 && packFolder.getChildFile ("__MACOSX").getChildFile ("._Cab Pack.cabpack").replaceWithText ("resource fork");
+            good = good && holdTimes (packFolder);
             vesk::packexport::detail::zipPack (packFolder, pack, "Cab Pack", juce::File ((folder / "macos.zip").string()), {}, built);
             good = good && built.kind == vesk::packexport::Built::Kind::saved;
         }
@@ -191,6 +203,9 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: fuzz_seeds FOLDER\n");
         return 2;
     }
+    // The seeds steer every fuzz run: the same bytes on every run of one commit. The clock is
+    // held (HeldClock.cpp), and so are the journals' nonces.
+    korvell::sql::sqlite::seedRandomness (1);
     const fs::path root (argv[1]);
     for (const auto* kind : { "pack", "zip", "library", "journal", "audio" })
         fs::create_directories (root / kind);

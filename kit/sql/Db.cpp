@@ -132,4 +132,9 @@ bool Db::mainFileMoved() const noexcept
     return moved != 0;
 }
 
+void seedRandomness (unsigned seed) noexcept
+{
+    ::sqlite3_test_control (SQLITE_TESTCTRL_PRNG_SEED, static_cast<int> (seed), static_cast<::sqlite3*> (nullptr));
+}
+
 } // namespace korvell::sql::sqlite

@@ -68,4 +68,9 @@ private:
     ::sqlite3* connection_ = nullptr;
 };
 
+// Seeds SQLite's random numbers (journal nonces, temporary names) for the whole process, so that a
+// program whose files must come out byte for byte the same on every run can have them; 0 goes back
+// to the system's randomness.
+void seedRandomness (unsigned seed) noexcept;
+
 } // namespace korvell::sql::sqlite
