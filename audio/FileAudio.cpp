@@ -13,11 +13,17 @@
 namespace vesk::fileaudio
 {
 // The file's stream as the reader sees it, marking any read that returns fewer bytes than asked,
-// and while the header is read giving the ids of the chunks hidden from the reader as "JUNK".
+// and while the header is read giving the reader the ids the chunk walk gives in place of some.
 struct FileAudio::Watch final : juce::InputStream
 {
-    Watch (std::unique_ptr<juce::InputStream> in, std::vector<std::int64_t> hiddenAt)
-        : inner (std::move (in)), hidden (std::move (hiddenAt))
+    struct Renamed
+    {
+        std::int64_t at; // the chunk's id
+        const char* id;
+    };
+
+    Watch (std::unique_ptr<juce::InputStream> in, std::vector<Renamed> renamedIds)
+        : inner (std::move (in)), renamed (std::move (renamedIds))
     {
     }
 
@@ -31,16 +37,21 @@ struct FileAudio::Watch final : juce::InputStream
         const int got = inner->read (destination, bytes);
         if (got < bytes)
             ranShort = true;
-        if (hideMetadata && bytes == 4 && got == 4 && std::binary_search (hidden.begin(), hidden.end(), at))
-            std::memcpy (destination, "JUNK", 4);
+        if (renaming && bytes == 4 && got == 4)
+        {
+            const auto chunk = std::lower_bound (renamed.begin(), renamed.end(), at,
+                                                 [] (const Renamed& r, std::int64_t offset) { return r.at < offset; });
+            if (chunk != renamed.end() && chunk->at == at)
+                std::memcpy (destination, chunk->id, 4);
+        }
         return got;
     }
 
     std::unique_ptr<juce::InputStream> inner;
-    // The offsets of the hidden chunks' ids, in order.
-    std::vector<std::int64_t> hidden;
+    // In file order.
+    std::vector<Renamed> renamed;
     bool ranShort = false;
-    bool hideMetadata = true;
+    bool renaming = true;
 };
 
 namespace
@@ -50,18 +61,24 @@ namespace
 constexpr std::uint64_t kReaderFrameBytes = 480 * 3 * 4;
 
 // The AIFF reader sizes a file's samples by its SSND chunk's length without the chunk's own 8
-// bytes of offset and block size, and starts them after the offset, so a header that claims more
-// than the chunk holds has it read the bytes after the chunk as samples. True when the frames fit
-// in the last SSND chunk the reader meets, after its offset.
-bool aiffFramesFit (const std::string& path, const std::vector<Chunk>& chunks, std::int64_t frames,
-                    std::uint64_t frameBytes)
+// bytes of offset and block size, and starts them after the offset, read as a signed value, so a
+// header that claims more than the chunk holds has it read the bytes after the chunk as samples,
+// and a negative offset the bytes before them, or, when it reaches before the file, whatever the
+// stream's failed seek leaves. True when the offset is not negative and the frames fit after it
+// in the SSND chunk, within the bytes the file holds.
+bool aiffFramesFit (const std::string& path, const Chunk& samples, std::int64_t frames, std::uint64_t frameBytes)
 {
-    const auto last = std::find_if (chunks.rbegin(), chunks.rend(), [] (const Chunk& c) { return c.is ("SSND"); });
     juce::FileInputStream in { juce::File (path) };
-    if (last == chunks.rend() || ! in.openedOk() || ! in.setPosition (last->at + 8))
+    const auto body = samples.at + 8;
+    if (! in.openedOk() || ! in.setPosition (body))
         return false;
-    const auto offset = static_cast<std::uint32_t> (in.readIntBigEndian());
-    const auto room = last->length >= 8 + std::uint64_t { offset } ? last->length - 8 - offset : 0;
+    const auto offset = in.readIntBigEndian();
+    const auto size = in.getTotalLength();
+    if (offset < 0 || body > size)
+        return false;
+    const auto end = body + static_cast<std::int64_t> (std::min<std::uint64_t> (samples.length, static_cast<std::uint64_t> (size - body)));
+    const auto start = body + 8 + offset;
+    const auto room = end > start ? static_cast<std::uint64_t> (end - start) : 0;
     return static_cast<std::uint64_t> (frames) * frameBytes <= room;
 }
 
@@ -117,20 +134,21 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
         std::unique_ptr<juce::InputStream> in = file.createInputStream();
         if (in == nullptr)
             continue;
-        std::vector<std::int64_t> hidden;
+        std::vector<Watch::Renamed> renamed;
         if (readsBySampleWidth (candidate))
         {
             walked = walkChunks (*in);
-            // The reader would walk the same chunks, each with a seek of its own.
-            if (walked.tooMany)
+            // The reader would walk the same chunks, each with a seek of its own. Of two sample
+            // chunks it takes the last, another reader the first: which is not the file's to say.
+            if (walked.tooMany || walked.sampleChunks() > 1)
                 continue;
             for (const auto& chunk : walked.chunks)
-                if (hiddenFromReader (chunk, walked.aiff))
-                    hidden.push_back (chunk.at);
+                if (const auto* id = idGivenToReader (chunk, walked.aiff))
+                    renamed.push_back ({ chunk.at, id });
             if (! in->setPosition (0))
                 continue;
         }
-        auto* stream = new Watch (std::move (in), std::move (hidden));
+        auto* stream = new Watch (std::move (in), std::move (renamed));
         std::unique_ptr<juce::AudioFormatReader> reader (candidate->createReaderFor (stream, true));
         if (reader == nullptr)
             continue;
@@ -152,7 +170,7 @@ FileAudio::FileAudio (juce::AudioFormatManager& formats, const juce::File& file)
     if (watch != nullptr)
     {
         watch->ranShort = false; // the header's reads may meet the end: only the samples' count
-        watch->hideMetadata = false;
+        watch->renaming = false;
     }
 }
 
@@ -182,8 +200,12 @@ bool FileAudio::holdsWholeLength()
     if (! readsBySampleWidth (format))
         return true;
     const auto frameBytes = static_cast<std::uint64_t> (opened->numChannels) * opened->bitsPerSample / 8;
-    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr && ! aiffFramesFit (path, walked.chunks, length, frameBytes))
-        return false;
+    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
+    {
+        const auto samples = std::find_if (walked.chunks.begin(), walked.chunks.end(), [] (const Chunk& c) { return c.is ("SSND"); });
+        if (samples == walked.chunks.end() || ! aiffFramesFit (path, *samples, length, frameBytes))
+            return false;
+    }
     std::vector<float> last (static_cast<std::size_t> (opened->numChannels));
     std::vector<float*> channels;
     for (auto& sample : last)

@@ -18,7 +18,8 @@ class File;
 // AIFF readers fill a read past the file's end with zeros and decode 12- or 20-bit PCM as
 // silence, and its FLAC reader fills what the decoder never reached with zeros, each without
 // saying so; this reader refuses those files the way it refuses one no reader opens, and so a WAV
-// or AIFF file of more chunks than kMostChunks, before the framework's reader walks them.
+// or AIFF file of more chunks than kMostChunks or more than one sample chunk, before the
+// framework's reader walks them.
 // Message thread (any thread but the audio thread); allocates.
 namespace vesk::fileaudio
 {

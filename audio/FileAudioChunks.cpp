@@ -18,10 +18,19 @@ bool isOneOf (const Chunk& chunk, std::initializer_list<const char*> kinds) noex
     return false;
 }
 
-// The chunks the WAV reader parses by their kind; it steps over any other by its size.
+// The chunks the WAV reader parses by their kind; it steps over any other by its size, and stops
+// at an empty one.
 bool wavReads (const Chunk& chunk) noexcept
 {
     return isOneOf (chunk, { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" });
+}
+
+// The metadata chunks given to the readers as "JUNK" (idGivenToReader).
+bool hiddenFromReader (const Chunk& chunk, bool aiff) noexcept
+{
+    return (aiff || chunk.length > 0)
+        && isOneOf (chunk, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn", "MARK", "COMT",
+                             "basc", "cate" });
 }
 
 // The file's bytes at given offsets, as the readers read them: a value of which any byte lies
@@ -140,10 +149,7 @@ void walkWav (Bytes& file, bool rf64, FileAudioChunks& walked)
         }
         if (! keep (walked, chunk))
             return;
-        const bool read = wavReads (chunk) && ! hiddenFromReader (chunk, false);
-        if (read && chunk.is ("fmt ") && isOggVorbis (file.value (body, 2, false)))
-            return;
-        if (! read && chunk.length == 0)
+        if (chunk.is ("fmt ") && isOggVorbis (file.value (body, 2, false)))
             return;
         at = next;
     }
@@ -218,10 +224,18 @@ FileAudioChunks walkChunks (juce::InputStream& in)
     return walked;
 }
 
-bool hiddenFromReader (const Chunk& chunk, bool aiff) noexcept
+std::size_t FileAudioChunks::sampleChunks() const noexcept
 {
-    return (aiff || chunk.length > 0)
-        && isOneOf (chunk, { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn", "MARK", "COMT",
-                             "basc", "cate" });
+    const auto* kind = aiff ? "SSND" : "data";
+    return static_cast<std::size_t> (std::count_if (chunks.begin(), chunks.end(), [kind] (const Chunk& c) { return c.is (kind); }));
+}
+
+const char* idGivenToReader (const Chunk& chunk, bool aiff) noexcept
+{
+    if (hiddenFromReader (chunk, aiff))
+        return "JUNK";
+    if (! aiff && chunk.length == 0 && ! wavReads (chunk))
+        return "iXML";
+    return nullptr;
 }
 }

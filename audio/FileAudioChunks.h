@@ -41,6 +41,10 @@ struct FileAudioChunks
     // The reader would walk more than kMostChunks chunks: the file is refused as unreadable, and
     // chunks holds only the first kMostChunks.
     bool tooMany = false;
+
+    // The sample chunks among them: "SSND" in an AIFF file, "data" in a WAV file. Any thread:
+    // wait-free.
+    std::size_t sampleChunks() const noexcept;
 };
 
 // Walks the file from its start, reading the headers through a small buffer; the stream's
@@ -48,10 +52,12 @@ struct FileAudioChunks
 // thread; allocates.
 FileAudioChunks walkChunks (juce::InputStream& in);
 
-// Whether the readers are given the chunk as "JUNK", a chunk they skip by its size: a metadata
-// chunk the application never reads, and which the framework's parsers read past its end (XML),
-// size allocations by (smpl, cue) or take quadratic time over (MARK). An empty one is hidden only
-// in an AIFF file: the WAV reader stops at an empty chunk it does not know, and reads nothing of
-// an empty metadata chunk. Any thread: wait-free.
-bool hiddenFromReader (const Chunk& chunk, bool aiff) noexcept;
+// The id the readers are given in place of the chunk's own, or null when they read its own.
+// "JUNK", a chunk they skip by its size, for a metadata chunk the application never reads, and
+// which the framework's parsers read past its end (XML), size allocations by (smpl, cue) or take
+// quadratic time over (MARK); an empty one is hidden only in an AIFF file, as the WAV reader reads
+// nothing of an empty metadata chunk. "iXML" for an empty chunk of a WAV file that the reader does
+// not know: it stops at one and would never reach the samples after it, and reads nothing of an
+// empty iXML chunk. Any thread: wait-free.
+const char* idGivenToReader (const Chunk& chunk, bool aiff) noexcept;
 }

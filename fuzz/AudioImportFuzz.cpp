@@ -37,13 +37,16 @@ std::uint32_t big (const std::uint8_t* p, int bytes)
     return v;
 }
 
-// Whole frames the last sample chunk the reader meets holds by the format chunk before it,
-// counting only the bytes that are there, with the frame size worked out the way the reader does
-// (WAV: 16-bit fields read as signed, sizes in 32 bits). The chunks are those the reader walks.
+// Whole frames the sample chunk the reader meets holds by the format chunk before it, counting
+// only the bytes that are there, with the frame size worked out the way the reader does (WAV:
+// 16-bit fields read as signed, sizes in 32 bits; AIFF: the offset signed). The chunks are those
+// the reader walks; a file of two sample chunks holds none that is its own to take.
 std::optional<std::uint64_t> framesHeld (const std::uint8_t* data, std::size_t size)
 {
     juce::MemoryInputStream in (data, size, false);
     const auto walked = vesk::fileaudio::walkChunks (in);
+    if (walked.sampleChunks() > 1)
+        return std::nullopt;
     std::uint64_t frameBytes = 0;
     std::optional<std::uint64_t> frames;
     for (const auto& chunk : walked.chunks)
@@ -56,7 +59,12 @@ std::optional<std::uint64_t> framesHeld (const std::uint8_t* data, std::size_t s
             if (chunk.is ("COMM") && held >= 8)
                 frameBytes = static_cast<std::uint64_t> (big (body, 2)) * ((big (body + 6, 2) + 7) / 8);
             if (chunk.is ("SSND") && held >= 8)
-                frames = frameBytes == 0 ? 0 : (held - 8 - std::min<std::uint64_t> (held - 8, big (body, 4))) / frameBytes;
+            {
+                const auto offset = static_cast<std::int32_t> (big (body, 4));
+                frames = frameBytes == 0 || offset < 0
+                           ? 0
+                           : (held - 8 - std::min<std::uint64_t> (held - 8, static_cast<std::uint64_t> (offset))) / frameBytes;
+            }
         }
         // The reader takes the format's 16 bytes whatever the chunk's length says.
         else if (chunk.is ("fmt ") && at + 8 + 16 <= size)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -238,17 +239,41 @@ std::string wavFile (const std::string& before, const std::vector<std::int16_t>&
     return "RF64" + littleEndian (0xffffffffu, 4) + "WAVE" + ds64 + chunks;
 }
 
-std::string aiffFile (const std::string& before, const std::vector<std::int16_t>& samples)
+// The samples as an SSND chunk with the given offset and, unless given, the length it holds.
+std::string soundChunk (const std::vector<std::int16_t>& samples, std::int32_t offset = 0,
+                        std::optional<std::uint32_t> claimed = std::nullopt)
 {
     std::string data;
     for (const auto v : samples)
         data += bigEndian (static_cast<std::uint16_t> (v), 2);
+    return "SSND" + bigEndian (claimed.value_or (static_cast<std::uint32_t> (data.size() + 8)), 4)
+         + bigEndian (static_cast<std::uint32_t> (offset), 4) + std::string (4, '\0') + data;
+}
+
+// A 16-bit mono file at 48 kHz whose frame count is that of the samples.
+std::string aiffFile (const std::string& before, const std::vector<std::int16_t>& samples, const std::string& sound = {})
+{
     // 48000 as an 80-bit extended number.
     const std::string rate ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);
     const auto body = "AIFFCOMM" + bigEndian (18, 4) + bigEndian (1, 2) + bigEndian (static_cast<std::uint32_t> (samples.size()), 4)
-                    + bigEndian (16, 2) + rate + before + "SSND" + bigEndian (static_cast<std::uint32_t> (data.size() + 8), 4)
-                    + std::string (8, '\0') + data;
+                    + bigEndian (16, 2) + rate + before + (sound.empty() ? soundChunk (samples) : sound);
     return "FORM" + bigEndian (static_cast<std::uint32_t> (body.size()), 4) + body;
+}
+
+// The import skips the file by its name alone and the DI load says it could not read it: their
+// words for a file no reader opens.
+void expectRefusedByImportAndDiLoad (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    const auto name = file.getFileName().toStdString();
+    SCOPED_TRACE (name);
+    const auto plan = planImport (formats, { file }, newMixStart(), {});
+    EXPECT_TRUE (plan.irs.empty());
+    EXPECT_EQ (plan.skipped, std::vector<std::string> { name });
+    EXPECT_EQ (importStatus (ImportMode::newMix, 0, plan.skipped), "No IR was added.  Skipped: " + name + ".");
+    const auto di = ditrack::readDiTrack (formats, file);
+    EXPECT_EQ (di.outcome, ditrack::Outcome::unreadable);
+    EXPECT_TRUE (di.samples.empty());
+    EXPECT_EQ (ditrack::refusedText (juce::String (name), di.outcome), juce::String ("Could not read " + name));
 }
 }
 
@@ -278,6 +303,9 @@ TEST_F (IrFolder, ReadsAFileWhoseMetadataChunksComeBeforeItsSamplesAndKeepsItsSa
         { "empty bext.wav", wavFile (std::string ("bext\0\0\0\0iXML\x03\0\0\0<a>\0", 20), samples, {}), samples },
         { "list after.wav", wavFile ({}, samples, std::string ("LIST\x04\0\0\0INFO", 12)), samples },
         { "rf64.wav", wavFile (std::string ("LIST\0\0\0\0iXML\x04\0\0\0<a/>", 20), samples, {}, true), samples },
+        // An empty chunk the WAV reader does not know, at which it would stop.
+        { "c1s0.wav", wavFile (std::string ("abcd\0\0\0\0", 8), samples, {}), samples },
+        { "empty unknown.rf64.wav", wavFile (std::string ("JUNK\0\0\0\0abcd\0\0\0\0", 16), samples, {}, true), samples },
         { "marked.aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), aiffSpelled), aiffSpelled },
     };
     for (const auto& c : cases)
@@ -322,6 +350,7 @@ TEST_F (IrFolder, AFileOfMoreChunksThanTheBoundIsRefusedByTheImportAndTheDiLoad)
         { "unknown", std::string ("abcd\x02\0\0\0xy", 10), false },
         { "list", std::string ("LIST\x02\0\0\0xy", 10), false },
         { "empty", std::string ("abcd\0\0\0\0", 8), true },
+        { "empty", std::string ("abcd\0\0\0\0", 8), false },
     };
     for (const auto& kind : kinds)
         for (const bool over : { false, true })
@@ -333,26 +362,64 @@ TEST_F (IrFolder, AFileOfMoreChunksThanTheBoundIsRefusedByTheImportAndTheDiLoad)
             const auto file = at (name.c_str());
             ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
 
-            const auto plan = planImport (formats, { file }, newMixStart(), {});
-            const auto di = ditrack::readDiTrack (formats, file);
             if (! over)
             {
+                const auto plan = planImport (formats, { file }, newMixStart(), {});
+                const auto di = ditrack::readDiTrack (formats, file);
                 ASSERT_EQ (plan.irs.size(), 1u) << name;
                 EXPECT_EQ (plan.irs[0].samples.size(), samples.size()) << name;
                 EXPECT_EQ (di.outcome, ditrack::Outcome::read) << name;
                 EXPECT_EQ (di.frames, 4800) << name;
                 continue;
             }
-            EXPECT_TRUE (plan.irs.empty()) << name;
-            EXPECT_EQ (plan.skipped, std::vector<std::string> { name });
-            EXPECT_EQ (di.outcome, ditrack::Outcome::unreadable) << name;
-            EXPECT_TRUE (di.samples.empty()) << name;
-            EXPECT_EQ (ditrack::refusedText (juce::String (name), di.outcome), juce::String ("Could not read " + name));
+            expectRefusedByImportAndDiLoad (formats, file);
             juce::FileInputStream in (file);
             const auto walked = fileaudio::walkChunks (in);
             EXPECT_TRUE (walked.tooMany) << name;
             EXPECT_EQ (walked.chunks.size(), fileaudio::kMostChunks) << name;
         }
+}
+
+// Which samples such a file holds is for the reader to guess: the import and the DI load refuse it
+// in their own words.
+TEST_F (IrFolder, AFileOfTwoSampleChunksOrSamplesOutsideItsChunkIsRefusedByTheImportAndTheDiLoad)
+{
+    std::vector<std::int16_t> samples (480, 5);
+    samples[10] = 16384;
+    std::string data;
+    for (const auto v : samples)
+        data += littleEndian (static_cast<std::uint16_t> (v), 2);
+    // A chunk the AIFF reader skips, as long as the bytes a negative offset reaches back.
+    const auto filler = "APPL" + bigEndian (1200, 4) + std::string (1200, '\x11');
+    // Three channels, 13 frames in the first SSND chunk, and a second one whose offset of -183
+    // starts the samples 21 bytes before the file.
+    const char* const crafted = "Rk9STV4ADC5BSUZGQ09NTQAAABIAAwAALAAAEEAPAQAAAAAAAAC7gAAAAAAAAAUAAAAAAAAAU1NORAAAAFMAAD0AAAAAAAAAu4AAAAAAA"
+                                "AAFAAAAAAAAAFNTTkQAAABTAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAEApg4AAAAHAAAAu38AAAAAAABTU05E//////"
+                                "///0kAAAAAAAAAAABYAAAApg4=";
+    juce::MemoryOutputStream craftedBytes;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (craftedBytes, crafted));
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "two data.wav", wavFile ({}, samples, "data" + littleEndian (960, 4) + data) },
+        { "two data.rf64.wav", wavFile ({}, samples, "data" + littleEndian (960, 4) + data, true) },
+        { "two sounds.aiff", aiffFile ({}, samples, soundChunk (samples) + soundChunk (samples)) },
+        { "crafted.aiff", std::string (static_cast<const char*> (craftedBytes.getData()), craftedBytes.getDataSize()) },
+        // Its samples would start in the filler before it.
+        { "negative offset.aiff", aiffFile (filler, samples, soundChunk (samples, -1000, 0xffffffffu)) },
+        { "offset past the end.aiff", aiffFile ({}, samples, soundChunk (samples, 2000, 0xffffffffu)) },
+        { "offset past the chunk.aiff", aiffFile ({}, samples, soundChunk (samples, 2, 968) + filler) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = at (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.name;
+        expectRefusedByImportAndDiLoad (formats, file);
+    }
 }
 
 TEST (FileAudioChunks, WalksTheChunksAsTheReadersDoAndHidesOnlyTheirMetadata)
@@ -363,29 +430,33 @@ TEST (FileAudioChunks, WalksTheChunksAsTheReadersDoAndHidesOnlyTheirMetadata)
     {
         const char* name;
         std::string bytes;
-        // Each chunk the reader meets: its id, offset and length, and whether it is hidden.
-        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, bool>> chunks;
+        // Each chunk the reader meets: its id, offset and length, and the id it is given instead.
+        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, std::string>> chunks;
     };
     const Case cases[] = {
         { "rf64", wavFile (std::string ("LIST\0\0\0\0iXML\x04\0\0\0<a/>", 20), samples, {}, true),
-          { { "fmt ", 48, 16, false }, { "LIST", 72, 0, false }, { "iXML", 80, 4, true }, { "data", 92, 960, false } } },
-        // The WAV reader stops at an empty chunk it does not know.
-        { "unknown empty", wavFile (std::string ("abcd\0\0\0\0", 8), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
-          { { "fmt ", 12, 16, false }, { "abcd", 36, 0, false } } },
+          { { "fmt ", 48, 16, "" }, { "LIST", 72, 0, "" }, { "iXML", 80, 4, "JUNK" }, { "data", 92, 960, "" } } },
+        // The WAV reader would stop at an empty chunk it does not know.
+        { "unknown empty", wavFile (std::string ("abcd\0\0\0\0JUNK\0\0\0\0", 16), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
+          { { "fmt ", 12, 16, "" }, { "abcd", 36, 0, "iXML" }, { "JUNK", 44, 0, "iXML" }, { "data", 52, 960, "" }, { "LIST", 1020, 4, "JUNK" } } },
         { "odd", wavFile (std::string ("bext\x03\0\0\0abc\0", 12), samples, std::string ("LIST\x04\0\0\0INFO", 12)),
-          { { "fmt ", 12, 16, false }, { "bext", 36, 3, true }, { "data", 48, 960, false }, { "LIST", 1016, 4, true } } },
-        { "aiff", aiffFile (markers + std::string ("MARK\0\0\0\0", 8), samples),
-          { { "COMM", 12, 18, false }, { "MARK", 38, 10, true }, { "MARK", 56, 0, true }, { "SSND", 64, 968, false } } },
+          { { "fmt ", 12, 16, "" }, { "bext", 36, 3, "JUNK" }, { "data", 48, 960, "" }, { "LIST", 1016, 4, "JUNK" } } },
+        { "aiff", aiffFile (markers + std::string ("MARK\0\0\0\0abcd\0\0\0\0", 16), samples),
+          { { "COMM", 12, 18, "" }, { "MARK", 38, 10, "JUNK" }, { "MARK", 56, 0, "JUNK" }, { "abcd", 64, 0, "" }, { "SSND", 72, 968, "" } } },
     };
     for (const auto& c : cases)
     {
         juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
         const auto walked = fileaudio::walkChunks (in);
         EXPECT_EQ (walked.aiff, std::string (c.name) == "aiff") << c.name;
-        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, bool>> got;
+        std::vector<std::tuple<std::string, std::int64_t, std::uint64_t, std::string>> got;
         for (const auto& chunk : walked.chunks)
-            got.emplace_back (std::string (chunk.id.data(), 4), chunk.at, chunk.length, fileaudio::hiddenFromReader (chunk, walked.aiff));
+        {
+            const auto* given = fileaudio::idGivenToReader (chunk, walked.aiff);
+            got.emplace_back (std::string (chunk.id.data(), 4), chunk.at, chunk.length, given == nullptr ? "" : given);
+        }
         EXPECT_EQ (got, c.chunks) << c.name;
+        EXPECT_EQ (walked.sampleChunks(), 1u) << c.name;
     }
     juce::MemoryInputStream text ("not audio", 9, false);
     EXPECT_TRUE (fileaudio::walkChunks (text).chunks.empty());
