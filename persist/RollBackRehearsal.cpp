@@ -63,9 +63,7 @@ std::function<void (double)>& duringCheck()
     return step;
 }
 
-// What the check refused of the file as the journal would leave it is the journal's refusal: the
-// file alone is a write cut short. A read that failed, or a file or journal that is busy, gone or
-// not a regular file, is said as it is.
+// The journal's refusal, in the rollback's words, the journal named.
 Failure journalRefused (std::string_view action, const std::string& journalPath, const std::string& why, int sqliteCode)
 {
     Failure f = failureOf (FailureKind::io, action, kNotRolledBack, journalPath + ": " + why);
@@ -74,6 +72,9 @@ Failure journalRefused (std::string_view action, const std::string& journalPath,
     return f;
 }
 
+// What the check refused of the file as the journal would leave it is the journal's refusal: the
+// file alone is a write cut short. A read that failed, or a file or journal that is busy, gone or
+// not a regular file, is said as it is.
 Failure asJournalRefusal (std::string_view action, const std::string& journalPath, Failure refused)
 {
     using namespace korvell::sql::sqlite::resultcode;
