@@ -46,6 +46,10 @@ enum class PlaceProblem : std::int32_t
     lockFolderUnwritable = 2,
     cannotLock = 3,
     cannotTellFilesApart = 4,
+    // The journal beside it would not leave a sound library: it was not rolled back.
+    journalRefused = 5,
+    // The check of the journal beside it was stopped before it was rolled back.
+    journalUnchecked = 6,
 };
 
 struct Failure

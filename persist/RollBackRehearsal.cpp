@@ -1,5 +1,6 @@
 #include "persist/RollBackRehearsal.h"
 
+#include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreProfile.h"
 #include "kit/sql/StoreError.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +22,9 @@ namespace
 namespace sqlite = korvell::sql::sqlite;
 
 constexpr std::string_view kNotRolledBack = "the write cut short could not be rolled back";
+// A read of the view past its end (SQLITE_IOERR_SHORT_READ): the file as rolled back is shorter
+// than its own header says, not a read that failed.
+constexpr int kShortRead = korvell::sql::sqlite::resultcode::ioerr | (2 << 8);
 
 // The content check reads a file's header and size through a descriptor: for the view they are
 // put in a file of memory of the view's size (sparse, so nothing but the header takes room).
@@ -56,6 +61,57 @@ std::function<void (double)>& duringCheck()
 {
     static std::function<void (double)> step;
     return step;
+}
+
+// The journal's refusal, in the rollback's words, the journal named.
+Failure journalRefused (std::string_view action, const std::string& journalPath, const std::string& why, int sqliteCode)
+{
+    Failure f = failureOf (FailureKind::io, action, kNotRolledBack, journalPath + ": " + why);
+    f.placeCode = PlaceProblem::journalRefused;
+    f.sqliteCode = sqliteCode;
+    return f;
+}
+
+// What the check refused of the file as the journal would leave it is the journal's refusal: the
+// file alone is a write cut short. A read that failed, or a file or journal that is busy, gone or
+// not a regular file, is said as it is.
+Failure asJournalRefusal (std::string_view action, const std::string& journalPath, Failure refused)
+{
+    using namespace korvell::sql::sqlite::resultcode;
+    const auto code = primary (refused.sqliteCode);
+    const bool readFailed = refused.kind == FailureKind::io
+                            && ((code == ioerr && refused.sqliteCode != kShortRead) || code == full || code == nomem || code == cantopen);
+    const bool aboutTheFile = refused.kind == FailureKind::damaged || refused.kind == FailureKind::mismatch || refused.kind == FailureKind::io;
+    if (refused.placeCode != PlaceProblem::none || readFailed || ! aboutTheFile)
+        return refused;
+    const auto reason = refused.message.substr (std::min (refused.message.size(), action.size() + 2));
+    return journalRefused (action, journalPath, "once rolled back, " + reason + (refused.detail.empty() ? "" : " (" + refused.detail + ")"),
+                           refused.sqliteCode);
+}
+
+// A new library's first write, cut short once its first page reached the file: one page of the
+// library's page size under the header that write gives it (its settings, one page, no free
+// page, the library's application id), whose schema holds nothing.
+bool newLibraryFirstPage (int descriptor, const struct ::stat& status)
+{
+    const auto pageBytes = static_cast<std::size_t> (sqlite::kLibraryProfile.pageSize);
+    if (status.st_size != static_cast<off_t> (pageBytes))
+        return false;
+    std::vector<unsigned char> page (pageBytes);
+    if (::pread (descriptor, page.data(), page.size(), 0) != static_cast<ssize_t> (page.size()))
+        return false;
+    const auto at32 = [&page] (std::size_t i) {
+        return (std::uint32_t { page[i] } << 24) | (std::uint32_t { page[i + 1] } << 16) | (std::uint32_t { page[i + 2] } << 8) | page[i + 3];
+    };
+    constexpr unsigned char kMagic[] = "SQLite format 3";
+    const auto applicationId = static_cast<std::uint32_t> (sqlite::kLibraryProfile.applicationId);
+    const bool header = std::memcmp (page.data(), kMagic, sizeof (kMagic)) == 0 && ((std::size_t { page[16] } << 8) | page[17]) == pageBytes
+                        && page[18] == 1 && page[19] == 1 && page[20] == 0 && page[21] == 64 && page[22] == 32 && page[23] == 32
+                        && at32 (28) == 1 && at32 (32) == 0 && at32 (36) == 0 && at32 (40) == 0 && at32 (60) == 0 && at32 (64) == 1
+                        && at32 (68) == applicationId;
+    // The schema's page: a table leaf (13) of no cell.
+    constexpr std::size_t kTree = detail::kHeaderBytes;
+    return header && page[kTree] == 13 && page[kTree + 3] == 0 && page[kTree + 4] == 0;
 }
 
 int followCheck (void* argument)
@@ -95,23 +151,30 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
     struct ::stat journalStatus {}, fileStatus {};
     if (::fstat (journal.descriptor(), &journalStatus) != 0 || ::fstat (handle.descriptor(), &fileStatus) != 0)
         return notRehearsed ("the journal could not be read", errno);
+    const auto journalContent = sqlite::contentDigest (journal.descriptor());
+    if (! journalContent)
+        return notRehearsed ("the journal could not be read", errno != 0 ? errno : EIO);
 
     auto rolledBack = sqlite::RolledBack::read (handle.descriptor(), journal.descriptor());
     RollBackRehearsal rehearsal (journalPath, std::move (journal), std::move (rolledBack));
     rehearsal.journalStatus = journalStatus;
     rehearsal.fileStatus = fileStatus;
+    rehearsal.journalContent = *journalContent;
     const auto& view = *rehearsal.view;
     // A journal that empties the file is the first write of a new library cut short, or belongs to
-    // another file: it may take away at most a new library's first page, which holds no table;
-    // beside anything more the file and the journal stay for the user, whichever library it is.
-    if (view.size() == 0 && fileStatus.st_size <= static_cast<off_t> (sqlite::kLibraryProfile.pageSize))
-        return rehearsal;
+    // another file: it may take away nothing, or only a new library's first page, which holds no
+    // table; beside anything more the file and the journal stay for the user, whichever library
+    // it is.
     if (view.size() == 0)
-        return mismatchFailure (action, "the file is not a Halcyra library", "no pages once rolled back", Mismatch::notALibrary);
+    {
+        if (fileStatus.st_size == 0 || newLibraryFirstPage (handle.descriptor(), fileStatus))
+            return rehearsal;
+        return journalRefused (action, journalPath, "it would empty a file that holds more than a new library's first page", 0);
+    }
 
     unsigned char header[detail::kHeaderBytes] {};
     if (auto refused = detail::headerFailure (action, header, view.readAt (header, sizeof (header), 0)))
-        return std::move (*refused);
+        return asJournalRefusal (action, journalPath, std::move (*refused));
 
     int error = 0;
     const auto sized = headerAndSize (view, error);
@@ -129,8 +192,12 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
     {
         // Cancel stops SQLite's check; the journal then stays, and so does the file.
         if (progress != nullptr && progress->cancel.load())
-            return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath + ": its check was cancelled");
-        return std::move (*refused);
+        {
+            Failure f = failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath + ": its check was cancelled");
+            f.placeCode = PlaceProblem::journalUnchecked;
+            return f;
+        }
+        return asJournalRefusal (action, journalPath, std::move (*refused));
     }
     if (hotJournal)
         return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath);
@@ -142,13 +209,22 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
 bool RollBackRehearsal::stillRehearsed (int descriptor) const
 {
     struct ::stat file {}, named {};
-    return ::fstat (descriptor, &file) == 0 && sqlite::sameUnchanged (file, fileStatus) && ::stat (journalPath.c_str(), &named) == 0
-           && sqlite::sameUnchanged (named, journalStatus);
+    if (::fstat (descriptor, &file) != 0 || ! sqlite::sameUnchanged (file, fileStatus) || ::stat (journalPath.c_str(), &named) != 0
+        || ! sqlite::sameUnchanged (named, journalStatus))
+        return false;
+    // The very file, unchanged by its times; its bytes may still have been written over in place.
+    int error = 0;
+    const auto journalNow = openFileHandle (journalPath, error, readOnlyFlags(), 0);
+    struct ::stat opened {};
+    if (! journalNow.isOpen() || ::fstat (journalNow.descriptor(), &opened) != 0 || ! sqlite::sameUnchanged (opened, journalStatus))
+        return false;
+    const auto content = sqlite::contentDigest (journalNow.descriptor());
+    return content && *content == journalContent;
 }
 
 sqlite::PinnedFile RollBackRehearsal::pinJournal() const
 {
-    return sqlite::PinnedFile (journalPath, journalStatus);
+    return sqlite::PinnedFile (journalPath, journalStatus, journalContent);
 }
 
 bool RollBackRehearsal::heldBy (int descriptor) const

@@ -22,8 +22,10 @@ namespace vesk::library::transfer
 // (kit/sql RolledBack): the same header, migrations, schema and size an opening checks, then
 // SQLite's whole integrity check and its foreign-key check, since pages the journal puts back
 // can break any tree, the free pages or the pointer map, and rows can be left pointing at
-// nothing. A journal that empties the file is refused too: no library is ever put back as an
-// empty one. Nothing is written or copied.
+// nothing. A journal that empties the file is refused too, unless the file is only the first
+// page of a new library holding no table: no library is ever put back as an empty one. What the
+// check refuses is said as the journal's refusal, since the file alone is a write cut short.
+// Nothing is written or copied.
 class RollBackRehearsal
 {
 public:
@@ -41,10 +43,12 @@ public:
                                                Progress* progress = nullptr);
 
     // Whether the file behind the descriptor and the journal at its name are still, unchanged,
-    // the ones rehearsed: the rollback SQLite is about to do is the one rehearsed.
+    // the ones rehearsed (the journal's bytes too): the rollback SQLite is about to do is the one
+    // rehearsed.
     bool stillRehearsed (int descriptor) const;
 
-    // While it lives, SQLite on this thread opens the journal only if it is still the one rehearsed.
+    // While it lives, SQLite on this thread opens the journal only if it is still the one rehearsed,
+    // its bytes read again through the descriptor SQLite plays it from.
     korvell::sql::sqlite::PinnedFile pinJournal() const;
 
     // After SQLite's rollback: whether the file behind the descriptor holds what was rehearsed
@@ -60,6 +64,8 @@ private:
     // Both files as they were when the rehearsal began to read them.
     struct ::stat journalStatus {};
     struct ::stat fileStatus {};
+    // The journal's bytes as the rehearsal read them.
+    korvell::sql::Digest journalContent {};
     std::optional<korvell::sql::sqlite::RolledBack> view;
 };
 }

@@ -31,6 +31,11 @@ juce::String placeProblemReason (const library::Failure& failure, bool forExport
         case PlaceProblem::cannotLock: return tr ("this volume cannot lock files");
         case PlaceProblem::cannotTellFilesApart:
             return tr ("this volume cannot tell its files apart, so the app cannot check that it stays the same file");
+        case PlaceProblem::journalRefused:
+            return tr ("the write cut short could not be rolled back: the journal beside it would not leave a sound library, "
+                       "so the file and its journal were left as they were");
+        case PlaceProblem::journalUnchecked:
+            return tr ("the check of the write cut short was stopped: nothing was changed, and the next start checks it again");
         case PlaceProblem::none:
         default: return {};
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,7 +87,8 @@ void registerSafeVfs()
 }
 } // namespace
 
-PinnedFile::PinnedFile (std::string path, const struct ::stat& status) : pinned (std::move (path)), expected (status)
+PinnedFile::PinnedFile (std::string path, const struct ::stat& status, const Digest& digest)
+    : pinned (std::move (path)), expected (status), content (digest)
 {
     pin = this;
 }
@@ -105,7 +107,30 @@ bool sameUnchanged (const struct ::stat& a, const struct ::stat& b) noexcept
 bool PinnedFile::admits (int descriptor) const
 {
     struct stat now {};
-    return ::fstat (descriptor, &now) == 0 && sameUnchanged (now, expected);
+    if (::fstat (descriptor, &now) != 0 || ! sameUnchanged (now, expected))
+        return false;
+    // Read through the very descriptor SQLite is handed: what it then plays is what was digested.
+    const auto found = contentDigest (descriptor);
+    return found && *found == content;
+}
+
+std::optional<Digest> contentDigest (int descriptor)
+{
+    constexpr std::size_t kPiece = 1 << 20;
+    std::vector<std::uint8_t> piece (kPiece);
+    Sha256 hash;
+    for (off_t at = 0;;)
+    {
+        const auto n = ::pread (descriptor, piece.data(), piece.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return hash.finish();
+        hash.update (std::span<const std::uint8_t> (piece.data(), static_cast<std::size_t> (n)));
+        at += n;
+    }
 }
 
 const char* safeVfsName()

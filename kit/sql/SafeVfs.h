@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/sql/Sha256.h"
+
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -19,14 +22,19 @@ const char* safeVfsName();
 // hands the journal to the database's owner again, which changes it.
 bool sameUnchanged (const struct ::stat& now, const struct ::stat& then) noexcept;
 
+// The SHA-256 of every byte of the file behind the descriptor, read from its start whatever the
+// descriptor's position; none when it cannot be read.
+std::optional<Digest> contentDigest (int descriptor);
+
 // While it lives, the safe layer lets this thread open the file at `path` only when it is the very
-// file, unchanged, that `expected` (its fstat) describes (sameUnchanged). A rollback of a hot
-// journal then reads the journal its rehearsal read, or is refused (SQLITE_CANTOPEN) before SQLite
-// writes anything. One at a time per thread.
+// file, unchanged, that `expected` (its fstat) describes (sameUnchanged), and its bytes are still
+// the ones `content` digests: a file rewritten in place with its size and times kept is another
+// file. A rollback of a hot journal then plays the journal its rehearsal read, or is refused
+// (SQLITE_CANTOPEN) before SQLite writes anything. One at a time per thread.
 class PinnedFile
 {
 public:
-    PinnedFile (std::string path, const struct ::stat& expected);
+    PinnedFile (std::string path, const struct ::stat& expected, const Digest& content);
     ~PinnedFile();
     PinnedFile (const PinnedFile&) = delete;
     PinnedFile& operator= (const PinnedFile&) = delete;
@@ -38,6 +46,7 @@ public:
 private:
     std::string pinned;
     struct ::stat expected;
+    Digest content;
 };
 
 } // namespace korvell::sql::sqlite

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <iostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +149,42 @@ int childMain (const std::vector<std::string>& arguments)
         if (kind != transfer::WorkKind::buildFolder && ::rename (work->path.c_str(), arguments[3].c_str()) == 0)
             transfer::endWork (kind, work->handle, arguments[3]);
         std::cout << "done" << std::endl;
+        return 0;
+    }
+    // Another program that edits in place and keeps times: swaps the page numbers a and b in the
+    // records of the journal's first segment, keeping its size and times; "swapped <n>".
+    if (arguments.size() == 4 && arguments[0] == "swap-journal-pages")
+    {
+        const int fd = ::open (arguments[1].c_str(), O_RDWR | O_CLOEXEC);
+        struct stat before {};
+        if (fd < 0 || ::fstat (fd, &before) != 0)
+            return 2;
+        const auto at32 = [fd] (off_t offset) {
+            unsigned char b[4] {};
+            return ::pread (fd, b, 4, offset) == 4 ? (std::uint32_t { b[0] } << 24) | (std::uint32_t { b[1] } << 16) | (std::uint32_t { b[2] } << 8) | b[3]
+                                                   : 0u;
+        };
+        const auto a = static_cast<std::uint32_t> (std::stoul (arguments[2])), b = static_cast<std::uint32_t> (std::stoul (arguments[3]));
+        const auto records = at32 (8), sector = at32 (20), page = at32 (24);
+        int swapped = 0;
+        for (std::uint32_t r = 0; r < records && page != 0; ++r)
+        {
+            const auto at = static_cast<off_t> (sector) + static_cast<off_t> (r) * (page + 8);
+            const auto number = at32 (at);
+            if (number != a && number != b)
+                continue;
+            const auto other = number == a ? b : a;
+            const unsigned char bytes[4] = { static_cast<unsigned char> (other >> 24), static_cast<unsigned char> (other >> 16),
+                                             static_cast<unsigned char> (other >> 8), static_cast<unsigned char> (other) };
+            if (::pwrite (fd, bytes, 4, at) != 4)
+                return 2;
+            ++swapped;
+        }
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
+        if (::fsync (fd) != 0 || ::futimens (fd, times) != 0)
+            return 2;
+        ::close (fd);
+        std::cout << "swapped " << swapped << std::endl;
         return 0;
     }
     return 2;

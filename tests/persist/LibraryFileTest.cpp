@@ -7,6 +7,7 @@
 #include "persist/ForeignFile.h"
 #include "persist/LibraryInUse.h"
 #include "persist/Opened.h"
+#include "persist/RollBackRehearsal.h"
 #include "persist/SessionOps.h"
 #include "persist/TakeOps.h"
 #include "persist/TakeReads.h"
@@ -14,6 +15,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -310,26 +312,6 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     EXPECT_TRUE (nothingIn (data / "tmp")) << "no copy of the library was made to rehearse the rollback on";
 }
 
-TEST_F (LibraryFile, AJournalThatLeavesNoPagesIsRefusedBesideAnyLibrary)
-{
-    const auto emptySource = writeFile (data / "blank.db", "");
-    exec (emptySource, "PRAGMA page_size = 16384");
-    for (const auto& [name, mode] : { std::pair { "remembered.db", OpenMode::remembered }, std::pair { "library.db", OpenMode::defaultPath } })
-    {
-        const auto path = cutShortCopy (emptySource, data / name);
-        const auto before = bytesOf (path);
-        const auto journalBefore = bytesOf (path + "-journal");
-
-        const auto refused = open (path, mode, {});
-        ASSERT_FALSE (refused.ok()) << name;
-        EXPECT_EQ (refused.failure().kind, FailureKind::mismatch);
-        EXPECT_EQ (refused.failure().message, "The library was not opened: the file is not a Halcyra library");
-        EXPECT_EQ (refused.failure().detail, "no pages once rolled back");
-        EXPECT_TRUE (bytesOf (path) == before) << name << ": the default library is never emptied to be filled again";
-        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << name;
-    }
-}
-
 TEST_F (LibraryFile, AFailedOpeningLeavesNoLockOrRegistration)
 {
     const auto newer = makeLibrary (data / "newer.db");
@@ -456,6 +438,19 @@ TEST_F (InUse, TheSettingIsRemovedWhileTheDefaultFileIsInUseByAnyName)
 }
 
 class MisleadingFile : public LibraryFile {};
+
+// What a refused journal is told as: the rollback refused, the journal named, both files kept.
+void expectJournalRefused (const Result<Opened>& opened, const std::string& path, const std::string& before, const std::string& journalBefore)
+{
+    ASSERT_FALSE (opened.ok());
+    const auto& f = opened.failure();
+    EXPECT_EQ (f.kind, FailureKind::io);
+    EXPECT_EQ (f.placeCode, PlaceProblem::journalRefused);
+    EXPECT_EQ (f.message, "The library was not opened: the write cut short could not be rolled back") << f.detail;
+    EXPECT_EQ (f.detail.rfind (path + "-journal: ", 0), 0u) << f.detail;
+    EXPECT_TRUE (LibraryFile::bytesOf (path) == before) << "the file is as it was";
+    EXPECT_TRUE (LibraryFile::bytesOf (path + "-journal") == journalBefore) << "the journal is as it was";
+}
 
 TEST_F (MisleadingFile, ASchemaOtherThanTheMigrationsMakeIsRefusedUntouched)
 {
@@ -625,15 +620,13 @@ TEST_F (MisleadingFile, AJournalThatDamagesTheFileIsRefusedAndNothingIsRolledBac
         const auto before = bytesOf (path);
         const auto journalBefore = bytesOf (path + "-journal");
 
+        SCOPED_TRACE (c.name);
         const auto opened = open (path, OpenMode::remembered, {});
-        ASSERT_FALSE (opened.ok()) << c.name;
-        // The rehearsal's check of the small tables meets the pages the journal would damage.
-        EXPECT_EQ (opened.failure().kind, FailureKind::damaged) << c.name << ": " << opened.failure().message;
-        EXPECT_EQ (opened.failure().message.rfind ("The library was not opened: ", 0), 0u) << opened.failure().message;
+        // The rehearsal's check meets the pages the journal would damage.
+        expectJournalRefused (opened, path, before, journalBefore);
+        EXPECT_NE (opened.failure().detail.find ("once rolled back, the library file is damaged"), std::string::npos) << opened.failure().detail;
         EXPECT_NE (opened.failure().detail.find ("integrity_check"), std::string::npos) << opened.failure().detail;
         EXPECT_FALSE (lockedHere (path)) << c.name;
-        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": the file is as it was";
-        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << c.name << ": the journal is as it was";
         EXPECT_TRUE (nothingIn (data / "tmp")) << c.name << ": no copy was made";
     }
 }
@@ -655,6 +648,93 @@ std::string killedMidWrite (const std::vector<std::string>& action)
     ::close (output);
     EXPECT_EQ (said, "stopped\n") << "the child stopped where it was meant to";
     return action[1] + "-journal";
+}
+
+TEST_F (MisleadingFile, AJournalThatEmptiesMoreThanANewLibrarysFirstPageIsRefusedAsTheJournal)
+{
+    // A first start's journal, cut short once the new library's first page reached the file.
+    const auto firstStart = bytesOf (killedMidWrite ({ "make-stopped", (data / "first.db").string() }));
+    const auto firstPage = bytesOf ((data / "first.db").string());
+    ASSERT_EQ (firstPage.size(), 16384u);
+    const auto emptySource = writeFile (data / "blank.db", "");
+    exec (emptySource, "PRAGMA page_size = 16384");
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::string (const fs::path&)> make; // the file beside the journal; its journal written when it has one
+        std::uintmax_t bytes;                              // the file's size, where it matters
+    };
+    const Case cases[] = {
+        { "a file of four 4 KiB pages holding two tables of 20 rows",
+          [&] (const fs::path& p) {
+              return makeDatabase (p, "PRAGMA page_size = 4096; PRAGMA auto_vacuum = 1; CREATE TABLE a (x); CREATE TABLE b (y);"
+                                      "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)"
+                                      " INSERT INTO a SELECT i FROM n;"
+                                      "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)"
+                                      " INSERT INTO b SELECT i FROM n;");
+          },
+          16384 },
+        { "a sound library of 5 sessions and 6 takes",
+          [&] (const fs::path& p) {
+              const auto path = makeLibrary (p);
+              addSessions (path, 5);
+              addTakes (path, 6);
+              return path;
+          },
+          0 },
+        { "a new library's first page grown by a table",
+          [&] (const fs::path& p) {
+              std::ofstream (p, std::ios::binary) << firstPage;
+              exec (p.string(), "CREATE TABLE t (x)");
+              return p.string();
+          },
+          0 },
+        { "the write of a table into an empty file, cut short", [&] (const fs::path& p) { return cutShortCopy (emptySource, p); }, 0 },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const auto mode : { OpenMode::remembered, OpenMode::defaultPath })
+        {
+            SCOPED_TRACE (std::string (c.name) + (mode == OpenMode::defaultPath ? ", the default library" : ", a remembered library"));
+            const auto folder = data / ("case-" + std::to_string (n++));
+            fs::create_directories (folder);
+            const auto path = c.make (folder / (mode == OpenMode::defaultPath ? "library.db" : "takes.db"));
+            if (! fs::exists (path + "-journal"))
+                std::ofstream (path + "-journal", std::ios::binary) << firstStart;
+            if (c.bytes != 0)
+            {
+                ASSERT_EQ (fs::file_size (path), c.bytes);
+            }
+            const auto before = bytesOf (path);
+            const auto journalBefore = bytesOf (path + "-journal");
+
+            expectJournalRefused (open (path, mode, {}), path, before, journalBefore);
+            EXPECT_FALSE (lockedHere (path));
+        }
+
+    // Beside a new library's first page, holding no table, the same journal is rolled back: the
+    // default library is made again over the emptied file, a remembered one is refused empty.
+    for (const auto mode : { OpenMode::defaultPath, OpenMode::remembered })
+    {
+        const auto folder = data / ("first-" + std::to_string (static_cast<int> (mode)));
+        fs::create_directories (folder);
+        const auto path = (folder / (mode == OpenMode::defaultPath ? "library.db" : "takes.db")).string();
+        std::ofstream (path, std::ios::binary) << firstPage;
+        std::ofstream (path + "-journal", std::ios::binary) << firstStart;
+        auto opened = open (path, mode, {});
+        EXPECT_FALSE (fs::exists (path + "-journal"));
+        if (mode == OpenMode::defaultPath)
+        {
+            ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
+            EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0);
+        }
+        else
+        {
+            ASSERT_FALSE (opened.ok());
+            EXPECT_EQ (opened.failure().message, "The library was not opened: the file is not a Halcyra library");
+        }
+    }
 }
 
 TEST_F (MisleadingFile, AJournalThatIsNotTheFilesOwnIsRefusedAndBothStayAsTheyWere)
@@ -700,15 +780,8 @@ TEST_F (MisleadingFile, AJournalThatIsNotTheFilesOwnIsRefusedAndBothStayAsTheyWe
         const auto before = bytesOf (path);
         const auto journalBefore = bytesOf (path + "-journal");
 
-        const auto opened = open (path, c.mode, {});
-        ASSERT_FALSE (opened.ok()) << "opened with " << scalar (path, "SELECT count(*) AS v FROM session") << " sessions";
-        const auto& f = opened.failure();
-        EXPECT_TRUE (f.message == "The library was not opened: the library file is damaged"
-                     || f.message == "The library was not opened: the file is not a Halcyra library")
-            << f.message << " [" << f.detail << "]";
+        expectJournalRefused (open (path, c.mode, {}), path, before, journalBefore);
         EXPECT_FALSE (lockedHere (path));
-        EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
-        EXPECT_TRUE (bytesOf (path + "-journal") == journalBefore) << "the journal is as it was";
     }
 }
 
@@ -753,6 +826,66 @@ TEST_F (MisleadingFile, AJournalThatChangesBetweenItsRehearsalAndItsRollbackIsNo
 
     // With its own journal left alone the same rollback goes through.
     std::ofstream (journal, std::ios::binary | std::ios::trunc) << own;
+    auto opened = open (path, OpenMode::remembered, {});
+    ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
+    EXPECT_FALSE (fs::exists (journal));
+}
+
+TEST_F (MisleadingFile, AJournalRewrittenInPlaceWithItsSizeAndTimesKeptIsNotPlayed)
+{
+    const auto path = makeLibrary (data / "own.db");
+    addSessions (path, 5);
+    addTakes (path, 2);
+    const auto journal = killedMidWrite ({ "save-stopped", path, "1" });
+    const auto own = bytesOf (journal);
+    // The page the first record gives back (after the 28-byte header, in the first 512-byte sector).
+    const auto firstRecord = std::to_string ((std::uint32_t { static_cast<unsigned char> (own[512]) } << 24)
+                                             | (std::uint32_t { static_cast<unsigned char> (own[513]) } << 16)
+                                             | (std::uint32_t { static_cast<unsigned char> (own[514]) } << 8) | static_cast<unsigned char> (own[515]));
+    const auto before = bytesOf (path);
+    struct stat rehearsed {};
+    ASSERT_EQ (::stat (journal.c_str(), &rehearsed), 0);
+
+    // Another program rewrites a record in place, keeping the journal's size and times: played,
+    // the first page would get another page's bytes, and no later start would know the file. Once
+    // while the check reads the file, once between the rehearsal and the rollback.
+    ASSERT_NE (firstRecord, "1");
+    const auto rewrite = [&] { EXPECT_EQ (testing::runChild ({ "swap-journal-pages", journal, "1", firstRecord }), "swapped 1\n"); };
+    for (const bool duringCheck : { true, false })
+    {
+        SCOPED_TRACE (duringCheck ? "while the check reads" : "after the rehearsal");
+        std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << own;
+        ASSERT_EQ (::utimensat (AT_FDCWD, journal.c_str(), std::array { rehearsed.st_atim, rehearsed.st_mtim }.data(), 0), 0);
+        bool rewritten = false;
+        const auto once = [&] {
+            if (! std::exchange (rewritten, true))
+                rewrite();
+        };
+        if (duringCheck)
+            detail::replaceDuringRehearsalCheck ([&] (double) { once(); });
+        else
+            detail::replaceAfterRehearsal (once);
+        RollBackRehearsal::Progress progress;
+        const auto rolled = recoverJournal (path, &progress);
+        detail::replaceDuringRehearsalCheck ({});
+        detail::replaceAfterRehearsal ({});
+
+        ASSERT_TRUE (rewritten);
+        ASSERT_FALSE (rolled.ok()) << "played, page 1 now starting " << bytesOf (path).substr (0, 16);
+        struct stat now {};
+        ASSERT_EQ (::stat (journal.c_str(), &now), 0);
+        ASSERT_TRUE (now.st_size == rehearsed.st_size && now.st_mtim.tv_sec == rehearsed.st_mtim.tv_sec
+                     && now.st_mtim.tv_nsec == rehearsed.st_mtim.tv_nsec)
+            << "the rewrite kept the journal's size and times";
+        EXPECT_EQ (rolled.failure().message, "The library was not opened: the write cut short could not be rolled back");
+        EXPECT_NE (rolled.failure().detail.find ("changed after the rollback was rehearsed"), std::string::npos) << rolled.failure().detail;
+        EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
+        EXPECT_FALSE (bytesOf (journal) == own) << "the journal is as the other program left it";
+        EXPECT_EQ (bytesOf (journal).size(), own.size());
+    }
+
+    // Its own records again: the same rollback goes through and the library opens.
+    std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << own;
     auto opened = open (path, OpenMode::remembered, {});
     ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
     EXPECT_FALSE (fs::exists (journal));

@@ -438,6 +438,12 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         const auto& fault = CaptureComponentProbe::libraryFault (*main);
         EXPECT_EQ (fault.message, "The library was not opened: the write cut short could not be rolled back");
         EXPECT_NE (fault.detail.find ("its check was cancelled"), std::string::npos) << fault.detail;
+        // The box says the check was stopped and changed nothing, not that the disk failed.
+        EXPECT_TRUE (CaptureComponentProbe::libraryBoxText (*main).startsWith (
+            "The library could not be opened: the check of the write cut short was stopped: nothing was changed, "
+            "and the next start checks it again."))
+            << CaptureComponentProbe::libraryBoxText (*main);
+        keepSnapshot (*CaptureComponentProbe::libraryWindow (*main), "road-start-check-stopped");
         main.reset();
         EXPECT_TRUE (bytesOf (library) == fileBefore);
         EXPECT_TRUE (bytesOf (library.string() + "-journal") == journalBefore);
@@ -460,8 +466,10 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
         EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main));
         const auto& fault = CaptureComponentProbe::libraryFault (*main);
-        EXPECT_TRUE (fault.kind == vesk::library::FailureKind::damaged || fault.kind == vesk::library::FailureKind::mismatch)
-            << fault.message << " [" << fault.detail << "]";
+        EXPECT_EQ (fault.placeCode, vesk::library::PlaceProblem::journalRefused) << fault.message << " [" << fault.detail << "]";
+        EXPECT_TRUE (CaptureComponentProbe::libraryBoxText (*main).startsWith (
+            "The library could not be opened: the write cut short could not be rolled back: the journal beside it"))
+            << CaptureComponentProbe::libraryBoxText (*main);
         std::cout << "[road] the start refused the older copy: " << fault.message << " [" << fault.detail.substr (fault.detail.find (": ") + 2) << "]\n";
         main->repaint();
         keepSnapshot (*main, "road-start-refuses-a-journal-not-its-own");

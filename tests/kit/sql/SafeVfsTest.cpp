@@ -1,13 +1,16 @@
 #include "TempDir.h"
 
 #include "kit/sql/OpenStore.h"
+#include "kit/sql/SafeVfs.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,6 +76,61 @@ TEST (SafeVfs, AJournalThatTurnsIntoAFifoAfterTheOpeningIsRefusedWithoutWaiting)
         ASSERT_EQ (::unlink (journal.c_str()), 0);
         EXPECT_EQ (codeOf (db, c.sql), 0) << c.name;
     }
+}
+std::string bytesOf (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+TEST (SafeVfs, APinnedJournalIsPlayedOnlyWhileItsBytesAreTheOnesPinned)
+{
+    TempDir dir;
+    const auto source = dir.text ("source.db"), path = dir.text ("store.db");
+    const auto journal = path + "-journal";
+    {
+        // A write cut short once its first pages reached the file: a copy of both is hot.
+        auto db = openFile (source, OpenMode::create);
+        db.exec ("CREATE TABLE t (x BLOB); INSERT INTO t (x) VALUES (randomblob (100000))");
+        db.exec ("PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE t SET x = randomblob (100000)");
+        std::filesystem::copy_file (source, path);
+        std::filesystem::copy_file (source + "-journal", journal);
+        db.exec ("ROLLBACK");
+    }
+    struct stat pinned {};
+    ASSERT_EQ (::stat (journal.c_str(), &pinned), 0);
+    const int descriptor = ::open (journal.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (descriptor, 0);
+    const auto digest = contentDigest (descriptor);
+    ::close (descriptor);
+    ASSERT_TRUE (digest.has_value());
+
+    // One byte of a record's page rewritten in place, the size and times kept.
+    const auto own = bytesOf (journal);
+    auto edited = own;
+    edited[own.size() / 2] = static_cast<char> (edited[own.size() / 2] ^ 0x5a);
+    std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << edited;
+    const struct timespec times[2] = { pinned.st_atim, pinned.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, journal.c_str(), times, 0), 0);
+    const auto before = bytesOf (path);
+    {
+        const PinnedFile pin (journal, pinned, *digest);
+        auto db = openFile (path, OpenMode::readWrite);
+        EXPECT_EQ (codeOf (db, "SELECT count(*) FROM t") & 0xff, 14) << "SQLITE_CANTOPEN";
+    }
+    EXPECT_TRUE (bytesOf (path) == before) << "nothing was played";
+    EXPECT_TRUE (bytesOf (journal) == edited);
+
+    // Its own bytes again: played.
+    std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << own;
+    ASSERT_EQ (::utimensat (AT_FDCWD, journal.c_str(), times, 0), 0);
+    {
+        const PinnedFile pin (journal, pinned, *digest);
+        auto db = openFile (path, OpenMode::readWrite);
+        EXPECT_EQ (codeOf (db, "SELECT count(*) FROM t"), 0);
+    }
+    EXPECT_FALSE (std::filesystem::exists (journal));
+    EXPECT_TRUE (bytesOf (path) == bytesOf (source)) << "rolled back to the file's last commit";
 }
 }
 }
