@@ -33,14 +33,26 @@ Hand::~Hand()
         XCloseDisplay (asDisplay (display));
 }
 
-void Hand::click (juce::Point<int> screen)
+bool Hand::click (juce::Component& window, juce::Point<int> screen)
 {
     auto* d = asDisplay (display);
+    auto* peer = window.getPeer();
+    if (d == nullptr || peer == nullptr)
+        return false;
     XTestFakeMotionEvent (d, -1, screen.x, screen.y, CurrentTime);
+    XSync (d, False);
+    // With no window manager the windows are the root's own children.
+    Window root = 0, under = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer (d, DefaultRootWindow (d), &root, &under, &rootX, &rootY, &x, &y, &mask) == False
+        || under != reinterpret_cast<Window> (peer->getNativeHandle()))
+        return false;
     XTestFakeButtonEvent (d, 1, True, CurrentTime);
     XTestFakeButtonEvent (d, 1, False, CurrentTime);
     // The server answers only after it has handled every request before: the events are made.
     XSync (d, False);
+    return true;
 }
 
 bool Hand::shows (juce::Component& component) const

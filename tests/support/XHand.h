@@ -18,9 +18,10 @@ public:
     // False when no display or no test extension answered.
     bool ready() const noexcept { return display != nullptr; }
 
-    // Moves the pointer to a point of the screen, presses the left button and lets it go; returns
-    // once the server has made the events and queued them for the window under the pointer.
-    void click (juce::Point<int> screen);
+    // Moves the pointer to a point of the screen and, when the window there is the one `window`
+    // is in, presses the left button and lets it go; returns once the server has made the events
+    // and queued them for that window. False, with no press, when another window was there.
+    bool click (juce::Component& window, juce::Point<int> screen);
 
     // Whether the server shows the component's window (mapped and viewable).
     bool shows (juce::Component& component) const;

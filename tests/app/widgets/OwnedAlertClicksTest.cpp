@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -60,7 +61,8 @@ public:
             return "no display server with the test extension";
         if (! testwait::until ([this] { return hand.shows (host) && host.isShowing(); }))
             return "the window never came on screen";
-        hand.click (host.getScreenBounds().getTopLeft() + juce::Point<int> (20, 20));
+        if (! hand.click (host, host.getScreenBounds().getTopLeft() + juce::Point<int> (20, 20)))
+            return "another window lies over this one";
         if (! testwait::until ([this] { return host.presses == 1; }))
             return "the first click never reached the window";
         return {};
@@ -77,16 +79,17 @@ public:
         return box != nullptr ? xhand::buttonCentre (*box, text) : std::nullopt;
     }
 
-    // Clicks the box's button and waits for its answer; what the box answered, in order.
-    std::vector<int> clickAndWait (const juce::String& text)
+    // Clicks the box's button and waits for an answer, left in `answers`; empty when it clicked.
+    std::string clickAndWait (const juce::String& text)
     {
         const auto at = centreOf (text);
         if (! at)
-            return { -100 };
-        hand.click (*at);
+            return "the box has no " + text.toStdString() + " button";
+        if (! hand.click (host, *at))
+            return "another window lies over this one";
         testwait::until ([this] { return ! answers.empty(); });
         testwait::throughQueue();
-        return answers;
+        return {};
     }
 
     Host host;
@@ -102,8 +105,11 @@ std::string laterClickAnswers (Stage& stage)
     stage.show();
     if (! testwait::until ([&stage] { return stage.owned.window() != nullptr && stage.owned.window()->isShowing(); }))
         return "the box never showed";
-    const auto answers = stage.clickAndWait ("Discard and quit");
+    const auto clicked = stage.clickAndWait ("Discard and quit");
     stage.owned.close();
+    const auto& answers = stage.answers;
+    if (! clicked.empty())
+        return clicked;
     if (answers.empty())
         return "a click on Discard and quit answered nothing";
     return answers == std::vector<int> { 2 } ? std::string() : "a click on Discard and quit answered " + std::to_string (answers[0]);
@@ -123,12 +129,17 @@ std::string earlierClickAnswersNothing (Stage& stage)
         return "the box has no Save and quit button";
 
     const int pressesBefore = stage.host.presses;
-    stage.hand.click (*save); // made and queued by the server; nothing is dispatched until the box is up
+    // Made and queued by the server; nothing is dispatched until the box is up.
+    if (! stage.hand.click (stage.host, *save))
+        return "another window lies over this one";
     stage.show();
     if (stage.centreOf ("Save and quit") != save)
         return "the box came up elsewhere";
-    const auto answers = stage.clickAndWait ("Cancel");
+    const auto clicked = stage.clickAndWait ("Cancel");
     stage.owned.close();
+    const auto& answers = stage.answers;
+    if (! clicked.empty())
+        return clicked;
     if (stage.host.presses != pressesBefore)
         return "the early click went through to the window";
     if (answers != std::vector<int> { 0 })
@@ -186,13 +197,17 @@ TEST (OwnedAlertClicks, AWallClockSetForwardOrBackChangesNoAnswer)
     ASSERT_EQ (::access (kFaketime, R_OK), 0) << kFaketime << " is missing: scripts/setup installs faketime";
     const auto timestampFile = juce::File::createTempFile (".faketime");
     ASSERT_TRUE (timestampFile.replaceWithText ("+0\n"));
+    // A sanitized build wants its runtime first of the loaded libraries; the faked clock is
+    // loaded ahead of it and takes over only the clock functions, which the sanitizer leaves be.
+    const char* const sanitizer = std::getenv ("ASAN_OPTIONS");
+    const auto sanitizerOptions = std::string ("ASAN_OPTIONS=") + (sanitizer != nullptr ? std::string (sanitizer) + ":" : "") + "verify_asan_link_order=0";
     int output = -1;
     // The steady clock is left alone, as when a machine sleeps or its clock is set: only the wall
     // clock moves.
     const int child = testchild::spawnSelf ({ "clock-steps", timestampFile.getFullPathName().toStdString() },
                                             { std::string ("LD_PRELOAD=") + kFaketime,
                                               "FAKETIME_TIMESTAMP_FILE=" + timestampFile.getFullPathName().toStdString(),
-                                              "FAKETIME_NO_CACHE=1", "FAKETIME_DONT_FAKE_MONOTONIC=1" },
+                                              "FAKETIME_NO_CACHE=1", "FAKETIME_DONT_FAKE_MONOTONIC=1", sanitizerOptions },
                                             output);
     ASSERT_GE (child, 0);
     std::string said;
