@@ -4,6 +4,10 @@
 #endif
 #include "app/widgets/OwnedAlert.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
@@ -145,6 +149,11 @@ void dropEarlierPresses()
             {
             }
         }
+    // The framework reads its queue only when more arrives from the server; what the sync took in
+    // is handed on without waiting for that.
+    if (x->xEventsQueued (display, QueuedAlready) > 0)
+        juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
+                                         { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
 #endif
 }
 }
