@@ -111,11 +111,12 @@ function(halcyra_embed)
   target_include_directories(${E_TARGET} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
 endfunction()
 
-# A GoogleTest binary registered with CTest. halcyra_test(name [FOCUS] SOURCES ... LIBS ...)
+# A GoogleTest binary registered with CTest. halcyra_test(name [FOCUS] [ALONE pattern] SOURCES ... LIBS ...)
 # FOCUS: its tests rely on keyboard focus, which any other test's window on the shared X display
-# can take away, so they run while no other test runs.
+# can take away, so they run while no other test runs. ALONE: only the tests the GoogleTest
+# pattern names run so (clicks through the display server need their window alone on screen).
 function(halcyra_test name)
-  cmake_parse_arguments(T "GUI;FOCUS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;FOCUS" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} halcyra_options GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
@@ -125,6 +126,13 @@ function(halcyra_test name)
   endif()
   # In a debug build the framework reports a failed assertion or a leaked object on stderr and goes
   # on; either one fails the test.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}" RUN_SERIAL ${serial}
-    FAIL_REGULAR_EXPRESSION "JUCE Assertion failure|Leaked objects detected")
+  set(faults "JUCE Assertion failure|Leaked objects detected")
+  set(rest)
+  if(T_ALONE)
+    gtest_discover_tests(${name} TEST_FILTER "${T_ALONE}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}" RUN_SERIAL TRUE
+      FAIL_REGULAR_EXPRESSION "${faults}")
+    set(rest TEST_FILTER "-${T_ALONE}")
+  endif()
+  gtest_discover_tests(${name} ${rest} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}" RUN_SERIAL ${serial}
+    FAIL_REGULAR_EXPRESSION "${faults}")
 endfunction()

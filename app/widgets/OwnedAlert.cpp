@@ -1,4 +1,12 @@
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+ // The display server's queue, for the presses a new box must not take.
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#endif
 #include "app/widgets/OwnedAlert.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -116,42 +124,37 @@ Departure& departure()
 }
 
 // A box can come up unasked while the window is busy (a capture's analysis): a click made
-// meanwhile waits in the queue and lands on whatever button is then under the pointer. A button
-// takes only presses made once its box was there; keys are not held back.
-const juce::Identifier& pressedAtKey()
+// meanwhile waits in the display server's queue and would land on whatever button is then under
+// the pointer. When a box comes, the presses the server made before it are taken out of the queue;
+// they are found by their place in the server's own order, never by a clock, since the clock of the
+// events and the wall clock part ways when the machine sleeps or the clock is set. Their releases
+// go on and click nothing. Keys are not held back.
+void dropEarlierPresses()
 {
-    static const juce::Identifier key { "halcyraPressedAt" };
-    return key;
-}
-
-class PressTimes final : public juce::MouseListener
-{
-public:
-    void mouseDown (const juce::MouseEvent& e) override
-    {
-        e.eventComponent->getProperties().set (pressedAtKey(), static_cast<juce::int64> (e.eventTime.toMilliseconds()));
-    }
-};
-
-void takeOnlyLaterPresses (juce::AlertWindow& box)
-{
-    static PressTimes pressTimes;
-    const auto shownAt = juce::Time::currentTimeMillis();
-    for (auto* child : box.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
+#if JUCE_LINUX || JUCE_BSD
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x = juce::X11Symbols::getInstance();
+    // Once the server has answered, every event it made before is in this side's queue.
+    x->xSync (display, False);
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
         {
-            button->addMouseListener (&pressTimes, false);
-            button->onClick = [button, shownAt, answer = std::move (button->onClick)]
+            const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+            XEvent press;
+            while (x->xCheckTypedWindowEvent (display, window, ButtonPress, &press) != False)
             {
-                auto& properties = button->getProperties();
-                const auto pressedAt = properties.getWithDefault (pressedAtKey(), shownAt);
-                properties.remove (pressedAtKey());
-                if (static_cast<juce::int64> (pressedAt) < shownAt)
-                    return;
-                if (answer)
-                    answer();
-            };
+            }
         }
+    // The framework reads its queue only when more arrives from the server; what the sync took in
+    // is handed on without waiting for that.
+    if (x->xEventsQueued (display, QueuedAlready) > 0)
+        juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
+                                         { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
+#endif
 }
 }
 
@@ -168,7 +171,6 @@ void OwnedAlert::show (std::unique_ptr<juce::AlertWindow> window, std::function<
 
     alive = std::make_shared<bool> (true);
     alert = window.get();
-    takeOnlyLaterPresses (*window);
     window->setLookAndFeel (&alertLook());
     window->addComponentListener (&departure());
     shownBoxes().push_back (window.get());
@@ -190,6 +192,7 @@ void OwnedAlert::show (std::unique_ptr<juce::AlertWindow> window, std::function<
                                   onResult (result);
                           }),
                           true);
+    dropEarlierPresses();
 }
 
 void OwnedAlert::close()

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include "app/shell/MainWindow.h"
 #include "tests/support/WindowClose.h"
+#include "tests/support/XHand.h"
 
 // The Capture page in a window on a private JACK server, its outputs patched back into its
 // inputs through a gain knob, driven by clicks posted to the window: the noise while a sweep
@@ -335,22 +336,20 @@ TEST_F (CaptureWindowOnJack, ClosingTheWindowDuringASweepAsksFirstAndCancelKeeps
 namespace
 {
 // Stops the message thread as the capture's analysis starts, where a close or a click the user
-// makes waits in the queue: counts the stops, stamps the moment and, when asked, sends the close.
+// makes waits in the display server's queue: counts the stops and, when asked, sends the close,
+// then does what the user does meanwhile.
 struct AnalysisGate
 {
     static inline int reached = 0;
-    static inline juce::int64 at = 0;
     static inline void* closeWindow = nullptr;
+    static inline std::function<void()> meanwhile;
     static void stop()
     {
         ++reached;
-        at = juce::Time::currentTimeMillis();
         if (closeWindow != nullptr)
             windowclose::send (std::exchange (closeWindow, nullptr));
-        // Whatever shows after the analysis shows later than this moment.
-        while (juce::Time::currentTimeMillis() == at)
-        {
-        }
+        if (auto act = std::exchange (meanwhile, nullptr))
+            act();
     }
 };
 
@@ -361,6 +360,7 @@ protected:
     {
         AnalysisGate::reached = 0;
         AnalysisGate::closeWindow = nullptr;
+        AnalysisGate::meanwhile = nullptr;
         saved = vesk::handback::detail::replaceAnalysisPause (&AnalysisGate::stop);
         CaptureWindowOnJack::SetUp();
     }
@@ -398,19 +398,16 @@ protected:
         return quit;
     }
 
-    // A click whose press the window system stamped at `at`, as one made while the window was busy.
-    static void clickStamped (juce::Component& target, juce::Point<int> screen, juce::int64 at)
+    // The clicks the user makes on the screen while the analysis holds the window, each one
+    // checked to be over the window; how many were.
+    void clickMeanwhile (std::vector<juce::Point<int>> aims)
     {
-        auto* peer = target.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto local = peer->globalToLocal (screen.toFloat());
-        for (const auto mods : { juce::ModifierKeys(), realmouse::kLeft, juce::ModifierKeys() })
+        clicksMade = 0;
+        AnalysisGate::meanwhile = [this, aims]
         {
-            juce::ModifierKeys::currentModifiers = mods;
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, at);
-        }
-        ASSERT_TRUE (testwait::throughQueue());
+            for (const auto aim : aims)
+                clicksMade += hand.click (*window, aim) ? 1 : 0;
+        };
     }
 
     void waitForCaptureEnd()
@@ -421,6 +418,8 @@ protected:
     }
 
     vesk::handback::detail::AnalysisPause saved = nullptr;
+    xhand::Hand hand;
+    std::size_t clicksMade = 0;
 };
 }
 
@@ -448,9 +447,12 @@ TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
     auto* running = Probe::quitWindow (*main);
     ASSERT_NE (running, nullptr);
     ASSERT_EQ (messageOf (*running), "Quit. A capture is running: quit and lose it?");
-    const auto runningCancel = buttonOf (*running, "Cancel")->getScreenBounds().getCentre();
+    // A click the user aims at the running question's Cancel while the analysis holds the window.
+    ASSERT_TRUE (hand.ready());
+    clickMeanwhile ({ buttonOf (*running, "Cancel")->getScreenBounds().getCentre() });
     juce::Component::SafePointer<juce::AlertWindow> stale (running);
     waitForCaptureEnd();
+    EXPECT_EQ (clicksMade, 1u);
     EXPECT_EQ (AnalysisGate::reached, 2);
     EXPECT_EQ (stale, nullptr) << "the running capture's question is closed, not left beneath";
     ASSERT_NE (Probe::replaceWindow (*main), nullptr);
@@ -458,16 +460,12 @@ TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
     ASSERT_NE (quit, nullptr);
     keepSnapshot (*window, "quit-after-the-analysis");
 
-    // A click the user aimed at the running question's Cancel while the analysis held the window
-    // lands on the new box, and answers nothing.
-    std::vector<juce::Point<int>> aims { runningCancel };
+    // It lands on the new box when the queue runs, and answers nothing.
+    ASSERT_TRUE (testwait::throughQueue());
+    ASSERT_EQ (Probe::quitWindow (*main), quit) << "a press made before the box showed is not its answer";
+    std::vector<juce::Point<int>> aims;
     for (const auto* text : { "Save and quit", "Discard and quit", "Cancel" })
         aims.push_back (buttonOf (*quit, text)->getScreenBounds().getCentre());
-    for (const auto aim : aims)
-    {
-        clickStamped (*quit, aim, AnalysisGate::at);
-        ASSERT_EQ (Probe::quitWindow (*main), quit) << "a press made before the box showed is not its answer";
-    }
     EXPECT_EQ (quits, 1);
     EXPECT_NE (Probe::offered (*main), nullptr);
     EXPECT_EQ (Probe::takes (*main).size(), 1u);
@@ -495,10 +493,13 @@ TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
     ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
     ASSERT_TRUE (realinput::click (tab().captureButton));
     ASSERT_TRUE (Probe::running (*main));
+    // Then clicks where the quit question's buttons will be, the window still busy.
     AnalysisGate::closeWindow = window->getPeer()->getNativeHandle();
+    clickMeanwhile (aims);
     waitForCaptureEnd();
     EXPECT_EQ (AnalysisGate::reached, 3);
     EXPECT_EQ (AnalysisGate::closeWindow, nullptr) << "the close was sent while the analysis ran";
+    EXPECT_EQ (clicksMade, aims.size());
     const auto handled = [this] { return Probe::quitWindow (*main) != nullptr; };
     for (int tries = 0; tries < 50 && ! handled(); ++tries)
         if (! testwait::until (handled, 200))
@@ -507,6 +508,8 @@ TEST_F (QuitAsTheCaptureEnds, OneQuestionAtATimeAndItFitsWhatTheCaptureLeft)
     ASSERT_NE (Probe::replaceWindow (*main), nullptr);
     quit = onlyTheUnsavedQuestion();
     ASSERT_NE (quit, nullptr);
+    EXPECT_EQ (quits, 2) << "a click made before the quit question showed answered it";
+    EXPECT_EQ (Probe::takes (*main).size(), 2u);
     keepSnapshot (*window, "quit-during-the-analysis");
     ASSERT_TRUE (realinput::click (*buttonOf (*quit, "Discard and quit")));
     EXPECT_EQ (quits, 3);
