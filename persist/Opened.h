@@ -60,4 +60,7 @@ namespace vesk::library::transfer::detail
 {
 // Lets a test act between a journal's rehearsal and its rollback; an empty step takes it away.
 void replaceAfterRehearsal (std::function<void()> step);
+// Lets a test act once SQLite has rolled the journal back, before the file is compared with what
+// was rehearsed; an empty step takes it away.
+void replaceAfterRollBack (std::function<void()> step);
 }
