@@ -151,14 +151,14 @@ bool journalBeside (const std::string& path)
 }
 }
 
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages)
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages, JournalBeside journal)
 {
     std::error_code error;
     auto type = fs::symlink_status (path, error).type();
     if (error)
         type = fs::file_type::none;
 
-    if (mode != OpenMode::chosen && type == fs::file_type::regular && journalBeside (path))
+    if (mode != OpenMode::chosen && journal == JournalBeside::settle && type == fs::file_type::regular && journalBeside (path))
         if (auto recovered = recoverJournal (path); ! recovered)
             return recovered.failure();
 
