@@ -386,9 +386,11 @@ std::optional<WorkPlace> makeFolder (const std::string& folder, int& error)
             pauseAt (WorkKind::buildFolder, detail::WorkStep::named, work.path);
             return work;
         }
+        // Only the folder its descriptor still finds at its own name is removed: what the rename
+        // moved to the build folder's name is then not it, and is nobody's to remove here.
         std::error_code ignored;
-        if (error == 0 || sameAsName (work.handle.descriptor(), unmarked))
-            fs::remove_all (error == 0 ? work.path : unmarked, ignored);
+        if (error != 0 && sameAsName (work.handle.descriptor(), unmarked))
+            fs::remove_all (unmarked, ignored);
         if (error != EEXIST)
         {
             error = error != 0 ? error : EIO;

@@ -337,6 +337,34 @@ TEST_F (Leftovers, AWorkKilledAtAnyStepOfItsMakingLeavesNothingTheSweepLeaves)
     EXPECT_EQ (names (place), std::vector<std::string> { "t.db" }) << "a finished file whose mark came off";
 }
 
+// A user's folder put at the build folder's own name while it is being marked is what the rename
+// then moves: the making fails and removes nothing of it.
+TEST_F (Leftovers, ABuildFolderSwappedForAUsersBeforeItsRenameRemovesNothing)
+{
+    static fs::path moved;
+    moved = root / "the made folder";
+    const auto saved = detail::replaceWorkPause ([] (WorkKind kind, WorkStep step, const std::string& path)
+    {
+        if (kind != WorkKind::buildFolder || step != WorkStep::marked)
+            return;
+        fs::rename (path, moved);
+        fs::create_directory (path);
+        std::ofstream (fs::path (path) / "mine.txt") << "mine";
+    });
+    int error = 0;
+    const auto work = makeWork (WorkKind::buildFolder, place.string(), error);
+    detail::replaceWorkPause (saved);
+    EXPECT_FALSE (work.has_value());
+    EXPECT_NE (error, 0);
+    const auto left = names (place);
+    ASSERT_EQ (left.size(), 1u) << "the user's folder is still there";
+    EXPECT_TRUE (left.front().starts_with ("halcyra-pack-")) << left.front();
+    std::ifstream mine (place / left.front() / "mine.txt");
+    std::string text;
+    mine >> text;
+    EXPECT_EQ (text, "mine");
+}
+
 // A folder noted while the start's sweep runs is still noted once it has ended; a gone one goes.
 TEST_F (Leftovers, AFolderNotedWhileTheStartSweepsStaysNoted)
 {
