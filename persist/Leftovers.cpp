@@ -386,9 +386,11 @@ std::optional<WorkPlace> makeFolder (const std::string& folder, int& error)
             pauseAt (WorkKind::buildFolder, detail::WorkStep::named, work.path);
             return work;
         }
+        // Only the folder its descriptor still finds at its own name is removed: what the rename
+        // moved to the build folder's name is then not it, and is nobody's to remove here.
         std::error_code ignored;
-        if (error == 0 || sameAsName (work.handle.descriptor(), unmarked))
-            fs::remove_all (error == 0 ? work.path : unmarked, ignored);
+        if (error != 0 && sameAsName (work.handle.descriptor(), unmarked))
+            fs::remove_all (unmarked, ignored);
         if (error != EEXIST)
         {
             error = error != 0 ? error : EIO;
@@ -397,6 +399,30 @@ std::optional<WorkPlace> makeFolder (const std::string& folder, int& error)
     }
     error = EEXIST;
     return std::nullopt;
+}
+
+// Whether the folder holds a work of a kind swept there that carries the mark: one running, or
+// left by a kill and not removable yet.
+bool holdsMarkedWork (const fs::path& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+    {
+        const auto name = it->path().filename().string();
+        for (const auto kind : { WorkKind::copy, WorkKind::zipPart, WorkKind::wholeFile })
+        {
+            if (detail::leftoverName (kind, name) != detail::LeftoverName::work)
+                continue;
+            const int fd = openOwn (it->path(), false);
+            const bool carries = fd >= 0 && marked (fd, false);
+            if (fd >= 0)
+                ::close (fd);
+            if (carries)
+                return true;
+        }
+    }
+    // A folder that cannot be read is kept, as if it held some.
+    return static_cast<bool> (error);
 }
 
 // The list of noted places, held by this process against every other's read and write: a lock
@@ -566,28 +592,35 @@ int sweepRememberedNow (const LeftoverLog& log)
         places = readPlaces (*file);
     }
     // Looked at without the lock: a folder on a mount that does not answer holds no other process.
-    std::set<std::string> gone;
+    std::set<std::string> gone, idle;
     for (const auto& place : places)
     {
         std::error_code error;
         if (! fs::is_directory (fs::symlink_status (place, error)))
             gone.insert (place);
         else
+        {
             for (const auto kind : { WorkKind::copy, WorkKind::zipPart, WorkKind::wholeFile })
                 removed += sweepLeftovers (kind, place, log);
+            if (! holdsMarkedWork (place))
+                idle.insert (place);
+        }
     }
     if (const auto pause = sweepPause.load())
         pause();
 
     // The list as it stands now, so a folder noted while the sweep ran is kept; a gone one that
-    // came back meanwhile is kept too.
+    // came back meanwhile is kept too. A folder left holding no marked work is forgotten until a
+    // work is noted there again; it is looked at once more under the lock (it answered a moment
+    // ago), so a work that began there meanwhile keeps it.
     const PlacesLock lock (*file);
     std::vector<std::string> kept;
     for (const auto& place : readPlaces (*file))
     {
         std::error_code error;
         if (std::find (kept.begin(), kept.end(), place) == kept.end()
-            && (! gone.contains (place) || fs::is_directory (fs::symlink_status (place, error))))
+            && (! gone.contains (place) || fs::is_directory (fs::symlink_status (place, error)))
+            && (! idle.contains (place) || holdsMarkedWork (place)))
             kept.push_back (place);
     }
     std::error_code ignored;

@@ -60,8 +60,9 @@ void rememberWorkPlace (const std::filesystem::path& folder);
 int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const LeftoverLog& log);
 
 // The start-up's sweep: build folders in the temporary folder, copies, zip parts and the files
-// beside files written whole in every folder rememberWorkPlace noted; folders that are gone are
-// forgotten, and the note goes with the last; a folder noted while the sweep runs stays noted. Runs on a thread of its own, so a
+// beside files written whole in every folder rememberWorkPlace noted; folders that are gone, or
+// hold no marked work any more, are forgotten, and the note goes with the last; a folder noted
+// while the sweep runs stays noted. Runs on a thread of its own, so a
 // folder on a mount that does not answer never holds the window; done, if given, runs on that
 // thread once the sweep has ended. False when the thread could not start.
 bool sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done = {});

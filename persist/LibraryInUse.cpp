@@ -45,10 +45,10 @@ void LibraryInUse::refuse (Failure failure, const std::string& path)
     lastFaultPath = path;
 }
 
-bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode)
+bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal)
 {
     const bool made = madeByOpening (path, mode);
-    return install (transfer::open (path, mode, {}), path, ! made);
+    return install (transfer::open (path, mode, {}, transfer::ReadPages::yes, journal), path, ! made);
 }
 
 bool LibraryInUse::openChecked (transfer::Checked checked, transfer::OpenMode mode)

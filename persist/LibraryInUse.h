@@ -30,10 +30,14 @@ public:
     // leaves the open library as it was. An existing file's pages that a write may change are read
     // before it is used; its samples are read afterwards on a thread of their own while writes go
     // on (samplesCheck), so a large library never holds the window or a write back.
-    bool openLibraryAt (const std::string& path, transfer::OpenMode mode);
+    bool openLibraryAt (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal = transfer::JournalBeside::settle);
 
-    // The same for the library opened at start-up, before the window shows.
-    bool openAtStartUp (const std::string& path, transfer::OpenMode mode) { return openLibraryAt (path, mode); }
+    // The same for the library opened at start-up, before the window shows or once the start's
+    // rollback has settled its journal.
+    bool openAtStartUp (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal = transfer::JournalBeside::settle)
+    {
+        return openLibraryAt (path, mode, journal);
+    }
 
     // Installs a file that a check on another thread has passed, without reading it again; it
     // still holds the check's descriptor and lock. Its samples are read afterwards, as above.

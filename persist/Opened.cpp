@@ -35,6 +35,12 @@ std::function<void()>& afterRehearsal()
     return step;
 }
 
+std::function<void()>& afterRollBack()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 Failure volumeCannotTell (std::string_view action, const std::string& path)
 {
     Failure f = failureOf (FailureKind::io, action, "the volume cannot tell its files apart", path);
@@ -145,14 +151,14 @@ bool journalBeside (const std::string& path)
 }
 }
 
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages)
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages, JournalBeside journal)
 {
     std::error_code error;
     auto type = fs::symlink_status (path, error).type();
     if (error)
         type = fs::file_type::none;
 
-    if (mode != OpenMode::chosen && type == fs::file_type::regular && journalBeside (path))
+    if (mode != OpenMode::chosen && journal == JournalBeside::settle && type == fs::file_type::regular && journalBeside (path))
         if (auto recovered = recoverJournal (path); ! recovered)
             return recovered.failure();
 
@@ -314,18 +320,21 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
                 return changed();
             return notRolledBack (e);
         }
+        if (const auto& step = afterRollBack())
+            step();
         if (pages < 0)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
+
+        // The rehearsal passed: the file must now be what it read, emptied ones too, and its
+        // small tables sound, before anything is written. The recordings' pages are read when
+        // they are used.
+        if (! rehearsal->heldBy (handle.descriptor()))
+            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                              canonicalPath + ": the file once rolled back is not what its rehearsal read");
         // What was emptied held no table (the rehearsal saw to it): the default library is then
         // filled, any other refused by its check.
         if (pages == 0)
             return {};
-
-        // The rehearsal passed: the file must now be what it read, and its small tables sound,
-        // before anything is written. The recordings' pages are read when they are used.
-        if (! rehearsal->heldBy (handle.descriptor()))
-            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
-                              canonicalPath + ": the file once rolled back is not what its rehearsal read");
         bool hotJournal = false;
         if (auto refused = detail::contentFailure (kCheckedAction, *db, handle.descriptor(), canonicalPath,
                                                    detail::Scan::smallTables, hotJournal))
@@ -359,5 +368,10 @@ namespace vesk::library::transfer::detail
 void replaceAfterRehearsal (std::function<void()> step)
 {
     afterRehearsal() = std::move (step);
+}
+
+void replaceAfterRollBack (std::function<void()> step)
+{
+    afterRollBack() = std::move (step);
 }
 }

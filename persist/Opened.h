@@ -37,7 +37,16 @@ struct Opened
 // Before an existing file is used, the pages a write may change are checked (pages no leaves
 // that out, only the header, schema and size are looked at); the samples' own bytes are read
 // afterwards on a thread of their own, while the library is in use (LibraryInUse).
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages = ReadPages::yes);
+// A journal beside the file is rolled back first (settle), unless the caller has just done so
+// (settled): what SQLite then left beside it is no hot journal and is not rehearsed again, and one
+// that has become hot since is still rolled back before the file is used.
+enum class JournalBeside
+{
+    settle,
+    settled,
+};
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages = ReadPages::yes,
+                     JournalBeside journal = JournalBeside::settle);
 
 // Rolls back a cut-short write beside a library that is not in use here, under its own lock:
 // rehearsed first on a view of the file as the journal would leave it, with SQLite's whole check
@@ -60,4 +69,7 @@ namespace vesk::library::transfer::detail
 {
 // Lets a test act between a journal's rehearsal and its rollback; an empty step takes it away.
 void replaceAfterRehearsal (std::function<void()> step);
+// Lets a test act once SQLite has rolled the journal back, before the file is compared with what
+// was rehearsed; an empty step takes it away.
+void replaceAfterRollBack (std::function<void()> step);
 }

@@ -56,6 +56,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -156,6 +157,9 @@ public:
 
     // Opens one pack at a time.
     void openPackFile (const juce::File& file);
+    // A pack named on the command line or by a second launch: opened as openPackFile does, or,
+    // while the start's check of the library runs, once the library it checked is in use.
+    void openGivenPack (const juce::File& file);
 
     // Removes the folders in `folder` named like the pack code's private temporary folders that
     // were last written at least maxAgeSeconds ago; returns how many went. A folder that cannot be
@@ -812,6 +816,10 @@ private:
     vesk::ui::ExportPanel exportPanel;
     // The start's rollback under way and its card; null once it is over.
     std::shared_ptr<vesk::library::transfer::RollBackRehearsal::Progress> startRollBack;
+    // Ready once the rollback's thread has ended; teardown waits for it.
+    std::future<void> startRollBackEnded;
+    // The pack given while the start's check ran, for the library it checked.
+    std::optional<juce::File> heldPack;
     vesk::ui::ExportPanel rollBackPanel;
 
     // The take in view (for the Mix page).

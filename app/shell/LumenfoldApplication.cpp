@@ -151,7 +151,7 @@ void LumenfoldApplication::openPackIn (CaptureComponent* main, const std::vector
     juce::MessageManager::callAsync ([weak, file]
     {
         if (auto* component = weak.get())
-            component->openPackFile (file);
+            component->openGivenPack (file);
     });
 }
 

@@ -154,9 +154,12 @@ CaptureComponent::~CaptureComponent()
         delete prompt;
     closePackWindow();
 
-    // The start's rollback stops at its check's next step; its journal stays for the next start.
+    // The start's rollback stops at its check's next step, and its journal stays for the next
+    // start; once SQLite rolls back, it is waited for, so no rollback is cut short by the exit.
     if (startRollBack != nullptr)
         startRollBack->cancel = true;
+    if (startRollBackEnded.valid())
+        startRollBackEnded.wait();
 
     if (packOpening != nullptr)
     {

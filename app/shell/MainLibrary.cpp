@@ -45,8 +45,10 @@ bool CaptureComponent::rollBackAtStart (const vesk::library::LibraryInUse::Start
         return false;
 
     auto progress = std::make_shared<vesk::library::transfer::RollBackRehearsal::Progress>();
+    auto ended = std::make_shared<std::promise<void>>();
+    auto endedFuture = ended->get_future();
     juce::WeakReference<CaptureComponent> weak (this);
-    const bool launched = vesk::launchThread ([weak, progress, start]
+    const bool launched = vesk::launchThread ([weak, progress, start, ended]
     {
         auto rolled = vesk::library::transfer::recoverJournal (start.path, progress.get());
         juce::MessageManager::callAsync ([weak, start, rolled = std::move (rolled)]
@@ -54,10 +56,12 @@ bool CaptureComponent::rollBackAtStart (const vesk::library::LibraryInUse::Start
             if (auto* self = weak.get())
                 self->startRollBackDone (rolled, start);
         });
+        ended->set_value();
     });
     if (! launched)
         return false;
     startRollBack = progress;
+    startRollBackEnded = std::move (endedFuture);
     addChildComponent (rollBackPanel);
     rollBackPanel.onCancel = [progress] { progress->cancel = true; };
     rollBackPanel.begin (juce::File (juce::String::fromUTF8 (start.path.c_str())).getFileName());
@@ -70,24 +74,38 @@ void CaptureComponent::startRollBackDone (vesk::library::Result<void> rolled, co
 {
     startRollBack.reset();
     rollBackPanel.setVisible (false);
-    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode) : (libraryHold.refuse (rolled.failure(), start.path), false);
+    // The thread's rollback settled the journal: what SQLite left of it is not rehearsed again.
+    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode, vesk::library::transfer::JournalBeside::settled)
+                               : (libraryHold.refuse (rolled.failure(), start.path), false);
+    auto pack = std::exchange (heldPack, std::nullopt);
     if (! opened)
     {
+        // The library's box says why; the pack was for the library that was refused.
         if (firstShown)
             showLibraryFault();
         return;
     }
     rememberLibrary();
     if (firstShown)
-    {
         resumeWithLibrary();
-        return;
+    else
+    {
+        header.setEnabled (true);
+        pages.setEnabled (true);
+        navChain.setEnabled (true);
+        reloadLibraryView();
+        checkRecents();
     }
-    header.setEnabled (true);
-    pages.setEnabled (true);
-    navChain.setEnabled (true);
-    reloadLibraryView();
-    checkRecents();
+    if (pack)
+        later ([this, file = *pack] { openPackFile (file); });
+}
+
+void CaptureComponent::openGivenPack (const juce::File& file)
+{
+    if (startRollBack != nullptr)
+        heldPack = file;
+    else
+        openPackFile (file);
 }
 
 void CaptureComponent::samplesCheckDone()

@@ -227,6 +227,10 @@ TEST_F (Leftovers, TheStartSweepsEachKindWhereItIsMadeAndForgetsGonePlaces)
     // Made where that kind is never made: not the start's to judge.
     const auto strayBuild = leftover (WorkKind::buildFolder, place);
     const auto strayCopy = leftover (WorkKind::copy, systemTemp / "b.db");
+    // A work running here keeps the place noted.
+    int made = 0;
+    const auto running = makeWork (WorkKind::wholeFile, (place / "r.wav").string(), made);
+    ASSERT_TRUE (running.has_value()) << std::strerror (made);
 
     std::promise<int> swept;
     ASSERT_TRUE (sweepRememberedLeftovers ({}, [&] (int removed) { swept.set_value (removed); }));
@@ -238,6 +242,7 @@ TEST_F (Leftovers, TheStartSweepsEachKindWhereItIsMadeAndForgetsGonePlaces)
 
     auto inPlace = lookAlikeNames();
     inPlace.push_back (strayBuild);
+    inPlace.push_back (fs::path (running->path).filename().string());
     std::sort (inPlace.begin(), inPlace.end());
     EXPECT_EQ (names (place), inPlace);
     auto inTemp = lookAlikeNames();
@@ -337,6 +342,76 @@ TEST_F (Leftovers, AWorkKilledAtAnyStepOfItsMakingLeavesNothingTheSweepLeaves)
     EXPECT_EQ (names (place), std::vector<std::string> { "t.db" }) << "a finished file whose mark came off";
 }
 
+// A user's folder put at the build folder's own name while it is being marked is what the rename
+// then moves: the making fails and removes nothing of it.
+TEST_F (Leftovers, ABuildFolderSwappedForAUsersBeforeItsRenameRemovesNothing)
+{
+    static fs::path moved;
+    moved = root / "the made folder";
+    const auto saved = detail::replaceWorkPause ([] (WorkKind kind, WorkStep step, const std::string& path)
+    {
+        if (kind != WorkKind::buildFolder || step != WorkStep::marked)
+            return;
+        fs::rename (path, moved);
+        fs::create_directory (path);
+        std::ofstream (fs::path (path) / "mine.txt") << "mine";
+    });
+    int error = 0;
+    const auto work = makeWork (WorkKind::buildFolder, place.string(), error);
+    detail::replaceWorkPause (saved);
+    EXPECT_FALSE (work.has_value());
+    EXPECT_NE (error, 0);
+    const auto left = names (place);
+    ASSERT_EQ (left.size(), 1u) << "the user's folder is still there";
+    EXPECT_TRUE (left.front().starts_with ("halcyra-pack-")) << left.front();
+    std::ifstream mine (place / left.front() / "mine.txt");
+    std::string text;
+    mine >> text;
+    EXPECT_EQ (text, "mine");
+}
+
+// Each export notes its folders; once the start has swept one that holds no marked work (only
+// finished files and a user's own), it is forgotten, while one with a work running stays.
+TEST_F (Leftovers, TheStartForgetsAFolderOnceItHoldsNoMarkedWork)
+{
+    const auto list = data / "tmp" / "work-places";
+    const auto listed = [&list] {
+        std::ifstream in (list);
+        return std::string ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    };
+    const auto finished = [] (const fs::path& target) {
+        int error = 0;
+        auto work = makeWork (WorkKind::wholeFile, target.string(), error);
+        ASSERT_TRUE (work.has_value()) << std::strerror (error);
+        ASSERT_EQ (::rename (work->path.c_str(), target.c_str()), 0);
+        endWork (WorkKind::wholeFile, work->handle, target.string());
+    };
+    const auto done = root / "48k" / "1024";
+    const auto busy = root / "96k" / "1024";
+    for (const auto& folder : { done, busy })
+    {
+        fs::create_directories (folder);
+        rememberWorkPlace (folder);
+        finished (folder / "take 1.wav");
+    }
+    userLookAlikes (done);
+    int error = 0;
+    auto running = makeWork (WorkKind::wholeFile, (busy / "take 2.wav").string(), error);
+    ASSERT_TRUE (running.has_value()) << std::strerror (error);
+
+    detail::sweepRememberedNow ({});
+    EXPECT_EQ (listed(), fs::canonical (busy).string() + "\n");
+    expectLookAlikesWhole (done);
+
+    // The work ends with its file in place: nothing marked is left, and the list goes with it.
+    ASSERT_EQ (::rename (running->path.c_str(), (busy / "take 2.wav").c_str()), 0);
+    endWork (WorkKind::wholeFile, running->handle, (busy / "take 2.wav").string());
+    running.reset();
+    detail::sweepRememberedNow ({});
+    EXPECT_FALSE (fs::exists (list));
+    EXPECT_TRUE (fs::exists (busy / "take 2.wav"));
+}
+
 // A folder noted while the start's sweep runs is still noted once it has ended; a gone one goes.
 TEST_F (Leftovers, AFolderNotedWhileTheStartSweepsStaysNoted)
 {
@@ -363,7 +438,7 @@ TEST_F (Leftovers, AFolderNotedWhileTheStartSweepsStaysNoted)
 
     std::ifstream list (data / "tmp" / "work-places");
     std::string all ((std::istreambuf_iterator<char> (list)), std::istreambuf_iterator<char>());
-    EXPECT_EQ (all, fs::canonical (place).string() + "\n" + fs::canonical (later).string() + "\n");
+    EXPECT_EQ (all, fs::canonical (later).string() + "\n") << "the place swept held no marked work";
 }
 }
 }

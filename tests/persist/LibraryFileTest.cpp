@@ -1270,6 +1270,30 @@ TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOp
     EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0);
 }
 
+// A first start's journal empties its one page; another process writes into the file once SQLite
+// has rolled it back: the file is not what the rehearsal read, emptied or not.
+TEST_F (MisleadingFile, AFileWrittenByAnotherOnceRolledBackToEmptyIsRefused)
+{
+    const auto path = (data / "first" / "library.db").string();
+    killedMidWrite ({ "make-stopped", path });
+    ASSERT_GT (fs::file_size (path + "-journal"), 0u);
+    const std::string written (16384, 'x');
+    bool wrote = false;
+    detail::replaceAfterRollBack ([&] {
+        wrote = fs::file_size (path) == 0;
+        std::ofstream (path, std::ios::binary | std::ios::in | std::ios::out) << written;
+    });
+    const auto opened = open (path, OpenMode::defaultPath, {});
+    detail::replaceAfterRollBack ({});
+    EXPECT_TRUE (wrote) << "SQLite had emptied the file";
+    ASSERT_FALSE (opened.ok());
+    EXPECT_EQ (opened.failure().message, "The library was not opened: the write cut short could not be rolled back");
+    EXPECT_NE (opened.failure().detail.find ("the file once rolled back is not what its rehearsal read"), std::string::npos)
+        << opened.failure().detail;
+    EXPECT_TRUE (bytesOf (path) == written) << "what the other wrote is left alone";
+    EXPECT_FALSE (lockedHere (path));
+}
+
 TEST_F (MisleadingFile, OneFileReachedByAnotherPathOrFolderMeetsTheSameLock)
 {
     auto first = open (defaultLibrary(), OpenMode::defaultPath, {});
