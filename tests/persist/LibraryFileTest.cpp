@@ -835,6 +835,47 @@ TEST_F (MisleadingFile, SamplesThatDoNotReadBackAreFoundInTheBackgroundAndThenHo
     EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "reads go on";
 }
 
+TEST_F (MisleadingFile, ARecordingChainThatTurnsBackOrRunsOnIsFoundByTheReadOfTheSamples)
+{
+    // Each bent chain still reads back without an error from SQLite; its own check of the whole
+    // file finds each in these words.
+    struct Case
+    {
+        const char* name;
+        testing::Bend bend;
+        std::string fault;
+    };
+    const Case cases[] = {
+        { "loop", testing::Bend::loopInTheMiddle, "Bad ptr map entry key=" },
+        { "back", testing::Bend::lastPointsBack, "2nd reference to page " },
+        { "past", testing::Bend::lastPastTheEnd, "invalid page number " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = makeLibrary (data / (std::string (c.name) + ".db"));
+        addTakes (path, 1);
+        testing::bendSampleChain (path, c.bend);
+        {
+            auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
+            EXPECT_NE (sqlite::pragmaText (db, "integrity_check", "integrity_check"), "ok") << c.name;
+        }
+        const auto before = bytesOf (path);
+
+        LibraryInUse inUse;
+        ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered)) << c.name << ": " << inUse.fault().message;
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::failed) << c.name;
+        EXPECT_EQ (inUse.fault().kind, FailureKind::damaged) << c.name;
+        EXPECT_EQ (inUse.fault().message, "The library was not opened: the library file is damaged") << c.name;
+        EXPECT_NE (inUse.fault().detail.find (c.fault), std::string::npos) << c.name << ": " << inUse.fault().detail;
+
+        auto& library = inUse.store()->library;
+        const auto write = library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); });
+        EXPECT_EQ (write.ok() ? std::string() : write.failure().message, "The session was not created: the library file is damaged") << c.name;
+        inUse.close();
+        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": nothing was written";
+    }
+}
+
 // Two bytes of the mic_slot code index changed on the drive: its entry "grille_c" reads
 // "grille_d", a page every check but the integrity check finds well formed.
 void damageSlotIndex (const std::string& path)
