@@ -416,7 +416,6 @@ Result<void> readSamples (const std::string& canonicalPath, const FileId& id, co
         for (const auto* table : sampleTables (db))
         {
             korvell::sql::sqlite::Statement row (db, table->next);
-            root.bind (":name", table->name);
             for (std::int64_t after = 0; ! stop.load();)
             {
                 std::optional<std::string> fault;
@@ -430,6 +429,7 @@ Result<void> readSamples (const std::string& canonicalPath, const FileId& id, co
                     if (! more)
                         break;
                     std::int64_t rootPage = 0;
+                    root.bind (":name", table->name);
                     if (root.step())
                         rootPage = root.getInt64 ("rootpage");
                     root.reset();

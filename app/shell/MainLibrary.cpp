@@ -147,8 +147,11 @@ void CaptureComponent::showLibraryFault()
 
     const auto& fault = libraryHold.fault();
     const auto named = libraryHold.faultPath().empty() ? libraryHold.path() : libraryHold.faultPath();
-    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", vesk::libraryfault::text (fault, named),
-                                                    juce::MessageBoxIconType::WarningIcon, this);
+    // A fault the read of the open library found speaks of that library, which stays open.
+    const bool foundInUse = hasLibrary() && libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed;
+    auto box = std::make_unique<juce::AlertWindow> (
+        "Halcyra", foundInUse ? vesk::libraryfault::foundText (fault, named) : vesk::libraryfault::text (fault, named),
+        juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
     if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath))
         box->addButton (vesk::tr ("Use the default library"), kUseDefault);

@@ -852,8 +852,16 @@ TEST_F (MisleadingFile, ARecordingChainThatTurnsBackOrRunsOnIsFoundByTheReadOfTh
     };
     for (const auto& c : cases)
     {
+        // Sound as the app saved it, takes with a deleted one's free pages among them: every row
+        // reads back whole.
         const auto path = makeLibrary (data / (std::string (c.name) + ".db"));
-        addTakes (path, 1);
+        addTakes (path, 3, true);
+        {
+            LibraryInUse sound;
+            ASSERT_TRUE (sound.openAtStartUp (path, OpenMode::remembered)) << sound.fault().message;
+            ASSERT_EQ (sound.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed) << c.name << ": " << sound.fault().detail;
+        }
+
         testing::bendSampleChain (path, c.bend);
         {
             auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
