@@ -51,6 +51,10 @@ public:
     // (its size and every page the journal gave back). Reads only those pages.
     bool heldBy (int descriptor) const;
 
+    // Whether SQLite's whole check of the file as the rollback leaves it ran and passed: every
+    // page was read then, the recordings' overflow chains walked among them.
+    bool checkedWhole() const noexcept { return wholeChecked; }
+
 private:
     RollBackRehearsal (std::string journalPath, FileHandle journal, korvell::sql::sqlite::RolledBack view);
 
@@ -61,6 +65,7 @@ private:
     struct ::stat journalStatus {};
     struct ::stat fileStatus {};
     std::optional<korvell::sql::sqlite::RolledBack> view;
+    bool wholeChecked = false;
 };
 }
 

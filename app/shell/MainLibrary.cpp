@@ -66,11 +66,13 @@ bool CaptureComponent::rollBackAtStart (const vesk::library::LibraryInUse::Start
     return true;
 }
 
-void CaptureComponent::startRollBackDone (vesk::library::Result<void> rolled, const vesk::library::LibraryInUse::Start& start)
+void CaptureComponent::startRollBackDone (vesk::library::Result<vesk::library::transfer::ReadWhole> rolled,
+                                          const vesk::library::LibraryInUse::Start& start)
 {
     startRollBack.reset();
     rollBackPanel.setVisible (false);
-    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode) : (libraryHold.refuse (rolled.failure(), start.path), false);
+    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode, rolled.value())
+                               : (libraryHold.refuse (rolled.failure(), start.path), false);
     if (! opened)
     {
         if (firstShown)

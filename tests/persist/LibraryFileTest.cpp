@@ -310,6 +310,65 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     EXPECT_TRUE (nothingIn (data / "tmp")) << "no copy of the library was made to rehearse the rollback on";
 }
 
+TEST_F (LibraryFile, AFileTheRollBacksWholeCheckReadIsNotReadAgainUnlessItChanged)
+{
+    std::atomic<int> reads { 0 };
+    vesk::library::detail::replaceBeforeSamplesRead ([&reads] { ++reads; });
+    const auto source = makeLibrary (data / "source.db");
+    addTakes (source, 2);
+
+    struct Case
+    {
+        const char* name;
+        bool onItsOwn;   // rolled back first, as the start's thread does, else by the opening itself
+        bool touched;    // the file's write time changed between the rollback and the opening
+        LibraryInUse::SamplesCheck state;
+        int reads;
+    };
+    const Case cases[] = {
+        { "start", true, false, LibraryInUse::SamplesCheck::passed, 0 },
+        { "opening", false, false, LibraryInUse::SamplesCheck::passed, 0 },
+        { "touched", true, true, LibraryInUse::SamplesCheck::running, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        reads = 0;
+        const auto path = cutShortCopy (source, data / (std::string (c.name) + ".db"));
+        ReadWhole rolled;
+        if (c.onItsOwn)
+        {
+            auto recovered = recoverJournal (path);
+            ASSERT_TRUE (recovered.ok()) << c.name << ": " << recovered.failure().message;
+            rolled = recovered.value();
+            ASSERT_TRUE (rolled.file.has_value()) << c.name << ": the rehearsal's check was whole";
+        }
+        if (c.touched)
+        {
+            const struct timespec times[2] { { 0, UTIME_OMIT }, { 1000000000, 0 } };
+            ASSERT_EQ (::utimensat (AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+
+        LibraryInUse inUse;
+        ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered, rolled)) << c.name << ": " << inUse.fault().message;
+        EXPECT_FALSE (fs::exists (path + "-journal")) << c.name;
+        EXPECT_EQ (inUse.samplesCheck(), c.state) << c.name;
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed) << c.name;
+        EXPECT_EQ (reads.load(), c.reads) << c.name;
+    }
+
+    // A chain that turns back is found by the rehearsal's own check: nothing is rolled back.
+    testing::bendSampleChain (source, testing::Bend::loopInTheMiddle);
+    const auto bent = cutShortCopy (source, data / "bent.db");
+    const auto before = bytesOf (bent);
+    LibraryInUse inUse;
+    EXPECT_FALSE (inUse.openAtStartUp (bent, OpenMode::remembered));
+    EXPECT_EQ (inUse.fault().kind, FailureKind::damaged) << inUse.fault().message;
+    EXPECT_NE (inUse.fault().detail.find ("integrity_check"), std::string::npos) << inUse.fault().detail;
+    EXPECT_TRUE (bytesOf (bent) == before);
+    EXPECT_TRUE (fs::exists (bent + "-journal"));
+    vesk::library::detail::replaceBeforeSamplesRead ({});
+}
+
 TEST_F (LibraryFile, AJournalThatLeavesNoPagesIsRefusedBesideAnyLibrary)
 {
     const auto emptySource = writeFile (data / "blank.db", "");
