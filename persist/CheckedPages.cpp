@@ -94,13 +94,17 @@ struct Geometry
     }
 };
 
-// Read from page 1 and the page count; false when the file has no first page.
+// Read from page 1 and the page count; false when the file has no first page, or one whose page
+// size SQLite itself would refuse to read (it has then refused the file before).
 bool readGeometry (sqlite::Db& db, Pages& pages, Geometry& geometry, std::vector<std::uint8_t>& first)
 {
     if (! pages.get (1, first))
         return false;
     const auto pageSizeField = get2 (&first[16]);
     geometry.pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    // SQLite reads no file whose pages keep less than this for their content.
+    if (geometry.pageSize < 512 || geometry.pageSize - first[20] < 480)
+        return false;
     geometry.usable = geometry.pageSize - first[20];
     sqlite::Statement count (db, "PRAGMA main.page_count");
     if (count.step())
