@@ -63,6 +63,17 @@ public:
     // False when the file has no such page.
     bool get (std::uint32_t pgno, std::vector<std::uint8_t>& into) { return read_.get (pgno, into, kPadding); }
 
+    // An overflow page's first field, the number of the next page, without a copy of the page;
+    // false when the file has no such page.
+    bool next (std::uint32_t pgno, std::uint32_t& next)
+    {
+        const auto page = read_.view (pgno);
+        if (page.size() < 4)
+            return false;
+        next = get4 (page.data());
+        return true;
+    }
+
 private:
     sqlite::PageRead read_;
 };
@@ -276,15 +287,14 @@ std::optional<std::string> chainFault (Pages& pages, const Geometry& g, PointerM
     const auto expected = static_cast<std::uint32_t> ((cell.payload - cell.local + g.usable - 5) / (g.usable - 4));
     std::uint32_t left = expected; // wraps below zero as SQLite's count does, so a longer chain is still found
     std::optional<std::string> fault;
-    std::vector<std::uint8_t> data;
     for (auto page = first; page != 0;)
     {
         if (! references.take (page, where, fault))
             return fault;
         --left;
-        if (! pages.get (page, data))
+        std::uint32_t next = 0;
+        if (! pages.next (page, next))
             return where + "failed to get page " + std::to_string (page);
-        const auto next = get4 (&data[0]);
         if (left > 0)
             if (auto bad = map.mismatch (next, kLaterOverflow, page, where))
                 return bad;

@@ -20,6 +20,15 @@ bool PageRead::get (std::uint32_t pgno, std::vector<std::uint8_t>& into, std::si
     return true;
 }
 
+std::span<const std::uint8_t> PageRead::view (std::uint32_t pgno)
+{
+    read_.reset();
+    read_.bind (":p", static_cast<std::int64_t> (pgno));
+    if (! read_.step())
+        return {};
+    return read_.getBlob ("data");
+}
+
 ReadTransaction::ReadTransaction (Db& db) : db_ (db), own_ (sqlite3_get_autocommit (db.handle()) != 0)
 {
     if (own_)

@@ -4,6 +4,7 @@
 #include "kit/sql/Statement.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvell::sql::sqlite
@@ -19,6 +20,10 @@ public:
 
     // The page with `padding` zero bytes after it, or false when the file has no such page.
     bool get (std::uint32_t pgno, std::vector<std::uint8_t>& into, std::size_t padding = 0);
+
+    // The page's bytes as SQLite handed them over, valid until the next read; empty when the
+    // file has no such page.
+    std::span<const std::uint8_t> view (std::uint32_t pgno);
 
 private:
     Statement read_;
