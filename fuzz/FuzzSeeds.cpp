@@ -1,14 +1,16 @@
 // Writes every fuzz target's seeds into the folder named by the one argument, each kind in its
 // own folder, as this application's own writers make them: packs from a few models (pack/), pack
-// zips the export's zipper makes of them (zip/), a library the opening makes (library/, in the
-// library target's form), journals of the rollback target's store (journal/), and WAV, AIFF and
-// FLAC files as the framework's writers make them, with damaged copies (audio/).
+// zips the export's zipper makes of them (zip/), a library the opening makes, alone and with a DI
+// sample over several overflow pages (library/, in the library target's form), journals of the
+// rollback target's store (journal/), and WAV, AIFF and FLAC files as the framework's writers
+// make them, with damaged copies (audio/).
 #include "export/PackJob.h"
 #include "export/PackZip.h"
 #include "fuzz/LibraryInput.h"
 #include "fuzz/SmallLibrary.h"
 #include "kit/sql/Db.h"
 #include "kit/sql/OpenStore.h"
+#include "persist/DiSamples.h"
 #include "persist/Opened.h"
 #include "persist/PackFile.h"
 
@@ -120,6 +122,18 @@ bool library (const fs::path& folder)
         good = opened.ok();
     }
     good = good && writeLibraryInput (folder / "Halcyra.cablibrary", bytesOf (file));
+
+    // Once more with a DI sample whose samples run over several overflow pages.
+    const auto sampled = work / "Sampled.cablibrary";
+    {
+        auto opened = vesk::library::transfer::open (sampled.string(), vesk::library::transfer::OpenMode::defaultPath, [] (const std::string&) {});
+        std::vector<float> samples (20000);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float> (0.5 * std::sin (0.01 * static_cast<double> (i)));
+        good = good && opened.ok()
+            && vesk::library::insertDiSample (opened.value().store->library, "Riff", 1, samples, 48000, std::nullopt).ok();
+    }
+    good = good && writeLibraryInput (folder / "Halcyra with a DI sample.cablibrary", bytesOf (sampled));
 
     const auto copy = work / "Copy.cablibrary";
     const auto journal = work / "Copy.cablibrary-journal";

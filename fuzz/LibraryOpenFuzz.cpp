@@ -1,6 +1,7 @@
 // Hands every input to the library opening as a file the user picked: the header, the storage
 // settings, the migration records, the schema comparison, the journal beside it, the quick check
-// of every page, the lock and the connection. An input is a library with its runs of zeros
+// of every page, the lock and the connection, then, for a library that opened, the read of its
+// samples that follows, with every overflow chain walked. An input is a library with its runs of zeros
 // written short (LibraryInput.h); one that holds the journal separator is a library and, after
 // it, the journal a cut-short write left beside it. A crash, a sanitizer report, a refused file
 // without a journal that was changed, or anything but the library and its journal left beside it
@@ -9,6 +10,7 @@
 #include "fuzz/LibraryInput.h"
 #include "persist/Opened.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -70,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         auto opened = vesk::library::transfer::open (file.string(), vesk::library::transfer::OpenMode::chosen, [] (const std::string&) {});
         refused = ! opened.ok();
+        const std::atomic<bool> stop { false };
+        if (opened.ok())
+            if (const auto id = opened.value().held.id())
+                (void) vesk::library::transfer::readSamples (opened.value().path, *id, stop);
     }
 
     // A hot journal is rolled back into the file before anything else, so only a file without one

@@ -5,10 +5,10 @@
 // The journal may name any super-journal: SQLite's side may delete nothing but its own journal.
 #include "fuzz/FuzzWork.h"
 #include "fuzz/SmallLibrary.h"
+#include "kit/sql/ResultCode.h"
+#include "kit/sql/RollBackCopy.h"
 #include "kit/sql/RolledBack.h"
 #include "kit/sql/StoreError.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,33 +29,8 @@ using vesk::fuzzing::fail;
 namespace
 {
 constexpr const char* self = "rolled_back_fuzz";
-constexpr const char* kGuardName = "rolled-back-fuzz-guard";
 // A view longer than this (a start size spoiled upwards) is compared at its head and its tail.
 constexpr std::int64_t kHead = std::int64_t { 16 } << 20, kTail = std::int64_t { 1 } << 20;
-
-sqlite3_vfs* unixVfs = nullptr;
-sqlite3_vfs guard {};
-std::string ownJournal;
-
-// Only the journal of the copy SQLite rolls back may go; a super-journal it names stays.
-int guardedDelete (sqlite3_vfs*, const char* name, int syncDir)
-{
-    if (name == nullptr || ownJournal != name)
-        return SQLITE_IOERR_DELETE;
-    return unixVfs->xDelete (unixVfs, name, syncDir);
-}
-
-void registerGuard()
-{
-    if (sqlite3_initialize() != SQLITE_OK || (unixVfs = sqlite3_vfs_find ("unix")) == nullptr)
-        throw std::runtime_error ("no unix file layer");
-    guard = *unixVfs;
-    guard.pNext = nullptr;
-    guard.zName = kGuardName;
-    guard.xDelete = &guardedDelete;
-    if (sqlite3_vfs_register (&guard, 0) != SQLITE_OK)
-        throw std::runtime_error ("the guard was refused");
-}
 
 void put (const fs::path& path, const std::uint8_t* data, std::size_t size)
 {
@@ -95,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto folder = vesk::fuzzing::workFolder() / "rolled-back";
     std::call_once (once, [&] {
         fs::create_directories (folder);
-        registerGuard();
         store = vesk::fuzzing::makeSmallLibrary (folder / "store.db");
     });
     const auto viewed = folder / "viewed.db", byHand = folder / "by-sqlite.db";
@@ -117,16 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0; // refused as unreadable: the opening refuses the journal, whatever SQLite makes of it
     }
 
-    // SQLite's own rollback of the other copy, by the first read of a read-write connection.
-    ownJournal = fs::absolute (byHand).string() + "-journal";
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2 (byHand.c_str(), &db, SQLITE_OPEN_READWRITE, kGuardName);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec (db, "PRAGMA page_count", nullptr, nullptr, nullptr);
-    sqlite3_close (db);
+    // SQLite's own rollback of the other copy, by the first read of a read-write connection; it
+    // may delete nothing but that copy's own journal.
+    const int rc = korvell::sql::sqlite::rollBackCopy (byHand.string());
     std::error_code error;
     const auto left = fs::file_size (byHand.string() + "-journal", error);
-    if (rc != SQLITE_OK || (! error && left > 0 && size > 0 && data[0] != 0))
+    if (rc != korvell::sql::sqlite::resultcode::ok || (! error && left > 0 && size > 0 && data[0] != 0))
         return 0; // SQLite did not roll it back: the opening refuses such a journal
 
     const Descriptor rolled (byHand);

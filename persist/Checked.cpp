@@ -4,6 +4,7 @@
 #include "kit/sql/Db.h"
 #include "kit/sql/Migrate.h"
 #include "kit/sql/OpenStore.h"
+#include "kit/sql/PageRead.h"
 #include "kit/sql/ResultCode.h"
 #include "kit/sql/Statement.h"
 #include "kit/sql/StoreError.h"
@@ -67,13 +68,15 @@ constexpr const char* kSampleTables = "SELECT name FROM main.sqlite_schema WHERE
 struct SampleTable
 {
     const char* name;
-    // Each row on its own, after the last one read; every byte is read.
+    // The next row's id after the last one read; its bytes are read page by page (rowFault).
     const char* next;
 };
 constexpr std::array<SampleTable, 2> kSampleTableReads { {
-    { "audio_data", "SELECT audio_id AS id, samples FROM main.audio_data WHERE audio_id > :after ORDER BY audio_id LIMIT 1" },
-    { "di_sample_data", "SELECT di_sample_id AS id, samples FROM main.di_sample_data WHERE di_sample_id > :after ORDER BY di_sample_id LIMIT 1" },
+    { "audio_data", "SELECT audio_id AS id FROM main.audio_data WHERE audio_id > :after ORDER BY audio_id LIMIT 1" },
+    { "di_sample_data", "SELECT di_sample_id AS id FROM main.di_sample_data WHERE di_sample_id > :after ORDER BY di_sample_id LIMIT 1" },
 } };
+// A table's root page as the row's own read transaction sees it: a write may move it in between.
+constexpr const char* kRootOf = "SELECT rootpage FROM main.sqlite_schema WHERE type = 'table' AND name = :name";
 // How long a read of the samples waits before it asks again while a write holds the file.
 constexpr auto kSampleReadRetry = std::chrono::milliseconds (20);
 // What either check answers for a sound file.
@@ -409,28 +412,45 @@ Result<void> readSamples (const std::string& canonicalPath, const FileId& id, co
 {
     return detail::onOwnConnection (canonicalPath, id, [&] (korvell::sql::sqlite::Db& db) -> std::optional<Failure>
     {
+        korvell::sql::sqlite::Statement root (db, kRootOf);
         for (const auto* table : sampleTables (db))
         {
             korvell::sql::sqlite::Statement row (db, table->next);
             for (std::int64_t after = 0; ! stop.load();)
             {
+                std::optional<std::string> fault;
                 try
                 {
+                    const korvell::sql::sqlite::ReadTransaction held (db);
                     row.bind (":after", after);
-                    if (! row.step())
-                        break;
-                    after = row.getInt64 ("id");
-                    (void) row.getBlob ("samples");
+                    const bool more = row.step();
+                    const auto rowid = more ? row.getInt64 ("id") : 0;
                     row.reset();
+                    if (! more)
+                        break;
+                    std::int64_t rootPage = 0;
+                    root.bind (":name", table->name);
+                    if (root.step())
+                        rootPage = root.getInt64 ("rootpage");
+                    root.reset();
+                    if (rootPage < 1 || rootPage > std::int64_t { UINT32_MAX })
+                        fault = std::string (table->name) + " has no tree of its own";
+                    else
+                        fault = detail::rowFault (db, static_cast<std::uint32_t> (rootPage), rowid);
+                    after = rowid;
                 }
                 catch (const korvell::sql::sqlite::StoreError& e)
                 {
                     row.reset();
+                    root.reset();
                     // A write of the library's own holds the file: the row is read again after it.
                     if (korvell::sql::sqlite::resultcode::primary (static_cast<int> (e.code())) != korvell::sql::sqlite::resultcode::busy)
                         return damagedOrThrow (kAction, Failed { static_cast<int> (e.code()), e.what() }, canonicalPath);
                     std::this_thread::sleep_for (kSampleReadRetry);
+                    continue;
                 }
+                if (fault)
+                    return failureOf (FailureKind::damaged, kAction, kDamaged, canonicalPath + ": page check: " + *fault);
             }
         }
         return std::nullopt;
@@ -488,18 +508,6 @@ Result<void> onOwnConnection (const std::string& canonicalPath, const FileId& id
 Result<void> scanFile (const std::string& canonicalPath, const FileId& id, Scan scan)
 {
     return onOwnConnection (canonicalPath, id, [&] (korvell::sql::sqlite::Db& db) { return scanFailure (kAction, db, scan, canonicalPath); });
-}
-
-std::optional<Failure> writableFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)
-{
-    try
-    {
-        return smallTablesDamaged (action, db, path);
-    }
-    catch (const Failed& failed)
-    {
-        return unreadable (action, path, failed.code, failed.message);
-    }
 }
 
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path)

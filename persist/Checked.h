@@ -23,7 +23,7 @@ struct Checked
     bool hotJournal = false; // a cut-short write must be rolled back before the file is used
 };
 
-// Whether the check also reads every page a write may change (writableFailure). The samples' own
+// Whether the check also reads every page a write may change (Scan::smallTables). The samples' own
 // bytes, most of a library of takes, are read afterwards in the background (readSamples) while the
 // library is in use.
 enum class ReadPages { no, yes };
@@ -36,8 +36,10 @@ Result<Checked> check (const std::string& path, ReadPages pages = ReadPages::yes
 
 // Any thread, with a read-only connection of its own: reads every recording's and DI sample's
 // bytes of the library file at the canonical path, which must still be the file with the identity
-// id. One row a read transaction, so a write of the library's own connection waits for one row at
-// most. Stops with success as soon as stop is set. For the library in use, after its opening.
+// id, walking each row's overflow chain as SQLite's check of the whole file walks it (rowFault);
+// a fault is the damaged verdict. One row a read transaction, so a write of the library's own
+// connection waits for one row at most. Stops with success as soon as stop is set. For the
+// library in use, after its opening.
 Result<void> readSamples (const std::string& canonicalPath, const FileId& id, const std::atomic<bool>& stop);
 }
 
@@ -59,21 +61,17 @@ std::optional<Failure> sizeFailure (std::string_view action, const unsigned char
                                     std::int64_t fileBytes, const std::string& path);
 
 // How much of the file SQLite's own check reads after the content is compared: nothing, every
-// page (quick_check), every page a write may change (writableFailure; the recordings' overflow
-// pages are read afterwards), or every page and every index against its table (integrity_check);
-// a check that reads every page also checks every foreign key.
+// page (quick_check), every page a write may change (smallTables: SQLite's integrity check of
+// every table but the two of samples with its indexes, of the schema and the free-page list, and
+// of the AUTOINCREMENT counters; the samples' own b-tree pages, the pointer map and the header
+// (pageFault); and every foreign key; the recordings' overflow chains are walked afterwards by
+// readSamples), or every page and every index against its table (integrity_check); a check that
+// reads every page also checks every foreign key.
 enum class Scan { none, quick, smallTables, integrity };
 
-// Every page a write may change, checked as SQLite's check of the whole file checks it: SQLite's
-// integrity check of every table but the two of samples with its indexes, of the schema and the
-// free-page list, and of the AUTOINCREMENT counters; the samples' own b-tree pages, the pointer
-// map and the header (pageFault); and every foreign key. The damaged verdict, the unreadable
-// failure when SQLite could not run it, or none.
-std::optional<Failure> writableFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
-
-// The damaged verdict when the check of what a write may change (writableFailure) finds a fault
-// (or cannot read it for a damaged page); none otherwise, and none when the check itself could not
-// run for another cause.
+// The damaged verdict when the check of every page a write may change (Scan::smallTables) finds
+// a fault (or cannot read it for a damaged page); none otherwise, and none when the check itself
+// could not run for another cause.
 std::optional<Failure> indexFailure (std::string_view action, korvell::sql::sqlite::Db& db, const std::string& path);
 
 // Runs read on a read-only connection of its own to the file at the canonical path, once that

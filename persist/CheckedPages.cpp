@@ -1,10 +1,10 @@
 #include "persist/CheckedPages.h"
 
+#include "kit/sql/PageRead.h"
 #include "kit/sql/Statement.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace vesk::library::transfer::detail
@@ -17,6 +17,7 @@ namespace sqlite = korvell::sql::sqlite;
 constexpr std::uint8_t kRootPage = 1;
 constexpr std::uint8_t kFreePage = 2;
 constexpr std::uint8_t kFirstOverflow = 3;
+constexpr std::uint8_t kLaterOverflow = 4;
 constexpr std::uint8_t kTreePage = 5;
 
 // Table b-tree page types.
@@ -53,29 +54,144 @@ int varint (const std::uint8_t* p, std::uint64_t& value)
     return 9;
 }
 
-// Reads pages through the connection's own pager, so a view a connection sees (a journal's
-// rollback rehearsed) is read as the connection reads it.
+// Pages as the connection reads them, padded for the varints read near a page's end.
 class Pages
 {
 public:
-    explicit Pages (sqlite::Db& db) : read_ (db, "SELECT data FROM main.sqlite_dbpage WHERE pgno = :p") {}
+    explicit Pages (sqlite::Db& db) : read_ (db) {}
 
-    // The page padded with zeros, or false when the file has no such page.
-    bool get (std::uint32_t pgno, std::vector<std::uint8_t>& into)
+    // False when the file has no such page.
+    bool get (std::uint32_t pgno, std::vector<std::uint8_t>& into) { return read_.get (pgno, into, kPadding); }
+
+    // An overflow page's first field, the number of the next page, without a copy of the page;
+    // false when the file has no such page.
+    bool next (std::uint32_t pgno, std::uint32_t& next)
     {
-        read_.reset();
-        read_.bind (":p", static_cast<std::int64_t> (pgno));
-        if (! read_.step())
+        const auto page = read_.view (pgno);
+        if (page.size() < 4)
             return false;
-        const auto data = read_.getBlob ("data");
-        into.assign (data.begin(), data.end());
-        into.resize (into.size() + kPadding, 0);
-        read_.reset();
+        next = get4 (page.data());
         return true;
     }
 
 private:
-    sqlite::Statement read_;
+    sqlite::PageRead read_;
+};
+
+// The file's page size, what of it pages use and its page count, with what follows from them.
+struct Geometry
+{
+    std::uint32_t pageSize = 0;
+    std::uint32_t usable = 0;
+    std::uint32_t pageCount = 0;
+
+    // The largest payload a leaf cell holds on its page, and the least it keeps there.
+    std::uint32_t maxLeaf() const { return usable - 35; }
+    std::uint32_t minLeaf() const { return (usable - 12) * 32 / 255 - 23; }
+
+    // The page that holds the byte SQLite locks on.
+    std::uint32_t pending() const { return kPendingByte / pageSize + 1; }
+
+    // The pointer-map page that holds the entry of a page (0 for page 1).
+    std::uint32_t mapPageOf (std::uint32_t pgno) const
+    {
+        if (pgno < 2)
+            return 0;
+        const std::uint32_t perMap = usable / 5 + 1;
+        auto at = (pgno - 2) / perMap * perMap + 2;
+        if (at == pending())
+            ++at;
+        return at;
+    }
+};
+
+// Read from page 1 and the page count; false when the file has no first page, or one whose page
+// size SQLite itself would refuse to read (it has then refused the file before).
+bool readGeometry (sqlite::Db& db, Pages& pages, Geometry& geometry, std::vector<std::uint8_t>& first)
+{
+    if (! pages.get (1, first))
+        return false;
+    const auto pageSizeField = get2 (&first[16]);
+    geometry.pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    // SQLite reads no file whose pages keep less than this for their content.
+    if (geometry.pageSize < 512 || geometry.pageSize - first[20] < 480)
+        return false;
+    geometry.usable = geometry.pageSize - first[20];
+    sqlite::Statement count (db, "PRAGMA main.page_count");
+    if (count.step())
+        geometry.pageCount = static_cast<std::uint32_t> (count.getInt64 ("page_count"));
+    return true;
+}
+
+// What a table b-tree cell says of itself (SQLite's cell parse).
+struct Cell
+{
+    std::uint64_t key = 0;
+    std::uint32_t size = 0;    // bytes on the page
+    std::uint64_t payload = 0; // bytes in all
+    std::uint32_t local = 0;   // bytes on the page
+};
+
+Cell parseCell (const std::uint8_t* cell, bool leaf, const Geometry& g)
+{
+    Cell c;
+    if (! leaf)
+    {
+        c.size = 4 + static_cast<std::uint32_t> (varint (cell + 4, c.key));
+        return c;
+    }
+    // SQLite reads the payload's length as 32 bits.
+    const auto lengthBytes = varint (cell, c.payload);
+    c.payload &= 0xffffffffu;
+    const auto keyBytes = varint (cell + lengthBytes, c.key);
+    const std::uint32_t head = static_cast<std::uint32_t> (lengthBytes + keyBytes);
+    if (c.payload <= g.maxLeaf())
+    {
+        c.local = static_cast<std::uint32_t> (c.payload);
+        c.size = std::max<std::uint32_t> (c.local + head, 4);
+    }
+    else
+    {
+        const auto surplus = static_cast<std::uint32_t> (g.minLeaf() + (c.payload - g.minLeaf()) % (g.usable - 4));
+        c.local = surplus <= g.maxLeaf() ? surplus : g.minLeaf();
+        c.size = head + c.local + 4;
+    }
+    return c;
+}
+
+// Pointer-map entries, each map page read once while the pages asked for go up.
+class PointerMap
+{
+public:
+    PointerMap (Pages& pages, const Geometry& geometry) : pages_ (pages), g_ (geometry) {}
+
+    // The fault of an entry other than the one expected, in SQLite's words; none when it matches.
+    std::optional<std::string> mismatch (std::uint32_t page, std::uint8_t type, std::uint32_t parent, const std::string& where)
+    {
+        const auto at = g_.mapPageOf (page);
+        if (page < 2 || page <= at) // a map page itself, or the page SQLite never uses
+            return where + "Failed to read ptrmap key=" + std::to_string (page);
+        if (at != mapPage_)
+        {
+            // A map page past the end reads as zeros, as SQLite's pager gives it.
+            mapPage_ = at;
+            mapRead_ = pages_.get (at, map_);
+        }
+        const auto offset = 5 * (page - at - 1);
+        const std::uint8_t got = mapRead_ ? map_[offset] : 0;
+        const std::uint32_t gotParent = mapRead_ ? get4 (&map_[offset + 1]) : 0;
+        if (got == type && gotParent == parent)
+            return std::nullopt;
+        return where + "Bad ptr map entry key=" + std::to_string (page) + " expected=(" + std::to_string (type) + ","
+               + std::to_string (parent) + ") got=(" + std::to_string (got) + "," + std::to_string (gotParent) + ")";
+    }
+
+private:
+    Pages& pages_;
+    const Geometry& g_;
+    std::vector<std::uint8_t> map_;
+    std::uint32_t mapPage_ = 0;
+    bool mapRead_ = false;
 };
 
 // One pointer-map entry the walk expects, with where it met the pointer.
@@ -87,25 +203,117 @@ struct Expected
     std::string where;
 };
 
+// SQLite's reference count of the pages a check reaches: in range, no pointer-map page, and only
+// once. The first fault, or none.
+class References
+{
+public:
+    explicit References (const Geometry& geometry) : g_ (geometry) {}
+    virtual ~References() = default;
+    References (const References&) = delete;
+    References& operator= (const References&) = delete;
+
+    // False (the page must not be followed) with the fault noted.
+    bool take (std::uint32_t pgno, const std::string& where, std::optional<std::string>& fault)
+    {
+        std::optional<std::string> found;
+        if (pgno == 0 || pgno > g_.pageCount)
+            found = where + "invalid page number " + std::to_string (pgno);
+        else if (! mark (pgno))
+            found = where + "2nd reference to page " + std::to_string (pgno);
+        else if (pgno >= 2 && g_.mapPageOf (pgno) == pgno)
+            found = "Page " + std::to_string (pgno) + ": pointer map referenced";
+        if (! found)
+            return true;
+        if (! fault)
+            fault = std::move (found);
+        return false;
+    }
+
+    // Marks a page as reached; false when it was already.
+    virtual bool mark (std::uint32_t pgno) = 0;
+
+protected:
+    const Geometry& g_;
+};
+
+// Every page of the file, for the walk of whole trees.
+class AllPages final : public References
+{
+public:
+    explicit AllPages (const Geometry& geometry) : References (geometry), seen_ (geometry.pageCount + 1, false)
+    {
+        mark (1);
+        if (g_.pending() <= g_.pageCount)
+            mark (g_.pending());
+    }
+
+    bool mark (std::uint32_t pgno) override
+    {
+        if (pgno < 1 || pgno > g_.pageCount)
+            return true;
+        if (seen_[pgno])
+            return false;
+        seen_[pgno] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> seen_;
+};
+
+// The pages of one overflow chain, besides the first page and the lock page, which no chain reaches.
+class ChainPages final : public References
+{
+public:
+    explicit ChainPages (const Geometry& geometry) : References (geometry) {}
+
+    bool mark (std::uint32_t pgno) override
+    {
+        return pgno != 1 && pgno != g_.pending() && seen_.insert (pgno).second;
+    }
+
+private:
+    std::unordered_set<std::uint32_t> seen_;
+};
+
+// Port of SQLite's check of one overflow chain, after the cell's own pointer to it: each page
+// reached once, each later page's pointer-map entry naming the page before it, as many pages as
+// the payload needs; a last page whose next-page field is not zero leads on to a fault. Every
+// page of the chain is read. The first fault, or none.
+std::optional<std::string> chainFault (Pages& pages, const Geometry& g, PointerMap& map, References& references,
+                                       std::uint32_t first, const Cell& cell, const std::string& where)
+{
+    const auto expected = static_cast<std::uint32_t> ((cell.payload - cell.local + g.usable - 5) / (g.usable - 4));
+    std::uint32_t left = expected; // wraps below zero as SQLite's count does, so a longer chain is still found
+    std::optional<std::string> fault;
+    for (auto page = first; page != 0;)
+    {
+        if (! references.take (page, where, fault))
+            return fault;
+        --left;
+        std::uint32_t next = 0;
+        if (! pages.next (page, next))
+            return where + "failed to get page " + std::to_string (page);
+        if (left > 0)
+            if (auto bad = map.mismatch (next, kLaterOverflow, page, where))
+                return bad;
+        page = next;
+    }
+    if (left != 0)
+        return where + "overflow list length is " + std::to_string (expected - left) + " but should be " + std::to_string (expected);
+    return std::nullopt;
+}
+
 class Walk
 {
 public:
-    Walk (Pages& pages, std::uint32_t pageCount, std::uint32_t pageSize, std::uint32_t usable)
-        : pages_ (pages), pageCount_ (pageCount), pageSize_ (pageSize), usable_ (usable), seen_ (pageCount + 1, false),
-          maxLeaf_ (usable - 35), minLeaf_ ((usable - 12) * 32 / 255 - 23)
-    {
-        if (pending() <= pageCount_)
-            seen_[pending()] = true;
-    }
+    Walk (Pages& pages, const Geometry& geometry) : pages_ (pages), g_ (geometry), references_ (geometry), map_ (pages, geometry) {}
 
     const std::optional<std::string>& fault() const { return fault_; }
 
     // Marks a page the check does not walk, so a walked pointer to it counts as its second use.
-    void mark (std::uint32_t pgno)
-    {
-        if (pgno >= 1 && pgno <= pageCount_)
-            seen_[pgno] = true;
-    }
+    void mark (std::uint32_t pgno) { references_.mark (pgno); }
 
     void expect (std::uint32_t page, std::uint8_t type, std::uint32_t parent, std::string where)
     {
@@ -119,14 +327,14 @@ public:
         std::vector<std::uint8_t> data;
         while (trunk != 0 && ! fault_)
         {
-            if (refer (trunk, where))
+            if (! refer (trunk, where))
                 return;
             --left;
             if (! pages_.get (trunk, data))
                 return fail (where + "failed to get page " + std::to_string (trunk));
             expect (trunk, kFreePage, 0, where);
             const auto leaves = get4 (&data[4]);
-            if (leaves > usable_ / 4 - 2)
+            if (leaves > g_.usable / 4 - 2)
                 return fail (where + "freelist leaf count too big on page " + std::to_string (trunk));
             for (std::uint32_t i = 0; i < leaves && ! fault_; ++i)
             {
@@ -153,75 +361,23 @@ public:
     void pointerMap()
     {
         std::stable_sort (expected_.begin(), expected_.end(), [] (const Expected& a, const Expected& b) { return a.page < b.page; });
-        std::vector<std::uint8_t> map;
-        std::uint32_t mapPage = 0;
-        bool mapRead = false;
         for (const auto& e : expected_)
         {
             if (fault_)
                 return;
-            const auto at = mapPageOf (e.page);
-            if (e.page < 2 || e.page <= at) // a map page itself, or the page SQLite never uses
-            {
-                fail (e.where + "Failed to read ptrmap key=" + std::to_string (e.page));
-                continue;
-            }
-            if (at != mapPage)
-            {
-                // A map page past the end reads as zeros, as SQLite's pager gives it.
-                mapPage = at;
-                mapRead = pages_.get (at, map);
-            }
-            const auto offset = 5 * (e.page - at - 1);
-            const std::uint8_t type = mapRead ? map[offset] : 0;
-            const std::uint32_t parent = mapRead ? get4 (&map[offset + 1]) : 0;
-            if (type != e.type || parent != e.parent)
-                fail (e.where + "Bad ptr map entry key=" + std::to_string (e.page) + " expected=(" + std::to_string (e.type) + ","
-                      + std::to_string (e.parent) + ") got=(" + std::to_string (type) + "," + std::to_string (parent) + ")");
+            if (auto bad = map_.mismatch (e.page, e.type, e.parent, e.where))
+                fail (std::move (*bad));
         }
     }
 
 private:
-    std::uint32_t pending() const { return kPendingByte / pageSize_ + 1; }
-
-    std::uint32_t mapPageOf (std::uint32_t pgno) const
-    {
-        if (pgno < 2)
-            return 0;
-        const std::uint32_t perMap = usable_ / 5 + 1;
-        auto at = (pgno - 2) / perMap * perMap + 2;
-        if (at == pending())
-            ++at;
-        return at;
-    }
-
     void fail (std::string message)
     {
         if (! fault_)
             fault_ = std::move (message);
     }
 
-    // SQLite's reference count: in range, and only once. True when the page must not be followed.
-    bool refer (std::uint32_t pgno, const std::string& where)
-    {
-        if (pgno == 0 || pgno > pageCount_)
-        {
-            fail (where + "invalid page number " + std::to_string (pgno));
-            return true;
-        }
-        if (seen_[pgno])
-        {
-            fail (where + "2nd reference to page " + std::to_string (pgno));
-            return true;
-        }
-        if (pgno >= 2 && mapPageOf (pgno) == pgno)
-        {
-            fail ("Page " + std::to_string (pgno) + ": pointer map referenced");
-            return true;
-        }
-        seen_[pgno] = true;
-        return false;
-    }
+    bool refer (std::uint32_t pgno, const std::string& where) { return references_.take (pgno, where, fault_); }
 
     // Port of SQLite's check of one table b-tree page and, through it, of its children; returns
     // the depth as SQLite's does (0 for a page not followed).
@@ -229,7 +385,7 @@ private:
     {
         if (fault_ || pgno == 0)
             return 0;
-        if (refer (pgno, where))
+        if (! refer (pgno, where))
             return 0;
         if (nesting_ >= kMaxDepth)
         {
@@ -256,7 +412,7 @@ private:
         const bool leaf = flags == kLeafTable;
         const std::uint32_t childBytes = leaf ? 0 : 4;
         const auto nCell = get2 (&data[hdr + 3]);
-        if ((flags != kLeafTable && flags != kInteriorTable) || nCell > (pageSize_ - 8) / 6)
+        if ((flags != kLeafTable && flags != kInteriorTable) || nCell > (g_.pageSize - 8) / 6)
         {
             fail (page + "btreeInitPage() returns error code 11");
             return 0;
@@ -286,54 +442,30 @@ private:
         for (std::uint32_t n = nCell; n-- > 0 && ! fault_;)
         {
             const auto pc = get2 (&data[cellStart + 2 * n]);
-            if (pc < top || pc > usable_ - 4)
+            if (pc < top || pc > g_.usable - 4)
             {
-                fail (cellAt (n) + "Offset " + std::to_string (pc) + " out of range " + std::to_string (top) + ".." + std::to_string (usable_ - 4));
+                fail (cellAt (n) + "Offset " + std::to_string (pc) + " out of range " + std::to_string (top) + ".." + std::to_string (g_.usable - 4));
                 return depth + 1;
             }
             const auto* cell = &data[pc];
-            std::uint64_t key = 0;
-            std::uint32_t size = 0;
-            std::uint64_t payload = 0;
-            std::uint32_t local = 0;
-            if (leaf)
-            {
-                // SQLite reads the payload's length as 32 bits.
-                const auto lengthBytes = varint (cell, payload);
-                payload &= 0xffffffffu;
-                const auto keyBytes = varint (cell + lengthBytes, key);
-                const std::uint32_t head = static_cast<std::uint32_t> (lengthBytes + keyBytes);
-                if (payload <= maxLeaf_)
-                {
-                    local = static_cast<std::uint32_t> (payload);
-                    size = std::max<std::uint32_t> (local + head, 4);
-                }
-                else
-                {
-                    const auto surplus = static_cast<std::uint32_t> (minLeaf_ + (payload - minLeaf_) % (usable_ - 4));
-                    local = surplus <= maxLeaf_ ? surplus : minLeaf_;
-                    size = head + local + 4;
-                }
-            }
-            else
-                size = 4 + static_cast<std::uint32_t> (varint (cell + 4, key));
-            if (pc + size > usable_)
+            const auto info = parseCell (cell, leaf, g_);
+            if (pc + info.size > g_.usable)
             {
                 fail (cellAt (n) + "Extends off end of page");
                 return depth + 1;
             }
 
-            const auto signedKey = static_cast<std::int64_t> (key);
+            const auto signedKey = static_cast<std::int64_t> (info.key);
             if (keyCanBeEqual ? signedKey > maxKey : signedKey >= maxKey)
                 fail (cellAt (n) + "Rowid " + std::to_string (signedKey) + " out of order");
             maxKey = signedKey;
             keyCanBeEqual = false;
 
-            if (payload > local)
+            if (info.payload > info.local)
             {
-                // The first overflow page's owner is known; its bytes and the rest of its chain
-                // are left to the read of the samples.
-                const auto overflow = get4 (&cell[size - 4]);
+                // The first overflow page's owner is known; the rest of its chain is left to the
+                // read of the samples (rowFault).
+                const auto overflow = get4 (&cell[info.size - 4]);
                 expect (overflow, kFirstOverflow, pgno, cellAt (n));
                 refer (overflow, cellAt (n));
             }
@@ -350,7 +482,7 @@ private:
                     depth = childDepth;
                 }
             }
-            spans.emplace_back (pc, pc + size - 1);
+            spans.emplace_back (pc, pc + info.size - 1);
         }
         minKey = maxKey;
         if (! fault_)
@@ -372,7 +504,7 @@ private:
             std::uint32_t size = 0;
             while (true)
             {
-                if (pc > usable_ - 4)
+                if (pc > g_.usable - 4)
                     return false;
                 next = get2 (&data[pc]);
                 size = get2 (&data[pc + 2]);
@@ -381,10 +513,10 @@ private:
                     break;
                 pc = next;
             }
-            if (next > 0 || pc + size > usable_)
+            if (next > 0 || pc + size > g_.usable)
                 return false;
         }
-        return free <= usable_ && free >= cellFirst;
+        return free <= g_.usable && free >= cellFirst;
     }
 
     // Cells and free blocks use each byte once; what they leave is the fragment count.
@@ -403,63 +535,88 @@ private:
             fragments += first - previous - 1;
             previous = last;
         }
-        fragments += usable_ - previous - 1;
+        fragments += g_.usable - previous - 1;
         if (fragments != data[hdr + 7])
             fail ("Fragmentation of " + std::to_string (fragments) + " bytes reported as " + std::to_string (data[hdr + 7])
                   + " on page " + std::to_string (pgno));
     }
 
     Pages& pages_;
-    std::uint32_t pageCount_;
-    std::uint32_t pageSize_;
-    std::uint32_t usable_;
-    std::vector<bool> seen_;
-    std::uint32_t maxLeaf_;
-    std::uint32_t minLeaf_;
+    const Geometry& g_;
+    AllPages references_;
+    PointerMap map_;
     std::vector<Expected> expected_;
     std::optional<std::string> fault_;
     int nesting_ = 0;
 };
 
-// Holds one read transaction over the walk when the connection has none open.
-class ReadTransaction
+// The leaf cell of the row, found down the tree from its root as SQLite's search finds it; the
+// fault that stops the way, or none with the leaf page, the cell's index and its bytes' offset.
+struct Found
 {
-public:
-    explicit ReadTransaction (sqlite::Db& db) : db_ (db), own_ (sqlite3_get_autocommit (db.handle()) != 0)
-    {
-        if (own_)
-            db_.exec ("BEGIN");
-    }
-    ~ReadTransaction()
-    {
-        if (own_)
-            sqlite3_exec (db_.handle(), "COMMIT", nullptr, nullptr, nullptr);
-    }
-    ReadTransaction (const ReadTransaction&) = delete;
-    ReadTransaction& operator= (const ReadTransaction&) = delete;
-
-private:
-    sqlite::Db& db_;
-    bool own_;
+    std::uint32_t page = 0;
+    std::uint32_t index = 0;
+    std::uint32_t offset = 0;
+    Cell cell;
 };
+
+std::optional<std::string> findRow (Pages& pages, const Geometry& g, std::uint32_t root, std::int64_t rowid,
+                                    std::vector<std::uint8_t>& data, Found& found)
+{
+    const auto tree = "Tree " + std::to_string (root) + ": ";
+    auto pgno = root;
+    for (int depth = 0;; ++depth)
+    {
+        const auto page = "Tree " + std::to_string (root) + " page " + std::to_string (pgno) + ": ";
+        if (depth >= kMaxDepth)
+            return tree + "the tree is deeper than " + std::to_string (kMaxDepth) + " pages";
+        if (pgno == 0 || pgno > g.pageCount)
+            return tree + "invalid page number " + std::to_string (pgno);
+        if (! pages.get (pgno, data))
+            return page + "unable to get the page";
+        const std::uint32_t hdr = pgno == 1 ? 100 : 0;
+        const auto flags = data[hdr];
+        const bool leaf = flags == kLeafTable;
+        const auto nCell = get2 (&data[hdr + 3]);
+        if ((flags != kLeafTable && flags != kInteriorTable) || nCell > (g.pageSize - 8) / 6)
+            return page + "btreeInitPage() returns error code 11";
+        const std::uint32_t cellStart = hdr + 12 - 4 * (leaf ? 1 : 0);
+        std::uint32_t child = get4 (&data[hdr + 8]); // the right child, unless a cell's key is at least the row's
+        for (std::uint32_t n = 0; n < nCell; ++n)
+        {
+            const auto pc = get2 (&data[cellStart + 2 * n]);
+            if (pc < cellStart + 2 * nCell || pc > g.usable - 4)
+                return page + "cell " + std::to_string (n) + ": Offset " + std::to_string (pc) + " out of range";
+            const auto cell = parseCell (&data[pc], leaf, g);
+            if (pc + cell.size > g.usable)
+                return page + "cell " + std::to_string (n) + ": Extends off end of page";
+            const auto key = static_cast<std::int64_t> (cell.key);
+            if (leaf && key == rowid)
+            {
+                found = { pgno, n, pc, cell };
+                return std::nullopt;
+            }
+            if (! leaf && key >= rowid)
+            {
+                child = get4 (&data[pc]);
+                break;
+            }
+        }
+        if (leaf)
+            return page + "rowid " + std::to_string (rowid) + " is not on the leaf its tree leads to";
+        pgno = child;
+    }
+}
 }
 
 std::optional<std::string> pageFault (sqlite::Db& db, const std::vector<Tree>& walked, const std::vector<Tree>& allTrees)
 {
-    const ReadTransaction transaction (db);
+    const sqlite::ReadTransaction transaction (db);
     Pages pages (db);
     std::vector<std::uint8_t> first;
-    if (! pages.get (1, first))
+    Geometry geometry;
+    if (! readGeometry (db, pages, geometry, first))
         return std::nullopt;
-    const auto pageSizeField = get2 (&first[16]);
-    const std::uint32_t pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
-    const std::uint32_t usable = pageSize - first[20];
-    std::uint32_t pageCount = 0;
-    {
-        sqlite::Statement count (db, "PRAGMA main.page_count");
-        if (count.step())
-            pageCount = static_cast<std::uint32_t> (count.getInt64 ("page_count"));
-    }
 
     std::uint32_t largestRoot = 1;
     for (const auto& tree : allTrees)
@@ -468,8 +625,7 @@ std::optional<std::string> pageFault (sqlite::Db& db, const std::vector<Tree>& w
     if (largestRoot != inHeader)
         return "max rootpage (" + std::to_string (largestRoot) + ") disagrees with header (" + std::to_string (inHeader) + ")";
 
-    Walk walk (pages, pageCount, pageSize, usable);
-    walk.mark (1);
+    Walk walk (pages, geometry);
     for (const auto& tree : allTrees)
     {
         const bool walkedHere = std::any_of (walked.begin(), walked.end(), [&] (const Tree& w) { return w.root == tree.root; });
@@ -485,5 +641,29 @@ std::optional<std::string> pageFault (sqlite::Db& db, const std::vector<Tree>& w
         walk.tree (tree);
     walk.pointerMap();
     return walk.fault();
+}
+
+std::optional<std::string> rowFault (sqlite::Db& db, std::uint32_t root, std::int64_t rowid)
+{
+    const sqlite::ReadTransaction transaction (db);
+    Pages pages (db);
+    std::vector<std::uint8_t> data;
+    Geometry geometry;
+    if (! readGeometry (db, pages, geometry, data))
+        return std::nullopt;
+
+    Found found;
+    if (auto fault = findRow (pages, geometry, root, rowid, data, found))
+        return fault;
+    if (found.cell.payload <= found.cell.local)
+        return std::nullopt;
+
+    const auto where = "Tree " + std::to_string (root) + " page " + std::to_string (found.page) + " cell " + std::to_string (found.index) + ": ";
+    const auto overflow = get4 (&data[found.offset + found.cell.size - 4]);
+    PointerMap map (pages, geometry);
+    if (auto bad = map.mismatch (overflow, kFirstOverflow, found.page, where))
+        return bad;
+    ChainPages chain (geometry);
+    return chainFault (pages, geometry, map, chain, overflow, found.cell, where);
 }
 }

@@ -51,6 +51,16 @@ bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mo
     return install (transfer::open (path, mode, {}, transfer::ReadPages::yes, journal), path, ! made);
 }
 
+bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal,
+                                  const transfer::ReadWhole& rolledBack)
+{
+    const bool made = madeByOpening (path, mode);
+    auto result = transfer::open (path, mode, {}, transfer::ReadPages::yes, journal);
+    if (result && rolledBack.holds (result.value().path))
+        result.value().samplesRead = true;
+    return install (std::move (result), path, ! made);
+}
+
 bool LibraryInUse::openChecked (transfer::Checked checked, transfer::OpenMode mode)
 {
     const auto path = checked.path;
@@ -70,7 +80,9 @@ bool LibraryInUse::install (Result<transfer::Opened> result, const std::string& 
     opened = std::move (result).value();
     ++openings;
     checkState = SamplesCheck::none;
-    if (owesRead)
+    if (owesRead && opened.samplesRead)
+        checkState = SamplesCheck::passed;
+    else if (owesRead)
         beginSamplesRead();
     return true;
 }

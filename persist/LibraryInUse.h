@@ -32,12 +32,11 @@ public:
     // on (samplesCheck), so a large library never holds the window or a write back.
     bool openLibraryAt (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal = transfer::JournalBeside::settle);
 
-    // The same for the library opened at start-up, before the window shows or once the start's
-    // rollback has settled its journal.
-    bool openAtStartUp (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal = transfer::JournalBeside::settle)
-    {
-        return openLibraryAt (path, mode, journal);
-    }
+    // The same for the library opened at start-up, before the window shows, or once the start's
+    // rollback has settled its journal: a file that rollback's whole check read, still the same
+    // file unchanged, owes no read of its samples.
+    bool openAtStartUp (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal = transfer::JournalBeside::settle,
+                        const transfer::ReadWhole& rolledBack = {});
 
     // Installs a file that a check on another thread has passed, without reading it again; it
     // still holds the check's descriptor and lock. Its samples are read afterwards, as above.
@@ -76,7 +75,7 @@ public:
     {
         none,    // the library in use owes no read of its samples (made by its opening)
         running, // its verdict is not in yet; writes go in meanwhile
-        passed,
+        passed,  // read whole, here or by the check of the rollback it opened after
         failed,  // every write is refused in the verdict's words; fault() and faultPath() tell it
     };
 

@@ -158,9 +158,14 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, Rea
     if (error)
         type = fs::file_type::none;
 
+    ReadWhole rolledBack;
     if (mode != OpenMode::chosen && journal == JournalBeside::settle && type == fs::file_type::regular && journalBeside (path))
-        if (auto recovered = recoverJournal (path); ! recovered)
+    {
+        auto recovered = recoverJournal (path);
+        if (! recovered)
             return recovered.failure();
+        rolledBack = std::move (recovered).value();
+    }
 
     const bool exists = type != fs::file_type::none && type != fs::file_type::not_found;
     error.clear();
@@ -174,11 +179,15 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, Rea
     auto checked = check (path, pages);
     if (! checked)
         return checked.failure();
-    return openChecked (std::move (checked).value(), mode, std::move (log));
+    auto opened = openChecked (std::move (checked).value(), mode, std::move (log));
+    if (opened && rolledBack.holds (opened.value().path))
+        opened.value().samplesRead = true;
+    return opened;
 }
 
 Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
 {
+    ReadWhole rolledBack;
     if (checked.lock.state() != LockState::taken)
         return failureOf (FailureKind::locked, kCheckedAction, "it is open in another window of the app", checked.path);
 
@@ -194,8 +203,10 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
             f.placeCode = PlaceProblem::journalBeside;
             return f;
         }
-        if (auto rolled = rollBackJournal (checked.path, checked.handle); ! rolled)
+        auto rolled = rollBackJournal (checked.path, checked.handle);
+        if (! rolled)
             return rolled.failure();
+        rolledBack = std::move (rolled).value();
     }
 
     auto library = Library::open (checked.path, std::move (log), true, checked.handle.descriptor());
@@ -211,10 +222,18 @@ Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log)
 
     if (auto probed = probeWritable (library.value()); ! probed)
         return probed.failure();
-    return assemble (held ? *held : checked.id, std::move (checked.lock), std::move (library).value(), checked.path);
+    auto opened = assemble (held ? *held : checked.id, std::move (checked.lock), std::move (library).value(), checked.path);
+    opened.samplesRead = rolledBack.holds (opened.path);
+    return opened;
 }
 
-Result<void> recoverJournal (const std::string& path, RollBackRehearsal::Progress* progress)
+bool ReadWhole::holds (const std::string& path) const
+{
+    struct ::stat now {};
+    return file && ::stat (path.c_str(), &now) == 0 && sqlite::sameUnchanged (now, *file);
+}
+
+Result<ReadWhole> recoverJournal (const std::string& path, RollBackRehearsal::Progress* progress)
 {
     std::error_code error;
     const auto canonicalPath = fs::canonical (path, error);
@@ -248,7 +267,7 @@ Result<void> recoverJournal (const std::string& path, RollBackRehearsal::Progres
     return rolled;
 }
 
-Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, RollBackRehearsal::Progress* progress)
+Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, RollBackRehearsal::Progress* progress)
 {
     const auto notRolledBack = [&] (const sqlite::StoreError& e) {
         if (auto journal = detail::journalFailure (kCheckedAction, canonicalPath))
@@ -334,14 +353,19 @@ Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& hand
         // What was emptied held no table (the rehearsal saw to it): the default library is then
         // filled, any other refused by its check.
         if (pages == 0)
-            return {};
+            return ReadWhole {};
         bool hotJournal = false;
         if (auto refused = detail::contentFailure (kCheckedAction, *db, handle.descriptor(), canonicalPath,
                                                    detail::Scan::smallTables, hotJournal))
             return std::move (*refused);
         if (hotJournal)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
-        return {};
+        // Every page of the file as it now is was read by the rehearsal's whole check.
+        ReadWhole read;
+        struct ::stat now {};
+        if (rehearsal->checkedWhole() && ::fstat (handle.descriptor(), &now) == 0)
+            read.file = now;
+        return read;
     }
     catch (...)
     {

@@ -8,8 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace vesk::library::transfer
 {
@@ -29,6 +32,21 @@ struct Opened
     LockFile lock;
     std::unique_ptr<AppStore> store;
     std::string path; // canonical
+    // Every page of the file was read by the check of the rollback it opened after (ReadWhole),
+    // so it owes no read of its samples.
+    bool samplesRead = false;
+};
+
+// A file as a rollback left it once the rehearsal's whole check had passed (SQLite's integrity
+// check of every page, the recordings' overflow chains among them); empty when the rollback was
+// not checked whole, or nothing was rolled back.
+struct ReadWhole
+{
+    std::optional<struct ::stat> file;
+
+    // Whether the file at the path is still that file, unchanged since (device, inode, size and
+    // the time it was last written).
+    bool holds (const std::string& path) const;
 };
 
 // Message thread, which becomes the Library's owner. Settles a journal left beside the file,
@@ -54,8 +72,9 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, Rea
 // the file must hold what was rehearsed and pass the check of its small tables. Nothing is
 // copied; a refused journal leaves the file and the journal as they were. The progress, when
 // given, follows the rehearsal's check and its Cancel stops it.
-Result<void> recoverJournal (const std::string& path, RollBackRehearsal::Progress* progress = nullptr);
-Result<void> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, RollBackRehearsal::Progress* progress = nullptr);
+// The file as rolled back, when its rehearsal's check was whole.
+Result<ReadWhole> recoverJournal (const std::string& path, RollBackRehearsal::Progress* progress = nullptr);
+Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle& handle, RollBackRehearsal::Progress* progress = nullptr);
 
 // The last steps of opening a file that passed the check.
 Result<Opened> openChecked (Checked checked, OpenMode mode, FailureLog log);

@@ -203,6 +203,7 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
         return failureOf (FailureKind::io, action, kNotRolledBack, canonicalPath);
     if (progress != nullptr)
         progress->done.store (1.0);
+    rehearsal.wholeChecked = true;
     return rehearsal;
 }
 

@@ -55,6 +55,10 @@ public:
     // (its size and every page the journal gave back). Reads only those pages.
     bool heldBy (int descriptor) const;
 
+    // Whether SQLite's whole check of the file as the rollback leaves it ran and passed: every
+    // page was read then, the recordings' overflow chains walked among them.
+    bool checkedWhole() const noexcept { return wholeChecked; }
+
 private:
     RollBackRehearsal (std::string journalPath, FileHandle journal, korvell::sql::sqlite::RolledBack view);
 
@@ -67,6 +71,7 @@ private:
     // The journal's bytes as the rehearsal read them.
     korvell::sql::Digest journalContent {};
     std::optional<korvell::sql::sqlite::RolledBack> view;
+    bool wholeChecked = false;
 };
 }
 

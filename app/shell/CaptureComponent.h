@@ -215,7 +215,7 @@ private:
     // The start library's cut-short write, rolled back on a thread of its own once its rehearsal
     // passed SQLite's whole check; the window shows its progress meanwhile and takes no write.
     bool rollBackAtStart (const vesk::library::LibraryInUse::Start& start);
-    void startRollBackDone (vesk::library::Result<void> rolled, const vesk::library::LibraryInUse::Start& start);
+    void startRollBackDone (vesk::library::Result<vesk::library::transfer::ReadWhole> rolled, const vesk::library::LibraryInUse::Start& start);
     // The least of the session operations start-up needs; the Session page brings the rest.
     void openFirstSession();
     void loadSessions();

@@ -13,6 +13,14 @@ juce::String text (const library::Failure& fault, const std::string& faultPath)
                                         { { "why", why }, { "file", juce::String::fromUTF8 (faultPath.c_str()) } });
 }
 
+juce::String foundText (const library::Failure& fault, const std::string& faultPath)
+{
+    const auto why = librarywords::checkFailureReason (fault);
+    return korvell::appkit::i18n::fill (
+        vesk::tr ("Reading back the library in use found a fault: {why}.\n\nNothing more is written to it: quit, or choose another library.\n\n{file}"),
+        { { "why", why }, { "file", juce::String::fromUTF8 (faultPath.c_str()) } });
+}
+
 bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary)
 {
     std::error_code error;

@@ -14,6 +14,10 @@ namespace vesk::libraryfault
 // words it, with its advice.
 juce::String text (const library::Failure& fault, const std::string& faultPath);
 
+// For a fault the read of the library in use found once it was open (its writes are held then):
+// what was found, with the reason worded as above, what the user may do, and the file.
+juce::String foundText (const library::Failure& fault, const std::string& faultPath);
+
 // "Use the default library" is offered unless the file that failed is the default library (the
 // same file, whatever the spelling) or another instance holds the library's lock.
 bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary);

@@ -70,12 +70,15 @@ bool CaptureComponent::rollBackAtStart (const vesk::library::LibraryInUse::Start
     return true;
 }
 
-void CaptureComponent::startRollBackDone (vesk::library::Result<void> rolled, const vesk::library::LibraryInUse::Start& start)
+void CaptureComponent::startRollBackDone (vesk::library::Result<vesk::library::transfer::ReadWhole> rolled,
+                                          const vesk::library::LibraryInUse::Start& start)
 {
     startRollBack.reset();
     rollBackPanel.setVisible (false);
-    // The thread's rollback settled the journal: what SQLite left of it is not rehearsed again.
-    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode, vesk::library::transfer::JournalBeside::settled)
+    // The thread's rollback settled the journal: what SQLite left of it is not rehearsed again,
+    // and a file its whole check read owes no second read.
+    const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode, vesk::library::transfer::JournalBeside::settled,
+                                                            rolled.value())
                                : (libraryHold.refuse (rolled.failure(), start.path), false);
     auto pack = std::exchange (heldPack, std::nullopt);
     if (! opened)
@@ -165,8 +168,11 @@ void CaptureComponent::showLibraryFault()
 
     const auto& fault = libraryHold.fault();
     const auto named = libraryHold.faultPath().empty() ? libraryHold.path() : libraryHold.faultPath();
-    auto box = std::make_unique<juce::AlertWindow> ("Halcyra", vesk::libraryfault::text (fault, named),
-                                                    juce::MessageBoxIconType::WarningIcon, this);
+    // A fault the read of the open library found speaks of that library, which stays open.
+    const bool foundInUse = hasLibrary() && libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed;
+    auto box = std::make_unique<juce::AlertWindow> (
+        "Halcyra", foundInUse ? vesk::libraryfault::foundText (fault, named) : vesk::libraryfault::text (fault, named),
+        juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
     if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath))
         box->addButton (vesk::tr ("Use the default library"), kUseDefault);

@@ -5,14 +5,19 @@
 // screen and painted, while the cut-short save is rehearsed (SQLite's whole check of the file as
 // the journal leaves it) and rolled back on a thread of its own. Reported: the time until the
 // library is in use, in milliseconds, with the time until the window is drawn beside it
-// ("window drawn ms"); no write goes anywhere before the library is in use. "cold" drops the library's and the journal's
-// pages from the page cache first (posix_fadvise on those files alone). Five kills each, their
-// median; beside it, the same start with no journal, which every start makes. Needs a display:
-// run it under xvfb-run. The 12 GiB library is made only when a 12 GiB benchmark runs:
+// ("window drawn ms"); no write goes anywhere before the library is in use. Beside them, what the
+// process read from /proc/self/io until the read of the samples that may follow the opening is
+// over ("GB from the drive": read_bytes; "GB read": rchar, the page cache's bytes included), and
+// whether such a read ran. "cold" drops the whole page cache first (sync; echo 3 >
+// /proc/sys/vm/drop_caches; run as root, else only the library's and the journal's pages are
+// dropped, by posix_fadvise). Five kills each, their median; beside it, the same start with no
+// journal, which every start makes, and SQLite's own integrity check of the same file. Needs a
+// display: run it under xvfb-run. The 12 GiB library is made only when a 12 GiB benchmark runs:
 // --benchmark_filter=1GiB for the quick figure.
 
 #include "app/shell/CaptureComponent.h"
 #include "bench/persist/BenchLibrary.h"
+#include "kit/sql/OpenStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +32,34 @@
 struct CaptureComponentProbe
 {
     static bool hasLibrary (CaptureComponent& c) { return c.hasLibrary(); }
+    static bool readingSamples (CaptureComponent& c)
+    {
+        return c.libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::running;
+    }
 };
 
 namespace
 {
 using namespace vesk::bench;
+
+constexpr double kGB = 1e9;
+
+// Drops the page cache as the whole machine's, else the two files' own pages.
+void dropCache (const BigLibrary& big, bool journal)
+{
+    if (dropAllCaches())
+        return;
+    BigLibrary::dropFromCache (big.path);
+    if (journal)
+        BigLibrary::dropFromCache (big.path.string() + "-journal");
+}
+
+void countRead (benchmark::State& state, const ReadBytes& before)
+{
+    const auto after = readBytes();
+    state.counters["GB from the drive"] = (after.drive - before.drive) / kGB;
+    state.counters["GB read"] = (after.calls - before.calls) / kGB;
+}
 
 BigLibrary& libraryOf (int gib)
 {
@@ -67,12 +95,9 @@ void start (benchmark::State& state, int gib, bool cold, bool killed)
             if (killed)
                 big.killMidSave();
             if (cold)
-            {
-                BigLibrary::dropFromCache (big.path);
-                if (killed)
-                    BigLibrary::dropFromCache (big.path.string() + "-journal");
-            }
+                dropCache (big, killed);
 
+            const auto read0 = readBytes();
             const auto t0 = Clock::now();
             auto main = std::make_unique<CaptureComponent> (big.path);
             main->setSize (1400, 900);
@@ -93,8 +118,44 @@ void start (benchmark::State& state, int gib, bool cold, bool killed)
                 state.SkipWithError ("the library was not opened");
                 break;
             }
+            // What the start reads in all: until the read of the samples that may follow is over.
+            state.counters["samples read afterwards"] = CaptureComponentProbe::readingSamples (*main) ? 1.0 : 0.0;
+            while (CaptureComponentProbe::readingSamples (*main) && Clock::now() - t0 < std::chrono::minutes (10))
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            state.counters["all read ms"] = 1000.0 * seconds (Clock::now() - t0);
+            countRead (state, read0);
             // The component goes before the next kill: no thread of it may be in SQLite then.
             main.reset();
+        }
+        state.counters["GiB"] = big.gib;
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError (e.what());
+    }
+}
+
+// The measure beside it: SQLite's own integrity check of the same file, on a connection of its own.
+void integrityCheck (benchmark::State& state, int gib, bool cold)
+{
+    try
+    {
+        auto& big = libraryOf (gib);
+        for (auto _ : state)
+        {
+            if (cold)
+                dropCache (big, false);
+            const auto read0 = readBytes();
+            const auto t0 = Clock::now();
+            auto db = korvell::sql::sqlite::openFile (big.path, korvell::sql::sqlite::OpenMode::readOnly);
+            const auto answer = korvell::sql::sqlite::pragmaText (db, "integrity_check", "integrity_check");
+            state.SetIterationTime (seconds (Clock::now() - t0));
+            countRead (state, read0);
+            if (answer != "ok")
+            {
+                state.SkipWithError (answer.c_str());
+                break;
+            }
         }
         state.counters["GiB"] = big.gib;
     }
@@ -117,3 +178,7 @@ BENCHMARK_CAPTURE (startWithoutJournal, 1GiB warm, 1, false)->Name ("start after
 BENCHMARK_CAPTURE (startWithoutJournal, 1GiB cold, 1, true)->Name ("start after a kill/1GiB window drawn with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 12GiB warm, 12, false)->Name ("start after a kill/12GiB window drawn with no journal (the anchor), warm")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (startWithoutJournal, 12GiB cold, 12, true)->Name ("start after a kill/12GiB window drawn with no journal (the anchor), cold")->UseManualTime()->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 1GiB warm, 1, false)->Name ("start after a kill/1GiB SQLite's integrity check, warm")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 1GiB cold, 1, true)->Name ("start after a kill/1GiB SQLite's integrity check, cold")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 12GiB warm, 12, false)->Name ("start after a kill/12GiB SQLite's integrity check, warm")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (integrityCheck, 12GiB cold, 12, true)->Name ("start after a kill/12GiB SQLite's integrity check, cold")->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly (true)->Unit (benchmark::kMillisecond);

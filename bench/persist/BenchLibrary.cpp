@@ -5,6 +5,7 @@
 #include "persist/TakeInserters.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -148,6 +149,31 @@ BigLibrary::~BigLibrary()
 {
     std::error_code ignored;
     std::filesystem::remove_all (root, ignored);
+}
+
+ReadBytes readBytes()
+{
+    ReadBytes read;
+    std::ifstream io ("/proc/self/io");
+    std::string key;
+    double value = 0.0;
+    while (io >> key >> value)
+    {
+        if (key == "read_bytes:")
+            read.drive = value;
+        else if (key == "rchar:")
+            read.calls = value;
+    }
+    return read;
+}
+
+bool dropAllCaches()
+{
+    ::sync();
+    std::ofstream drop ("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    return static_cast<bool> (drop);
 }
 
 void BigLibrary::dropFromCache (const std::filesystem::path& file)

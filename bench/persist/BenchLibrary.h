@@ -39,6 +39,19 @@ void saveTake (library::Library& library, library::Id<library::SessionTag> sessi
 
 double seconds (Clock::duration d);
 
+// This process's bytes read so far, from /proc/self/io: from the drive (read_bytes) and through
+// read calls, the page cache's included (rchar).
+struct ReadBytes
+{
+    double drive = 0.0;
+    double calls = 0.0;
+};
+ReadBytes readBytes();
+
+// Writes back what is dirty and drops the whole page cache (sync; echo 3 > drop_caches); false
+// when this process may not.
+bool dropAllCaches();
+
 // A library of six-microphone takes (20 s raw and 0.5 s IR at 96 kHz each) of at least the given
 // size, made in a benchmark folder of its own and removed with it; its session and rig stay for
 // more takes.

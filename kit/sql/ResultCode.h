@@ -6,6 +6,7 @@ namespace korvell::sql::sqlite::resultcode
 {
 enum Primary : int
 {
+    ok = 0,
     perm = 3,
     busy = 5,
     locked = 6,

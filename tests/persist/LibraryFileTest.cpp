@@ -312,6 +312,66 @@ TEST_F (LibraryFile, AJournalIsRolledBackForTheRememberedLibraryAndRefusedForAPi
     EXPECT_TRUE (nothingIn (data / "tmp")) << "no copy of the library was made to rehearse the rollback on";
 }
 
+TEST_F (LibraryFile, AFileTheRollBacksWholeCheckReadIsNotReadAgainUnlessItChanged)
+{
+    std::atomic<int> reads { 0 };
+    vesk::library::detail::replaceBeforeSamplesRead ([&reads] { ++reads; });
+    const auto source = makeLibrary (data / "source.db");
+    addTakes (source, 2);
+
+    struct Case
+    {
+        const char* name;
+        bool onItsOwn;   // rolled back first, as the start's thread does, else by the opening itself
+        bool touched;    // the file's write time changed between the rollback and the opening
+        LibraryInUse::SamplesCheck state;
+        int reads;
+    };
+    const Case cases[] = {
+        { "start", true, false, LibraryInUse::SamplesCheck::passed, 0 },
+        { "opening", false, false, LibraryInUse::SamplesCheck::passed, 0 },
+        { "touched", true, true, LibraryInUse::SamplesCheck::running, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        reads = 0;
+        const auto path = cutShortCopy (source, data / (std::string (c.name) + ".db"));
+        ReadWhole rolled;
+        if (c.onItsOwn)
+        {
+            auto recovered = recoverJournal (path);
+            ASSERT_TRUE (recovered.ok()) << c.name << ": " << recovered.failure().message;
+            rolled = recovered.value();
+            ASSERT_TRUE (rolled.file.has_value()) << c.name << ": the rehearsal's check was whole";
+        }
+        if (c.touched)
+        {
+            const struct timespec times[2] { { 0, UTIME_OMIT }, { 1000000000, 0 } };
+            ASSERT_EQ (::utimensat (AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+
+        LibraryInUse inUse;
+        ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered, JournalBeside::settle, rolled)) << c.name << ": " << inUse.fault().message;
+        EXPECT_FALSE (fs::exists (path + "-journal")) << c.name;
+        EXPECT_EQ (inUse.samplesCheck(), c.state) << c.name;
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed) << c.name;
+        EXPECT_EQ (reads.load(), c.reads) << c.name;
+    }
+
+    // A chain that turns back is found by the rehearsal's own check: nothing is rolled back.
+    testing::bendSampleChain (source, testing::Bend::loopInTheMiddle);
+    const auto bent = cutShortCopy (source, data / "bent.db");
+    const auto before = bytesOf (bent);
+    LibraryInUse inUse;
+    EXPECT_FALSE (inUse.openAtStartUp (bent, OpenMode::remembered));
+    EXPECT_EQ (inUse.fault().kind, FailureKind::io) << inUse.fault().message;
+    EXPECT_EQ (inUse.fault().message, "The library was not opened: the write cut short could not be rolled back");
+    EXPECT_NE (inUse.fault().detail.find ("integrity_check"), std::string::npos) << inUse.fault().detail;
+    EXPECT_TRUE (bytesOf (bent) == before);
+    EXPECT_TRUE (fs::exists (bent + "-journal"));
+    vesk::library::detail::replaceBeforeSamplesRead ({});
+}
+
 TEST_F (LibraryFile, AFailedOpeningLeavesNoLockOrRegistration)
 {
     const auto newer = makeLibrary (data / "newer.db");
@@ -966,6 +1026,55 @@ TEST_F (MisleadingFile, SamplesThatDoNotReadBackAreFoundInTheBackgroundAndThenHo
     ASSERT_FALSE (after.ok());
     EXPECT_EQ (after.failure().message, "The session was not created: the library file is damaged");
     EXPECT_TRUE (library.guard ("read", [&] { return readLiveSessions (library); }).ok()) << "reads go on";
+}
+
+TEST_F (MisleadingFile, ARecordingChainThatTurnsBackOrRunsOnIsFoundByTheReadOfTheSamples)
+{
+    // Each bent chain still reads back without an error from SQLite; its own check of the whole
+    // file finds each in these words.
+    struct Case
+    {
+        const char* name;
+        testing::Bend bend;
+        std::string fault;
+    };
+    const Case cases[] = {
+        { "loop", testing::Bend::loopInTheMiddle, "Bad ptr map entry key=" },
+        { "back", testing::Bend::lastPointsBack, "2nd reference to page " },
+        { "past", testing::Bend::lastPastTheEnd, "invalid page number " },
+    };
+    for (const auto& c : cases)
+    {
+        // Sound as the app saved it, takes with a deleted one's free pages among them: every row
+        // reads back whole.
+        const auto path = makeLibrary (data / (std::string (c.name) + ".db"));
+        addTakes (path, 3, true);
+        {
+            LibraryInUse sound;
+            ASSERT_TRUE (sound.openAtStartUp (path, OpenMode::remembered)) << sound.fault().message;
+            ASSERT_EQ (sound.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed) << c.name << ": " << sound.fault().detail;
+        }
+
+        testing::bendSampleChain (path, c.bend);
+        {
+            auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
+            EXPECT_NE (sqlite::pragmaText (db, "integrity_check", "integrity_check"), "ok") << c.name;
+        }
+        const auto before = bytesOf (path);
+
+        LibraryInUse inUse;
+        ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered)) << c.name << ": " << inUse.fault().message;
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::failed) << c.name;
+        EXPECT_EQ (inUse.fault().kind, FailureKind::damaged) << c.name;
+        EXPECT_EQ (inUse.fault().message, "The library was not opened: the library file is damaged") << c.name;
+        EXPECT_NE (inUse.fault().detail.find (c.fault), std::string::npos) << c.name << ": " << inUse.fault().detail;
+
+        auto& library = inUse.store()->library;
+        const auto write = library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); });
+        EXPECT_EQ (write.ok() ? std::string() : write.failure().message, "The session was not created: the library file is damaged") << c.name;
+        inUse.close();
+        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": nothing was written";
+    }
 }
 
 // Two bytes of the mic_slot code index changed on the drive: its entry "grille_c" reads

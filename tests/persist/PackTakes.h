@@ -28,6 +28,15 @@ WrittenTake writeCapturedTake (Library& library, Id<SessionTag> session, int mic
 // reads as sound, its bytes do not read back.
 void breakSamplePages (const std::string& path);
 
+// How bendSampleChain changes the overflow chains that hold the first saved IR's samples (its raw
+// recording holds the same): a page in the middle points back at the page before it (the samples
+// then read back changed, without an error), the last page points back at an earlier one, or the
+// last page's next-page field names a page past the end of the file.
+enum class Bend { loopInTheMiddle, lastPointsBack, lastPastTheEnd };
+
+// Bends those chains of the closed library file as asked; every other byte stays.
+void bendSampleChain (const std::string& path, Bend bend);
+
 // The row writeCapturedTake saves; its audio lives in irs, which it fills anew.
 CapturedTake capturedRow (std::vector<std::vector<float>>& irs, int mics, int rate = 48000, int frames = 4800);
 }

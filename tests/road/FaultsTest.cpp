@@ -392,6 +392,8 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         rehearsed = true;
         held.wait();
     });
+    std::atomic<int> samplesReads { 0 };
+    vesk::library::detail::replaceBeforeSamplesRead ([&samplesReads] { ++samplesReads; });
     {
         auto main = std::make_unique<CaptureComponent> (library);
         show (*main);
@@ -403,7 +405,11 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
         vesk::library::transfer::detail::replaceAfterRehearsal ({});
         EXPECT_TRUE (CaptureComponentProbe::header (*main).isEnabled());
-        EXPECT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::samplesCheck (*main) == vesk::library::LibraryInUse::SamplesCheck::passed; }));
+        // The rehearsal's whole check read every page of the file as it now is: no second read.
+        EXPECT_EQ (CaptureComponentProbe::samplesCheck (*main), vesk::library::LibraryInUse::SamplesCheck::passed);
+        ASSERT_TRUE (testwait::throughQueue());
+        EXPECT_EQ (samplesReads.load(), 0);
+        vesk::library::detail::replaceBeforeSamplesRead ({});
         EXPECT_EQ (CaptureComponentProbe::libraryWindow (*main), nullptr);
     }
     EXPECT_FALSE (fs::exists (library.string() + "-journal"));

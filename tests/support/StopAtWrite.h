@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sqlite3.h>
+#include "kit/sql/WriteHook.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +18,6 @@ namespace stopatwrite
 namespace detail
 {
 inline std::string database, line;
-inline sqlite3_syscall_ptr write = nullptr, pwrite = nullptr, pwrite64 = nullptr;
 
 inline bool intoTheDatabase (int fd)
 {
@@ -35,28 +34,10 @@ inline bool intoTheDatabase (int fd)
         ::pause();
 }
 
-inline ssize_t writeThenStop (int fd, const void* bytes, size_t n)
+inline void afterWrite (int fd, long written)
 {
-    const auto done = reinterpret_cast<ssize_t (*) (int, const void*, size_t)> (write) (fd, bytes, n);
-    if (done > 0 && intoTheDatabase (fd))
+    if (written > 0 && ! database.empty() && intoTheDatabase (fd))
         stop();
-    return done;
-}
-
-inline ssize_t pwriteThenStop (int fd, const void* bytes, size_t n, off_t at)
-{
-    const auto done = reinterpret_cast<ssize_t (*) (int, const void*, size_t, off_t)> (pwrite) (fd, bytes, n, at);
-    if (done > 0 && intoTheDatabase (fd))
-        stop();
-    return done;
-}
-
-inline ssize_t pwrite64ThenStop (int fd, const void* bytes, size_t n, off64_t at)
-{
-    const auto done = reinterpret_cast<ssize_t (*) (int, const void*, size_t, off64_t)> (pwrite64) (fd, bytes, n, at);
-    if (done > 0 && intoTheDatabase (fd))
-        stop();
-    return done;
 }
 }
 
@@ -66,19 +47,6 @@ inline bool arm (const std::string& databasePath, const std::string& line)
 {
     detail::database = databasePath;
     detail::line = line;
-    auto* unix = sqlite3_vfs_find ("unix");
-    if (unix == nullptr || unix->iVersion < 3)
-        return false;
-    detail::write = unix->xGetSystemCall (unix, "write");
-    detail::pwrite = unix->xGetSystemCall (unix, "pwrite");
-    detail::pwrite64 = unix->xGetSystemCall (unix, "pwrite64");
-    bool replaced = false;
-    if (detail::write != nullptr)
-        replaced |= unix->xSetSystemCall (unix, "write", reinterpret_cast<sqlite3_syscall_ptr> (&detail::writeThenStop)) == SQLITE_OK;
-    if (detail::pwrite != nullptr)
-        replaced |= unix->xSetSystemCall (unix, "pwrite", reinterpret_cast<sqlite3_syscall_ptr> (&detail::pwriteThenStop)) == SQLITE_OK;
-    if (detail::pwrite64 != nullptr)
-        replaced |= unix->xSetSystemCall (unix, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr> (&detail::pwrite64ThenStop)) == SQLITE_OK;
-    return replaced;
+    return korvell::sql::sqlite::hookWrites (&detail::afterWrite);
 }
 }

@@ -5,6 +5,10 @@
 #include "persist/LibraryInUse.h"
 #include "persist/SessionOps.h"
 #include "tests/persist/PackTakes.h"
+#include "tests/support/RealInput.h"
+
+#include <atomic>
+#include <future>
 
 // The start-up library fault box and its three answers.
 namespace
@@ -230,4 +234,113 @@ TEST_F (DamagedSamples, TheFaultFoundAfterTheWindowShowedIsAnsweredAndTheDeviceS
     EXPECT_EQ (Probe::libraryPath (*main), std::filesystem::canonical (libraryPath()).string());
     ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (Probe::rule (*main).starts, 1) << "the device was not started a second time";
+}
+
+namespace
+{
+// The remembered library opens sound, with free pages to give back; once the window is up, a
+// recording's overflow chain is bent on the drive, and only then does the read that follows the
+// opening begin.
+class ChainBentAfterShow : public UnpluggedLibrary
+{
+protected:
+    std::filesystem::path remembered() const { return data / "mine.cablibrary"; }
+
+    void beforeComponent() override
+    {
+        {
+            vesk::library::LibraryInUse made;
+            ASSERT_TRUE (made.openLibraryAt (remembered().string(), vesk::library::transfer::OpenMode::defaultPath));
+            auto& library = made.store()->library;
+            const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Cab", "Jo", "cm"); });
+            ASSERT_TRUE (session.ok());
+            vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
+            library.db.exec ("CREATE TABLE junk (x BLOB)");
+            library.db.exec ("INSERT INTO junk (x) VALUES (zeroblob(1048576))");
+            library.db.exec ("DROP TABLE junk");
+        }
+        vesk::library::detail::replaceBeforeSamplesRead ([this, go = letGo.get_future().share()]
+        {
+            reached = true;
+            go.wait();
+        });
+    }
+
+    void TearDown() override
+    {
+        letRead();
+        vesk::library::detail::replaceBeforeSamplesRead ({});
+        UnpluggedLibrary::TearDown();
+    }
+
+    void letRead()
+    {
+        if (! std::exchange (released, true))
+            letGo.set_value();
+    }
+
+    std::string extraSettings() const override
+    {
+        return "  <VALUE name=\"library.path\" val=\"" + remembered().string() + "\"/>\n"
+               "  <VALUE name=\"audio.type\" val=\"JACK\"/>\n  <VALUE name=\"audio.input\" val=\"absent\"/>\n"
+               "  <VALUE name=\"audio.output\" val=\"absent\"/>\n";
+    }
+
+    std::promise<void> letGo;
+    bool released = false;
+    std::atomic<bool> reached { false };
+};
+
+std::string bytesOf (const std::filesystem::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+}
+
+TEST_F (ChainBentAfterShow, DamageFoundWithTheWindowUpIsSaidOfTheOpenLibraryAndHoldsEveryWrite)
+{
+    ASSERT_TRUE (Probe::hasLibrary (*main));
+    main->setSize (1280, 880);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    main->afterFirstShow();
+    ASSERT_TRUE (testwait::until ([this] { return reached.load(); })) << "the read of the samples is held before it starts";
+    ASSERT_EQ (Probe::samplesCheck (*main), vesk::library::LibraryInUse::SamplesCheck::running);
+    EXPECT_EQ (Probe::libraryWindow (*main), nullptr);
+
+    vesk::library::testing::bendSampleChain (remembered().string(), vesk::library::testing::Bend::loopInTheMiddle);
+    letRead();
+
+    const auto text = Probe::libraryBoxText (*main);
+    EXPECT_EQ (text, "Reading back the library in use found a fault: what the library holds is damaged.\n\n"
+                     "Nothing more is written to it: quit, or choose another library.\n\n"
+                         + juce::String (std::filesystem::canonical (remembered()).string()));
+    auto* box = Probe::libraryWindow (*main);
+    ASSERT_NE (box, nullptr);
+    // Writes went on until the verdict (the page's own, for the session's rig); none from here.
+    const auto atTheBox = bytesOf (remembered());
+    EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Choose another...", "Use the default library", "Quit" }));
+    EXPECT_EQ (Probe::samplesCheck (*main), vesk::library::LibraryInUse::SamplesCheck::failed);
+    ASSERT_TRUE (Probe::hasLibrary (*main)) << "the library stays open for its reads";
+    main->setSize (1280, 880);
+    keepSnapshot (*main, "chain-fault-after-show");
+
+    // No save, and no give-back of free pages, which moves pages by the pointer map.
+    auto& library = Probe::library (*main);
+    const auto write = library.guard ("The session was not created", [&] { return vesk::library::insertSession (library, "New", "Jo", "cm"); });
+    EXPECT_EQ (write.ok() ? std::string() : write.failure().message, "The session was not created: the library file is damaged");
+    Probe::freeSpace (*main).mayGiveBack = true;
+    Probe::freeSpace (*main).waitTicks = 0;
+    Probe::tick (*main);
+    EXPECT_TRUE (bytesOf (remembered()) == atTheBox) << "nothing reached the file";
+
+    // What the box offers works through the window: another library may be chosen.
+    juce::TextButton* choose = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Choose another...")
+            choose = b;
+    ASSERT_NE (choose, nullptr);
+    ASSERT_TRUE (realinput::click (*choose));
+    EXPECT_TRUE (testwait::until ([this] { return Probe::libraryChooser (*main) != nullptr; })) << "the file chooser opened";
 }
