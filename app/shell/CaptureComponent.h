@@ -499,8 +499,9 @@ private:
     void showMixStatus (const juce::String& text);
     // Each place's response curve and SNR line of the capture, as it waits and once it is saved.
     void showCaptureResponses (const PendingCapture& capture);
-    // A discarded capture's readings leave the cards with it: the meters come back, and the
-    // status says what was discarded.
+    // A capture's readings leave the cards with it when nothing of it is kept: the meters come back.
+    void dropCaptureResponses();
+    // The same for a discarded capture, and the status says what was discarded.
     void showCaptureDiscarded (const juce::String& status);
     // After a save: moves each scanning place on to its next radius; returns the "Next" lines.
     juce::String showNextPosition (const PendingCapture& capture);
