@@ -1069,7 +1069,9 @@ private:
     // Arms the mix feed with the kind, or leaves it pending while a buffer waits or the audio
     // thread holds the slot.
     void armMixFeed (int kind);
-    void storeRecordedRiff (const juce::String& name, std::vector<float> samples, double rate);
+    // The name prompt of a recorded riff; the riff and its rate travel with it.
+    void askRiffName (std::shared_ptr<const std::vector<float>> riff, double rate, const juce::String& proposed);
+    void storeRecordedRiff (const juce::String& name, std::shared_ptr<const std::vector<float>> riff, double rate);
     void deleteUserSampleAnswer (std::int64_t sample, const juce::String& name);
     // The input chooser follows the device's inputs.
     void fillInputPicker();
