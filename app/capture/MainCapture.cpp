@@ -98,7 +98,8 @@ std::string scanPosition (const vesk::MicSlot& place, double cone)
     const long total = static_cast<long> (std::floor ((std::abs (end - start) + 1e-9) / scan.stepMm)) + 1;
     const long k = std::lround (std::abs (place.radiusMm - scan.startMm) / scan.stepMm);
     const long index = k < 0 ? 1 : std::min (k + 1, total);
-    return std::to_string (index) + " of " + std::to_string (total);
+    return korvell::appkit::i18n::fill (vesk::tr ("{index} of {total}"), { { "index", juce::String (index) }, { "total", juce::String (total) } })
+        .toStdString();
 }
 
 void setEnabledLook (juce::Button& button, bool enabled, const juce::String& tooltip)
@@ -612,8 +613,9 @@ void CaptureComponent::refreshCapturePage()
     for (std::size_t i = 0; i < 4; ++i)
         scanning = scanning || (places[i].on && places[i].scan.on);
     const auto base = vesk::tr (! scanning && capturedMark ? "Capture again" : "Capture").toStdString();
-    const auto caption = korvell::appkit::fromUtf8 (vesk::capture::captureButtonText (places, base, "{model} @ {radius} mm ({index} of {total})", "mic",
-                                                                 formSpeakerInches()));
+    const auto piece = vesk::tr ("{model} @ {radius} mm ({index} of {total})").toStdString();
+    const auto caption = korvell::appkit::fromUtf8 (
+        vesk::capture::captureButtonText (places, base, piece, vesk::tr ("mic").toStdString(), formSpeakerInches()));
     if (caption != tab.captureButton.getButtonText())
     {
         tab.captureButton.setButtonText (caption);

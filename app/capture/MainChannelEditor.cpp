@@ -145,7 +145,8 @@ void CaptureComponent::showChannelEditor (int index)
     panel->modelLabel.setText (vesk::tr ("Model"), juce::dontSendNotification);
     panel->radiusLabel.setText (vesk::tr ("From centre, mm"), juce::dontSendNotification);
     panel->aimLabel.setText (vesk::tr ("Aim, degrees"), juce::dontSendNotification);
-    panel->distanceLabel.setText (vesk::tr ("Distance, ") + (inches ? "in" : "cm"), juce::dontSendNotification);
+    panel->distanceLabel.setText (korvell::appkit::i18n::fill (vesk::tr ("Distance, {unit}"), { { "unit", inches ? "in" : "cm" } }),
+                                  juce::dontSendNotification);
     panel->model.setEditableText (true);
     panel->model.setTextWhenNothingSelected (vesk::tr ("mic model"));
     fillModelList (panel->model, korvell::appkit::fromUtf8 (modelNameOf (channel.placement.micModel)));

@@ -88,6 +88,7 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
     if (! hasLibrary() || ! currentSession)
     {
         keptCapture.reset();
+        dropCaptureResponses();
         setCaptureStatus (vesk::tr ("The take was not saved: no session is open."), true);
         return false;
     }
@@ -104,7 +105,11 @@ bool CaptureComponent::savePendingCapture (std::shared_ptr<PendingCapture> captu
         if (keep)
             keptCapture = std::move (capture);
         else
+        {
+            // Nothing of it is kept: the cards no longer show what it measured.
             keptCapture.reset();
+            dropCaptureResponses();
+        }
         const auto action = vesk::tr ((replacing ? vesk::library::kReplaceTakeAction : vesk::library::kSaveTakeAction).data());
         const auto advice = kind == vesk::library::FailureKind::io
                                 ? "The capture is kept: free some disk space, then Retry saving - or Discard it."
@@ -176,10 +181,15 @@ void CaptureComponent::showCaptureResponses (const PendingCapture& capture)
     refreshLevelMeters();
 }
 
-void CaptureComponent::showCaptureDiscarded (const juce::String& status)
+void CaptureComponent::dropCaptureResponses()
 {
     forgetCaptureResponses();
     refreshLevelMeters();
+}
+
+void CaptureComponent::showCaptureDiscarded (const juce::String& status)
+{
+    dropCaptureResponses();
     setCaptureStatus (status, false);
 }
 

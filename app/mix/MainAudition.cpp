@@ -133,20 +133,30 @@ void CaptureComponent::finishSampleRecording()
     auto riff = std::make_shared<std::vector<float>> (recorded.begin() + static_cast<std::ptrdiff_t> (kept.begin),
                                                       recorded.begin() + static_cast<std::ptrdiff_t> (kept.end));
     showMixStatus ({});
+    askRiffName (std::move (riff), rate, "riff " + juce::Time::getCurrentTime().formatted ("%H-%M"));
+}
+
+void CaptureComponent::askRiffName (std::shared_ptr<const std::vector<float>> riff, double rate, const juce::String& proposed)
+{
     juce::WeakReference<CaptureComponent> weak (this);
-    riffNamePrompt = korvell::appkit::textPrompt (vesk::tr ("Sample name"), "riff " + juce::Time::getCurrentTime().formatted ("%H-%M"),
-                                 [weak, riff, rate] (const juce::String& typed)
+    riffNamePrompt = korvell::appkit::textPrompt (vesk::tr ("Sample name"), proposed, [weak, riff, rate] (const juce::String& typed)
     {
         if (auto* self = weak.get())
-            self->storeRecordedRiff (typed.trim(), std::move (*riff), rate);
+            self->storeRecordedRiff (typed.trim(), riff, rate);
     }, this);
 }
 
-void CaptureComponent::storeRecordedRiff (const juce::String& name, std::vector<float> samples, double rate)
+void CaptureComponent::storeRecordedRiff (const juce::String& name, std::shared_ptr<const std::vector<float>> riff, double rate)
 {
-    const auto seconds = static_cast<double> (samples.size()) / std::max (rate, 1.0);
-    if (! storeDiSample (name, std::nullopt, 1, static_cast<int> (std::lround (rate)), std::move (samples)))
+    const auto seconds = static_cast<double> (riff->size()) / std::max (rate, 1.0);
+    if (! storeDiSample (name, std::nullopt, 1, static_cast<int> (std::lround (rate)), *riff))
+    {
+        // A refused name loses nothing: the riff waits in the prompt again, with the name typed,
+        // while the status line says why. Without a library there is nowhere to keep it.
+        if (hasLibrary())
+            askRiffName (std::move (riff), rate, name);
         return;
+    }
     showMixStatus (korvell::appkit::i18n::fill (vesk::tr ("Saved \"{name}\" ({seconds} s) to your samples."),
                                                 { { "name", name }, { "seconds", juce::String (seconds, 1) } }));
 }

@@ -112,6 +112,10 @@ std::optional<vesk::library::Failure> CaptureComponent::commitAuthor()
     {
         reportNameFailure (tr ("The author was not saved"), saved.failure(), juce::String::fromUTF8 (text.c_str()),
                            vesk::library::NameOf::author);
+        // A name the library refuses is never kept: the field shows the author it holds. Another
+        // failure leaves the text typed, to be saved when the library takes it.
+        if (const auto kind = saved.failure().kind; kind == vesk::library::FailureKind::rule || kind == vesk::library::FailureKind::invalid)
+            exportTab.authorEditor.setText (juce::String::fromUTF8 (currentSession->author.c_str()), true);
         return saved.failure();
     }
     currentSession->author = text;

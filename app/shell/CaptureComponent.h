@@ -503,8 +503,9 @@ private:
     void showMixStatus (const juce::String& text);
     // Each place's response curve and SNR line of the capture, as it waits and once it is saved.
     void showCaptureResponses (const PendingCapture& capture);
-    // A discarded capture's readings leave the cards with it: the meters come back, and the
-    // status says what was discarded.
+    // A capture's readings leave the cards with it when nothing of it is kept: the meters come back.
+    void dropCaptureResponses();
+    // The same for a discarded capture, and the status says what was discarded.
     void showCaptureDiscarded (const juce::String& status);
     // After a save: moves each scanning place on to its next radius; returns the "Next" lines.
     juce::String showNextPosition (const PendingCapture& capture);
@@ -1076,7 +1077,9 @@ private:
     // Arms the mix feed with the kind, or leaves it pending while a buffer waits or the audio
     // thread holds the slot.
     void armMixFeed (int kind);
-    void storeRecordedRiff (const juce::String& name, std::vector<float> samples, double rate);
+    // The name prompt of a recorded riff; the riff and its rate travel with it.
+    void askRiffName (std::shared_ptr<const std::vector<float>> riff, double rate, const juce::String& proposed);
+    void storeRecordedRiff (const juce::String& name, std::shared_ptr<const std::vector<float>> riff, double rate);
     void deleteUserSampleAnswer (std::int64_t sample, const juce::String& name);
     // The input chooser follows the device's inputs.
     void fillInputPicker();

@@ -1,6 +1,8 @@
 #include "tests/app/mix/MixTakes.h"
 #include "tests/app/shell/OnJack.h"
+#include "tests/support/RealInput.h"
 
+#include "audio/DiRecording.h"
 #include "kit/appkit/TextPrompt.h"
 #include "persist/DiSamples.h"
 
@@ -189,6 +191,56 @@ TEST_F (Audition, ARecordedRiffIsTrimmedStoredAtTheDeviceRateAndPicked)
     ASSERT_EQ (listed.value().size(), 1u);
     EXPECT_EQ (listed.value()[0].sampleRate, 48000);
     EXPECT_FALSE (listed.value()[0].sourceFileName.has_value());
+}
+
+// A name the library refuses keeps the riff: the prompt comes back with the name typed, and the
+// next name stores the same riff.
+TEST_F (Audition, ARefusedSampleNameAsksAgainAndKeepsTheRecording)
+{
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    ASSERT_TRUE (realinput::click (page().recButton));
+    ASSERT_TRUE (page().recButton.getToggleState());
+    std::vector<float> take (48000, 0.0f);
+    for (std::size_t i = 4800; i < 24000; ++i)
+        take[i] = 0.5f * std::sin (static_cast<float> (i) * 0.05f);
+    recorded (take);
+    ASSERT_TRUE (realinput::click (page().recButton));
+
+    const juce::String tooLong = juce::String::repeatedString ("r", 201);
+    const auto nameIt = [this] (const juce::String& typed)
+    {
+        auto* box = prompt ("Sample name");
+        ASSERT_NE (box, nullptr);
+        box->getTextEditor ("text")->setText (typed);
+        juce::Component::SafePointer<juce::AlertWindow> shown (box);
+        juce::Button* ok = nullptr;
+        for (auto* child : box->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "OK")
+                ok = button;
+        ASSERT_NE (ok, nullptr);
+        ASSERT_TRUE (realinput::click (*ok));
+        ASSERT_TRUE (testwait::until ([&shown] { return shown == nullptr; }));
+    };
+    ASSERT_NO_FATAL_FAILURE (nameIt (tooLong));
+    EXPECT_EQ (line(), "The sample was not saved: one of the library's rules does not allow it (a sample name has at most 200 characters).");
+    EXPECT_TRUE (Probe::userClips (*main).empty());
+
+    auto* again = prompt ("Sample name");
+    ASSERT_NE (again, nullptr) << "the riff was thrown away";
+    EXPECT_EQ (again->getTextEditorContents ("text"), tooLong);
+    ASSERT_NO_FATAL_FAILURE (nameIt ("Short riff"));
+    EXPECT_EQ (modalBox(), nullptr);
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    const auto& clip = Probe::userClips (*main)[0];
+    EXPECT_EQ (clip.name, "Short riff");
+    // The riff recorded the first time, as its trim keeps it.
+    const auto kept = vesk::direcording::trim (take, 48000.0);
+    EXPECT_EQ (clip.samples, std::vector<float> (take.begin() + static_cast<std::ptrdiff_t> (kept.begin),
+                                                 take.begin() + static_cast<std::ptrdiff_t> (kept.end)));
+    EXPECT_TRUE (line().startsWith ("Saved \"Short riff\"")) << line();
 }
 
 TEST_F (Audition, ARecorderTheAudioThreadHoldsFinishesOnALaterTickAndRecWaitsMeanwhile)

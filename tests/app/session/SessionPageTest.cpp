@@ -245,6 +245,7 @@ TEST_F (SessionPage, NotesUnitAuthorAndRigReachTheSessionTheyWereEditedFor)
     Probe::exportTab (*main).authorEditor.onReturnKey();
     EXPECT_TRUE (tab().status.getText().startsWith ("The author was not saved: ")) << tab().status.getText();
     EXPECT_EQ (vesk::library::readSession (library(), other).author, "Jo");
+    EXPECT_EQ (Probe::exportTab (*main).authorEditor.getText(), "Jo") << "the field shows the author kept";
 }
 
 TEST_F (SessionPage, AnUnsavedCaptureHoldsBackEverySessionAction)
@@ -462,6 +463,9 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
     EXPECT_EQ (Probe::exportTab (*main).status.getText(),
                "The author was not saved: one of the library's rules does not allow it (an author's name has at most 200 characters).");
     EXPECT_NE (Probe::currentSession (*main)->author.size(), 201u);
+    // The field shows the author the library holds, not the name it refused.
+    const auto held = vesk::library::readSession (Probe::library (*main), Probe::currentSession (*main)->id).author;
+    EXPECT_EQ (author.getText().toStdString(), held);
 }
 
 TEST (NameLimits, EachNamedThingSaysItsOwnLimit)

@@ -486,6 +486,50 @@ TEST_F (MainComponent, TheLastCapturesCurvesLeaveTheCardsWithTheTakeOrTheSession
     EXPECT_TRUE (forgotten()) << "another session is open";
 }
 
+// A capture whose save keeps nothing takes its curves and SNR lines off the cards, as Discard does.
+TEST_F (MainComponent, ACaptureASaveDropsLeavesTheCards)
+{
+    using Probe = CaptureComponentProbe;
+    const struct
+    {
+        const char* what;
+        bool sessionOpen;
+        const char* statusEnd;
+    } rows[] = {
+        { "two mics in one slot, refused by the library", true, "\nNothing was kept - capture again." },
+        { "no session open", false, "The take was not saved: no session is open." },
+    };
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    Probe::pages (*main).show (CaptureComponent::capturePage);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    auto& card = Probe::captureTab (*main).cards[0];
+    for (const auto& row : rows)
+    {
+        auto capture = oneMicCapture (4800);
+        capture->run.placements.push_back (capture->run.placements[0]);
+        capture->run.models.push_back (std::nullopt);
+        capture->result.reports.push_back (capture->result.reports[0]);
+        capture->result.irs.push_back (capture->result.irs[0]);
+        capture->result.delays.push_back (0);
+        capture->result.latencies.push_back (64);
+        capture->raw.push_back (capture->raw[0]);
+        capture->irs.push_back (capture->irs[0]);
+        const auto session = Probe::currentSession (*main);
+        if (! row.sessionOpen)
+            Probe::currentSession (*main).reset();
+        Probe::captureRun (*main) = capture->run;
+        Probe::handBack (*main, *capture);
+        EXPECT_TRUE (Probe::status (*main).endsWith (row.statusEnd)) << row.what << ": " << Probe::status (*main);
+        EXPECT_EQ (Probe::kept (*main), nullptr) << row.what;
+        EXPECT_TRUE (card.response.points.empty() && ! card.response.isVisible()) << row.what;
+        EXPECT_TRUE (card.responseNote.getText().isEmpty()) << row.what << ": " << card.responseNote.getText();
+        EXPECT_TRUE (card.meter.isVisible()) << row.what;
+        Probe::currentSession (*main) = session;
+    }
+}
+
 TEST_F (MainComponent, TheCardsShowEachMicsLevelLineAndItsWarningsLeadTheNextStatus)
 {
     using Probe = CaptureComponentProbe;

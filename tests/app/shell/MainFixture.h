@@ -25,6 +25,14 @@ struct CaptureComponentProbe
     static auto* quitWindow (CaptureComponent& c) { return c.quitBox.window(); }
     static auto* replaceWindow (CaptureComponent& c) { return c.replaceBox.window(); }
     static void saveTake (CaptureComponent& c, std::shared_ptr<CaptureComponent::PendingCapture> p) { c.saveTakeToSession (std::move (p)); }
+    // The analysed capture handed back as the end of a sweep hands it: shown on the cards, then saved.
+    static void handBack (CaptureComponent& c, const CaptureComponent::PendingCapture& p)
+    {
+        std::vector<std::vector<double>> recordings;
+        for (const auto& raw : p.raw)
+            recordings.emplace_back (raw.begin(), raw.end());
+        c.offerSave (std::move (recordings), p.result, p.run, p.summary);
+    }
     static auto* libraryWindow (CaptureComponent& c) { return c.libraryBox.window(); }
     // The words of the library's box once one shows, its title aside; empty when none shows.
     static juce::String libraryBoxText (CaptureComponent& c)
