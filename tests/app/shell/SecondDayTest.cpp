@@ -1,5 +1,6 @@
 #include "tests/app/shell/OnJack.h"
 #include "tests/app/shell/Snapshot.h"
+#include "tests/support/ExpectedLine.h"
 #include "tests/support/RealInput.h"
 
 #include "model/Settings.h"
@@ -77,6 +78,9 @@ protected:
     // The server quits; the rule lets the stopped device go, and the window follows.
     void serverGoes()
     {
+        // The framework's debug build asserts when the JACK server it used shuts down: the test
+        // stops the server on purpose, and the assertion is printed before the device is let go.
+        const ExpectedLine shutdownAssertion ("JUCE Assertion failure in juce_linux_JackAudio.cpp");
         jack.stop();
         ASSERT_TRUE (testwait::until ([this] { return Probe::devices (*main).getCurrentAudioDevice() == nullptr; }, kDeviceWaitMs))
             << "the stopped device is still held";
