@@ -166,6 +166,17 @@ bool DeviceRule::deviceStopped() const
     return held != nullptr && ! held->isOpen();
 }
 
+void DeviceRule::letStoppedDeviceGo()
+{
+    // The driver stopped the device on a thread of its own (a JACK server that quit), telling the
+    // manager under its callback lock before it marked the device closed: taking that lock once
+    // orders all the driver's thread did before the device is let go.
+    {
+        const juce::ScopedLock held (manager.getAudioCallbackLock());
+    }
+    manager.closeAudioDevice();
+}
+
 bool DeviceRule::ruleRuns() const { return matches() && manager.getCurrentAudioDevice() != nullptr && ! deviceStopped(); }
 
 void DeviceRule::lookAgain (std::uint32_t nowMs)
@@ -245,7 +256,7 @@ bool DeviceRule::apply (const Device& d, const std::string& outputs)
     // A device whose server went away is held but no longer runs: it is let go, so that the
     // manager makes the device anew rather than finding its setup unchanged and doing nothing.
     if (deviceStopped())
-        manager.closeAudioDevice();
+        letStoppedDeviceGo();
     const bool wasOpen = manager.getCurrentAudioDevice() != nullptr;
 
     if (wasOpen && utf8 (manager.getCurrentAudioDevice()->getTypeName()) != d.type)
@@ -394,7 +405,7 @@ void DeviceRule::retry (std::uint32_t nowMs)
     // driver's client library must not see that stopped client once a new client has failed.
     if (deviceStopped())
     {
-        manager.closeAudioDevice();
+        letStoppedDeviceGo();
         tell();
     }
     if (retries > 0)

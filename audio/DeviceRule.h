@@ -100,6 +100,8 @@ public:
 
     // The manager holds a device that no longer runs: its driver or server went away under it.
     bool deviceStopped() const;
+    // Message thread: closes a stopped device once what its driver's thread did is behind it.
+    void letStoppedDeviceGo();
     // The rule's device is the one open, and it runs.
     bool ruleRuns() const;
 
