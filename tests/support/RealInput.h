@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/InputFocus.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/Wait.h"
 
@@ -24,6 +25,24 @@ inline ::testing::AssertionResult click (juce::Component& target)
     last = juce::Time::getMillisecondCounter();
     if (! testwait::throughQueue())
         return ::testing::AssertionFailure() << "the queue did not run dry";
+    return ::testing::AssertionSuccess();
+}
+
+// A click into a field to type there: the window holds the display's input focus first, as a
+// window manager gives it to the window the user presses on, so the click settles the keyboard
+// focus; true when the target, or what the click opened in it, then has it.
+inline ::testing::AssertionResult clickToType (juce::Component& target)
+{
+    if (auto held = inputfocus::hold (target); ! held)
+        return held;
+    if (auto clicked = click (target); ! clicked)
+        return clicked;
+    if (! target.hasKeyboardFocus (true))
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return ::testing::AssertionFailure() << "the click left the keyboard focus on "
+                                             << (focused != nullptr ? typeid (*focused).name() : "nothing") << ", not on " << typeid (target).name();
+    }
     return ::testing::AssertionSuccess();
 }
 

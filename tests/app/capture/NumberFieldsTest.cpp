@@ -57,8 +57,7 @@ TEST_F (NumberFields, EveryFieldReadsAndRefusesTheSameWayAndSaysWhatItKept)
     {
         main->setCaptureStatus ({}, false);
         auto& editor = c.row->editor;
-        ASSERT_TRUE (realinput::click (editor));
-        ASSERT_TRUE (testwait::until ([&editor] { return editor.hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::clickToType (editor));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
         EXPECT_EQ (editor.getText(), juce::String (c.stored, 0)) << c.typed;
@@ -101,10 +100,10 @@ TEST_F (NumberFields, TheMixFadersGainBoxSaysWhatItDidInTheMixStatus)
     for (const auto& c : cases)
     {
         page.hintLabel.setText ({}, juce::dontSendNotification);
-        ASSERT_TRUE (realinput::click (*box));
+        ASSERT_TRUE (realinput::clickToType (*box));
         auto* editor = box->getCurrentTextEditor();
         ASSERT_NE (editor, nullptr) << "a click opens the gain box for typing";
-        ASSERT_TRUE (testwait::until ([editor] { return editor->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (editor->hasKeyboardFocus (false));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
         EXPECT_NEAR (gain.getValue(), c.db, 1e-9) << c.typed;
@@ -140,8 +139,7 @@ TEST_F (NumberFields, TheScanFieldsSayWhatTheyKeptWhenLeft)
     for (const auto& c : cases)
     {
         main->setCaptureStatus ({}, false);
-        ASSERT_TRUE (realinput::click (*c.field));
-        ASSERT_TRUE (testwait::until ([&c] { return c.field->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::clickToType (*c.field));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         // Tab leaves the field, as a click elsewhere does.
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::tabKey));
@@ -193,8 +191,7 @@ TEST_F (NumberFields, TheChannelEditorSaysItsFailureFirstAndItsNotesAfter)
         auto* panel = window->getContentComponent();
         const auto editors = childrenOf<juce::TextEditor> (*panel);
         ASSERT_EQ (editors.size(), 3u);
-        ASSERT_TRUE (realinput::click (*editors[0]));
-        ASSERT_TRUE (testwait::until ([&editors] { return editors[0]->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::clickToType (*editors[0]));
         ASSERT_TRUE (realinput::press (*window, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*window, typed));
         keepSnapshot (*window, "channel-editor-typed");
