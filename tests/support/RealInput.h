@@ -59,14 +59,19 @@ inline ::testing::AssertionResult press (juce::Component& window, const juce::Ke
 }
 
 // Types the text into the component with the focus, one key a character, then the key given
-// (Return, Escape, Tab) when it is not 0.
+// (Return, Escape, Tab) when it is not 0. At a user's pace: what each key changed (a field
+// tells of its new text through the queue) is delivered before the next key.
 inline ::testing::AssertionResult type (juce::Component& window, const juce::String& text, int key = 0)
 {
     auto* peer = window.getPeer();
     if (peer == nullptr)
         return ::testing::AssertionFailure() << "no window";
     for (const auto c : text)
+    {
         peer->handleKeyPress (static_cast<int> (c), c);
+        if (! testwait::throughQueue())
+            return ::testing::AssertionFailure() << "the queue did not run dry after " << juce::String::charToString (c);
+    }
     if (key != 0)
         peer->handleKeyPress (juce::KeyPress (key));
     if (! testwait::throughQueue())
