@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <memory>
+#include <string>
 
 // Linked into a window test binary: one framework for the whole binary, since its X11 layer
 // cannot be set up a second time in a process.
