@@ -112,9 +112,11 @@ function(halcyra_embed)
 endfunction()
 
 # A GoogleTest binary registered with CTest. halcyra_test(name [FOCUS] [ALONE pattern] SOURCES ... LIBS ...)
-# FOCUS: its tests rely on keyboard focus, which any other test's window on the shared X display
-# can take away, so they run while no other test runs. ALONE: only the tests the GoogleTest
-# pattern names run so (clicks through the display server need their window alone on screen).
+# FOCUS: its tests type into windows and rely on the keyboard focus, which another program's
+# window can take away: each test process runs on an X display of its own (tests/support/
+# OwnDisplay), and its tests run while no other test runs. ALONE: only the tests the GoogleTest
+# pattern names run while no other test runs (clicks through the display server need their window
+# alone on screen).
 function(halcyra_test name)
   cmake_parse_arguments(T "GUI;FOCUS" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -123,6 +125,10 @@ function(halcyra_test name)
   set(serial FALSE)
   if(T_FOCUS)
     set(serial TRUE)
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/OwnDisplay.cpp"
+                                   "${PROJECT_SOURCE_DIR}/tests/support/InputFocus.cpp")
+    target_compile_definitions(${name} PRIVATE HALCYRA_FOCUS_TESTS=1)
+    target_link_libraries(${name} PRIVATE X11)
   endif()
   # In a debug build the framework reports a failed assertion or a leaked object on stderr and goes
   # on; either one fails the test.

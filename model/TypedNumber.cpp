@@ -11,6 +11,7 @@ namespace vesk::typed
 namespace
 {
 constexpr int kWholeQuote = 16, kQuoteStart = 12;
+constexpr int kMostPlainDigits = 12;
 
 bool blank (char c)
 {
@@ -79,6 +80,29 @@ std::optional<double> readNumber (std::string_view text, const std::vector<std::
     return std::strtod (number.c_str(), nullptr);
 }
 
+std::optional<double> readPlain (std::string_view text)
+{
+    const auto white = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (! text.empty() && white (text.front()))
+        text.remove_prefix (1);
+    while (! text.empty() && white (text.back()))
+        text.remove_suffix (1);
+    int digits = 0, points = 0;
+    for (const char c : text)
+    {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits < 1 || digits > kMostPlainDigits || points > 1)
+        return std::nullopt;
+    // Digits and one point: strtod reads them exactly as written.
+    return std::strtod (std::string (text).c_str(), nullptr);
+}
+
 Kept keptOf (std::optional<double> read, double least, double most, double slack)
 {
     if (! read)
@@ -111,6 +135,9 @@ juce::String note (const juce::String& field, const juce::String& typed, Kept ke
             break;
         case Kept::notANumber:
             text = "{field}: \"{typed}\" is not a number - it stays {value}.";
+            break;
+        case Kept::notTaken:
+            text = "{field}: \"{typed}\" is not taken - it holds {value}.";
             break;
     }
     return vesk::tr (text).replace ("{field}", field).replace ("{value}", value).replace ("{typed}", quoted (typed));

@@ -19,6 +19,11 @@ namespace vesk::typed
 std::optional<double> readNumber (std::string_view text, std::initializer_list<std::string_view> units = {});
 std::optional<double> readNumber (std::string_view text, const std::vector<std::string>& units);
 
+// A plain number, as the Capture page's place and scan fields take one: the text trimmed of white
+// space, not empty, only the digits 0-9 and at most one ".", 1 to 12 digits; no sign, no comma,
+// no exponent, no unit. Its value is that decimal number ("5." is 5, ".5" is 0.5).
+std::optional<double> readPlain (std::string_view text);
+
 // What a field did with a typed entry.
 enum class Kept
 {
@@ -26,6 +31,7 @@ enum class Kept
     raised,      // read, below the range: set to its least
     lowered,     // read, above the range: set to its most
     notANumber,  // not read: the field keeps its value
+    notTaken,    // not a number the field takes: it holds what it held, or what an earlier key set
 };
 
 // Where a value read from the entry stands against the field's range; slack is the part of a

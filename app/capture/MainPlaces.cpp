@@ -60,36 +60,21 @@ void CaptureComponent::wirePlaceEditing()
         row.scanSwitch.onClick = [this, i] { onScanSwitched (i); };
         row.stepEditor.onTextChange = [this, i] { onScanStepEdited (i); };
         row.endEditor.onTextChange = [this, i] { onScanEndEdited (i); };
-        // Leaving a field shows what the scan keeps, and says so when that is not what was typed.
-        row.stepEditor.onFocusLost = [this, i, &row]
+        // Leaving a field shows what the scan holds, which every keystroke has already stored,
+        // and says so when that is not what was typed.
+        row.stepEditor.onFocusLost = [&row, this]
         {
             const auto typed = row.stepEditor.getText().trim();
-            const auto number = vesk::typed::readNumber (typed.toStdString(), { "mm" });
-            const auto kept = vesk::typed::keptOf (number, vesk::capture::kFewestStepMm, vesk::capture::kMostStepMm,
-                                                   vesk::capture::kGridMm / 2);
-            // A step beyond the scan's steps goes to the nearest it can take, as every field does.
-            if (kept == vesk::typed::Kept::raised || kept == vesk::typed::Kept::lowered)
-            {
-                places[static_cast<std::size_t> (i)].scan.stepMm
-                    = kept == vesk::typed::Kept::raised ? vesk::capture::kFewestStepMm : vesk::capture::kMostStepMm;
-                afterCaptureReset();
-                saveScan (i);
-            }
+            const auto kept = vesk::capture::scanStepFrom (typed.toStdString()) ? vesk::typed::Kept::asTyped : vesk::typed::Kept::notTaken;
             refreshPlaceRows();
             if (typed.isNotEmpty())
                 noteTyped (vesk::tr ("Scan step"), typed, kept, row.stepEditor.getText() + " mm");
         };
-        row.endEditor.onFocusLost = [this, i, &row]
+        row.endEditor.onFocusLost = [&row, this]
         {
             const auto typed = row.endEditor.getText().trim();
-            const auto number = vesk::typed::readNumber (typed.toStdString(), { "mm" });
-            const auto kept = vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5);
-            if (kept == vesk::typed::Kept::raised || kept == vesk::typed::Kept::lowered)
-            {
-                places[static_cast<std::size_t> (i)].scan.endMm = vesk::capture::parseMillimetres (typed.toStdString(), -1, speakerConeMm());
-                afterCaptureReset();
-                saveScan (i);
-            }
+            const auto number = vesk::typed::readPlain (typed.toStdString());
+            const auto kept = number ? vesk::typed::keptOf (number, 0, speakerConeMm(), vesk::capture::kGridMm / 2) : vesk::typed::Kept::notTaken;
             refreshPlaceRows();
             const auto value = row.endEditor.getText().isEmpty() ? vesk::tr ("the edge") : row.endEditor.getText() + " mm";
             if (typed.isNotEmpty())
@@ -220,7 +205,7 @@ void CaptureComponent::commitValueRow (int place, int row)
     std::optional<vesk::typed::Kept> kept;
     if (valueRow.isEdited() && typed.isNotEmpty())
     {
-        const auto number = vesk::typed::readNumber (typed.toStdString(), { valueRow.unit.getText().toStdString() });
+        const auto number = vesk::typed::readPlain (typed.toStdString());
         if (number)
         {
             const auto& slot = places[static_cast<std::size_t> (place)];
@@ -230,7 +215,8 @@ void CaptureComponent::commitValueRow (int place, int row)
                 saveScan (place);
         }
         // The slider's range is the row's, in the unit shown.
-        kept = vesk::typed::keptOf (number, valueRow.slider.getMinimum(), valueRow.slider.getMaximum(), valueRow.slider.getInterval() / 2);
+        kept = number ? vesk::typed::keptOf (number, valueRow.slider.getMinimum(), valueRow.slider.getMaximum(), valueRow.slider.getInterval() / 2)
+                      : vesk::typed::Kept::notTaken;
     }
     // What cannot be read, or lies beyond the bounds, gives way to the value the place keeps.
     showStoredValue (place, row);
@@ -282,12 +268,10 @@ void CaptureComponent::onScanStepEdited (int place)
 
 void CaptureComponent::onScanEndEdited (int place)
 {
-    // While typing only an end the scan can take is used; one beyond is set and said on leaving,
-    // so the entry stays in the field until then.
+    // An end beyond the cone is cut to it at once; the entry stays in the field until it is left.
     const auto text = captureTab.scanRows[static_cast<std::size_t> (place)].endEditor.getText().toStdString();
     const double end = vesk::capture::parseMillimetres (text, -2, speakerConeMm());
-    const auto number = vesk::typed::readNumber (text, { "mm" });
-    if (end < -1.5 || (number && vesk::typed::keptOf (number, 0, speakerConeMm(), 0.5) != vesk::typed::Kept::asTyped))
+    if (end < -1.5)
         return;
     places[static_cast<std::size_t> (place)].scan.endMm = end;
     afterCaptureReset();

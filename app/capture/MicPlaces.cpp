@@ -185,14 +185,14 @@ double parseMillimetres (std::string_view text, double fallback, double coneMm)
     const std::string typed (text);
     if (isBlank (typed))
         return -1;
-    if (const auto value = typed::readNumber (typed, { "mm" }))
+    if (const auto value = typed::readPlain (typed))
         return std::clamp (*value, 0.0, coneMm);
     return fallback;
 }
 
 std::optional<double> scanStepFrom (std::string_view text)
 {
-    const auto value = typed::readNumber (text, { "mm" });
+    const auto value = typed::readPlain (text);
     if (! value)
         return std::nullopt;
     const double step = onGrid (*value);

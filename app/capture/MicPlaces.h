@@ -54,13 +54,14 @@ double nearest (double x);
 // On the 0.01 mm grid.
 double onGrid (double mm);
 
-// The end field: -1 (no end) for a blank text, a typed number (mm) held to 0..cone, else the fallback.
+// The end field: -1 (no end) for a blank text, a plain typed number (mm) held to 0..cone, else
+// the fallback.
 double parseMillimetres (std::string_view text, double fallback, double coneMm);
 
 // The steps a scan can take, on its 0.01 mm grid.
 inline constexpr double kFewestStepMm = 1, kMostStepMm = 50, kGridMm = 0.01;
 
-// The step field's step on the 0.01 mm grid when it is a typed number within 1..50 mm.
+// The step field's step on the 0.01 mm grid when it is a plain typed number within 1..50 mm.
 std::optional<double> scanStepFrom (std::string_view text);
 
 // The radius a scan's current stop is stored at: on the grid, 0 when negative, not a number or

@@ -27,6 +27,24 @@ TEST (TypedNumber, ReadsASignDigitsOneMarkAndAUnitGivenAndNothingElse)
     EXPECT_EQ (readNumber ("3 dB"), std::nullopt) << "a unit reads only where the field has it";
 }
 
+TEST (TypedNumber, APlainNumberIsDigitsWithAtMostOnePointAndTwelveDigitsAtMost)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<double> value;
+    } cases[] {
+        { "150", 150.0 },         { " 12.5\t", 12.5 },  { "\n7\r\n", 7.0 },     { "0", 0.0 },          { ".5", 0.5 },
+        { "5.", 5.0 },            { "123456789012", 123456789012.0 },                 { "000000000005", 5.0 },
+        { "12345678901.2", 12345678901.2 }, { "1234567890.123", {} }, { "0000000000005", {} }, { "1234567890123456789012345", {} },
+        { "-5", {} },             { "+20", {} },        { "12,5", {} },          { "1e3", {} },         { "30.5 mm", {} },
+        { "1.2.3", {} },          { "2 5", {} },        { "", {} },              { " ", {} },           { ".", {} },
+        { "abc", {} },            { "\xd9\xa3", {} }, // an Arabic-Indic three is no digit 0-9
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (readPlain (c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST (TypedNumber, SaysWhatTheFieldKeptAndQuotesALongEntryShortened)
 {
     EXPECT_EQ (keptOf (std::nullopt, 0, 10), Kept::notANumber);
@@ -39,6 +57,7 @@ TEST (TypedNumber, SaysWhatTheFieldKeptAndQuotesALongEntryShortened)
     EXPECT_EQ (note ("Gain", "99", Kept::lowered, "6.0 dB"), "Gain: 99 is more than it allows - set to 6.0 dB.");
     EXPECT_EQ (note ("Gain", " abc ", Kept::notANumber, "0.0 dB"), "Gain: \"abc\" is not a number - it stays 0.0 dB.");
     EXPECT_EQ (note ("Gain", "1", Kept::asTyped, "1.0 dB"), "");
+    EXPECT_EQ (note ("Scan step", "51", Kept::notTaken, "5 mm"), "Scan step: \"51\" is not taken - it holds 5 mm.");
     EXPECT_EQ (quoted ("1234567890123456"), "1234567890123456");
     EXPECT_EQ (quoted ("12345678901234567"), "123456789012...");
     // A typed text that looks like a placeholder stays as typed.

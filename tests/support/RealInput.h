@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/InputFocus.h"
 #include "tests/support/RealMouse.h"
 #include "tests/support/Wait.h"
 
@@ -27,6 +28,24 @@ inline ::testing::AssertionResult click (juce::Component& target)
     return ::testing::AssertionSuccess();
 }
 
+// A click into a field to type there: the window holds the display's input focus first, as a
+// window manager gives it to the window the user presses on, so the click settles the keyboard
+// focus; true when the target, or what the click opened in it, then has it.
+inline ::testing::AssertionResult clickToType (juce::Component& target)
+{
+    if (auto held = inputfocus::hold (target); ! held)
+        return held;
+    if (auto clicked = click (target); ! clicked)
+        return clicked;
+    if (! target.hasKeyboardFocus (true))
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return ::testing::AssertionFailure() << "the click left the keyboard focus on "
+                                             << (focused != nullptr ? typeid (*focused).name() : "nothing") << ", not on " << typeid (target).name();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // One key, with its modifiers, to the component with the focus.
 inline ::testing::AssertionResult press (juce::Component& window, const juce::KeyPress& key)
 {
@@ -40,14 +59,19 @@ inline ::testing::AssertionResult press (juce::Component& window, const juce::Ke
 }
 
 // Types the text into the component with the focus, one key a character, then the key given
-// (Return, Escape, Tab) when it is not 0.
+// (Return, Escape, Tab) when it is not 0. At a user's pace: what each key changed (a field
+// tells of its new text through the queue) is delivered before the next key.
 inline ::testing::AssertionResult type (juce::Component& window, const juce::String& text, int key = 0)
 {
     auto* peer = window.getPeer();
     if (peer == nullptr)
         return ::testing::AssertionFailure() << "no window";
     for (const auto c : text)
+    {
         peer->handleKeyPress (static_cast<int> (c), c);
+        if (! testwait::throughQueue())
+            return ::testing::AssertionFailure() << "the queue did not run dry after " << juce::String::charToString (c);
+    }
     if (key != 0)
         peer->handleKeyPress (juce::KeyPress (key));
     if (! testwait::throughQueue())

@@ -149,7 +149,8 @@ TEST (ScanFields, TheStepAndEndFieldsAreReadOnTheGrid)
         std::optional<double> step;
     };
     for (const auto& c : { Step { "2.345", 2.35 }, Step { " 10 ", 10 }, Step { "1", 1 }, Step { "50", 50 }, Step { "0.5", {} },
-                           Step { "51", {} }, Step { "100", {} }, Step { "-5", {} }, Step { "5,5", 5.5 }, Step { "1e1", {} }, Step { "", {} } })
+                           Step { "51", {} }, Step { "100", {} }, Step { "-5", {} }, Step { "5,5", {} }, Step { "+5", {} }, Step { "1e1", {} }, Step { "5 mm", {} },
+                           Step { "", {} } })
         EXPECT_EQ (vesk::capture::scanStepFrom (c.text), c.step) << c.text;
 
     struct End
@@ -157,8 +158,8 @@ TEST (ScanFields, TheStepAndEndFieldsAreReadOnTheGrid)
         const char* text;
         double end;
     };
-    for (const auto& c : { End { "", -1 }, End { "  ", -1 }, End { "300", 141 }, End { "80.5", 80.5 }, End { "abc", -2 }, End { "-3", 0 }, End { "12 mm", 12 },
-                           End { "1.2.3", -2 } })
+    for (const auto& c : { End { "", -1 }, End { "  ", -1 }, End { "300", 141 }, End { "80.5", 80.5 }, End { "abc", -2 }, End { "-3", -2 }, End { "12 mm", -2 },
+                           End { "1.2.3", -2 }, End { "0000000000300", -2 } })
         EXPECT_EQ (vesk::capture::parseMillimetres (c.text, -2, 141), c.end) << c.text;
 
     EXPECT_EQ (vesk::capture::storedRadius (-4), 0);

@@ -3,6 +3,10 @@
 #include "tests/app/mix/MixTakes.h"
 #include "tests/app/shell/Snapshot.h"
 
+#include "persist/ScanQueries.h"
+
+#include <vector>
+
 // The place cards' number fields in a window, typed into key by key as a user types.
 namespace
 {
@@ -28,47 +32,57 @@ protected:
 };
 }
 
-TEST_F (NumberFields, EveryFieldReadsAndRefusesTheSameWayAndSaysWhatItKept)
+TEST_F (NumberFields, ThePlaceRowsTakePlainNumbersBoundedAndShowTheStoredValueForAnythingElse)
 {
     auto& card = Probe::captureTab (*main).cards[0];
     const juce::String longEntry = "1234567890123456789012345";
+    const auto notTaken = [] (const char* field, const char* typed, const char* value)
+    {
+        return juce::String (field) + ": \"" + typed + "\" is not taken - it holds " + value + ".";
+    };
     const struct
     {
         ValueRow* row;
         juce::String typed;
-        double stored; // in the row's unit
-        const char* status; // UTF-8; empty: no word about the value
+        double stored; // in the row's unit, as the row shows it
+        juce::String status; // empty: no word about the value
     } cases[] {
-        { &card.radiusRow(), "12,5", 13, "" }, // once 125, held to the cone's 141
-        { &card.radiusRow(), "1e9", 13, "Radius: \"1e9\" is not a number - it stays 13 mm." },
-        { &card.radiusRow(), "500", 141, "Radius: 500 is more than it allows - set to 141 mm." },
-        { &card.radiusRow(), "-5", 0, "Radius: -5 is below what it allows - set to 0 mm." },
-        { &card.radiusRow(), longEntry, 141, "Radius: 123456789012... is more than it allows - set to 141 mm." },
-        { &card.radiusRow(), "abc", 141, "Radius: \"abc\" is not a number - it stays 141 mm." },
-        { &card.radiusRow(), "30.5 mm", 31, "" },
-        { &card.radiusRow(), "+20", 20, "" },
-        { &card.radiusRow(), "2 5", 20, "Radius: \"2 5\" is not a number - it stays 20 mm." },
-        { &card.distanceRow(), "-1000", 0, "Distance: -1000 is below what it allows - set to 0 mm." },
-        { &card.distanceRow(), "1e3", 0, "Distance: \"1e3\" is not a number - it stays 0 mm." },
+        { &card.radiusRow(), "20", 20, "" },
+        { &card.radiusRow(), "150", 141, "Radius: 150 is more than it allows - set to 141 mm." }, // a 12 in speaker
+        { &card.radiusRow(), "20", 20, "" },
+        { &card.radiusRow(), "-5", 20, notTaken ("Radius", "-5", "20 mm") },
+        { &card.radiusRow(), "12,5", 20, notTaken ("Radius", "12,5", "20 mm") },
+        { &card.radiusRow(), "0000000000005", 20, notTaken ("Radius", "0000000000005", "20 mm") }, // 13 digits
+        { &card.radiusRow(), "000000000005", 5, "" }, // 12 digits
+        { &card.radiusRow(), "123456789012", 141, "Radius: 123456789012 is more than it allows - set to 141 mm." },
+        { &card.radiusRow(), longEntry, 141, notTaken ("Radius", "123456789012...", "141 mm") },
+        { &card.radiusRow(), "+20", 141, notTaken ("Radius", "+20", "141 mm") },
+        { &card.radiusRow(), "30.5 mm", 141, notTaken ("Radius", "30.5 mm", "141 mm") },
+        { &card.radiusRow(), "1e9", 141, notTaken ("Radius", "1e9", "141 mm") },
+        { &card.radiusRow(), " 30.5 ", 31, "" },
         { &card.distanceRow(), "999", 300, "Distance: 999 is more than it allows - set to 300 mm." },
-        { &card.angleRow(), "99", 60, "Angle: 99 is more than it allows - set to 60 \xc2\xb0." },
+        { &card.distanceRow(), "-1000", 300, notTaken ("Distance", "-1000", "300 mm") },
+        { &card.distanceRow(), "1e3", 300, notTaken ("Distance", "1e3", "300 mm") },
+        { &card.angleRow(), "99", 60, juce::String::fromUTF8 ("Angle: 99 is more than it allows - set to 60 \xc2\xb0.") },
+        { &card.angleRow(), "22.5", 23, "" },
     };
     for (const auto& c : cases)
     {
         main->setCaptureStatus ({}, false);
         auto& editor = c.row->editor;
-        ASSERT_TRUE (realinput::click (editor));
-        ASSERT_TRUE (testwait::until ([&editor] { return editor.hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::clickToType (editor));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
         EXPECT_EQ (editor.getText(), juce::String (c.stored, 0)) << c.typed;
-        EXPECT_EQ (Probe::status (*main), juce::String::fromUTF8 (c.status)) << c.typed;
+        EXPECT_EQ (Probe::status (*main), c.status) << c.typed;
         if (c.typed == longEntry)
             keepSnapshot (*main, "number-fields-long-entry");
         if (c.typed == "-5")
             keepSnapshot (*main, "number-fields-below");
     }
-    EXPECT_EQ (Probe::places (*main)[0].radiusMm, 20);
+    EXPECT_EQ (Probe::places (*main)[0].radiusMm, 31);
+    EXPECT_EQ (Probe::places (*main)[0].distanceMm, 300);
+    EXPECT_EQ (Probe::places (*main)[0].aimDeg, 23);
 }
 
 TEST_F (NumberFields, TheMixFadersGainBoxSaysWhatItDidInTheMixStatus)
@@ -101,10 +115,10 @@ TEST_F (NumberFields, TheMixFadersGainBoxSaysWhatItDidInTheMixStatus)
     for (const auto& c : cases)
     {
         page.hintLabel.setText ({}, juce::dontSendNotification);
-        ASSERT_TRUE (realinput::click (*box));
+        ASSERT_TRUE (realinput::clickToType (*box));
         auto* editor = box->getCurrentTextEditor();
         ASSERT_NE (editor, nullptr) << "a click opens the gain box for typing";
-        ASSERT_TRUE (testwait::until ([editor] { return editor->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (editor->hasKeyboardFocus (false));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
         EXPECT_NEAR (gain.getValue(), c.db, 1e-9) << c.typed;
@@ -114,7 +128,9 @@ TEST_F (NumberFields, TheMixFadersGainBoxSaysWhatItDidInTheMixStatus)
     }
 }
 
-TEST_F (NumberFields, TheScanFieldsSayWhatTheyKeptWhenLeft)
+// Each keystroke that leaves a number the scan takes stores it at once (and the library row with
+// it); anything else changes nothing, and leaving the field shows what the scan holds.
+TEST_F (NumberFields, TheScanFieldsStoreEveryKeystrokeTheyTakeAndShowWhatIsStoredWhenLeft)
 {
     Probe::setRadiusScan (*main, true);
     auto& row = Probe::captureTab (*main).scanRows[0];
@@ -122,34 +138,120 @@ TEST_F (NumberFields, TheScanFieldsSayWhatTheyKeptWhenLeft)
     ASSERT_TRUE (realinput::click (row.scanSwitch));
     ASSERT_TRUE (testwait::until ([this] { return Probe::places (*main)[0].scan.on; }));
     ASSERT_TRUE (testwait::until ([&row] { return row.stepEditor.isShowing(); }));
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
 
+    // What the place and its library row hold: the step, or the end (-1 for none).
+    const auto held = [this] (bool step)
+    {
+        const auto& scan = Probe::places (*main)[0].scan;
+        return step ? scan.stepMm : scan.endMm;
+    };
+    const auto stored = [this] (bool step)
+    {
+        auto& library = Probe::library (*main);
+        const auto session = Probe::currentSession (*main)->id;
+        auto read = library.guard ("read", [&] { return vesk::library::readScans (library, session); });
+        if (! read.ok() || read.value().size() != 1)
+            return -100.0;
+        const auto& scan = read.value().front();
+        return step ? scan.stepMm : scan.endMm.value_or (-1);
+    };
+    const auto notTaken = [] (const char* field, const char* typed, const char* value)
+    {
+        return juce::String (field) + ": \"" + typed + "\" is not taken - it holds " + value + ".";
+    };
     const struct
     {
-        juce::TextEditor* field;
-        const char* typed;
-        const char* status;
+        bool step; // the step field, else the end field
+        const char* typed; // empty: the field emptied
+        std::vector<double> afterEachKey;
+        const char* shown; // when left
+        juce::String status;
     } cases[] {
-        { &row.stepEditor, "100", "Scan step: 100 is more than it allows - set to 50 mm." },
-        { &row.stepEditor, "0,5", "Scan step: 0,5 is below what it allows - set to 1 mm." },
-        { &row.stepEditor, "abc", "Scan step: \"abc\" is not a number - it stays 1 mm." },
-        { &row.stepEditor, "5 mm", "" },
-        { &row.endEditor, "-5", "Scan end: -5 is below what it allows - set to 0 mm." },
-        { &row.endEditor, "999", "Scan end: 999 is more than it allows - set to 141 mm." },
-        { &row.endEditor, "1e2", "Scan end: \"1e2\" is not a number - it stays 141 mm." },
+        { true, "10", { 1, 10 }, "10", "" }, // saved twice
+        { true, "100", { 1, 10, 10 }, "10", notTaken ("Scan step", "100", "10 mm") },
+        { true, "0.5", { 10, 10, 10 }, "10", notTaken ("Scan step", "0.5", "10 mm") },
+        { true, "51", { 5, 5 }, "5", notTaken ("Scan step", "51", "5 mm") },
+        { true, "2.345", { 2, 2, 2.3, 2.34, 2.35 }, "2.35", "" },
+        { true, "abc", { 2.35, 2.35, 2.35 }, "2.35", notTaken ("Scan step", "abc", "2.35 mm") },
+        { false, "300", { 3, 30, 141 }, "141", "Scan end: 300 is more than it allows - set to 141 mm." }, // a 12 in speaker
+        { false, "80", { 8, 80 }, "80", "" },
+        { false, "-5", { 80, 80 }, "80", notTaken ("Scan end", "-5", "80 mm") },
+        { false, "1e2", { 1, 1, 1 }, "1", notTaken ("Scan end", "1e2", "1 mm") },
+        { false, "", { -1 }, "", "" },
     };
     for (const auto& c : cases)
     {
         main->setCaptureStatus ({}, false);
-        ASSERT_TRUE (realinput::click (*c.field));
-        ASSERT_TRUE (testwait::until ([&c] { return c.field->hasKeyboardFocus (false); }));
+        auto& field = c.step ? row.stepEditor : row.endEditor;
+        ASSERT_TRUE (realinput::clickToType (field));
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        const juce::String typed (c.typed);
+        std::vector<double> heldAfter, storedAfter;
+        if (typed.isEmpty())
+        {
+            ASSERT_TRUE (realinput::press (*main, juce::KeyPress (juce::KeyPress::backspaceKey)));
+            heldAfter.push_back (held (c.step));
+            storedAfter.push_back (stored (c.step));
+        }
+        for (const auto key : typed)
+        {
+            ASSERT_TRUE (realinput::type (*main, juce::String::charToString (key)));
+            heldAfter.push_back (held (c.step));
+            storedAfter.push_back (stored (c.step));
+        }
+        EXPECT_EQ (heldAfter, c.afterEachKey) << c.typed;
+        EXPECT_EQ (storedAfter, c.afterEachKey) << c.typed;
         // Tab leaves the field, as a click elsewhere does.
-        ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::tabKey));
-        ASSERT_TRUE (testwait::until ([&c] { return ! c.field->hasKeyboardFocus (false); })) << c.typed;
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress (juce::KeyPress::tabKey)));
+        ASSERT_FALSE (field.hasKeyboardFocus (false)) << c.typed;
+        EXPECT_EQ (field.getText(), c.shown) << c.typed;
         EXPECT_EQ (Probe::status (*main), c.status) << c.typed;
     }
-    EXPECT_EQ (Probe::places (*main)[0].scan.stepMm, 5);
     keepSnapshot (*main, "number-fields-scan-end");
+}
+
+// A step the scan does not take stays out of it, also when the click on the switch is what takes
+// the focus from the field: switching off and on again keeps the step the scan held.
+TEST_F (NumberFields, SwitchingTheScanOnKeepsTheStepItHeldForAStepItDoesNotTake)
+{
+    Probe::setRadiusScan (*main, true);
+    auto& row = Probe::captureTab (*main).scanRows[0];
+    ASSERT_TRUE (testwait::until ([&row] { return row.scanSwitch.isShowing(); }));
+    const auto switchOnce = [this, &row]
+    {
+        const bool was = Probe::places (*main)[0].scan.on;
+        ASSERT_TRUE (realinput::click (row.scanSwitch));
+        ASSERT_TRUE (testwait::until ([this, was] { return Probe::places (*main)[0].scan.on != was; }));
+    };
+    switchOnce();
+    ASSERT_TRUE (testwait::until ([&row] { return row.stepEditor.isShowing(); }));
+    ASSERT_TRUE (realinput::clickToType (row.stepEditor));
+    ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE (realinput::type (*main, "10"));
+
+    const struct
+    {
+        const char* typed;
+        double step; // once switched off and on again
+    } cases[] {
+        { "0.5", 10 },
+        { "51", 5 }, // its 5 was a step the scan takes
+        { "60", 6 },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (realinput::clickToType (row.stepEditor));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        ASSERT_TRUE (realinput::type (*main, c.typed));
+        switchOnce();
+        ASSERT_FALSE (row.stepEditor.hasKeyboardFocus (false)) << "the click took the focus";
+        ASSERT_FALSE (Probe::places (*main)[0].scan.on);
+        switchOnce();
+        EXPECT_EQ (Probe::places (*main)[0].scan.stepMm, c.step) << c.typed;
+        ASSERT_TRUE (testwait::until ([&row] { return row.stepEditor.isShowing(); }));
+        EXPECT_EQ (row.stepEditor.getText(), juce::String (c.step)) << c.typed;
+    }
 }
 
 namespace
@@ -193,8 +295,7 @@ TEST_F (NumberFields, TheChannelEditorSaysItsFailureFirstAndItsNotesAfter)
         auto* panel = window->getContentComponent();
         const auto editors = childrenOf<juce::TextEditor> (*panel);
         ASSERT_EQ (editors.size(), 3u);
-        ASSERT_TRUE (realinput::click (*editors[0]));
-        ASSERT_TRUE (testwait::until ([&editors] { return editors[0]->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (realinput::clickToType (*editors[0]));
         ASSERT_TRUE (realinput::press (*window, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*window, typed));
         keepSnapshot (*window, "channel-editor-typed");

@@ -223,17 +223,14 @@ TEST_F (PlacesPage, ValueRowsKeepTheirBoundsAndShowWhatThePlaceKeeps)
     EXPECT_EQ (places()[0].radiusMm, 141);
     EXPECT_EQ (radius.getText(), "141");
     EXPECT_EQ (Probe::status (*main), "Radius: 150 is more than it allows - set to 141 mm.");
-    for (const char* bad : { "1e9", "12 3", "1.2.3" })
+    for (const char* bad : { "1e9", "12 3", "1.2.3", "-5", "12,5", "0000000000005" })
     {
         type (radius, bad, juce::KeyPress::returnKey);
         EXPECT_EQ (places()[0].radiusMm, 141) << bad;
         EXPECT_EQ (radius.getText(), "141") << bad;
-        EXPECT_EQ (Probe::status (*main), "Radius: \"" + juce::String (bad) + "\" is not a number - it stays 141 mm.");
+        EXPECT_EQ (Probe::status (*main), "Radius: \"" + juce::String (bad) + "\" is not taken - it holds 141 mm.");
     }
-    type (radius, "-5", juce::KeyPress::returnKey);
-    EXPECT_EQ (places()[0].radiusMm, 0);
-    EXPECT_EQ (Probe::status (*main), "Radius: -5 is below what it allows - set to 0 mm.");
-    type (radius, "0000000000005", juce::KeyPress::returnKey);
+    type (radius, "000000000005", juce::KeyPress::returnKey);
     EXPECT_EQ (places()[0].radiusMm, 5) << "leading zeros read as a user means them";
 
     // Escape shows the stored value again; a text typed but not committed survives other refreshes.
@@ -299,11 +296,8 @@ TEST_F (PlacesPage, TheScanRowSwitchesEditsAndStopsTheLibrarysScan)
     row.endEditor.setText ("80", true);
     settle();
     EXPECT_EQ (storedScans().front().endMm, std::optional<double> (80));
-    // An end beyond the cone stays in the field while typed and is cut to the cone on leaving it.
+    // An end beyond the cone is cut to the cone at once.
     row.endEditor.setText ("300", true);
-    settle();
-    EXPECT_EQ (storedScans().front().endMm, std::optional<double> (80));
-    row.endEditor.onFocusLost();
     settle();
     EXPECT_EQ (storedScans().front().endMm, std::optional<double> (141)) << "cut to the cone";
     row.endEditor.setText ("abc", true);

@@ -223,8 +223,9 @@ TEST_F (MainExport, TheNamingFieldsStoreTheCodeAndTheCabNameAndLeadTheNames)
     const auto automatic = juce::String (vesk::exportplan::compactName (main->cabNameForFiles()));
     EXPECT_EQ (tab.cabEditor.getText(), automatic);
     Probe::pages (*main).show (CaptureComponent::exportPage);
+    ASSERT_TRUE (inputfocus::hold (*main));
     tab.cabEditor.grabKeyboardFocus();
-    ASSERT_TRUE (testwait::until ([&tab] { return tab.cabEditor.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (tab.cabEditor.hasKeyboardFocus (true));
     tab.cabEditor.setText ("Green-212", true);
     ASSERT_TRUE (testwait::until ([this] { return previewLines()[1].startsWith ("MF-Green-212-"); })) << previewLines()[1];
     tab.cabEditor.onReturnKey();
@@ -246,8 +247,9 @@ TEST_F (MainExport, WhileTheUserTypesACabNameTheFieldIsNotOverwritten)
     captureInView();
     openLastTake();
     Probe::pages (*main).show (CaptureComponent::exportPage);
+    ASSERT_TRUE (inputfocus::hold (*main));
     tab.cabEditor.grabKeyboardFocus();
-    ASSERT_TRUE (testwait::until ([&tab] { return tab.cabEditor.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (tab.cabEditor.hasKeyboardFocus (true));
 
     tab.cabEditor.setText ("Gr", true);
     ASSERT_TRUE (testwait::until ([this] { return previewLines()[1].contains ("-Gr-"); })) << previewLines()[1];
@@ -432,7 +434,7 @@ TEST_F (MainExport, ANewFolderTypedInThePickerIsMadeAndExportedInto)
         EXPECT_NE (name, nullptr);
         if (name == nullptr)
             return nullptr;
-        EXPECT_TRUE (realinput::click (*name));
+        EXPECT_TRUE (realinput::clickToType (*name));
         EXPECT_TRUE (realinput::type (*main, text, key));
         return picker;
     };

@@ -55,6 +55,7 @@ struct KnobWindow
 TEST (EditKnob, ASingleClickOpensTheEditorAfter220MsWithTheTextSelected)
 {
     KnobWindow w;
+    ASSERT_TRUE (inputfocus::hold (w.window));
     w.knob.setValue (0.25, juce::dontSendNotification);
     w.click();
     ASSERT_TRUE (w.knob.editorPending());
@@ -67,7 +68,7 @@ TEST (EditKnob, ASingleClickOpensTheEditorAfter220MsWithTheTextSelected)
     EXPECT_TRUE (editor.isVisible());
     EXPECT_EQ (editor.getText(), "+0.25 ms");
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (4, 21, 52, 18));
-    EXPECT_TRUE (testwait::until ([&] { return editor.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (editor.hasKeyboardFocus (true));
     EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, editor.getTotalNumChars()));
     EXPECT_EQ (w.commits, 0);
 
@@ -134,8 +135,9 @@ TEST (EditKnob, EscapeKeepsTheValueAndFocusElsewhereCommitsTheText)
     EXPECT_DOUBLE_EQ (w.knob.getValue(), 1.0);
     EXPECT_EQ (w.commits, 0);
 
+    ASSERT_TRUE (inputfocus::hold (w.window));
     w.knob.openEditor();
-    ASSERT_TRUE (testwait::until ([&] { return editor.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (editor.hasKeyboardFocus (true));
     editor.setText ("3", juce::dontSendNotification);
     w.other.grabKeyboardFocus();
     EXPECT_TRUE (testwait::until ([&] { return ! editor.isVisible(); }));
@@ -198,8 +200,10 @@ TEST (EditKnob, ATypedCommaIsTheDecimalMarkAndAHeldOrRefusedValueSaysSoInTheTool
     w.knob.onTypedNote = [&heard] (const juce::String& note) { heard = note; };
     const auto typeIn = [&w] (const juce::String& text)
     {
+        ASSERT_TRUE (inputfocus::hold (w.window));
         ASSERT_TRUE (realinput::click (w.knob));
-        ASSERT_TRUE (testwait::until ([&w] { return w.knob.editor().isVisible() && w.knob.editor().hasKeyboardFocus (true); }));
+        ASSERT_TRUE (testwait::until ([&w] { return w.knob.editor().isVisible(); }));
+        ASSERT_TRUE (w.knob.editor().hasKeyboardFocus (true));
         ASSERT_TRUE (realinput::type (w.knob, text, juce::KeyPress::returnKey));
         ASSERT_TRUE (testwait::until ([&w] { return ! w.knob.editor().isVisible(); }));
     };

@@ -267,8 +267,8 @@ TEST_F (MixOnJack, ThePlayingLineGoesWhenTheClipStops)
     {
         auto* box = dynamic_cast<juce::Label*> (gain.getChildComponent (0));
         ASSERT_NE (box, nullptr);
-        ASSERT_TRUE (realinput::click (*box));
-        ASSERT_TRUE (testwait::until ([box] { return box->isBeingEdited(); }));
+        ASSERT_TRUE (realinput::clickToType (*box));
+        ASSERT_TRUE (box->isBeingEdited());
         ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*main, c.typed, juce::KeyPress::returnKey));
         EXPECT_DOUBLE_EQ (gain.getValue(), c.db) << c.typed;

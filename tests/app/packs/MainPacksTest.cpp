@@ -386,8 +386,8 @@ TEST_F (MainPacks, MakePackOffersTheSessionsCurrentNameAndKeepsATypedTitle)
     const auto rename = [&] (const juce::String& typed)
     {
         Probe::pages (*main).show (CaptureComponent::sessionPage);
-        ASSERT_TRUE (realinput::click (nameLabel));
-        ASSERT_TRUE (testwait::until ([&nameLabel] { return nameLabel.isBeingEdited(); }));
+        ASSERT_TRUE (realinput::clickToType (nameLabel));
+        ASSERT_TRUE (nameLabel.isBeingEdited());
         ASSERT_TRUE (realinput::type (*main, typed, juce::KeyPress::returnKey));
         ASSERT_EQ (Probe::currentSession (*main)->name, typed.toStdString());
     };
@@ -400,8 +400,7 @@ TEST_F (MainPacks, MakePackOffersTheSessionsCurrentNameAndKeepsATypedTitle)
     EXPECT_EQ (dialog().title.getText(), "Renamed cab") << "the old name was offered";
 
     // A title of the user's own is what they chose: a later rename leaves it.
-    ASSERT_TRUE (realinput::click (dialog().title));
-    ASSERT_TRUE (testwait::until ([this] { return dialog().title.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (realinput::clickToType (dialog().title));
     auto* window = main->packWindowShowing();
     ASSERT_TRUE (realinput::press (*window, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
     ASSERT_TRUE (realinput::type (*window, "Greenback pack"));

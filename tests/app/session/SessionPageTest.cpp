@@ -408,8 +408,8 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
 
     const auto renameTo = [this] (const juce::String& typed)
     {
-        ASSERT_TRUE (realinput::click (tab().nameLabel));
-        ASSERT_TRUE (testwait::until ([this] { return tab().nameLabel.isBeingEdited(); }));
+        ASSERT_TRUE (realinput::clickToType (tab().nameLabel));
+        ASSERT_TRUE (tab().nameLabel.isBeingEdited());
         ASSERT_TRUE (realinput::type (*main, typed, juce::KeyPress::returnKey));
     };
 
@@ -437,8 +437,7 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
                 field = editor;
         ASSERT_NE (field, nullptr);
         // A click in the field gives it the keys; they replace what it was filled with.
-        ASSERT_TRUE (realinput::click (*field));
-        ASSERT_TRUE (testwait::until ([field] { return field->hasKeyboardFocus (false); })) << button->getButtonText();
+        ASSERT_TRUE (realinput::clickToType (*field)) << button->getButtonText();
         ASSERT_TRUE (realinput::press (*prompt, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*prompt, juce::String::repeatedString ("n", 201), juce::KeyPress::returnKey));
         EXPECT_EQ (tab().status.getText(),
@@ -456,8 +455,7 @@ TEST_F (SessionPage, ANameOverTheLimitSaysTheLimitAndTheNextRenameClearsIt)
     // The author typed on the Export page.
     Probe::pages (*main).show (CaptureComponent::exportPage);
     auto& author = Probe::exportTab (*main).authorEditor;
-    ASSERT_TRUE (realinput::click (author));
-    ASSERT_TRUE (testwait::until ([&author] { return author.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (realinput::clickToType (author));
     ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
     ASSERT_TRUE (realinput::type (*main, juce::String::repeatedString ("B", 201), juce::KeyPress::returnKey));
     EXPECT_EQ (Probe::exportTab (*main).status.getText(),

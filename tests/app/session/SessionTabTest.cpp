@@ -1,4 +1,5 @@
 #include "../../support/Gui.h"
+#include "../../support/InputFocus.h"
 #include "../../support/Wait.h"
 
 #include "app/session/DeletedSessionsPanel.h"
@@ -24,6 +25,8 @@ protected:
         tab->setVisible (true);
         tab->onNotes = [this] (const juce::String& text) { notes.push_back (text); };
         tab->onRename = [this] (const juce::String& text) { renames.push_back (text); };
+        // The notes take the keyboard focus and leave it in these tests.
+        ASSERT_TRUE (inputfocus::hold (*tab));
     }
 
     void TearDown() override
