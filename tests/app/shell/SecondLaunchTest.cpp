@@ -290,12 +290,12 @@ TEST (SecondLaunch, AHungUpSocketIsMadeAnewAndAtLastGivenUp)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     EXPECT_LE (ticksOf (worker[0]) - ticks, 3) << "ticks of 10 ms in 300 ms";
 
-    // A fourth hang-up: it stops listening, takes its socket file away and says why.
+    // A fourth hang-up: it stops listening, takes its socket file away and says why, in that order
+    // on the listener's thread: the test waits for the last of them.
     ASSERT_EQ (::shutdown (listeningDescriptor (path), SHUT_RDWR), 0);
-    ASSERT_TRUE (testwait::until ([&] { return ! listener.isListening(); }));
+    const std::string gaveUp = "instance: the socket reported a hang-up again after 3 fresh starts; a second launch will not be handed over\n";
+    ASSERT_TRUE (testwait::until ([&] { return errors.text().find (gaveUp) != std::string::npos; })) << errors.text();
+    EXPECT_FALSE (listener.isListening());
     EXPECT_FALSE (fs::exists (fs::symlink_status (path)));
     EXPECT_FALSE (vesk::instance::handOver (folder.path, "x"));
-    EXPECT_NE (errors.text().find ("instance: the socket reported a hang-up again after 3 fresh starts; a second launch will not be handed over\n"),
-               std::string::npos)
-        << errors.text();
 }
