@@ -160,33 +160,6 @@ bool DeviceRule::isPresent (const Device& d) const
 
 bool DeviceRule::matches() const { return ! rule.empty() && current() == rule; }
 
-bool DeviceRule::deviceStopped() const
-{
-    auto* held = manager.getCurrentAudioDevice();
-    return held != nullptr && ! held->isOpen();
-}
-
-void DeviceRule::letStoppedDeviceGo()
-{
-    // The driver stopped the device on a thread of its own (a JACK server that quit), telling the
-    // manager under its callback lock before it marked the device closed: taking that lock once
-    // orders all the driver's thread did before the device is let go.
-    {
-        const juce::ScopedLock held (manager.getAudioCallbackLock());
-    }
-    manager.closeAudioDevice();
-}
-
-bool DeviceRule::ruleRuns() const { return matches() && manager.getCurrentAudioDevice() != nullptr && ! deviceStopped(); }
-
-void DeviceRule::lookAgain (std::uint32_t nowMs)
-{
-    lastLook = nowMs;
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (utf8 (type->getTypeName()) == rule.type)
-            type->scanForDevices();
-}
-
 std::vector<double> DeviceRule::availableRates() const
 {
     std::vector<double> rates;
@@ -253,10 +226,6 @@ bool DeviceRule::apply (const Device& d, const std::string& outputs)
     lastApplied = d;
     const Device before = current();
     const auto beforeSetup = manager.getAudioDeviceSetup();
-    // A device whose server went away is held but no longer runs: it is let go, so that the
-    // manager makes the device anew rather than finding its setup unchanged and doing nothing.
-    if (deviceStopped())
-        letStoppedDeviceGo();
     const bool wasOpen = manager.getCurrentAudioDevice() != nullptr;
 
     if (wasOpen && utf8 (manager.getCurrentAudioDevice()->getTypeName()) != d.type)
@@ -353,7 +322,7 @@ void DeviceRule::changeListenerCallback (juce::ChangeBroadcaster*)
     if (! armed)
         return;
 
-    if (! rule.empty() && ! ruleRuns())
+    if (! rule.empty() && current() != rule)
     {
         if (! isPresent (rule))
             retries = 0;
@@ -399,39 +368,10 @@ void DeviceRule::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void DeviceRule::retry (std::uint32_t nowMs)
 {
-    if (! armed || rule.empty() || ruleRuns())
+    if (! armed || retries <= 0 || rule.empty() || current() == rule)
         return;
-    // A device whose server went away is let go before its driver is asked anything again: the
-    // driver's client library must not see that stopped client once a new client has failed.
-    if (deviceStopped())
-    {
-        letStoppedDeviceGo();
-        tell();
-    }
-    if (retries > 0)
-    {
-        if (nowMs - lastTry < retryDelayMs (retries))
-            return;
-        // The device list may be older than the device's going: it is read again before trying.
-        lookAgain (nowMs);
-        if (! isPresent (rule))
-        {
-            // Absent: no more back-off, it is looked for every few seconds from now on.
-            retries = 0;
-            tell();
-            return;
-        }
-    }
-    else
-    {
-        // No driver tells of every device that comes back (a JACK server started again sends
-        // nothing): while the rule's device is absent its type lists its devices again now and then.
-        if (nowMs - lastLook < kLookDelayMs)
-            return;
-        lookAgain (nowMs);
-        if (! isPresent (rule))
-            return;
-    }
+    if (nowMs - lastTry < retryDelayMs (retries) || ! isPresent (rule))
+        return;
 
     if (apply (rule, outputsText))
         succeeded();
