@@ -238,6 +238,7 @@ protected:
     void renameTo (const juce::String& typed)
     {
         auto& label = Probe::sessionTab (*main).nameLabel;
+        ASSERT_TRUE (inputfocus::hold (label));
         ASSERT_TRUE (realinput::click (label));
         ASSERT_TRUE (testwait::until ([&label] { return label.isBeingEdited(); }));
         ASSERT_TRUE (realinput::type (*main, typed, juce::KeyPress::returnKey));
