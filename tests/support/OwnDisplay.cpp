@@ -107,8 +107,19 @@ void stop()
     names = nullptr;
     if (server > 0)
     {
+        // Asked to end, the server closes down; one that has not within five seconds is ended, so
+        // that a test's end never waits on its display.
         ::kill (server, SIGTERM);
-        ::waitpid (server, nullptr, 0);
+        for (int waited = 0; ::waitpid (server, nullptr, WNOHANG) == 0; waited += 10)
+        {
+            if (waited >= 5000)
+            {
+                ::kill (server, SIGKILL);
+                ::waitpid (server, nullptr, 0);
+                break;
+            }
+            ::usleep (10000);
+        }
     }
     server = -1;
 }
