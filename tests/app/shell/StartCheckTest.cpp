@@ -119,9 +119,9 @@ TEST_F (StartCheck, ClosingTheWindowDuringTheRollbackWaitsForIt)
     ASSERT_GT (fs::file_size (journal()), 0u);
 
     std::atomic<vesk::library::transfer::RollBackRehearsal::Progress*> watched { nullptr };
-    std::atomic<bool> held { false }, closing { false }, closed { false };
-    // Held until the teardown has begun; then the rollback is kept from going on while a teardown
-    // that does not wait for it could end. One that waits never lets it end meanwhile.
+    std::atomic<bool> held { false }, closing { false }, closed { false }, closedWhileHeld { false }, hookEnded { false };
+    // Held until the teardown has begun; then the rollback is kept from going on for a while, and
+    // the hook notes whether the teardown ended meanwhile: one that waits for the rollback cannot.
     vesk::library::transfer::detail::replaceAfterRehearsal ([&] {
         held = true;
         for (;;)
@@ -135,6 +135,8 @@ TEST_F (StartCheck, ClosingTheWindowDuringTheRollbackWaitsForIt)
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
         while (! closed.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        closedWhileHeld = closed.load();
+        hookEnded = true;
     });
     main = std::make_unique<CaptureComponent> (libraryPath());
     const auto progress = Probe::startRollBack (*main);
@@ -147,6 +149,8 @@ TEST_F (StartCheck, ClosingTheWindowDuringTheRollbackWaitsForIt)
     main.reset();
     closed = true;
     EXPECT_TRUE (closing.load()) << "the teardown met the rollback";
+    ASSERT_TRUE (testwait::until ([&] { return hookEnded.load(); }));
+    EXPECT_FALSE (closedWhileHeld.load()) << "the teardown ended while the rollback was held";
     ASSERT_FALSE (fs::exists (journal())) << "SQLite's rollback had ended when the teardown did";
     vesk::library::transfer::detail::replaceAfterRehearsal ({});
     EXPECT_EQ (text (libraryPath().string(), "SELECT integrity_check AS v FROM pragma_integrity_check()"), "ok");
