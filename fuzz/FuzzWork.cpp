@@ -148,6 +148,30 @@ extern "C" __attribute__ ((no_sanitize ("coverage"))) int fstat (int descriptor,
     return shown (::syscall (SYS_fstat, descriptor, info), info);
 }
 
+// The same calls under their large-file names, which code built with 64-bit file offsets (SQLite)
+// calls; on this platform the two structures are one.
+static_assert (sizeof (struct stat) == sizeof (struct stat64));
+
+extern "C" __attribute__ ((no_sanitize ("coverage"))) int fstatat64 (int folder, const char* path, struct stat64* info, int flags)
+{
+    return fstatat (folder, path, reinterpret_cast<struct stat*> (info), flags);
+}
+
+extern "C" __attribute__ ((no_sanitize ("coverage"))) int stat64 (const char* path, struct stat64* info)
+{
+    return stat (path, reinterpret_cast<struct stat*> (info));
+}
+
+extern "C" __attribute__ ((no_sanitize ("coverage"))) int lstat64 (const char* path, struct stat64* info)
+{
+    return lstat (path, reinterpret_cast<struct stat*> (info));
+}
+
+extern "C" __attribute__ ((no_sanitize ("coverage"))) int fstat64 (int descriptor, struct stat64* info)
+{
+    return fstat (descriptor, reinterpret_cast<struct stat*> (info));
+}
+
 extern "C" __attribute__ ((no_sanitize ("coverage"))) int statx (int folder, const char* path, int flags, unsigned int mask, struct statx* info)
 {
     const auto rc = ::syscall (SYS_statx, folder, path, flags, mask, info);
