@@ -6,7 +6,9 @@
 #include <string>
 
 // What every fuzz target shares: one private work folder for the run, the input written into it
-// as a file, and a stop that names the broken rule.
+// as a file, and a stop that names the broken rule. FuzzWork.cpp also takes the place of the C
+// library's mkdtemp and stat calls, so that folder names and the temporary volume's device number
+// come out the same on every run.
 namespace vesk::fuzzing
 {
 // Made once per run under the temporary folder and removed when the fuzzer exits normally; a

@@ -22,9 +22,44 @@ fuzz_build() {
   build-fuzz/fuzz/fuzz_seeds "$1/seeds"
 }
 
-# The targets write their inputs as files; a memory-backed temporary folder keeps the run about inputs.
-fuzz_tmp=/tmp
-[ -d /dev/shm ] && [ -w /dev/shm ] && fuzz_tmp=/dev/shm
+# Every process of a door runs alone, so that one commit fuzzes the same inputs on every run: in a
+# mount namespace of its own with a fresh, empty, memory-backed /dev/shm as its temporary folder and
+# its home (the same paths on every run, nothing from another process or run in them, not even a
+# library's lock file; the targets number the folders they make and show the volume one device
+# number, FuzzWork.cpp), and with address-space randomisation off. What the code under test
+# compares reaches libFuzzer's mutations through its comparison traces: a random folder name, a
+# heap or stack address, a device number would each steer the run. Root makes the namespace
+# itself; an ordinary user makes it in a user namespace of its own, as root there. Where neither
+# can be had, the door runs under a temporary folder of its own and says that its inputs may
+# differ from run to run.
+if [ "$(id -u)" = 0 ]; then fuzz_namespace=(unshare --mount); else fuzz_namespace=(unshare --map-root-user --mount); fi
+fuzz_private_shm='mount -t tmpfs -o mode=0700 halcyra-fuzz /dev/shm && mkdir /dev/shm/home && exec "$@"'
+fuzz_alone=()
+if "${fuzz_namespace[@]}" sh -c "$fuzz_private_shm" fuzz-door true 2>/dev/null; then
+  fuzz_alone=("${fuzz_namespace[@]}" sh -c "$fuzz_private_shm" fuzz-door)
+else
+  echo "fuzz: no mount namespace of its own here (unshare refused): the doors' inputs may differ from run to run" >&2
+fi
+setarch -R true 2>/dev/null && fuzz_alone+=(setarch -R) \
+  || echo "fuzz: address-space randomisation cannot be turned off here: the doors' inputs may differ from run to run" >&2
+
+# fuzz_door TARGET ARGS...: the target alone, as above.
+fuzz_door() {
+  local target=$1
+  shift
+  if [ "${fuzz_alone[0]:-}" = unshare ]; then
+    "${fuzz_alone[@]}" env -u HALCYRA_DATA_DIR TMPDIR=/dev/shm HOME=/dev/shm/home "build-fuzz/fuzz/$target" "$@"
+  else
+    local tmp status=0
+    tmp=/tmp
+    [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm # memory-backed: the run is about inputs
+    tmp=$(mktemp -d "$tmp/halcyra-fuzz-tmp.XXXXXX")
+    mkdir "$tmp/home"
+    env -u HALCYRA_DATA_DIR TMPDIR="$tmp" HOME="$tmp/home" "${fuzz_alone[@]}" "build-fuzz/fuzz/$target" "$@" || status=$?
+    rm -rf "$tmp"
+    return "$status"
+  fi
+}
 
 # fuzz_replay TARGET KIND: every kept regression input of the door, once each.
 fuzz_replay() {
@@ -32,15 +67,20 @@ fuzz_replay() {
   mkdir -p "fuzz/regressions/$kind"
   mapfile -t inputs < <(find "fuzz/regressions/$kind" -type f | sort)
   [ ${#inputs[@]} -gt 0 ] || return 0
-  TMPDIR=$fuzz_tmp "build-fuzz/fuzz/$target" "${fuzz_flags[@]}" "${inputs[@]}"
+  fuzz_door "$target" "${fuzz_flags[@]}" "${inputs[@]}"
 }
 
 # fuzz_run WORK TARGET KIND MAX_LEN [libFuzzer flags...]: the door over the seeds and the
 # regressions, new inputs kept in WORK/corpus-KIND and findings in WORK as KIND-crash-... files.
+# The corpus is read once, at the start: libFuzzer's reload, every second, would run a file at a
+# moment the clock picks. With fuzz_part=NAME set, the process keeps its new inputs in
+# WORK/corpus-KIND/NAME, so that none of a door's processes starts from another's, however their
+# starts interleave.
 fuzz_run() {
   local work=$1 target=$2 kind=$3 max_len=$4
   shift 4
-  mkdir -p "$work/corpus-$kind" "fuzz/regressions/$kind"
-  TMPDIR=$fuzz_tmp "build-fuzz/fuzz/$target" "${fuzz_flags[@]}" -max_len="$max_len" -artifact_prefix="$work/$kind-" "$@" \
-    "$work/corpus-$kind" "$work/seeds/$kind" "fuzz/regressions/$kind"
+  local corpus="$work/corpus-$kind${fuzz_part:+/$fuzz_part}"
+  mkdir -p "$corpus" "fuzz/regressions/$kind"
+  fuzz_door "$target" "${fuzz_flags[@]}" -reload=0 -max_len="$max_len" -artifact_prefix="$work/$kind-" "$@" \
+    "$corpus" "$work/seeds/$kind" "fuzz/regressions/$kind"
 }
