@@ -117,6 +117,8 @@ TEST_F (JackComesBack, TheTimerFindsTheServerAgainAndOpensTheDeviceAsRemembered)
     inputBox (0).setSelectedId (kInputTwoId, juce::sendNotificationSync);
 
     ASSERT_NO_FATAL_FAILURE (serverGoes());
+    main->repaint();
+    keepSnapshot (*main, "jack-gone");
     ASSERT_TRUE (jack.start (48000));
 
     // Nothing tells the app that the server is back: the timer's look finds it.
@@ -128,6 +130,8 @@ TEST_F (JackComesBack, TheTimerFindsTheServerAgainAndOpensTheDeviceAsRemembered)
     main->showDeviceStatus();
     EXPECT_EQ (Probe::setup (*main).shown().chosenOutputs, (std::vector<std::int32_t> { 1, 3 }));
     EXPECT_EQ (Probe::settings (*main).getValue (vesk::settings::kAudioOutputs), "1,3");
+    main->repaint();
+    keepSnapshot (*main, "jack-back");
 }
 
 TEST_F (JackComesBack, PickingTheDeviceInSetupOpensItOnceTheServerIsBack)
