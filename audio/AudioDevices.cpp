@@ -111,8 +111,10 @@ private:
 
     void audioDeviceStopped() override
     {
-        // A stop that none of this device's calls asked for came from the driver's own thread.
-        if (! asking.load (std::memory_order_relaxed))
+        // The framework's device stops and starts itself again when its ports change; it stops for
+        // good when its server quit, and then it has forgotten its client (its rate reads 0) on
+        // this same thread before it stops.
+        if (! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0)
             driverStopped.store (true, std::memory_order_release);
         if (auto* callback = outer.load (std::memory_order_acquire))
             callback->audioDeviceStopped();
