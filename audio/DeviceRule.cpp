@@ -160,6 +160,29 @@ bool DeviceRule::isPresent (const Device& d) const
 
 bool DeviceRule::matches() const { return ! rule.empty() && current() == rule; }
 
+bool DeviceRule::deviceStopped() const
+{
+    auto* held = manager.getCurrentAudioDevice();
+    return held != nullptr && ! held->isOpen();
+}
+
+void DeviceRule::letStoppedDeviceGo()
+{
+    // The manager makes the device anew once it holds none; a JACK device outlives this in the
+    // manager's driver (AudioDevices), since JACK's threads may still call it.
+    manager.closeAudioDevice();
+}
+
+bool DeviceRule::ruleRuns() const { return matches() && manager.getCurrentAudioDevice() != nullptr && ! deviceStopped(); }
+
+void DeviceRule::lookAgain (std::uint32_t nowMs)
+{
+    lastLook = nowMs;
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (utf8 (type->getTypeName()) == rule.type)
+            type->scanForDevices();
+}
+
 std::vector<double> DeviceRule::availableRates() const
 {
     std::vector<double> rates;
@@ -226,6 +249,10 @@ bool DeviceRule::apply (const Device& d, const std::string& outputs)
     lastApplied = d;
     const Device before = current();
     const auto beforeSetup = manager.getAudioDeviceSetup();
+    // A device whose server went away is held but no longer runs: it is let go, so that the
+    // manager makes the device anew rather than finding its setup unchanged and doing nothing.
+    if (deviceStopped())
+        letStoppedDeviceGo();
     const bool wasOpen = manager.getCurrentAudioDevice() != nullptr;
 
     if (wasOpen && utf8 (manager.getCurrentAudioDevice()->getTypeName()) != d.type)
@@ -322,7 +349,7 @@ void DeviceRule::changeListenerCallback (juce::ChangeBroadcaster*)
     if (! armed)
         return;
 
-    if (! rule.empty() && current() != rule)
+    if (! rule.empty() && ! ruleRuns())
     {
         if (! isPresent (rule))
             retries = 0;
@@ -368,10 +395,39 @@ void DeviceRule::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void DeviceRule::retry (std::uint32_t nowMs)
 {
-    if (! armed || retries <= 0 || rule.empty() || current() == rule)
+    if (! armed || rule.empty() || ruleRuns())
         return;
-    if (nowMs - lastTry < retryDelayMs (retries) || ! isPresent (rule))
-        return;
+    // A device whose server went away is let go first: the header and the cards then say that no
+    // device is open, and the manager makes the device anew when it comes back.
+    if (deviceStopped())
+    {
+        letStoppedDeviceGo();
+        tell();
+    }
+    if (retries > 0)
+    {
+        if (nowMs - lastTry < retryDelayMs (retries))
+            return;
+        // The device list may be older than the device's going: it is read again before trying.
+        lookAgain (nowMs);
+        if (! isPresent (rule))
+        {
+            // Absent: no more back-off, it is looked for every few seconds from now on.
+            retries = 0;
+            tell();
+            return;
+        }
+    }
+    else
+    {
+        // No driver tells of every device that comes back (a JACK server started again sends
+        // nothing): while the rule's device is absent its type lists its devices again now and then.
+        if (nowMs - lastLook < kLookDelayMs)
+            return;
+        lookAgain (nowMs);
+        if (! isPresent (rule))
+            return;
+    }
 
     if (apply (rule, outputsText))
         succeeded();

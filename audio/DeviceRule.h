@@ -50,7 +50,9 @@ public:
     bool apply (const Device& device, const std::string& outputs);
     // Asks the open device once for 96 kHz, else its highest rate, and notes what it did.
     void preferHighestRate();
-    // The 20 Hz timer's step: re-applies the rule after 1, 2, 4, 8, 16 s, then every 30 s.
+    // The 20 Hz timer's step: re-applies the rule after 1, 2, 4, 8, 16 s, then every 30 s; while
+    // the rule's device is absent, looks for it again every few seconds (a driver such as JACK
+    // tells nothing when its server comes back) and opens it as remembered once it is there.
     void retry (std::uint32_t nowMs);
     // The Setup panel's choice: on success it becomes the rule and is written to the settings.
     void store (const std::string& type, const std::string& input, const std::string& output,
@@ -73,6 +75,8 @@ public:
     static std::string firstSentence (const std::string& text);
     // The wait before retry n: 1 s doubling to at most 30 s.
     static std::uint32_t retryDelayMs (int retries) noexcept;
+    // The wait between two looks for an absent device.
+    static constexpr std::uint32_t kLookDelayMs = 3000;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -87,13 +91,23 @@ public:
     std::string message;
     int retries = 0;
     std::uint32_t lastTry = 0;
+    // Millisecond counter when the rule's device type last listed its devices again.
+    std::uint32_t lastLook = 0;
     bool armed = false;
     // How often start ran: a window starts its device once.
     int starts = 0;
     bool inputsOpened = false;
 
+    // The manager holds a device that no longer runs: its driver or server went away under it.
+    bool deviceStopped() const;
+    // Message thread: closes a stopped device once what its driver's thread did is behind it.
+    void letStoppedDeviceGo();
+    // The rule's device is the one open, and it runs.
+    bool ruleRuns() const;
+
 private:
     void tell() const;
+    void lookAgain (std::uint32_t nowMs);
     void reopenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     void failedAttempt();
     void succeeded();

@@ -23,6 +23,7 @@
 #include "app/widgets/NavChain.h"
 #include "app/widgets/OwnedAlert.h"
 #include "app/widgets/Pages.h"
+#include "audio/AudioDevices.h"
 #include "audio/AudioEngine.h"
 #include "audio/CaptureAnalysis.h"
 #include "audio/DiClip.h"
@@ -786,7 +787,7 @@ private:
     // their placeholders); each run is marked with the room that uses it.
 
     // Device.
-    juce::AudioDeviceManager deviceManager;
+    vesk::AudioDevices deviceManager;
 
     // Library: the open library, the sessions, the failure batch, the recent list, the fault box.
     vesk::library::LibraryInUse libraryHold;

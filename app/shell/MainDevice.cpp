@@ -158,6 +158,14 @@ vesk::ui::SetupPanel::View CaptureComponent::deviceView (const std::string& stat
     const auto setup = deviceManager.getAudioDeviceSetup();
     view.inputIndex = indexOf (view.inputs, setup.inputDeviceName);
     view.outputIndex = indexOf (view.outputs, setup.outputDeviceName);
+    // With nothing open the pickers show the remembered device, so that picking one side of it
+    // opens the whole device again rather than that side alone.
+    if (setup.inputDeviceName.isEmpty() && setup.outputDeviceName.isEmpty()
+        && deviceRule.rule.type == deviceManager.getCurrentAudioDeviceType().toStdString())
+    {
+        view.inputIndex = indexOf (view.inputs, juce::String::fromUTF8 (deviceRule.rule.input.c_str()));
+        view.outputIndex = indexOf (view.outputs, juce::String::fromUTF8 (deviceRule.rule.output.c_str()));
+    }
 
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device != nullptr)

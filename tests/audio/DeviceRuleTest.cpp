@@ -1,3 +1,4 @@
+#include "audio/AudioDevices.h"
 #include "audio/DeviceRule.h"
 
 #include "model/Settings.h"
@@ -90,7 +91,7 @@ protected:
 
     JackServer jack;
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::AudioDeviceManager manager;
+    vesk::AudioDevices manager;
     juce::File folder;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<DeviceRule> rule;
@@ -199,14 +200,32 @@ TEST_F (DeviceRuleOnJack, RetriesOnTheBackOffScheduleOnly)
         EXPECT_EQ (changes, 1);
     }
 
-    // An absent remembered device is not tried.
+    // A remembered device found absent when its turn comes is not tried: the back-off ends, and
+    // from then on the device is looked for again every few seconds.
     closeDevice();
     r.rule = { "JACK", "gone", "gone" };
     r.retries = 3;
     r.lastTry = 0;
+    changes = 0;
     r.retry (1000000);
     EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (r.retries, 3);
+    EXPECT_EQ (r.retries, 0);
+    EXPECT_EQ (changes, 1);
+    r.retry (1000000 + DeviceRule::kLookDelayMs);
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (r.retries, 0);
+    EXPECT_EQ (changes, 1) << "a look that finds nothing tells nothing";
+
+    // The remembered device present again: the next look opens it with its outputs.
+    r.rule = jackSystem();
+    r.outputsText = "1,2";
+    r.retry (1000000 + 2 * DeviceRule::kLookDelayMs - 1);
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr) << "too early for the next look";
+    r.retry (1000000 + 2 * DeviceRule::kLookDelayMs);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (r.matches());
+    EXPECT_EQ (r.activeOutputs(), "1,2");
+    EXPECT_EQ (changes, 2);
 }
 
 TEST_F (DeviceRuleOnJack, ChangeMessagesWaitForArmingThenSwitchOnEveryInput)

@@ -54,7 +54,7 @@ JackServer::JackServer() : serverName ("halcyra-test-" + std::to_string (getpid(
     start (48000);
 }
 
-void JackServer::start (int rate)
+bool JackServer::start (int rate)
 {
     ready = false;
     pid = spawn ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", std::to_string (rate), "-p", "256", "-C", "4", "-P", "4" },
@@ -64,13 +64,13 @@ void JackServer::start (int rate)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
         ready = runToSuccess ({ "jack_lsp", "-s", serverName });
     }
+    return ready;
 }
 
 bool JackServer::restartAt (int rate)
 {
     stop();
-    start (rate);
-    return ready;
+    return start (rate);
 }
 
 JackServer::~JackServer()
@@ -82,6 +82,7 @@ JackServer::~JackServer()
 
 void JackServer::stop()
 {
+    ready = false;
     if (pid <= 0)
         return;
     kill (pid, SIGTERM);

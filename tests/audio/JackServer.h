@@ -24,10 +24,12 @@ public:
     // Stops the server and starts it again under the same name at another rate, as a device
     // restarted at another rate; close the clients' device first. True once it answers.
     bool restartAt (int rate);
+    // Stops the server and returns once its process has exited, as a user who quits it does.
+    void stop();
+    // Starts it again under the same name; true once it answers.
+    bool start (int rate);
 
 private:
-    void start (int rate);
-    void stop();
 
     std::string serverName;
     int lockFd = -1;

@@ -1,5 +1,7 @@
 #include "tests/app/shell/OnJack.h"
 #include "tests/app/shell/Snapshot.h"
+#include "tests/support/ExpectedLine.h"
+#include "tests/support/RealInput.h"
 
 #include "model/Settings.h"
 
@@ -60,24 +62,108 @@ TEST_F (SecondDay, ARestartOnTheSameDeviceComesBackWithTheDeviceLineAndTheCardsI
     keepSnapshot (*main, "second-day-capture");
 }
 
-TEST_F (SecondDay, TheCardsFollowTheDeviceGoingAndComingBack)
+namespace
+{
+// The JACK server quit and started again, as a user does to change its rate; each row says what
+// brings the device back once the server is there again.
+class JackComesBack : public SecondDay
+{
+protected:
+    bool deviceRuns()
+    {
+        auto* device = Probe::devices (*main).getCurrentAudioDevice();
+        return device != nullptr && device->isOpen() && device->isPlaying();
+    }
+
+    // The server quits; the rule lets the stopped device go, and the window follows.
+    void serverGoes()
+    {
+        // The framework's debug build asserts when the JACK server it used shuts down: the test
+        // stops the server on purpose, and the assertion is printed before the device is let go.
+        const ExpectedLine shutdownAssertion ("JUCE Assertion failure in juce_linux_JackAudio.cpp");
+        jack.stop();
+        ASSERT_TRUE (testwait::until ([this] { return Probe::devices (*main).getCurrentAudioDevice() == nullptr; }, kDeviceWaitMs))
+            << "the stopped device is still held";
+        ASSERT_TRUE (testwait::until ([this] { return inputBox (0).getNumItems() == 1; }, kDeviceWaitMs)) << deviceLine();
+        EXPECT_EQ (deviceLine(), "Choose audio device");
+        EXPECT_FALSE (deviceReady());
+    }
+
+    juce::DialogWindow* setupWindow() { return Probe::setup (*main).findParentComponentOfClass<juce::DialogWindow>(); }
+
+    // The Setup panel's output picker: its third device picker (driver, device, output).
+    vesk::ui::DevicePicker& outputPicker()
+    {
+        std::vector<vesk::ui::DevicePicker*> pickers;
+        for (auto* child : Probe::setup (*main).getChildren())
+            if (auto* picker = dynamic_cast<vesk::ui::DevicePicker*> (child))
+                pickers.push_back (picker);
+        EXPECT_EQ (pickers.size(), 3u);
+        return *pickers.at (2);
+    }
+};
+}
+
+// The server quits: the cards offer no input and the header asks for a device. It starts again:
+// the device opens as remembered, the sweep's outputs too, and place A keeps input 2.
+TEST_F (JackComesBack, TheTimerFindsTheServerAgainAndOpensTheDeviceAsRemembered)
+{
+    show();
+    openJack();
+    // The sweep plays on outputs 2 and 4.
+    Probe::setup (*main).onDeviceChosen ("JACK", "system", "system", { 1, 3 });
+    ASSERT_EQ (Probe::settings (*main).getValue (vesk::settings::kAudioOutputs), "1,3");
+    ASSERT_TRUE (testwait::until ([this] { return inputsShown(); }, kDeviceWaitMs));
+    inputBox (0).setSelectedId (kInputTwoId, juce::sendNotificationSync);
+
+    ASSERT_NO_FATAL_FAILURE (serverGoes());
+    main->repaint();
+    keepSnapshot (*main, "jack-gone");
+    ASSERT_TRUE (jack.start (48000));
+
+    // Nothing tells the app that the server is back: the timer's look finds it.
+    ASSERT_TRUE (testwait::until ([this] { return deviceRuns() && inputsShown(); }, kDeviceWaitMs)) << deviceLine();
+    EXPECT_TRUE (deviceLine().endsWith ("48 kHz")) << deviceLine();
+    EXPECT_EQ (inputBox (0).getSelectedId(), kInputTwoId);
+    EXPECT_TRUE (Probe::rule (*main).matches());
+    EXPECT_EQ (Probe::rule (*main).activeOutputs(), "1,3");
+    main->showDeviceStatus();
+    EXPECT_EQ (Probe::setup (*main).shown().chosenOutputs, (std::vector<std::int32_t> { 1, 3 }));
+    EXPECT_EQ (Probe::settings (*main).getValue (vesk::settings::kAudioOutputs), "1,3");
+    main->repaint();
+    keepSnapshot (*main, "jack-back");
+}
+
+TEST_F (JackComesBack, PickingTheDeviceInSetupOpensItOnceTheServerIsBack)
 {
     show();
     openJack();
     Probe::setup (*main).onUseDevice();
     ASSERT_TRUE (testwait::until ([this] { return inputsShown(); }, kDeviceWaitMs));
-    inputBox (0).setSelectedId (kInputTwoId, juce::sendNotificationSync);
 
-    // The device goes: the cards offer no input, the header asks for a device.
-    auto& devices = Probe::devices (*main);
-    devices.closeAudioDevice();
-    ASSERT_TRUE (testwait::until ([this] { return inputBox (0).getNumItems() == 1; }, kDeviceWaitMs)) << inputBox (0).getNumItems();
-    EXPECT_EQ (deviceLine(), "Choose audio device");
-    EXPECT_FALSE (deviceReady());
+    ASSERT_NO_FATAL_FAILURE (serverGoes());
+    // Without the timer only the pick can bring the device back.
+    main->stopTimer();
+    ASSERT_TRUE (jack.start (48000));
+    ASSERT_TRUE (testwait::throughQueue());
+    ASSERT_FALSE (deviceRuns());
 
-    // It comes back: the inputs are listed again and place A keeps input 2.
-    devices.restartLastAudioDevice();
-    ASSERT_TRUE (testwait::until ([this] { return inputsShown(); }, kDeviceWaitMs)) << deviceLine();
-    EXPECT_EQ (inputBox (0).getSelectedId(), kInputTwoId);
+    ASSERT_TRUE (realinput::click (Probe::header (*main).device));
+    ASSERT_TRUE (testwait::until ([this] { return setupWindow() != nullptr && setupWindow()->isShowing(); }));
+    auto& picker = outputPicker();
+    // The pickers show the remembered device while none is open.
+    ASSERT_EQ (picker.getText(), "system");
+    ASSERT_TRUE (realinput::click (picker));
+    ASSERT_TRUE (testwait::until ([&picker] { return picker.popupOpen; }));
+    ASSERT_TRUE (realinput::press (*setupWindow(), juce::KeyPress (juce::KeyPress::downKey)));
+    ASSERT_TRUE (realinput::press (*setupWindow(), juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (testwait::until ([&picker] { return ! picker.popupOpen; }));
+    ASSERT_TRUE (testwait::throughQueue());
+
+    EXPECT_TRUE (deviceRuns());
+    EXPECT_TRUE (Probe::rule (*main).matches());
+    main->startTimerHz (20);
+    EXPECT_TRUE (testwait::until ([this] { return inputsShown(); }, kDeviceWaitMs)) << deviceLine();
     EXPECT_TRUE (deviceLine().endsWith ("48 kHz")) << deviceLine();
+    delete setupWindow();
 }

@@ -1,0 +1,236 @@
+#include "audio/AudioDevices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vesk
+{
+namespace
+{
+class KeptJackType;
+
+// One JACK device as the manager sees it: every call goes to the framework's device, and the
+// manager's callback is passed on through this one, which learns so when the driver stops the
+// device on its own (the server quit).
+class KeptJackDevice final : public juce::AudioIODevice, private juce::AudioIODeviceCallback
+{
+public:
+    KeptJackDevice (std::unique_ptr<juce::AudioIODevice> device, KeptJackType& owner);
+    ~KeptJackDevice() override;
+
+    juce::AudioIODevice* framework() { return inner.get(); }
+    bool stoppedByDriver() const { return driverStopped.load (std::memory_order_acquire); }
+    // The framework's device, once its driver stopped it, handed over to be let go.
+    std::unique_ptr<juce::AudioIODevice> takeStopped() { return stoppedByDriver() ? std::move (inner) : nullptr; }
+
+    juce::StringArray getOutputChannelNames() override { return inner ? inner->getOutputChannelNames() : juce::StringArray(); }
+    juce::StringArray getInputChannelNames() override { return inner ? inner->getInputChannelNames() : juce::StringArray(); }
+    juce::Array<double> getAvailableSampleRates() override { return inner ? inner->getAvailableSampleRates() : juce::Array<double>(); }
+    juce::Array<int> getAvailableBufferSizes() override { return inner ? inner->getAvailableBufferSizes() : juce::Array<int>(); }
+    int getDefaultBufferSize() override { return inner ? inner->getDefaultBufferSize() : 0; }
+
+    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int bufferSize) override
+    {
+        if (inner == nullptr)
+            return "The JACK server quit.";
+        const Ours ours (*this);
+        auto error = inner->open (inputs, outputs, rate, bufferSize);
+        opened = error.isEmpty();
+        return error;
+    }
+
+    void close() override
+    {
+        stop();
+        if (inner != nullptr)
+        {
+            const Ours ours (*this);
+            inner->close();
+        }
+        opened = false;
+    }
+
+    bool isOpen() override { return inner != nullptr && opened && ! stoppedByDriver(); }
+
+    void start (juce::AudioIODeviceCallback* callback) override
+    {
+        if (callback == outer.load (std::memory_order_relaxed))
+            return;
+        stop();
+        if (callback == nullptr || inner == nullptr)
+            return;
+        outer.store (callback, std::memory_order_release);
+        const Ours ours (*this);
+        inner->start (this);
+    }
+
+    void stop() override
+    {
+        if (inner != nullptr)
+        {
+            const Ours ours (*this);
+            inner->stop();
+        }
+        outer.store (nullptr, std::memory_order_release);
+    }
+
+    bool isPlaying() override { return isOpen() && inner->isPlaying(); }
+    juce::String getLastError() override { return inner ? inner->getLastError() : juce::String ("The JACK server quit."); }
+    int getCurrentBufferSizeSamples() override { return inner ? inner->getCurrentBufferSizeSamples() : 0; }
+    double getCurrentSampleRate() override { return inner ? inner->getCurrentSampleRate() : 0; }
+    int getCurrentBitDepth() override { return inner ? inner->getCurrentBitDepth() : 0; }
+    juce::BigInteger getActiveOutputChannels() const override { return inner ? inner->getActiveOutputChannels() : juce::BigInteger(); }
+    juce::BigInteger getActiveInputChannels() const override { return inner ? inner->getActiveInputChannels() : juce::BigInteger(); }
+    int getOutputLatencyInSamples() override { return inner ? inner->getOutputLatencyInSamples() : 0; }
+    int getInputLatencyInSamples() override { return inner ? inner->getInputLatencyInSamples() : 0; }
+    int getXRunCount() const noexcept override { return inner ? inner->getXRunCount() : 0; }
+
+private:
+    // Marks the framework device's calls made from here, so that a stop during one is known as ours.
+    struct Ours
+    {
+        explicit Ours (KeptJackDevice& d) : device (d) { device.asking.store (true, std::memory_order_relaxed); }
+        ~Ours() { device.asking.store (false, std::memory_order_relaxed); }
+        KeptJackDevice& device;
+    };
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+    {
+        if (auto* callback = outer.load (std::memory_order_acquire))
+            callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override
+    {
+        if (auto* callback = outer.load (std::memory_order_acquire))
+            callback->audioDeviceAboutToStart (this);
+    }
+
+    void audioDeviceStopped() override
+    {
+        // The framework's device stops and starts itself again when its ports change; it stops for
+        // good when its server quit, and then it has forgotten its client (its rate reads 0) on
+        // this same thread before it stops.
+        if (! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0)
+            driverStopped.store (true, std::memory_order_release);
+        if (auto* callback = outer.load (std::memory_order_acquire))
+            callback->audioDeviceStopped();
+    }
+
+    void audioDeviceError (const juce::String& message) override
+    {
+        if (auto* callback = outer.load (std::memory_order_acquire))
+            callback->audioDeviceError (message);
+    }
+
+    std::unique_ptr<juce::AudioIODevice> inner;
+    KeptJackType& type;
+    std::atomic<juce::AudioIODeviceCallback*> outer { nullptr };
+    std::atomic<bool> asking { false };
+    std::atomic<bool> driverStopped { false };
+    bool opened = false;
+};
+
+// The framework's JACK driver under its own name, which lets the framework's devices that their
+// server stopped go only when that is safe. Such a device's JACK client was forgotten, not closed,
+// so JACK's threads may still call into it; JACK's client library closes that client itself, and
+// joins its threads, in the next client it opens (a device list, a new device). From then on the
+// old device's ports are gone too, and a port notice still queued for it would read them: so it is
+// let go at once after that opening, before any message runs.
+class KeptJackType final : public juce::AudioIODeviceType, private juce::AudioIODeviceType::Listener
+{
+public:
+    explicit KeptJackType (std::unique_ptr<juce::AudioIODeviceType> driver)
+        : juce::AudioIODeviceType (driver->getTypeName()), inner (std::move (driver))
+    {
+        inner->addListener (this);
+    }
+
+    ~KeptJackType() override
+    {
+        if (! kept.empty())
+            inner->scanForDevices();
+        kept.clear();
+        inner->removeListener (this);
+    }
+
+    void keep (std::unique_ptr<juce::AudioIODevice> device) { kept.push_back (std::move (device)); }
+    void add (KeptJackDevice& device) { live.push_back (&device); }
+    void remove (KeptJackDevice& device) { live.erase (std::remove (live.begin(), live.end(), &device), live.end()); }
+
+    void scanForDevices() override
+    {
+        inner->scanForDevices();
+        letStoppedGo();
+    }
+
+    juce::StringArray getDeviceNames (bool wantInputNames) const override { return inner->getDeviceNames (wantInputNames); }
+    int getDefaultDeviceIndex (bool forInput) const override { return inner->getDefaultDeviceIndex (forInput); }
+    bool hasSeparateInputsAndOutputs() const override { return inner->hasSeparateInputsAndOutputs(); }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        if (auto* wrapped = dynamic_cast<KeptJackDevice*> (device))
+            device = wrapped->framework();
+        return device != nullptr ? inner->getIndexOfDevice (device, asInput) : -1;
+    }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputName, inputName));
+        letStoppedGo();
+        return device != nullptr ? new KeptJackDevice (std::move (device), *this) : nullptr;
+    }
+
+private:
+    // Right after a client was opened: every device stopped by its server goes, held or not.
+    void letStoppedGo()
+    {
+        kept.clear();
+        for (auto* device : live)
+            device->takeStopped().reset();
+    }
+
+    void audioDeviceListChanged() override { callDeviceChangeListeners(); }
+
+    std::unique_ptr<juce::AudioIODeviceType> inner;
+    std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
+    std::vector<KeptJackDevice*> live;
+};
+
+KeptJackDevice::KeptJackDevice (std::unique_ptr<juce::AudioIODevice> device, KeptJackType& owner)
+    : juce::AudioIODevice (device->getName(), device->getTypeName()), inner (std::move (device)), type (owner)
+{
+    type.add (*this);
+}
+
+KeptJackDevice::~KeptJackDevice()
+{
+    type.remove (*this);
+    if (inner == nullptr)
+        return;
+    // Stopped by its server, or with no client (its rate reads 0 then; the driver forgets a client
+    // when its server quits): kept until the next client opens. One that never had a client reads
+    // the same and is kept too, at no cost.
+    if (stoppedByDriver() || inner->getCurrentSampleRate() <= 0)
+        type.keep (std::move (inner));
+    else
+        close();
+}
+}
+
+void AudioDevices::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+    for (int i = 0; i < types.size(); ++i)
+        if (types[i]->getTypeName() == "JACK")
+        {
+            std::unique_ptr<juce::AudioIODeviceType> driver (types.removeAndReturn (i));
+            types.insert (i, new KeptJackType (std::move (driver)));
+            break;
+        }
+}
+}
