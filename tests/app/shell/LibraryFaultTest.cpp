@@ -185,24 +185,28 @@ TEST_F (UnpluggedLibrary, TheBoxSaysWhyWithItsAdviceAndTheDefaultLibraryFillsEve
 
 namespace
 {
-// The remembered library opens, but its samples do not read back: the read that follows the
-// opening finds it once the window has shown and the device was asked for.
-class DamagedSamples : public UnpluggedLibrary
+// A remembered library in the data folder holding one take, and a remembered JACK device that is
+// not there.
+class RememberedLibrary : public UnpluggedLibrary
 {
 protected:
     std::filesystem::path remembered() const { return data / "mine.cablibrary"; }
 
-    void beforeComponent() override
+    // One session with a take of two channels; with free pages, a megabyte written and dropped
+    // leaves the opening pages to give back.
+    void makeRemembered (bool withFreePages)
     {
-        {
-            vesk::library::LibraryInUse made;
-            ASSERT_TRUE (made.openLibraryAt (remembered().string(), vesk::library::transfer::OpenMode::defaultPath));
-            auto& library = made.store()->library;
-            const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Cab", "Jo", "cm"); });
-            ASSERT_TRUE (session.ok());
-            vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
-        }
-        vesk::library::testing::breakSamplePages (remembered().string());
+        vesk::library::LibraryInUse made;
+        ASSERT_TRUE (made.openLibraryAt (remembered().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& library = made.store()->library;
+        const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Cab", "Jo", "cm"); });
+        ASSERT_TRUE (session.ok());
+        vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
+        if (! withFreePages)
+            return;
+        library.db.exec ("CREATE TABLE junk (x BLOB)");
+        library.db.exec ("INSERT INTO junk (x) VALUES (zeroblob(1048576))");
+        library.db.exec ("DROP TABLE junk");
     }
 
     std::string extraSettings() const override
@@ -210,6 +214,18 @@ protected:
         return "  <VALUE name=\"library.path\" val=\"" + remembered().string() + "\"/>\n"
                "  <VALUE name=\"audio.type\" val=\"JACK\"/>\n  <VALUE name=\"audio.input\" val=\"absent\"/>\n"
                "  <VALUE name=\"audio.output\" val=\"absent\"/>\n";
+    }
+};
+
+// The remembered library opens, but its samples do not read back: the read that follows the
+// opening finds it once the window has shown and the device was asked for.
+class DamagedSamples : public RememberedLibrary
+{
+protected:
+    void beforeComponent() override
+    {
+        ASSERT_NO_FATAL_FAILURE (makeRemembered (false));
+        vesk::library::testing::breakSamplePages (remembered().string());
     }
 };
 }
@@ -241,24 +257,12 @@ namespace
 // The remembered library opens sound, with free pages to give back; once the window is up, a
 // recording's overflow chain is bent on the drive, and only then does the read that follows the
 // opening begin.
-class ChainBentAfterShow : public UnpluggedLibrary
+class ChainBentAfterShow : public RememberedLibrary
 {
 protected:
-    std::filesystem::path remembered() const { return data / "mine.cablibrary"; }
-
     void beforeComponent() override
     {
-        {
-            vesk::library::LibraryInUse made;
-            ASSERT_TRUE (made.openLibraryAt (remembered().string(), vesk::library::transfer::OpenMode::defaultPath));
-            auto& library = made.store()->library;
-            const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Cab", "Jo", "cm"); });
-            ASSERT_TRUE (session.ok());
-            vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
-            library.db.exec ("CREATE TABLE junk (x BLOB)");
-            library.db.exec ("INSERT INTO junk (x) VALUES (zeroblob(1048576))");
-            library.db.exec ("DROP TABLE junk");
-        }
+        ASSERT_NO_FATAL_FAILURE (makeRemembered (true));
         vesk::library::detail::replaceBeforeSamplesRead ([this, go = letGo.get_future().share()]
         {
             reached = true;
@@ -277,13 +281,6 @@ protected:
     {
         if (! std::exchange (released, true))
             letGo.set_value();
-    }
-
-    std::string extraSettings() const override
-    {
-        return "  <VALUE name=\"library.path\" val=\"" + remembered().string() + "\"/>\n"
-               "  <VALUE name=\"audio.type\" val=\"JACK\"/>\n  <VALUE name=\"audio.input\" val=\"absent\"/>\n"
-               "  <VALUE name=\"audio.output\" val=\"absent\"/>\n";
     }
 
     std::promise<void> letGo;
