@@ -820,6 +820,9 @@ private:
     std::shared_ptr<vesk::library::transfer::RollBackRehearsal::Progress> startRollBack;
     // Ready once the rollback's thread has ended; teardown waits for it.
     std::future<void> startRollBackEnded;
+    // Ready once the start's sweep of the pack and copy works left behind has ended: the window's
+    // teardown waits for it, so that it never works on after the window (or in a folder going).
+    std::future<void> leftoversSwept;
     // The pack given while the start's check ran, for the library it checked.
     std::optional<juce::File> heldPack;
     vesk::ui::ExportPanel rollBackPanel;

@@ -123,7 +123,10 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
 
     if (const auto root = vesk::tmp::userRoot())
         sweepStalePackFolders (*root, kStalePackFolderSeconds, packLog);
-    vesk::library::transfer::sweepRememberedLeftovers (packLog);
+    auto swept = std::make_shared<std::promise<void>>();
+    leftoversSwept = swept->get_future();
+    if (! vesk::library::transfer::sweepRememberedLeftovers (packLog, [swept] (int) { swept->set_value(); }))
+        leftoversSwept = {};
 
     deviceManager.addAudioCallback (&engine);
 
@@ -160,6 +163,8 @@ CaptureComponent::~CaptureComponent()
         startRollBack->cancel = true;
     if (startRollBackEnded.valid())
         startRollBackEnded.wait();
+    if (leftoversSwept.valid())
+        leftoversSwept.wait();
 
     if (packOpening != nullptr)
     {

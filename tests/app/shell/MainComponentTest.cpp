@@ -1,6 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
+#include "persist/LaunchThread.h"
 #include "persist/SessionOps.h"
 #include "tests/app/shell/Snapshot.h"
 #include "tests/support/FileSizeLimit.h"
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -90,6 +94,45 @@ TEST_F (MainComponent, ClosingTheComponentTakesItsQuestionAlongUnanswered)
     EXPECT_EQ (box, nullptr);
     ASSERT_TRUE (testwait::throughQueue());
     EXPECT_EQ (quits, 0);
+}
+
+namespace
+{
+// Each work the component launches is held on a thread of the test's until the component is gone
+// or two seconds have passed, then run; the hook notes whether the component went meanwhile.
+std::atomic<bool> componentGone { false }, goneWhileHeld { false };
+std::atomic<int> worksLaunched { 0 }, worksEnded { 0 };
+
+bool holdWork (std::function<void()>& work)
+{
+    ++worksLaunched;
+    std::thread ([work = std::move (work)]
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (! componentGone.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (componentGone.load())
+            goneWhileHeld = true;
+        work();
+        ++worksEnded;
+    }).detach();
+    return true;
+}
+}
+
+// The start's sweep of what earlier pack builds and copies left works in the data folder; the
+// window's teardown waits for it, so that it never works on in a folder the app has let go.
+TEST_F (MainComponent, ClosingTheWindowWaitsForTheStartsSweep)
+{
+    main.reset();
+    const auto launcher = vesk::detail::replaceLauncher (&holdWork);
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    vesk::detail::replaceLauncher (launcher);
+    ASSERT_GE (worksLaunched.load(), 1) << "the start launched no sweep";
+    main.reset();
+    componentGone = true;
+    ASSERT_TRUE (testwait::until ([] { return worksEnded.load() == worksLaunched.load(); }));
+    EXPECT_FALSE (goneWhileHeld.load()) << "the window went while the start's sweep was held";
 }
 
 TEST_F (MainComponent, TheHeaderTakesTheTopAndThePagesTheRest)
