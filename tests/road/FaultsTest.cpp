@@ -254,30 +254,49 @@ std::uintmax_t sizeOf (const std::string& path)
     return error ? std::uintmax_t { 0 } : size;
 }
 
+// The library's size before the save under way, as its journal's header records it (the pages the
+// file held then, times the page size); 0 while the journal holds no whole header.
+std::uintmax_t sizeBeforeTheSave (const std::string& journal)
+{
+    std::ifstream in (journal, std::ios::binary);
+    unsigned char header[28] = {};
+    if (! in.read (reinterpret_cast<char*> (header), sizeof header))
+        return 0;
+    static constexpr unsigned char magic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
+    if (! std::equal (std::begin (magic), std::end (magic), header))
+        return 0;
+    const auto field = [&header] (int at) {
+        return (std::uintmax_t { header[at] } << 24) | (std::uintmax_t { header[at + 1] } << 16) | (std::uintmax_t { header[at + 2] } << 8)
+             | std::uintmax_t { header[at + 3] };
+    };
+    return field (16) * field (24);
+}
+
 // The child saves take after take; it is killed once a save from the third on has a journal and
-// has written pages into the file, so the next start must undo them.
+// has written pages into the file past the size the journal says the file had before it, so the
+// next start must undo them. Whether the kill came at such a moment is read after it, from the
+// journal it froze: a kill that came between two saves is tried again.
 CutShortSave killMidSave (const fs::path& library)
 {
     const auto journal = library.string() + "-journal";
     std::string said;
     CutShortSave cut;
-    for (int attempt = 0; attempt < 5 && sizeOf (journal) == 0; ++attempt)
+    bool midSave = false;
+    for (int attempt = 0; attempt < 5 && ! midSave; ++attempt)
     {
         auto child = road::startChild ({ "save-takes", library.string() });
         if (child.pid <= 0)
             break;
         ::fcntl (child.output, F_SETFL, O_NONBLOCK);
         said.clear();
-        std::uintmax_t atJournal = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (std::chrono::steady_clock::now() < until)
         {
             char buffer[256];
             for (ssize_t n; (n = ::read (child.output, buffer, sizeof (buffer))) > 0;)
                 said.append (buffer, static_cast<std::size_t> (n));
-            const auto journalBytes = sizeOf (journal);
-            atJournal = journalBytes == 0 ? 0 : (atJournal == 0 ? sizeOf (library.string()) : atJournal);
-            if (said.find ("saving 3\n") != std::string::npos && atJournal > 0 && sizeOf (library.string()) > atJournal)
+            const auto before = sizeBeforeTheSave (journal);
+            if (said.find ("saving 3\n") != std::string::npos && before > 0 && sizeOf (library.string()) > before)
                 break;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
@@ -288,8 +307,10 @@ CutShortSave killMidSave (const fs::path& library)
         for (ssize_t n; (n = ::read (child.output, buffer, sizeof (buffer))) > 0;)
             said.append (buffer, static_cast<std::size_t> (n));
         road::killChild (child);
+        const auto before = sizeBeforeTheSave (journal);
+        midSave = said.find ("saving 3\n") != std::string::npos && before > 0 && cut.sizeAtKill > before;
     }
-    EXPECT_GT (sizeOf (journal), 0u) << "no kill left a journal: " << said;
+    EXPECT_TRUE (midSave) << "no kill came after a save's pages reached the file: " << said;
     for (auto at = said.find ("saved "); at != std::string::npos; at = said.find ("saved ", at + 1))
         cut.saved = std::stoll (said.substr (at + 6));
     EXPECT_GE (cut.saved, 2) << said;
