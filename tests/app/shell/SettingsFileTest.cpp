@@ -35,10 +35,14 @@ TEST_F (SettingsFile, AFirstRunLeavesTheFileBehindEvenWithoutChanges)
         settings.setValue ("exportCode", "CAB");
         EXPECT_TRUE (settings.saveIfNeeded());
     }
-    vesk::SettingsFile again (file, vesk::settingsOptions());
-    EXPECT_EQ (again.getValue ("exportCode"), "CAB");
-    EXPECT_FALSE (again.containsKey ("exportcode"));
-    folder.deleteRecursively();
+    {
+        vesk::SettingsFile again (file, vesk::settingsOptions());
+        EXPECT_EQ (again.getValue ("exportCode"), "CAB");
+        EXPECT_FALSE (again.containsKey ("exportcode"));
+    }
+    // After the last settings object, whose save on its going would make the folder again.
+    EXPECT_TRUE (folder.deleteRecursively());
+    EXPECT_FALSE (folder.exists());
 }
 
 TEST_F (SettingsFile, AFailedSaveIsReportedNotHidden)
