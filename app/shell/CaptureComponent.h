@@ -41,6 +41,7 @@
 #include "persist/DeletedSessions.h"
 #include "persist/FileStamp.h"
 #include "persist/LibraryCopy.h"
+#include "persist/Leftovers.h"
 #include "persist/LibraryInUse.h"
 #include "persist/MixList.h"
 #include "persist/NameLimit.h"
@@ -820,9 +821,9 @@ private:
     std::shared_ptr<vesk::library::transfer::RollBackRehearsal::Progress> startRollBack;
     // Ready once the rollback's thread has ended; teardown waits for it.
     std::future<void> startRollBackEnded;
-    // Ready once the start's sweep of the pack and copy works left behind has ended: the window's
-    // teardown waits for it, so that it never works on after the window (or in a folder going).
-    std::future<void> leftoversSwept;
+    // The start's sweep of the pack and copy works left behind: the window's teardown stops it,
+    // and once stopped it writes nothing in a folder the app has let go. Null when it never began.
+    std::shared_ptr<vesk::library::transfer::RememberedSweep> leftoverSweep;
     // The pack given while the start's check ran, for the library it checked.
     std::optional<juce::File> heldPack;
     vesk::ui::ExportPanel rollBackPanel;

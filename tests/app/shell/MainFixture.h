@@ -239,6 +239,13 @@ struct CaptureComponentProbe
     static void fillInputPicker (CaptureComponent& c) { c.fillInputPicker(); }
 };
 
+// The start's sweep of remembered folders is left to end on its own by a window that closes
+// while it runs; it works in the data folder until then. Whether every sweep has ended.
+inline bool startSweepsEnded()
+{
+    return testwait::until ([] { return vesk::library::transfer::detail::sweepsRunning() == 0; });
+}
+
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
 // switch the automatic update check off so no test reaches the network.
 class MainComponent : public ::testing::Test
@@ -267,6 +274,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        EXPECT_TRUE (startSweepsEnded());
         if (! data.empty())
             std::filesystem::remove_all (data);
     }
