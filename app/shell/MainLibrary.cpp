@@ -168,13 +168,17 @@ void CaptureComponent::showLibraryFault()
 
     const auto& fault = libraryHold.fault();
     const auto named = libraryHold.faultPath().empty() ? libraryHold.path() : libraryHold.faultPath();
-    // A fault the read of the open library found speaks of that library, which stays open.
-    const bool foundInUse = hasLibrary() && libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed;
+    // A damaged library read while in use stays open; the box speaks of the fault it shows, the
+    // read's of that library or the latest failed opening's of the file it names.
+    const bool damagedInUse = hasLibrary() && libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed;
+    const bool foundInUse = damagedInUse && libraryHold.faultFoundInUse();
     auto box = std::make_unique<juce::AlertWindow> (
         "Halcyra", foundInUse ? vesk::libraryfault::foundText (fault, named) : vesk::libraryfault::text (fault, named),
         juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
-    if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath))
+    // The damaged library in use failed as well: when it is the default one, that is no way out.
+    if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath)
+        && ! (damagedInUse && vesk::libraryfault::isDefaultLibrary (libraryHold.path(), defaultLibraryPath)))
         box->addButton (vesk::tr ("Use the default library"), kUseDefault);
     box->addButton (vesk::tr ("Quit"), kQuit);
 

@@ -47,6 +47,8 @@ struct CaptureComponentProbe
         return text;
     }
     static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
+    // The fault box's file chooser answers with that file.
+    static void faultFileChosen (CaptureComponent& c, const juce::File& chosen) { c.faultFileChosen (chosen); }
     static auto& pages (CaptureComponent& c) { return c.pages; }
     static auto& header (CaptureComponent& c) { return c.header; }
     static auto& badge (CaptureComponent& c) { return c.badge; }
