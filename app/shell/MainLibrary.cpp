@@ -80,10 +80,10 @@ void CaptureComponent::startRollBackDone (vesk::library::Result<vesk::library::t
     const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode, vesk::library::transfer::JournalBeside::settled,
                                                             rolled.value())
                                : (libraryHold.refuse (rolled.failure(), start.path), false);
-    auto pack = std::exchange (heldPack, std::nullopt);
     if (! opened)
     {
-        // The library's box says why; the pack was for the library that was refused.
+        // The library's box says why; the packs were for the library that was refused.
+        heldPacks.clear();
         if (firstShown)
             showLibraryFault();
         return;
@@ -99,16 +99,29 @@ void CaptureComponent::startRollBackDone (vesk::library::Result<vesk::library::t
         reloadLibraryView();
         checkRecents();
     }
-    if (pack)
-        later ([this, file = *pack] { openPackFile (file); });
+    if (! heldPacks.empty())
+        later ([this] { openNextHeldPack(); });
 }
 
 void CaptureComponent::openGivenPack (const juce::File& file)
 {
-    if (startRollBack != nullptr)
-        heldPack = file;
+    // Behind the packs still held, so that they open in the order given.
+    if (startRollBack != nullptr || ! heldPacks.empty())
+        heldPacks.push_back (file);
     else
         openPackFile (file);
+}
+
+void CaptureComponent::openNextHeldPack()
+{
+    if (heldPacks.empty() || packOpening != nullptr)
+        return;
+    const auto file = heldPacks.front();
+    heldPacks.pop_front();
+    openPackFile (file);
+    // Refused before it began (no library, a capture to save): the rest would meet the same words.
+    if (packOpening == nullptr)
+        heldPacks.clear();
 }
 
 void CaptureComponent::samplesCheckDone()

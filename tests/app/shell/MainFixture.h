@@ -117,7 +117,7 @@ struct CaptureComponentProbe
     static const auto& libraryFault (CaptureComponent& c) { return c.libraryHold.fault(); }
     static auto& rollBackPanel (CaptureComponent& c) { return c.rollBackPanel; }
     static auto startRollBack (CaptureComponent& c) { return c.startRollBack; }
-    static const auto& heldPack (CaptureComponent& c) { return c.heldPack; }
+    static const auto& heldPacks (CaptureComponent& c) { return c.heldPacks; }
     static const std::string& faultPath (CaptureComponent& c) { return c.libraryHold.faultPath(); }
     static auto& freeSpace (CaptureComponent& c) { return c.freeSpace; }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
