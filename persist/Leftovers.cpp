@@ -3,8 +3,8 @@
 #include "model/PrivateTemp.h"
 #include "persist/LaunchThread.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +48,7 @@ constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 std::atomic<detail::WorkPause> workPause { nullptr };
 std::atomic<detail::SweepPause> sweepPause { nullptr };
+std::atomic<int> runningSweeps { 0 };
 
 void pauseAt (WorkKind kind, detail::WorkStep step, const std::string& path)
 {
@@ -447,6 +448,83 @@ public:
 private:
     int fd;
 };
+
+// The start's sweep over the list at `file`, the data folder's own; a sweep asked to stop ends
+// before its next folder and writes nothing more.
+int sweepRemembered (const std::optional<fs::path>& file, const LeftoverLog& log, RememberedSweep* sweep)
+{
+    const auto goOn = [sweep] { return sweep == nullptr || sweep->goOn(); };
+    int removed = sweepLeftovers (WorkKind::buildFolder, buildFolderBase(), log);
+    if (! file || ! goOn())
+        return removed;
+    std::vector<std::string> places;
+    {
+        const PlacesLock lock (*file);
+        places = readPlaces (*file);
+    }
+    // Looked at without the lock: a folder on a mount that does not answer holds no other process.
+    std::set<std::string> gone, idle;
+    for (const auto& place : places)
+    {
+        if (! goOn())
+            return removed;
+        std::error_code error;
+        if (! fs::is_directory (fs::symlink_status (place, error)))
+            gone.insert (place);
+        else
+        {
+            for (const auto kind : { WorkKind::copy, WorkKind::zipPart, WorkKind::wholeFile })
+                removed += sweepLeftovers (kind, place, log);
+            if (! holdsMarkedWork (place))
+                idle.insert (place);
+        }
+    }
+    if (const auto pause = sweepPause.load())
+        pause();
+
+    // The list stays as it was when the sweep is stopped: the next start sweeps it again.
+    if (sweep != nullptr && ! sweep->beginWrite())
+        return removed;
+    struct WriteEnd
+    {
+        RememberedSweep* sweep;
+        ~WriteEnd()
+        {
+            if (sweep != nullptr)
+                sweep->writeDone();
+        }
+    } const writeEnd { sweep };
+
+    // The list as it stands now, so a folder noted while the sweep ran is kept; a gone one that
+    // came back meanwhile is kept too. A folder left holding no marked work is forgotten until a
+    // work is noted there again; it is looked at once more under the lock (it answered a moment
+    // ago), so a work that began there meanwhile keeps it.
+    const PlacesLock lock (*file);
+    std::vector<std::string> kept;
+    for (const auto& place : readPlaces (*file))
+    {
+        std::error_code error;
+        if (std::find (kept.begin(), kept.end(), place) == kept.end()
+            && (! gone.contains (place) || fs::is_directory (fs::symlink_status (place, error)))
+            && (! idle.contains (place) || holdsMarkedWork (place)))
+            kept.push_back (place);
+    }
+    std::error_code ignored;
+    if (kept.empty())
+    {
+        fs::remove (*file, ignored);
+        return removed;
+    }
+    // Written whole beside the list and moved over it, so the list never reads half-written.
+    const auto next = file->string() + ".next-" + std::to_string (::getpid());
+    {
+        std::ofstream out (next, std::ios::trunc);
+        for (const auto& place : kept)
+            out << place << '\n';
+    }
+    fs::rename (next, *file, ignored);
+    return removed;
+}
 }
 
 std::optional<WorkPlace> makeWork (WorkKind kind, const std::string& targetOrFolder, int& error)
@@ -538,14 +616,64 @@ int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const Le
     return removed;
 }
 
-bool sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done)
+bool RememberedSweep::stop (std::chrono::milliseconds bound)
 {
-    return launchThread ([log = std::move (log), done = std::move (done)]
+    std::unique_lock held (lock);
+    stopAsked = true;
+    return changed.wait_for (held, bound, [this] { return over; });
+}
+
+bool RememberedSweep::ended() const
+{
+    const std::lock_guard held (lock);
+    return over;
+}
+
+bool RememberedSweep::goOn() const
+{
+    const std::lock_guard held (lock);
+    return ! stopAsked;
+}
+
+bool RememberedSweep::beginWrite()
+{
+    const std::lock_guard held (lock);
+    writing = ! stopAsked;
+    return writing;
+}
+
+void RememberedSweep::writeDone()
+{
+    const std::lock_guard held (lock);
+    writing = false;
+}
+
+void RememberedSweep::end()
+{
     {
-        const auto removed = detail::sweepRememberedNow (log);
+        const std::lock_guard held (lock);
+        over = true;
+    }
+    changed.notify_all();
+}
+
+std::shared_ptr<RememberedSweep> sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done)
+{
+    auto sweep = std::make_shared<RememberedSweep>();
+    auto file = placesFile();
+    ++runningSweeps;
+    const bool launched = launchThread ([sweep, file = std::move (file), log = std::move (log), done = std::move (done)]
+    {
+        const auto removed = sweepRemembered (file, log, sweep.get());
         if (done)
             done (removed);
+        sweep->end();
+        --runningSweeps;
     });
+    if (launched)
+        return sweep;
+    --runningSweeps;
+    return nullptr;
 }
 
 std::filesystem::path buildFolderBase()
@@ -581,63 +709,12 @@ LeftoverName leftoverName (WorkKind kind, const std::string& fileName)
 
 int sweepRememberedNow (const LeftoverLog& log)
 {
-    int removed = sweepLeftovers (WorkKind::buildFolder, buildFolderBase(), log);
+    return sweepRemembered (placesFile(), log, nullptr);
+}
 
-    const auto file = placesFile();
-    if (! file)
-        return removed;
-    std::vector<std::string> places;
-    {
-        const PlacesLock lock (*file);
-        places = readPlaces (*file);
-    }
-    // Looked at without the lock: a folder on a mount that does not answer holds no other process.
-    std::set<std::string> gone, idle;
-    for (const auto& place : places)
-    {
-        std::error_code error;
-        if (! fs::is_directory (fs::symlink_status (place, error)))
-            gone.insert (place);
-        else
-        {
-            for (const auto kind : { WorkKind::copy, WorkKind::zipPart, WorkKind::wholeFile })
-                removed += sweepLeftovers (kind, place, log);
-            if (! holdsMarkedWork (place))
-                idle.insert (place);
-        }
-    }
-    if (const auto pause = sweepPause.load())
-        pause();
-
-    // The list as it stands now, so a folder noted while the sweep ran is kept; a gone one that
-    // came back meanwhile is kept too. A folder left holding no marked work is forgotten until a
-    // work is noted there again; it is looked at once more under the lock (it answered a moment
-    // ago), so a work that began there meanwhile keeps it.
-    const PlacesLock lock (*file);
-    std::vector<std::string> kept;
-    for (const auto& place : readPlaces (*file))
-    {
-        std::error_code error;
-        if (std::find (kept.begin(), kept.end(), place) == kept.end()
-            && (! gone.contains (place) || fs::is_directory (fs::symlink_status (place, error)))
-            && (! idle.contains (place) || holdsMarkedWork (place)))
-            kept.push_back (place);
-    }
-    std::error_code ignored;
-    if (kept.empty())
-    {
-        fs::remove (*file, ignored);
-        return removed;
-    }
-    // Written whole beside the list and moved over it, so the list never reads half-written.
-    const auto next = file->string() + ".next-" + std::to_string (::getpid());
-    {
-        std::ofstream out (next, std::ios::trunc);
-        for (const auto& place : kept)
-            out << place << '\n';
-    }
-    fs::rename (next, *file, ignored);
-    return removed;
+int sweepsRunning()
+{
+    return runningSweeps.load();
 }
 
 WorkPause replaceWorkPause (WorkPause pause)

@@ -2,8 +2,12 @@
 
 #include "persist/FileHandle.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -59,13 +63,41 @@ void rememberWorkPlace (const std::filesystem::path& folder);
 // with the copy it belongs to. How many were removed; a failed removal is one log line. Any thread.
 int sweepLeftovers (WorkKind kind, const std::filesystem::path& folder, const LeftoverLog& log);
 
+// The start-up's sweep as its thread and the one that started it share it, so that either may
+// end first.
+class RememberedSweep
+{
+public:
+    // Asks the sweep to stop once the folder it is in is done and waits, at most `bound`, for it
+    // to end: a folder on a mount that does not answer holds the caller no longer than that. Once
+    // asked, the sweep writes nothing more, nor does it make the data folder's temporary folder
+    // (only a write it had begun may still end later). True when it ended. Any thread.
+    bool stop (std::chrono::milliseconds bound);
+
+    // Whether the sweep's thread is done with it. Any thread.
+    bool ended() const;
+
+    // The sweep's side: whether it may go on to its next folder; begins a write when it may
+    // (writeDone then ends it); marks its end.
+    bool goOn() const;
+    bool beginWrite();
+    void writeDone();
+    void end();
+
+private:
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    bool stopAsked = false, writing = false, over = false;
+};
+
 // The start-up's sweep: build folders in the temporary folder, copies, zip parts and the files
 // beside files written whole in every folder rememberWorkPlace noted; folders that are gone, or
 // hold no marked work any more, are forgotten, and the note goes with the last; a folder noted
-// while the sweep runs stays noted. Runs on a thread of its own, so a
-// folder on a mount that does not answer never holds the window; done, if given, runs on that
-// thread once the sweep has ended. False when the thread could not start.
-bool sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done = {});
+// while the sweep runs stays noted. Runs on a thread of its own, so a folder on a mount that does
+// not answer never holds the window; the list's place in the data folder is found (and made) here,
+// before. done, if given, runs on that thread once the sweep has ended. Null when the thread could
+// not start.
+std::shared_ptr<RememberedSweep> sweepRememberedLeftovers (LeftoverLog log, std::function<void (int removed)> done = {});
 
 // The temporary folder where builds make their folders.
 std::filesystem::path buildFolderBase();
@@ -91,6 +123,10 @@ enum class WorkStep { made, marked, named, placed };
 // test stop a real process exactly between two steps. Any thread; returns the pause it replaces.
 using WorkPause = void (*)(WorkKind kind, WorkStep step, const std::string& path);
 WorkPause replaceWorkPause (WorkPause pause);
+
+// How many start sweeps have not ended: a test waits for none before it takes away the folders
+// they work in. Any thread.
+int sweepsRunning();
 
 // Called once by the start's sweep between its reading of the noted folders and its writing the
 // list back. Any thread; returns the pause it replaces.

@@ -43,6 +43,7 @@ void LibraryInUse::refuse (Failure failure, const std::string& path)
 {
     lastFault = std::move (failure);
     lastFaultPath = path;
+    faultOfRead = false;
 }
 
 bool LibraryInUse::openLibraryAt (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal)
@@ -73,6 +74,7 @@ bool LibraryInUse::install (Result<transfer::Opened> result, const std::string& 
     {
         lastFault = result.failure();
         lastFaultPath = path;
+        faultOfRead = false;
         return false;
     }
     // The old library's samples are no longer read once another is in use.
@@ -145,6 +147,7 @@ LibraryInUse::SamplesCheck LibraryInUse::settleSamplesCheck()
     opened.store->library.holdWrites (std::move (why));
     lastFault = answer.failure();
     lastFaultPath = opened.path;
+    faultOfRead = true;
     return checkState = SamplesCheck::failed;
 }
 

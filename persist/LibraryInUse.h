@@ -62,6 +62,8 @@ public:
     // Kind internal with empty texts until an opening fails; a later success does not clear it.
     const Failure& fault() const noexcept { return lastFault; }
     const std::string& faultPath() const noexcept { return lastFaultPath; }
+    // Whether fault() is the verdict of the read of the library in use, not an opening's failure.
+    bool faultFoundInUse() const noexcept { return faultOfRead; }
     // The fault box was answered with a library that opened: no path is in fault any more.
     void forgetFaultPath() { lastFaultPath.clear(); }
 
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<SamplesRead> samples;
     Failure lastFault;
     std::string lastFaultPath;
+    bool faultOfRead = false;
 };
 }
 

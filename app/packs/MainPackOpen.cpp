@@ -156,6 +156,9 @@ void CaptureComponent::endPackOpening (vesk::packopen::Outcome outcome)
         packOpening.reset();
     }
     packOpened (std::move (outcome));
+    // A refusal's box is answered first: the next pack held for the start opens after it.
+    if (! heldPacks.empty() && packAlertBox.window() == nullptr)
+        later ([this] { openNextHeldPack(); });
 }
 
 void CaptureComponent::packOpened (vesk::packopen::Outcome outcome)
@@ -241,7 +244,7 @@ void CaptureComponent::showPackRefusal (const juce::String& words, const std::st
 {
     packAlertBox.show (vesk::ui::makeAlert (tr ("The pack was not opened"), words + ".\n\n" + utf8 (fileName),
                                             { { tr ("OK"), 0 } }, this),
-                       [] (int) {}, this);
+                       [this] (int) { later ([this] { openNextHeldPack(); }); }, this);
 }
 
 juce::String CaptureComponent::showPackReport()

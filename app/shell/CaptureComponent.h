@@ -41,6 +41,7 @@
 #include "persist/DeletedSessions.h"
 #include "persist/FileStamp.h"
 #include "persist/LibraryCopy.h"
+#include "persist/Leftovers.h"
 #include "persist/LibraryInUse.h"
 #include "persist/MixList.h"
 #include "persist/NameLimit.h"
@@ -52,6 +53,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -159,8 +161,12 @@ public:
     // Opens one pack at a time.
     void openPackFile (const juce::File& file);
     // A pack named on the command line or by a second launch: opened as openPackFile does, or,
-    // while the start's check of the library runs, once the library it checked is in use.
+    // while the start's check of the library runs, once the library it checked is in use. Packs
+    // given meanwhile wait in order and open one after another.
     void openGivenPack (const juce::File& file);
+    // The first of the packs held for the start's library, once the last one's opening and its
+    // refusal, if any, are over.
+    void openNextHeldPack();
 
     // Removes the folders in `folder` named like the pack code's private temporary folders that
     // were last written at least maxAgeSeconds ago; returns how many went. A folder that cannot be
@@ -820,11 +826,11 @@ private:
     std::shared_ptr<vesk::library::transfer::RollBackRehearsal::Progress> startRollBack;
     // Ready once the rollback's thread has ended; teardown waits for it.
     std::future<void> startRollBackEnded;
-    // Ready once the start's sweep of the pack and copy works left behind has ended: the window's
-    // teardown waits for it, so that it never works on after the window (or in a folder going).
-    std::future<void> leftoversSwept;
-    // The pack given while the start's check ran, for the library it checked.
-    std::optional<juce::File> heldPack;
+    // The start's sweep of the pack and copy works left behind: the window's teardown stops it,
+    // and once stopped it writes nothing in a folder the app has let go. Null when it never began.
+    std::shared_ptr<vesk::library::transfer::RememberedSweep> leftoverSweep;
+    // The packs given while the start's check ran, in order, for the library it checked.
+    std::deque<juce::File> heldPacks;
     vesk::ui::ExportPanel rollBackPanel;
 
     // The take in view (for the Mix page).

@@ -21,11 +21,14 @@ juce::String foundText (const library::Failure& fault, const std::string& faultP
         { { "why", why }, { "file", juce::String::fromUTF8 (faultPath.c_str()) } });
 }
 
-bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary)
+bool isDefaultLibrary (const std::string& path, const std::filesystem::path& defaultLibrary)
 {
     std::error_code error;
-    const bool isDefault = std::filesystem::path (faultPath) == defaultLibrary
-                           || std::filesystem::equivalent (faultPath, defaultLibrary, error);
-    return ! isDefault && fault.kind != library::FailureKind::locked;
+    return std::filesystem::path (path) == defaultLibrary || std::filesystem::equivalent (path, defaultLibrary, error);
+}
+
+bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary)
+{
+    return ! isDefaultLibrary (faultPath, defaultLibrary) && fault.kind != library::FailureKind::locked;
 }
 }

@@ -18,6 +18,9 @@ juce::String text (const library::Failure& fault, const std::string& faultPath);
 // what was found, with the reason worded as above, what the user may do, and the file.
 juce::String foundText (const library::Failure& fault, const std::string& faultPath);
 
+// Whether the path is the default library: the same file, whatever the spelling.
+bool isDefaultLibrary (const std::string& path, const std::filesystem::path& defaultLibrary);
+
 // "Use the default library" is offered unless the file that failed is the default library (the
 // same file, whatever the spelling) or another instance holds the library's lock.
 bool offersDefault (const library::Failure& fault, const std::string& faultPath, const std::filesystem::path& defaultLibrary);

@@ -24,6 +24,8 @@ constexpr std::array<const char*, 2> kDistanceUnits { "cm", "in" };
 
 constexpr double kStalePackFolderSeconds = 3600.0; // a pack build or opening never takes an hour
 constexpr int kUpkeepHz = 20;
+// The longest a closing window waits for the start's sweep of remembered folders.
+constexpr std::chrono::milliseconds kLeftoverSweepBound { 1000 };
 
 // The product header's bar; below it, the header lets clicks through to what floats there.
 constexpr int kHeaderBarHeight = static_cast<int> (vesk::ui::AppHeader::kMetrics.barHeight);
@@ -123,10 +125,7 @@ CaptureComponent::CaptureComponent (std::filesystem::path defaultLibrary)
 
     if (const auto root = vesk::tmp::userRoot())
         sweepStalePackFolders (*root, kStalePackFolderSeconds, packLog);
-    auto swept = std::make_shared<std::promise<void>>();
-    leftoversSwept = swept->get_future();
-    if (! vesk::library::transfer::sweepRememberedLeftovers (packLog, [swept] (int) { swept->set_value(); }))
-        leftoversSwept = {};
+    leftoverSweep = vesk::library::transfer::sweepRememberedLeftovers (packLog);
 
     deviceManager.addAudioCallback (&engine);
 
@@ -163,8 +162,10 @@ CaptureComponent::~CaptureComponent()
         startRollBack->cancel = true;
     if (startRollBackEnded.valid())
         startRollBackEnded.wait();
-    if (leftoversSwept.valid())
-        leftoversSwept.wait();
+    // The sweep of remembered folders may be held by a mount that does not answer: it gets a
+    // moment to end, then is left to end on its own, writing nothing more.
+    if (leftoverSweep != nullptr)
+        leftoverSweep->stop (kLeftoverSweepBound);
 
     if (packOpening != nullptr)
     {

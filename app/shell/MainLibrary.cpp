@@ -80,10 +80,10 @@ void CaptureComponent::startRollBackDone (vesk::library::Result<vesk::library::t
     const bool opened = rolled ? libraryHold.openAtStartUp (start.path, start.mode, vesk::library::transfer::JournalBeside::settled,
                                                             rolled.value())
                                : (libraryHold.refuse (rolled.failure(), start.path), false);
-    auto pack = std::exchange (heldPack, std::nullopt);
     if (! opened)
     {
-        // The library's box says why; the pack was for the library that was refused.
+        // The library's box says why; the packs were for the library that was refused.
+        heldPacks.clear();
         if (firstShown)
             showLibraryFault();
         return;
@@ -99,16 +99,29 @@ void CaptureComponent::startRollBackDone (vesk::library::Result<vesk::library::t
         reloadLibraryView();
         checkRecents();
     }
-    if (pack)
-        later ([this, file = *pack] { openPackFile (file); });
+    if (! heldPacks.empty())
+        later ([this] { openNextHeldPack(); });
 }
 
 void CaptureComponent::openGivenPack (const juce::File& file)
 {
-    if (startRollBack != nullptr)
-        heldPack = file;
+    // Behind the packs still held, so that they open in the order given.
+    if (startRollBack != nullptr || ! heldPacks.empty())
+        heldPacks.push_back (file);
     else
         openPackFile (file);
+}
+
+void CaptureComponent::openNextHeldPack()
+{
+    if (heldPacks.empty() || packOpening != nullptr)
+        return;
+    const auto file = heldPacks.front();
+    heldPacks.pop_front();
+    openPackFile (file);
+    // Refused before it began (no library, a capture to save): the rest would meet the same words.
+    if (packOpening == nullptr)
+        heldPacks.clear();
 }
 
 void CaptureComponent::samplesCheckDone()
@@ -168,13 +181,17 @@ void CaptureComponent::showLibraryFault()
 
     const auto& fault = libraryHold.fault();
     const auto named = libraryHold.faultPath().empty() ? libraryHold.path() : libraryHold.faultPath();
-    // A fault the read of the open library found speaks of that library, which stays open.
-    const bool foundInUse = hasLibrary() && libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed;
+    // A damaged library read while in use stays open; the box speaks of the fault it shows, the
+    // read's of that library or the latest failed opening's of the file it names.
+    const bool damagedInUse = hasLibrary() && libraryHold.samplesCheck() == vesk::library::LibraryInUse::SamplesCheck::failed;
+    const bool foundInUse = damagedInUse && libraryHold.faultFoundInUse();
     auto box = std::make_unique<juce::AlertWindow> (
         "Halcyra", foundInUse ? vesk::libraryfault::foundText (fault, named) : vesk::libraryfault::text (fault, named),
         juce::MessageBoxIconType::WarningIcon, this);
     box->addButton (vesk::tr ("Choose another..."), kChooseAnother);
-    if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath))
+    // The damaged library in use failed as well: when it is the default one, that is no way out.
+    if (vesk::libraryfault::offersDefault (fault, named, defaultLibraryPath)
+        && ! (damagedInUse && vesk::libraryfault::isDefaultLibrary (libraryHold.path(), defaultLibraryPath)))
         box->addButton (vesk::tr ("Use the default library"), kUseDefault);
     box->addButton (vesk::tr ("Quit"), kQuit);
 

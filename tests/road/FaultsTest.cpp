@@ -57,6 +57,7 @@ protected:
 
     void TearDown() override
     {
+        EXPECT_TRUE (startSweepsEnded());
         if (! data.empty())
             fs::remove_all (data);
     }

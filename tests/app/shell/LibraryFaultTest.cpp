@@ -341,3 +341,82 @@ TEST_F (ChainBentAfterShow, DamageFoundWithTheWindowUpIsSaidOfTheOpenLibraryAndH
     ASSERT_TRUE (realinput::click (*choose));
     EXPECT_TRUE (testwait::until ([this] { return Probe::libraryChooser (*main) != nullptr; })) << "the file chooser opened";
 }
+
+namespace
+{
+// A library in use whose samples do not read back: the remembered one, or the default one.
+class DamagedInUse : public RememberedLibrary
+{
+protected:
+    void beforeComponent() override
+    {
+        ASSERT_NO_FATAL_FAILURE (makeRemembered (false));
+        vesk::library::testing::breakSamplePages (remembered().string());
+        if (damagedIsDefault)
+            std::filesystem::rename (remembered(), libraryPath());
+    }
+    std::string extraSettings() const override
+    {
+        auto lines = RememberedLibrary::extraSettings();
+        return damagedIsDefault ? lines.substr (lines.find ('\n') + 1) : lines;
+    }
+
+    bool damagedIsDefault = true;
+};
+}
+
+// After the read of the library in use found a fault, a file picked in its box that fails to
+// open is said as a failed opening of that file; "Use the default library" is offered only when
+// the default library is not the damaged one still in use.
+TEST_F (DamagedInUse, AFailedPickAfterTheFoundFaultIsSaidOfThePickedFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool damagedIsDefault;
+        const char* buttons;
+    };
+    const Case cases[] = {
+        { "the default library damaged", true, "Choose another... | Quit" },
+        { "a remembered library damaged", false, "Choose another... | Use the default library | Quit" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        main.reset();
+        for (const auto& file : { libraryPath(), remembered() })
+            std::filesystem::remove (file);
+        damagedIsDefault = c.damagedIsDefault;
+        ASSERT_NO_FATAL_FAILURE (beforeComponent());
+        std::ofstream (data / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                              << "  <VALUE name=\"updateAutoCheck\" val=\"0\"/>\n" << extraSettings()
+                                              << "</PROPERTIES>\n";
+        main = std::make_unique<CaptureComponent> (libraryPath());
+        main->setSize (1280, 880);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+        main->afterFirstShow();
+
+        ASSERT_TRUE (Probe::libraryBoxText (*main).startsWith ("Reading back the library in use found a fault: "));
+        auto* box = Probe::libraryWindow (*main);
+        EXPECT_EQ (buttonTexts (*box).joinIntoString (" | "), c.buttons) << "the damaged library is the file that failed";
+        juce::TextButton* choose = nullptr;
+        for (auto* child : box->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Choose another...")
+                choose = b;
+        ASSERT_NE (choose, nullptr);
+        ASSERT_TRUE (realinput::click (*choose));
+        ASSERT_TRUE (testwait::until ([this] { return Probe::libraryChooser (*main) != nullptr && Probe::libraryWindow (*main) == nullptr; }));
+
+        const auto picked = data / "notes.cablibrary";
+        std::ofstream (picked) << "not a library";
+        Probe::faultFileChosen (*main, juce::File (juce::String (picked.string())));
+        const auto text = Probe::libraryBoxText (*main);
+        EXPECT_TRUE (text.startsWith ("The library could not be opened: ")) << text;
+        EXPECT_TRUE (text.endsWith ("\n\n" + juce::String (picked.string()))) << text;
+        ASSERT_NE (Probe::libraryWindow (*main), nullptr);
+        EXPECT_EQ (buttonTexts (*Probe::libraryWindow (*main)).joinIntoString (" | "), c.buttons);
+        EXPECT_TRUE (Probe::hasLibrary (*main)) << "the damaged library stays open for its reads";
+    }
+}

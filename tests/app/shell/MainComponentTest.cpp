@@ -1,7 +1,7 @@
 #include "tests/app/shell/MainFixture.h"
 
 #include "app/widgets/CaptureUi.h"
-#include "persist/LaunchThread.h"
+#include "persist/Leftovers.h"
 #include "persist/SessionOps.h"
 #include "tests/app/shell/Snapshot.h"
 #include "tests/support/FileSizeLimit.h"
@@ -11,8 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
@@ -98,41 +101,73 @@ TEST_F (MainComponent, ClosingTheComponentTakesItsQuestionAlongUnanswered)
 
 namespace
 {
-// Each work the component launches is held on a thread of the test's until the component is gone
-// or two seconds have passed, then run; the hook notes whether the component went meanwhile.
-std::atomic<bool> componentGone { false }, goneWhileHeld { false };
-std::atomic<int> worksLaunched { 0 }, worksEnded { 0 };
+// The start's sweep held between its reading of the noted folders and its writing them back, as
+// a folder on a mount that does not answer holds it: until the test lets it go, or ten seconds
+// have passed so that a window that waits for it ends the test instead of hanging it.
+std::mutex sweepHold;
+std::condition_variable sweepHoldChanged;
+bool sweepHeld = false, sweepReleased = false;
 
-bool holdWork (std::function<void()>& work)
+void holdSweep()
 {
-    ++worksLaunched;
-    std::thread ([work = std::move (work)]
+    std::unique_lock lock (sweepHold);
+    sweepHeld = true;
+    sweepHoldChanged.notify_all();
+    sweepHoldChanged.wait_for (lock, std::chrono::seconds (10), [] { return sweepReleased; });
+}
+
+void releaseSweep()
+{
+    const std::lock_guard lock (sweepHold);
+    sweepReleased = true;
+    sweepHoldChanged.notify_all();
+}
+
+// Every name in the folder, with each file's bytes.
+std::map<std::string, std::string> contentsOf (const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator (folder))
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-        while (! componentGone.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        if (componentGone.load())
-            goneWhileHeld = true;
-        work();
-        ++worksEnded;
-    }).detach();
-    return true;
+        std::ifstream in (entry.path(), std::ios::binary);
+        contents[entry.path().filename().string()] = { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+    return contents;
 }
 }
 
-// The start's sweep of what earlier pack builds and copies left works in the data folder; the
-// window's teardown waits for it, so that it never works on in a folder the app has let go.
-TEST_F (MainComponent, ClosingTheWindowWaitsForTheStartsSweep)
+// A window closed while the start's sweep of remembered folders is held goes without it; the
+// sweep, let go later, ends and writes nothing in the data folder the window left.
+TEST_F (MainComponent, ClosingTheWindowLeavesAHeldSweepThatThenWritesNothing)
 {
+    namespace transfer = vesk::library::transfer;
     main.reset();
-    const auto launcher = vesk::detail::replaceLauncher (&holdWork);
+    ASSERT_TRUE (startSweepsEnded());
+    // A remembered export folder gives the sweep a list it would write back.
+    const auto exports = data / "exports";
+    fs::create_directories (exports);
+    transfer::rememberWorkPlace (exports);
+    const auto tmp = data / "tmp";
+    ASSERT_TRUE (fs::exists (tmp / "work-places"));
+    {
+        const std::lock_guard lock (sweepHold);
+        sweepHeld = sweepReleased = false;
+    }
+
+    const auto saved = transfer::detail::replaceSweepPause (&holdSweep);
     main = std::make_unique<CaptureComponent> (libraryPath());
-    vesk::detail::replaceLauncher (launcher);
-    ASSERT_GE (worksLaunched.load(), 1) << "the start launched no sweep";
+    {
+        std::unique_lock lock (sweepHold);
+        ASSERT_TRUE (sweepHoldChanged.wait_for (lock, std::chrono::seconds (10), [] { return sweepHeld; })) << "the sweep was held";
+    }
+    const auto before = contentsOf (tmp);
     main.reset();
-    componentGone = true;
-    ASSERT_TRUE (testwait::until ([] { return worksEnded.load() == worksLaunched.load(); }));
-    EXPECT_FALSE (goneWhileHeld.load()) << "the window went while the start's sweep was held";
+    EXPECT_EQ (transfer::detail::sweepsRunning(), 1) << "the window waited until the held sweep ended";
+
+    releaseSweep();
+    EXPECT_TRUE (startSweepsEnded()) << "the sweep let go ends";
+    transfer::detail::replaceSweepPause (saved);
+    EXPECT_EQ (contentsOf (tmp), before) << "the sweep wrote in the data folder after the window went";
 }
 
 TEST_F (MainComponent, TheHeaderTakesTheTopAndThePagesTheRest)

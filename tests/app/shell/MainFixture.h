@@ -47,6 +47,8 @@ struct CaptureComponentProbe
         return text;
     }
     static auto& libraryChooser (CaptureComponent& c) { return c.libraryChooser; }
+    // The fault box's file chooser answers with that file.
+    static void faultFileChosen (CaptureComponent& c, const juce::File& chosen) { c.faultFileChosen (chosen); }
     static auto& pages (CaptureComponent& c) { return c.pages; }
     static auto& header (CaptureComponent& c) { return c.header; }
     static auto& badge (CaptureComponent& c) { return c.badge; }
@@ -115,7 +117,7 @@ struct CaptureComponentProbe
     static const auto& libraryFault (CaptureComponent& c) { return c.libraryHold.fault(); }
     static auto& rollBackPanel (CaptureComponent& c) { return c.rollBackPanel; }
     static auto startRollBack (CaptureComponent& c) { return c.startRollBack; }
-    static const auto& heldPack (CaptureComponent& c) { return c.heldPack; }
+    static const auto& heldPacks (CaptureComponent& c) { return c.heldPacks; }
     static const std::string& faultPath (CaptureComponent& c) { return c.libraryHold.faultPath(); }
     static auto& freeSpace (CaptureComponent& c) { return c.freeSpace; }
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
@@ -239,6 +241,13 @@ struct CaptureComponentProbe
     static void fillInputPicker (CaptureComponent& c) { c.fillInputPicker(); }
 };
 
+// The start's sweep of remembered folders is left to end on its own by a window that closes
+// while it runs; it works in the data folder until then. Whether every sweep has ended.
+inline bool startSweepsEnded()
+{
+    return testwait::until ([] { return vesk::library::transfer::detail::sweepsRunning() == 0; });
+}
+
 // A main component in a data folder of its own (HALCYRA_DATA_DIR and HOME), whose settings
 // switch the automatic update check off so no test reaches the network.
 class MainComponent : public ::testing::Test
@@ -267,6 +276,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        EXPECT_TRUE (startSweepsEnded());
         if (! data.empty())
             std::filesystem::remove_all (data);
     }
