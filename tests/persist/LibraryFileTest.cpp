@@ -923,7 +923,7 @@ TEST_F (MisleadingFile, AJournalRewrittenInPlaceWithItsSizeAndTimesKeptIsNotPlay
                 rewrite();
         };
         if (duringCheck)
-            detail::replaceDuringRehearsalCheck ([&] (double) { once(); });
+            detail::replaceDuringRehearsalCheck ([&] (std::int64_t, std::int64_t) { once(); });
         else
             detail::replaceAfterRehearsal (once);
         RollBackRehearsal::Progress progress;
