@@ -1318,6 +1318,25 @@ TEST_F (DamagedPages, ARowThatPointsAtNothingIsRefusedByEveryOpening)
     EXPECT_NE (saved.failure().detail.find ("foreign_key_check: take_sweep row"), std::string::npos) << saved.failure().message;
 }
 
+// Every page of a sound library is reached, its chains' later pages counted, in the file as the
+// app leaves it (takes with a deleted one's free pages among them, and sessions enough for trees
+// of many pages) and in SQLite's own copy.
+TEST_F (DamagedPages, ALibraryAndItsVacuumIntoCopyOpenAndReadBackWhole)
+{
+    const auto path = makeLibrary (data / "source.db");
+    addSessions (path, 150);
+    addTakes (path, 3, true);
+    const auto copy = (data / "copy.db").string();
+    exec (path, "VACUUM INTO '" + copy + "'");
+    ASSERT_EQ (scalar (copy, "SELECT freelist_count AS v FROM pragma_freelist_count"), 0);
+    for (const auto& file : { path, copy })
+    {
+        LibraryInUse inUse;
+        ASSERT_TRUE (inUse.openAtStartUp (file, OpenMode::remembered)) << file << ": " << inUse.fault().detail;
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed) << file << ": " << inUse.fault().detail;
+    }
+}
+
 TEST_F (DamagedPages, APageNothingUsesIsRefusedBeforeAnyWriteCanMoveIt)
 {
     // Takes with a deleted one's free pages among them.
