@@ -81,6 +81,9 @@ target_compile_definitions(halcyra_sqlite PRIVATE
   # The library's check reads the b-tree pages of the sample tables through the connection's own
   # pages (read-only: the connections are defensive).
   SQLITE_ENABLE_DBPAGE_VTAB
+  # The check counts the pages of the small tables' trees, overflow pages included, through
+  # SQLite's own walk of them, to find a page that nothing uses.
+  SQLITE_ENABLE_DBSTAT_VTAB
   # Without it a connection that meets another's lock sleeps in whole seconds, so a write that
   # meets a read of a few milliseconds waits up to a second.
   HAVE_USLEEP=1)

@@ -4,6 +4,7 @@
 #include "kit/sql/Statement.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -165,12 +166,12 @@ class PointerMap
 public:
     PointerMap (Pages& pages, const Geometry& geometry) : pages_ (pages), g_ (geometry) {}
 
-    // The fault of an entry other than the one expected, in SQLite's words; none when it matches.
-    std::optional<std::string> mismatch (std::uint32_t page, std::uint8_t type, std::uint32_t parent, const std::string& where)
+    // The entry of a page: false for a map page itself, or the page SQLite never uses.
+    bool entry (std::uint32_t page, std::uint8_t& type, std::uint32_t& parent)
     {
         const auto at = g_.mapPageOf (page);
-        if (page < 2 || page <= at) // a map page itself, or the page SQLite never uses
-            return where + "Failed to read ptrmap key=" + std::to_string (page);
+        if (page < 2 || page <= at)
+            return false;
         if (at != mapPage_)
         {
             // A map page past the end reads as zeros, as SQLite's pager gives it.
@@ -178,8 +179,18 @@ public:
             mapRead_ = pages_.get (at, map_);
         }
         const auto offset = 5 * (page - at - 1);
-        const std::uint8_t got = mapRead_ ? map_[offset] : 0;
-        const std::uint32_t gotParent = mapRead_ ? get4 (&map_[offset + 1]) : 0;
+        type = mapRead_ ? map_[offset] : 0;
+        parent = mapRead_ ? get4 (&map_[offset + 1]) : 0;
+        return true;
+    }
+
+    // The fault of an entry other than the one expected, in SQLite's words; none when it matches.
+    std::optional<std::string> mismatch (std::uint32_t page, std::uint8_t type, std::uint32_t parent, const std::string& where)
+    {
+        std::uint8_t got = 0;
+        std::uint32_t gotParent = 0;
+        if (! entry (page, got, gotParent))
+            return where + "Failed to read ptrmap key=" + std::to_string (page);
         if (got == type && gotParent == parent)
             return std::nullopt;
         return where + "Bad ptr map entry key=" + std::to_string (page) + " expected=(" + std::to_string (type) + ","
@@ -258,6 +269,8 @@ public:
         return true;
     }
 
+    bool reached (std::uint32_t pgno) const { return pgno >= 1 && pgno <= g_.pageCount && seen_[pgno]; }
+
 private:
     std::vector<bool> seen_;
 };
@@ -277,6 +290,12 @@ private:
     std::unordered_set<std::uint32_t> seen_;
 };
 
+// How many overflow pages a cell's payload takes, the first one included.
+std::uint32_t overflowPages (const Cell& cell, const Geometry& g)
+{
+    return static_cast<std::uint32_t> ((cell.payload - cell.local + g.usable - 5) / (g.usable - 4));
+}
+
 // Port of SQLite's check of one overflow chain, after the cell's own pointer to it: each page
 // reached once, each later page's pointer-map entry naming the page before it, as many pages as
 // the payload needs; a last page whose next-page field is not zero leads on to a fault. Every
@@ -284,7 +303,7 @@ private:
 std::optional<std::string> chainFault (Pages& pages, const Geometry& g, PointerMap& map, References& references,
                                        std::uint32_t first, const Cell& cell, const std::string& where)
 {
-    const auto expected = static_cast<std::uint32_t> ((cell.payload - cell.local + g.usable - 5) / (g.usable - 4));
+    const auto expected = overflowPages (cell, g);
     std::uint32_t left = expected; // wraps below zero as SQLite's count does, so a longer chain is still found
     std::optional<std::string> fault;
     for (auto page = first; page != 0;)
@@ -355,6 +374,49 @@ public:
             expect (tree.root, kRootPage, 0, "Tree " + std::to_string (tree.root) + ": ");
         std::int64_t minKey = 0;
         treePage (tree.root, tree.root, minKey, INT64_MAX, "Tree " + std::to_string (tree.root) + ": ");
+    }
+
+    // SQLite's last word on the file: a page that no tree, chain, free list or pointer map reaches
+    // is never used. The later pages of the walked chains are not read here: each chain takes as
+    // many as its cell's payload needs, and the read of the samples walks each of them. Only when
+    // more pages are left than they take are the chains followed, through the pointer map, to
+    // name the first page left over.
+    void unusedPages()
+    {
+        if (fault_)
+            return;
+        const auto left = [this] (std::uint32_t pgno) { return ! references_.reached (pgno) && g_.mapPageOf (pgno) != pgno; };
+        std::uint64_t leftOver = 0;
+        for (std::uint32_t pgno = 2; pgno <= g_.pageCount; ++pgno)
+            leftOver += left (pgno) ? 1 : 0;
+        if (leftOver <= laterPages_)
+            return;
+
+        // The page each later overflow page's entry names as the one before it.
+        std::unordered_map<std::uint32_t, std::uint32_t> after;
+        for (std::uint32_t pgno = 2; pgno <= g_.pageCount; ++pgno)
+        {
+            std::uint8_t type = 0;
+            std::uint32_t parent = 0;
+            if (left (pgno) && map_.entry (pgno, type, parent) && type == kLaterOverflow)
+                after.emplace (parent, pgno);
+        }
+        std::vector<bool> onChain (g_.pageCount + std::size_t { 1 }, false);
+        for (const auto& [first, later] : chains_)
+        {
+            auto page = first;
+            for (std::uint32_t i = 0; i < later; ++i)
+            {
+                const auto next = after.find (page);
+                if (next == after.end() || onChain[next->second])
+                    break;
+                page = next->second;
+                onChain[page] = true;
+            }
+        }
+        for (std::uint32_t pgno = 2; pgno <= g_.pageCount; ++pgno)
+            if (left (pgno) && ! onChain[pgno])
+                return fail ("Page " + std::to_string (pgno) + ": never used");
     }
 
     // Every expected entry, each pointer-map page read once.
@@ -468,6 +530,9 @@ private:
                 const auto overflow = get4 (&cell[info.size - 4]);
                 expect (overflow, kFirstOverflow, pgno, cellAt (n));
                 refer (overflow, cellAt (n));
+                const auto later = overflowPages (info, g_) - 1;
+                chains_.emplace_back (overflow, later);
+                laterPages_ += later;
             }
 
             if (! leaf)
@@ -546,9 +611,22 @@ private:
     AllPages references_;
     PointerMap map_;
     std::vector<Expected> expected_;
+    // The first page of each walked chain, and how many pages follow it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chains_;
+    std::uint64_t laterPages_ = 0;
     std::optional<std::string> fault_;
     int nesting_ = 0;
 };
+
+// Marks every page of a tree the walk leaves to SQLite's own check, its overflow pages too, as
+// SQLite's own walk of the tree finds them.
+void markTree (sqlite::Db& db, Walk& walk, const std::string& name)
+{
+    sqlite::Statement pages (db, "SELECT pageno FROM main.dbstat WHERE name = :name");
+    pages.bind (":name", name);
+    while (pages.step())
+        walk.mark (static_cast<std::uint32_t> (pages.getInt64 ("pageno")));
+}
 
 // The leaf cell of the row, found down the tree from its root as SQLite's search finds it; the
 // fault that stops the way, or none with the leaf page, the cell's index and its bytes' offset.
@@ -626,12 +704,14 @@ std::optional<std::string> pageFault (sqlite::Db& db, const std::vector<Tree>& w
         return "max rootpage (" + std::to_string (largestRoot) + ") disagrees with header (" + std::to_string (inHeader) + ")";
 
     Walk walk (pages, geometry);
+    markTree (db, walk, "sqlite_schema");
     for (const auto& tree : allTrees)
     {
         const bool walkedHere = std::any_of (walked.begin(), walked.end(), [&] (const Tree& w) { return w.root == tree.root; });
         if (! walkedHere)
         {
             walk.mark (tree.root);
+            markTree (db, walk, tree.name);
             if (tree.root > 1)
                 walk.expect (tree.root, kRootPage, 0, "Tree " + std::to_string (tree.root) + ": ");
         }
@@ -640,6 +720,7 @@ std::optional<std::string> pageFault (sqlite::Db& db, const std::vector<Tree>& w
     for (const auto& tree : walked)
         walk.tree (tree);
     walk.pointerMap();
+    walk.unusedPages();
     return walk.fault();
 }
 

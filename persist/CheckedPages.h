@@ -20,9 +20,11 @@ struct Tree
 // its check of the whole file checks them: the b-tree pages of the walked trees (cell pointers,
 // free blocks, fragmented bytes, child page numbers, key order, each page reached once), the
 // pointer-map entry of every page whose parent that shows (roots, children, the first overflow page
-// of each cell, free pages), the free-page list against the header's count, and the header's
-// largest root page against the schema's roots. The overflow pages after the first are left to
-// rowFault. The first fault in SQLite's words, or none. Reads through the connection's own pages,
+// of each cell, free pages), the free-page list against the header's count, the header's largest
+// root page against the schema's roots, and last that no page is left that nothing uses (the
+// other trees' pages counted through SQLite's own walk of them). The overflow pages after the
+// first are counted from their cells' payloads and left to rowFault. The first fault in SQLite's
+// words, or none. Reads through the connection's own pages,
 // in one read transaction when none is open; throws StoreError when SQLite cannot read a page.
 std::optional<std::string> pageFault (korvell::sql::sqlite::Db& db, const std::vector<Tree>& walked,
                                       const std::vector<Tree>& allTrees);

@@ -47,19 +47,13 @@ FileHandle headerAndSize (const sqlite::RolledBack& view, int& error)
     return file;
 }
 
-// How often the check on the view looks at its progress and its Cancel, in SQLite's steps: its
-// integrity check counts one a page (a MiB of them here), every other statement one an instruction.
+// How often the check on the view looks at its Cancel, in SQLite's steps: its integrity check
+// counts one a b-tree page (a MiB of them here), every other statement one an instruction.
 constexpr int kProgressSteps = 64;
 
-struct Watched
+std::function<void (std::int64_t, std::int64_t)>& duringCheck()
 {
-    RollBackRehearsal::Progress* progress;
-    const sqlite::RolledBack* view;
-};
-
-std::function<void (double)>& duringCheck()
-{
-    static std::function<void (double)> step;
+    static std::function<void (std::int64_t, std::int64_t)> step;
     return step;
 }
 
@@ -114,16 +108,28 @@ bool newLibraryFirstPage (int descriptor, const struct ::stat& status)
     return header && page[kTree] == 13 && page[kTree + 3] == 0 && page[kTree + 4] == 0;
 }
 
-int followCheck (void* argument)
+int stopWhenCancelled (void* argument)
 {
-    const auto& watched = *static_cast<const Watched*> (argument);
-    // The check reads about every page once; it is done only when it has answered.
-    const auto size = static_cast<double> (std::max<std::int64_t> (watched.view->size(), 1));
-    const auto done = std::min (0.99, static_cast<double> (watched.view->bytesServed()) / size);
-    watched.progress->done.store (done);
+    return static_cast<const RollBackRehearsal::Progress*> (argument)->cancel.load() ? 1 : 0;
+}
+
+// The check's work is every page of the file once, but for the free pages its list names and the
+// page SQLite locks on, which it never reads: its share is the pages it has read of the pages it
+// reads, however often SQLite reads a page again. It is done only when it has answered.
+void notePages (RollBackRehearsal::Progress& progress, std::int64_t checked, std::int64_t pages, std::int64_t unread)
+{
+    const auto toCheck = std::max<std::int64_t> (pages - unread, 1);
+    progress.done.store (std::min (0.99, static_cast<double> (checked) / static_cast<double> (toCheck)));
     if (const auto& step = duringCheck())
-        step (done);
-    return watched.progress->cancel.load() ? 1 : 0;
+        step (checked, toCheck);
+}
+
+// The pages of the file as its header tells them that the check does not read.
+std::int64_t unreadPages (const unsigned char* header, std::int64_t fileBytes)
+{
+    const auto freePages = (std::int64_t { header[36] } << 24) | (std::int64_t { header[37] } << 16) | (std::int64_t { header[38] } << 8) | header[39];
+    constexpr std::int64_t kPendingByte = 0x40000000;
+    return freePages + (fileBytes > kPendingByte ? 1 : 0);
 }
 }
 
@@ -184,11 +190,17 @@ Result<RollBackRehearsal> RollBackRehearsal::rehearse (std::string_view action, 
     auto db = view.open (canonicalPath);
     db.setDefensive (true, canonicalPath);
     db.setTrustedSchema (false, canonicalPath);
-    Watched watched { progress, &view };
     if (progress != nullptr)
-        db.setProgressHandler (kProgressSteps, &followCheck, &watched);
+    {
+        db.setProgressHandler (kProgressSteps, &stopWhenCancelled, progress);
+        view.watchPages ([progress, unread = unreadPages (header, view.size())] (std::int64_t checked, std::int64_t pages) {
+            notePages (*progress, checked, pages, unread);
+        });
+    }
     bool hotJournal = false;
-    if (auto refused = detail::contentFailure (action, db, sized.descriptor(), canonicalPath, detail::Scan::integrity, hotJournal))
+    auto refused = detail::contentFailure (action, db, sized.descriptor(), canonicalPath, detail::Scan::integrity, hotJournal);
+    view.watchPages ({});
+    if (refused)
     {
         // Cancel stops SQLite's check; the journal then stays, and so does the file.
         if (progress != nullptr && progress->cancel.load())
@@ -236,7 +248,7 @@ bool RollBackRehearsal::heldBy (int descriptor) const
 
 namespace vesk::library::transfer::detail
 {
-void replaceDuringRehearsalCheck (std::function<void (double)> step)
+void replaceDuringRehearsalCheck (std::function<void (std::int64_t, std::int64_t)> step)
 {
     duringCheck() = std::move (step);
 }

@@ -37,8 +37,8 @@ public:
     };
 
     // Rehearses the rollback of the journal beside the library at the canonical path, held by the
-    // handle. The refusal in the action's words. Progress, when given, follows the check and
-    // stops it when cancelled.
+    // handle. The refusal in the action's words. Progress, when given, follows the check's pages
+    // and stops it when cancelled.
     static Result<RollBackRehearsal> rehearse (std::string_view action, const std::string& canonicalPath, const FileHandle& handle,
                                                Progress* progress = nullptr);
 
@@ -77,7 +77,8 @@ private:
 
 namespace vesk::library::transfer::detail
 {
-// Lets a test act on the check's thread each time a watched rehearsal has noted its progress
-// (0 to 1, handed to the step); an empty step takes it away.
-void replaceDuringRehearsalCheck (std::function<void (double)> step);
+// Lets a test act on the check's thread each time a watched rehearsal's check has read one more
+// page and noted its progress (the pages checked and the pages to check, handed to the step); an
+// empty step takes it away.
+void replaceDuringRehearsalCheck (std::function<void (std::int64_t, std::int64_t)> step);
 }

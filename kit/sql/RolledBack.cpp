@@ -28,7 +28,11 @@ struct RolledBack::State
     std::uint32_t pageSize = 0;
     std::int64_t size = 0;
     std::map<std::uint32_t, std::int64_t> pages; // page number -> where its original bytes start in the journal
-    mutable std::atomic<std::int64_t> served { 0 };
+    // The pages a connection has read, counted once each, in the size the reads come in.
+    mutable std::int64_t readSize = 0;
+    mutable std::vector<bool> read;
+    mutable std::int64_t pagesRead = 0;
+    mutable RolledBack::PageRead onPage;
 };
 
 namespace
@@ -209,7 +213,6 @@ std::size_t readView (const RolledBack::State& state, unsigned char* into, std::
     const auto inside = static_cast<std::size_t> (std::min<std::int64_t> (static_cast<std::int64_t> (length), state.size - offset));
     // Only what no read fills is zeroed: a pass over every byte would cost as much as the reads.
     std::memset (into + inside, 0, length - inside);
-    state.served.fetch_add (static_cast<std::int64_t> (inside), std::memory_order_relaxed);
     for (std::size_t done = 0; done < inside;)
     {
         const std::int64_t at = offset + static_cast<std::int64_t> (done);
@@ -231,6 +234,25 @@ std::size_t readView (const RolledBack::State& state, unsigned char* into, std::
         const auto got = readUpTo (state.database, into + done, piece, at, "database file");
         std::memset (into + done + got, 0, piece - got);
         done += piece;
+    }
+    // Once read, a page of the pager's (a whole one at its own place) counts as read.
+    const auto readLength = static_cast<std::int64_t> (length);
+    if (state.readSize == 0 && length >= kSmallestPage && length <= kLargestPage)
+    {
+        state.readSize = readLength;
+        state.read.assign (static_cast<std::size_t> ((state.size + readLength - 1) / readLength), false);
+    }
+    if (readLength == state.readSize && offset % readLength == 0 && inside == length)
+    {
+        const auto pages = static_cast<std::int64_t> (state.read.size());
+        const auto index = static_cast<std::size_t> (offset / readLength);
+        if (! state.read[index])
+        {
+            state.read[index] = true;
+            ++state.pagesRead;
+            if (state.onPage)
+                state.onPage (state.pagesRead, pages);
+        }
     }
     return inside;
 }
@@ -385,7 +407,7 @@ std::int64_t RolledBack::size() const noexcept { return state_->size; }
 std::size_t RolledBack::pagesRestored() const noexcept { return state_->pages.size(); }
 std::uint32_t RolledBack::pageSize() const noexcept { return state_->pageSize; }
 
-std::int64_t RolledBack::bytesServed() const noexcept { return state_->served.load (std::memory_order_relaxed); }
+void RolledBack::watchPages (PageRead step) const { state_->onPage = std::move (step); }
 
 std::size_t RolledBack::readAt (unsigned char* into, std::size_t length, std::int64_t offset) const
 {

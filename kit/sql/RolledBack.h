@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,9 +40,12 @@ public:
     // zeros. The number of bytes that lay inside it; throws StoreError of kind open on a failed read.
     std::size_t readAt (unsigned char* into, std::size_t length, std::int64_t offset) const;
 
-    // How many bytes of the rolled-back file its readers have been served so far: a check that
-    // reads every page once has gone that far. Any thread.
-    std::int64_t bytesServed() const noexcept;
+    // Called on the reading thread each time a connection reads a page of the view it has not
+    // read before, with how many it has read so far and how many the view holds: a check of every
+    // page has checked that many of them. An empty step takes it away. The step must outlive the
+    // reads.
+    using PageRead = std::function<void (std::int64_t read, std::int64_t pages)>;
+    void watchPages (PageRead step) const;
 
     // Whether the file behind the descriptor now holds what the view shows: its size, and every
     // page the rollback writes back. Reads only those pages.

@@ -2,6 +2,7 @@
 
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
+#include "kit/sql/StoreError.h"
 #include "persist/Checked.h"
 #include "persist/ConnectionState.h"
 #include "persist/ForeignFile.h"
@@ -922,7 +923,7 @@ TEST_F (MisleadingFile, AJournalRewrittenInPlaceWithItsSizeAndTimesKeptIsNotPlay
                 rewrite();
         };
         if (duringCheck)
-            detail::replaceDuringRehearsalCheck ([&] (double) { once(); });
+            detail::replaceDuringRehearsalCheck ([&] (std::int64_t, std::int64_t) { once(); });
         else
             detail::replaceAfterRehearsal (once);
         RollBackRehearsal::Progress progress;
@@ -1315,6 +1316,88 @@ TEST_F (DamagedPages, ARowThatPointsAtNothingIsRefusedByEveryOpening)
     EXPECT_EQ (saved.failure().kind, FailureKind::damaged);
     EXPECT_EQ (saved.failure().message, "The take was not saved: the library file is damaged");
     EXPECT_NE (saved.failure().detail.find ("foreign_key_check: take_sweep row"), std::string::npos) << saved.failure().message;
+}
+
+// Every page of a sound library is reached, its chains' later pages counted, in the file as the
+// app leaves it (takes with a deleted one's free pages among them, and sessions enough for trees
+// of many pages) and in SQLite's own copy.
+TEST_F (DamagedPages, ALibraryAndItsVacuumIntoCopyOpenAndReadBackWhole)
+{
+    const auto path = makeLibrary (data / "source.db");
+    addSessions (path, 150);
+    addTakes (path, 3, true);
+    const auto copy = (data / "copy.db").string();
+    exec (path, "VACUUM INTO '" + copy + "'");
+    ASSERT_EQ (scalar (copy, "SELECT freelist_count AS v FROM pragma_freelist_count"), 0);
+    for (const auto& file : { path, copy })
+    {
+        LibraryInUse inUse;
+        ASSERT_TRUE (inUse.openAtStartUp (file, OpenMode::remembered)) << file << ": " << inUse.fault().detail;
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::passed) << file << ": " << inUse.fault().detail;
+    }
+}
+
+TEST_F (DamagedPages, APageNothingUsesIsRefusedBeforeAnyWriteCanMoveIt)
+{
+    // Takes with a deleted one's free pages among them.
+    const auto sound = makeLibrary (data / "sound.db");
+    addTakes (sound, 3, true);
+    ASSERT_GT (scalar (sound, "SELECT freelist_count AS v FROM pragma_freelist_count"), 1);
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::string&)> damage;
+    };
+    const Case cases[] = {
+        { "a zeroed page past the last", [] (const std::string& p) {
+              const auto pages = number (page (p, 1), 28, 4) + 1;
+              put (p, 1, 28, pages, 4);
+              fs::resize_file (p, pages * kPage);
+          } },
+        { "a free page the free list forgets", [] (const std::string& p) {
+              const auto trunk = number (page (p, 1), 32, 4);
+              put (p, trunk, 4, number (page (p, trunk), 4, 4) - 1, 4);
+              put (p, 1, 36, number (page (p, 1), 36, 4) - 1, 4);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = (data / (std::string (c.name) + ".db")).string();
+        fs::copy_file (sound, path);
+        c.damage (path);
+        std::string sqliteSays;
+        {
+            auto db = sqlite::openFile (path, sqlite::OpenMode::readOnly);
+            sqliteSays = sqlite::pragmaText (db, "integrity_check(1)", "integrity_check");
+        }
+        ASSERT_NE (sqliteSays.find (": never used"), std::string::npos) << c.name << ": " << sqliteSays;
+        const auto words = sqliteSays.substr (sqliteSays.find ("Page "));
+        const auto before = bytesOf (path);
+
+        const auto refused = checkRefusal (path);
+        ASSERT_TRUE (refused.has_value()) << c.name << ": opens with no fault";
+        EXPECT_EQ (refused->kind, FailureKind::damaged) << c.name;
+        EXPECT_EQ (refused->message, "The library was not opened: the library file is damaged") << c.name;
+        EXPECT_EQ (refused->detail, fs::canonical (path).string() + ": page check: " + words) << c.name;
+        EXPECT_FALSE (startedAndSaved (path)) << c.name << ": the start-up took a save";
+        EXPECT_TRUE (bytesOf (path) == before) << c.name << ": nothing was written, nor any free page given back";
+
+        // Opened without the check, as an older start-up opened it: the give-back of free
+        // pages after a deletion is where SQLite meets the page.
+        auto opened = open (path, OpenMode::remembered, {}, ReadPages::no);
+        ASSERT_TRUE (opened.ok()) << opened.failure().message;
+        auto& db = opened.value().store->library.db;
+        db.exec ("DELETE FROM take");
+        try
+        {
+            db.exec ("PRAGMA incremental_vacuum");
+            ADD_FAILURE() << c.name << ": the give-back passed";
+        }
+        catch (const sqlite::StoreError& e)
+        {
+            EXPECT_NE (std::string (e.what()).find ("malformed"), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
 }
 
 TEST_F (MisleadingFile, EveryOpeningOfAnExistingFileReadsItsSamplesAfterwardsWithoutHoldingWrites)

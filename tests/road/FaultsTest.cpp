@@ -444,8 +444,8 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         std::promise<void> clicked;
         std::atomic<bool> checking { false };
         // Held once a third of the file is checked.
-        vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&checking, held = clicked.get_future().share()] (double done) {
-            if (done >= 0.3 && ! checking.exchange (true))
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&checking, held = clicked.get_future().share()] (std::int64_t checked, std::int64_t toCheck) {
+            if (3 * checked >= toCheck && ! checking.exchange (true))
                 held.wait();
         });
         auto main = std::make_unique<CaptureComponent> (library);

@@ -3,11 +3,16 @@
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/Statement.h"
 #include "persist/Opened.h"
+#include "persist/RollBackRehearsal.h"
 #include "persist/SessionOps.h"
+#include "tests/persist/PackTakes.h"
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 // The start's check of a library left with a journal beside it: on its own thread, behind the
@@ -34,6 +39,7 @@ protected:
     {
         main.reset();
         vesk::library::transfer::detail::replaceAfterRehearsal ({});
+        vesk::library::transfer::detail::replaceDuringRehearsalCheck ({});
         MainComponent::TearDown();
     }
 
@@ -156,4 +162,76 @@ TEST_F (StartCheck, ClosingTheWindowDuringTheRollbackWaitsForIt)
     EXPECT_EQ (text (libraryPath().string(), "SELECT integrity_check AS v FROM pragma_integrity_check()"), "ok");
     EXPECT_EQ (text (libraryPath().string(), "SELECT CAST(count(*) AS TEXT) AS v FROM sqlite_schema WHERE name = 'junk'"), "0");
     EXPECT_EQ (text (libraryPath().string(), "SELECT name AS v FROM session"), "Kept");
+}
+
+// The card's bar is the share of the library's pages the check has read: the check held at a
+// quarter, a half and three quarters of its pages, the card shows that share and no more.
+TEST_F (StartCheck, TheCardShowsTheShareOfPagesTheCheckHasRead)
+{
+    main.reset();
+    {
+        vesk::library::LibraryInUse made;
+        ASSERT_TRUE (made.openLibraryAt (libraryPath().string(), vesk::library::transfer::OpenMode::defaultPath));
+        auto& library = made.store()->library;
+        const auto session = library.guard ("session", [&] { return vesk::library::insertSession (library, "Takes", "Jo", "cm"); });
+        ASSERT_TRUE (session.ok());
+        for (int i = 0; i < 6; ++i)
+            vesk::library::testing::writeCapturedTake (library, session.value(), 2, 48000, 48000);
+    }
+    cutShort();
+
+    constexpr int kParts = 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int heldAt = 0, released = 0;
+    std::int64_t checked = 0, toCheck = 0;
+    vesk::library::transfer::detail::replaceDuringRehearsalCheck ([&] (std::int64_t pages, std::int64_t of) {
+        std::unique_lock lock (mutex);
+        const int part = heldAt + 1;
+        if (part >= kParts || pages * kParts < of * part)
+            return;
+        checked = pages;
+        toCheck = of;
+        heldAt = part;
+        changed.notify_all();
+        changed.wait (lock, [&] { return released >= part; });
+    });
+    // However the test ends, the check goes on to its end before the window goes.
+    const auto releaseAll = [&] {
+        const std::lock_guard lock (mutex);
+        released = INT_MAX;
+        changed.notify_all();
+    };
+    struct Release
+    {
+        std::function<void()> all;
+        ~Release() { all(); }
+    } release { releaseAll };
+
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    show();
+    for (int part = 1; part < kParts; ++part)
+    {
+        SCOPED_TRACE (part);
+        std::int64_t pages = 0, of = 0;
+        {
+            std::unique_lock lock (mutex);
+            ASSERT_TRUE (changed.wait_for (lock, std::chrono::seconds (30), [&] { return heldAt >= part; })) << "the check reached the part";
+            pages = checked;
+            of = toCheck;
+        }
+        ASSERT_GT (of, 100) << "pages enough to tell shares apart";
+        Probe::upkeep (*main);
+        const auto shown = Probe::rollBackPanel (*main).progress;
+        const auto share = static_cast<double> (pages) / static_cast<double> (of);
+        EXPECT_LE (shown, share + 1e-9) << "the card runs ahead of the check";
+        EXPECT_GE (shown, share - 1.0 / static_cast<double> (of)) << "the card lags behind the check";
+        {
+            const std::lock_guard lock (mutex);
+            released = part;
+            changed.notify_all();
+        }
+    }
+    ASSERT_TRUE (testwait::until ([this] { return Probe::hasLibrary (*main); }))
+        << Probe::libraryFault (*main).message << " [" << Probe::libraryFault (*main).detail << "]";
 }

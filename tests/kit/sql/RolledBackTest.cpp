@@ -297,5 +297,40 @@ TEST (RolledBack, AConnectionOnTheViewNeitherWritesNorSeesTheJournal)
     EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t"), made.rowsBefore) << "read with a hot journal beside it, no rollback asked for";
     EXPECT_TRUE (bytesOf (viewed) == made.file && bytesOf (viewed.string() + "-journal") == made.journal);
 }
+
+// A page counts once, when it is first read: a scan on a cache of two pages read again adds
+// nothing, and the count reaches every page the scans read, of all the view's pages.
+TEST (RolledBack, EachPageCountsOnceWhenItIsFirstRead)
+{
+    const TempDir dir;
+    auto made = cutShort (dir, "UPDATE t SET x = randomblob (310)", kPageSizes[1]);
+    const auto viewed = dir.file ("viewed.db");
+    writeBytes (viewed, made.file);
+    writeBytes (viewed.string() + "-journal", made.journal);
+    const Descriptor file (viewed), journal (viewed.string() + "-journal");
+    const auto view = RolledBack::read (file.fd, journal.fd);
+    std::vector<std::int64_t> counts;
+    std::int64_t of = 0;
+    view.watchPages ([&] (std::int64_t read, std::int64_t pages) {
+        counts.push_back (read);
+        of = pages;
+    });
+
+    auto db = view.open (viewed.string());
+    db.exec ("PRAGMA cache_size = 2");
+    const auto pages = scalar (db, "SELECT page_count AS v FROM pragma_page_count");
+    const char* scan = "SELECT count(*) AS v FROM t INDEXED BY tx WHERE x IS NOT NULL";
+    EXPECT_EQ (scalar (db, scan), made.rowsBefore);
+    const auto afterOne = counts.size();
+    EXPECT_EQ (scalar (db, scan), made.rowsBefore);
+    EXPECT_EQ (scalar (db, "SELECT count(*) AS v FROM t WHERE length (x) > 0"), made.rowsBefore);
+    view.watchPages ({});
+
+    EXPECT_EQ (of, pages);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        ASSERT_EQ (counts[i], static_cast<std::int64_t> (i + 1)) << "one call a new page, in order";
+    EXPECT_GT (afterOne, 1u);
+    EXPECT_EQ (counts.size(), static_cast<std::size_t> (pages)) << "the scans read every page of the file once";
+}
 }
 }
