@@ -261,7 +261,7 @@ TEST (SecondLaunch, AHungUpSocketIsMadeAnewAndAtLastGivenUp)
 {
     TempFolder folder ("halcyra-socket-hangup");
     const auto path = vesk::instance::socketPath (folder.path);
-    ErrorsCaught errors (folder.path.parent_path() / (folder.path.filename().string() + ".log"));
+    ErrorsCaught errors (folder.path / "errors.log"); // removed with the folder
     std::vector<std::string> received;
     // A sanitizer's runtime starts a thread of its own beside the process's first: it is up
     // before the count, so only the listener's worker is new.
