@@ -33,10 +33,13 @@ int childMain (const std::vector<std::string>& arguments)
         return 0;
     }
 
-    // Says "go" and then makes the default library, for a parent that kills it on the way.
-    if (arguments.size() == 2 && arguments[0] == "first-start")
+    // Makes the default library and stops for good once SQLite made the given number of writes
+    // into its files: "stopped", for a parent that kills it there; "opened" when the start needed
+    // fewer.
+    if (arguments.size() == 3 && arguments[0] == "first-start-stopped")
     {
-        std::cout << "go" << std::endl;
+        if (! stopatwrite::armAfterWrites (std::stoi (arguments[2]), "stopped"))
+            return 4;
         const auto opened = transfer::open (arguments[1], transfer::OpenMode::defaultPath, [] (const std::string&) {});
         std::cout << (opened.ok() ? "opened" : opened.failure().message) << std::endl;
         return 0;

@@ -1427,30 +1427,34 @@ TEST_F (MisleadingFile, EveryOpeningOfAnExistingFileReadsItsSamplesAfterwardsWit
 
 TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOpens)
 {
-    // How long one first start takes here, so the kills fall across the whole of it.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE (open ((data / "timing" / "library.db").string(), OpenMode::defaultPath, {}).ok());
-    const auto length = std::chrono::steady_clock::now() - started;
-    constexpr int kMoments = 50;
-
-    for (int moment = 0; moment < kMoments; ++moment)
+    // Killed before its first write, then after each of SQLite's writes in turn, until a start
+    // that was not stopped made the library whole.
+    constexpr int kMostWrites = 1000; // a first start makes far fewer; only ends a start that never stops writing
+    int writes = 0;
+    for (;; ++writes)
     {
-        const auto path = (data / ("start-" + std::to_string (moment)) / "library.db").string();
+        ASSERT_LT (writes, kMostWrites) << "the first start never ended";
+        const auto path = (data / ("start-" + std::to_string (writes)) / "library.db").string();
         int output = -1;
-        const int child = testing::startChild ({ "first-start", path }, output);
+        const int child = testing::startChild ({ "first-start-stopped", path, std::to_string (writes) }, output);
         ASSERT_GT (child, 0);
-        char go[3] {};
-        ASSERT_EQ (::read (output, go, sizeof (go)), 3) << "the child says go before it starts";
-        std::this_thread::sleep_for (length * moment / (kMoments - 10));
+        std::string said;
+        char c = 0;
+        while (said.find ('\n') == std::string::npos && ::read (output, &c, 1) == 1)
+            said += c;
         ::kill (child, SIGKILL);
         int status = 0;
         while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
         ::close (output);
+        if (said == "opened\n")
+            break;
+        ASSERT_EQ (said, "stopped\n") << "after " << writes << " writes";
 
         auto next = open (path, OpenMode::defaultPath, {});
-        ASSERT_TRUE (next.ok()) << "moment " << moment << ": " << next.failure().message << " [" << next.failure().detail << "]";
-        EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0) << moment;
+        ASSERT_TRUE (next.ok()) << "after " << writes << " writes: " << next.failure().message << " [" << next.failure().detail << "]";
+        EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0) << writes;
     }
+    EXPECT_GT (writes, 1) << "the first start was stopped at no write";
 
     // Killed once the first page of the new library reached the file, its journal emptying it.
     const auto path = (data / "stopped" / "library.db").string();

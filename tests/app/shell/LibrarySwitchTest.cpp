@@ -333,7 +333,7 @@ TEST_F (ExportInWindow, TheGearsExportOpensTheChooserWhoseSaveStartsTheCopy)
     const auto wanted = juce::String (target().string());
     for (int attempt = 0; attempt < 5 && nameBox->getText() != wanted; ++attempt)
     {
-        testwait::until ([chooser] { return chooser->getPeer() != nullptr && chooser->getPeer()->isFocused(); }, 2000);
+        testwait::until ([chooser] { return chooser->getPeer() != nullptr && chooser->getPeer()->isFocused(); });
         ASSERT_TRUE (realinput::click (*nameBox));
         ASSERT_TRUE (realinput::press (*chooser, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
         ASSERT_TRUE (realinput::type (*chooser, wanted));

@@ -3,7 +3,8 @@
 #include "tests/app/shell/MainFixture.h"
 #include "tests/audio/JackServer.h"
 
-inline constexpr int kSweepWaitMs = 20000; // a 5 s sweep and its 1 s tail, with room for a slow machine
+// A 5 s sweep and its 1 s tail: the bound only ends a test whose sweep never ends, on any machine.
+inline constexpr int kSweepWaitMs = 60000;
 
 // The main component on a real audio device: a private JACK server on its dummy backend.
 class OnJack : public MainComponent

@@ -9,7 +9,8 @@
 // server: the cards, the header's device line and the readiness follow the device the timer sees.
 namespace
 {
-constexpr int kDeviceWaitMs = 10000;
+// The device comes back across a JACK server's start: the bound only ends a test whose device never does.
+constexpr int kDeviceWaitMs = 30000;
 constexpr int kInputTwoId = 2; // the input box gives "In n" the id n
 
 class SecondDay : public OnJack

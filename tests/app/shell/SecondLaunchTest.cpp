@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -211,15 +212,21 @@ std::set<std::string> threadsOfThisProcess()
     return tids;
 }
 
-// Clock ticks the thread has run, in user and kernel mode.
-long ticksOf (const std::string& tid)
+// Whether the thread sleeps in a poll of two descriptors with no time limit, as a listener waits
+// for a connection or its wake-up: the kernel names the system call a sleeping thread is in, and
+// its arguments; of a thread that runs it says "running".
+bool waitsInPollForEver (const std::string& tid)
 {
-    std::ifstream in ("/proc/self/task/" + tid + "/stat");
-    std::string stat ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    // The fields after the command's closing parenthesis: state is the first, utime the 12th.
-    std::istringstream fields (stat.substr (stat.rfind (')') + 2));
-    std::vector<std::string> values ((std::istream_iterator<std::string> (fields)), std::istream_iterator<std::string>());
-    return values.size() > 12 ? std::stol (values[11]) + std::stol (values[12]) : -1;
+    std::ifstream in ("/proc/self/task/" + tid + "/syscall");
+    std::string number, fds, count, limit;
+    if (! (in >> number >> fds >> count >> limit) || number == "running" || std::stoul (count, nullptr, 16) != 2)
+        return false;
+#ifdef SYS_poll
+    // The limit is an int; whether its sign reached the upper half of the register is the C library's.
+    if (std::stol (number) == SYS_poll)
+        return static_cast<std::int32_t> (std::stoull (limit, nullptr, 16)) == -1;
+#endif
+    return std::stol (number) == SYS_ppoll && std::stoull (limit, nullptr, 16) == 0;
 }
 
 // What this process writes to its standard error stream, into a file while it lives.
@@ -254,7 +261,7 @@ TEST (SecondLaunch, AHungUpSocketIsMadeAnewAndAtLastGivenUp)
 {
     TempFolder folder ("halcyra-socket-hangup");
     const auto path = vesk::instance::socketPath (folder.path);
-    ErrorsCaught errors (folder.path.parent_path() / (folder.path.filename().string() + ".log"));
+    ErrorsCaught errors (folder.path / "errors.log"); // removed with the folder
     std::vector<std::string> received;
     // A sanitizer's runtime starts a thread of its own beside the process's first: it is up
     // before the count, so only the listener's worker is new.
@@ -284,11 +291,9 @@ TEST (SecondLaunch, AHungUpSocketIsMadeAnewAndAtLastGivenUp)
     }
     EXPECT_EQ (errors.text().find ("instance: the socket reported a hang-up; it is made anew\n"), 0u) << errors.text();
 
-    // The worker is back waiting, not polling the dead socket: it takes no time while nothing comes.
-    const auto ticks = ticksOf (worker[0]);
-    ASSERT_GE (ticks, 0);
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    EXPECT_LE (ticksOf (worker[0]) - ticks, 3) << "ticks of 10 ms in 300 ms";
+    // The worker is back asleep until a connection comes, not polling the dead socket: one that
+    // did would find it hung up at once, on every poll, and never sleep.
+    EXPECT_TRUE (testwait::until ([&] { return waitsInPollForEver (worker[0]); })) << "the worker never sleeps in its poll";
 
     // A fourth hang-up: it stops listening, takes its socket file away and says why, in that order
     // on the listener's thread: the test waits for the last of them.

@@ -50,6 +50,20 @@ TEST (Shell, OpensOnlyTheFirstCabpackArgument)
 
 namespace
 {
+// Looks again and again at what another process does until `seen` holds; true once it did. The
+// bound of 20 s only ends a test whose process never gets there.
+template <typename Seen>
+bool eventually (Seen&& seen)
+{
+    for (int look = 0; look < 200; ++look)
+    {
+        if (seen())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    return seen();
+}
+
 // The application binary run as a user runs it, with its own data folder.
 class AppProcess
 {
@@ -86,19 +100,14 @@ public:
     {
         ::kill (pid, SIGINT);
         int status = 0;
-        for (int i = 0; i < 100; ++i)
+        const bool ended = eventually ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; });
+        if (! ended)
         {
-            if (::waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return status;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
         }
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, &status, 0);
         pid = -1;
-        return -1;
+        return ended ? status : -1;
     }
 
     pid_t pid = -1;
@@ -164,13 +173,13 @@ TEST (Shell, StartsWithTheMainWindowAndTheDefaultLibrary)
 
     // The native window exists before the main component has sized it: wait for its final size.
     std::string window;
-    for (int i = 0; i < 150 && window.find ("1280x880") == std::string::npos; ++i)
+    const bool sized = eventually ([&]
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
         window = windowOf (app.pid, "Marrowfen Halcyra");
-    }
+        return window.find ("1280x880") != std::string::npos;
+    });
     ASSERT_FALSE (window.empty()) << readAll (folder / "stderr.txt");
-    EXPECT_NE (window.find ("1280x880"), std::string::npos) << window;
+    EXPECT_TRUE (sized) << window;
 
     EXPECT_EQ (app.stop(), 0);
     EXPECT_TRUE (fs::is_regular_file (data / "library.db"));
@@ -192,12 +201,14 @@ TEST (Shell, RefusesARelativeDataFolderWithoutMakingIt)
     const std::string expected = "The data folder could not be used: HALCYRA_DATA_DIR gives a relative path; "
                                  "it needs the folder's full path.\n\nrel/x\n";
     std::string printed;
-    for (int i = 0; i < 100 && printed.find (expected) == std::string::npos; ++i)
+    EXPECT_TRUE (eventually ([&]
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
         printed = readAll (folder / "stderr.txt");
-    }
-    EXPECT_NE (printed.find (expected), std::string::npos) << printed;
+        return printed.find (expected) != std::string::npos;
+    })) << printed;
+    // The refusal's box shows once the start has ended: a main window made by the start would be
+    // there by then.
+    EXPECT_TRUE (eventually ([&] { return ! windowOf (app.pid, "Halcyra").empty(); })) << "the refusal's box did not show";
     EXPECT_TRUE (windowOf (app.pid, "Marrowfen Halcyra").empty());
     app.stop();
     EXPECT_FALSE (fs::exists (folder / "rel"));

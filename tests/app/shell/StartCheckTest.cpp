@@ -15,6 +15,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 // The start's check of a library left with a journal beside it: on its own thread, behind the
 // "Checking the library" card, and waited for when the window closes.
 namespace
@@ -22,6 +25,15 @@ namespace
 namespace fs = std::filesystem;
 namespace sqlite = korvell::sql::sqlite;
 using Probe = CaptureComponentProbe;
+
+// Whether the thread sleeps on a futex, as one waiting for another thread's result does: the
+// kernel names the system call a sleeping thread is in; of a thread that runs it says "running".
+bool sleepsOnAFutex (pid_t tid)
+{
+    std::ifstream in ("/proc/self/task/" + std::to_string (tid) + "/syscall");
+    std::string number;
+    return in >> number && number != "running" && std::stol (number) == SYS_futex;
+}
 
 class StartCheck : public MainComponent
 {
@@ -126,8 +138,10 @@ TEST_F (StartCheck, ClosingTheWindowDuringTheRollbackWaitsForIt)
 
     std::atomic<vesk::library::transfer::RollBackRehearsal::Progress*> watched { nullptr };
     std::atomic<bool> held { false }, closing { false }, closed { false }, closedWhileHeld { false }, hookEnded { false };
-    // Held until the teardown has begun; then the rollback is kept from going on for a while, and
-    // the hook notes whether the teardown ended meanwhile: one that waits for the rollback cannot.
+    // Held until the teardown has begun; then the rollback is kept from going on until the
+    // teardown either ended or sleeps waiting, and the hook notes which: one that waits for the
+    // rollback cannot end.
+    const auto messageThread = static_cast<pid_t> (::syscall (SYS_gettid));
     vesk::library::transfer::detail::replaceAfterRehearsal ([&] {
         held = true;
         for (;;)
@@ -138,8 +152,7 @@ TEST_F (StartCheck, ClosingTheWindowDuringTheRollbackWaitsForIt)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
         closing = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-        while (! closed.load() && std::chrono::steady_clock::now() < until)
+        while (! closed.load() && ! sleepsOnAFutex (messageThread))
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         closedWhileHeld = closed.load();
         hookEnded = true;

@@ -151,7 +151,8 @@ TEST_F (MainComponent, ARestartSavesTheFormsDefaultsAndTheOpenedTimeWithoutAFals
     const auto bare = sessionsBefore.front().name == "Bare" ? sessionsBefore.front() : sessionsBefore.back();
     ASSERT_EQ (bare.name, "Bare");
     ASSERT_FALSE (bare.rig.has_value());
-    juce::Thread::sleep (5); // the opened time moves on
+    // The opened time moves on: the clock the library reads has passed the time it wrote.
+    ASSERT_TRUE (testwait::until ([&bare] { return juce::Time::currentTimeMillis() > bare.lastOpenedAt.value_or (0); }));
 
     main = std::make_unique<CaptureComponent> (libraryPath());
     main->afterFirstShow();
