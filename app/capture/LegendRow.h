@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/capture/NumberEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
@@ -16,7 +18,7 @@ public:
     std::string title, summary;
     juce::ToggleButton scanSwitch;
     juce::Label stepLabel, stepUnit, toLabel, endUnit, caption;
-    juce::TextEditor stepEditor, endEditor;
+    EveryKeyEditor stepEditor, endEditor;
     bool expanded = false; // the place's scan is on
 
     void paint (juce::Graphics&) override;

@@ -58,8 +58,8 @@ void CaptureComponent::wirePlaceEditing()
         auto& row = tab.scanRows[static_cast<std::size_t> (i)];
         row.scanSwitch.setClickingTogglesState (true);
         row.scanSwitch.onClick = [this, i] { onScanSwitched (i); };
-        row.stepEditor.onTextChange = [this, i] { onScanStepEdited (i); };
-        row.endEditor.onTextChange = [this, i] { onScanEndEdited (i); };
+        row.stepEditor.onEdit = [this, i] { onScanStepEdited (i); };
+        row.endEditor.onEdit = [this, i] { onScanEndEdited (i); };
         // Leaving a field shows what the scan holds, which every keystroke has already stored,
         // and says so when that is not what was typed.
         row.stepEditor.onFocusLost = [&row, this]

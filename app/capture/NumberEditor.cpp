@@ -22,3 +22,56 @@ void styleQuietLabel (juce::Label& label, float height, juce::Colour colour, boo
     label.setBorderSize ({});
     label.setInterceptsMouseClicks (false, false);
 }
+
+EveryKeyEditor::EveryKeyEditor()
+{
+    // The queue's word comes after the change was told, unless setText made it.
+    onTextChange = [this]
+    {
+        if (getText() != told)
+            tell();
+    };
+}
+
+template <typename Action>
+auto EveryKeyEditor::telling (Action&& action)
+{
+    const auto before = getText();
+    ++depth;
+    const auto result = action();
+    --depth;
+    // A key that pastes or types goes through the insert too: one change, told once.
+    if (depth == 0 && getText() != before)
+        tell();
+    return result;
+}
+
+void EveryKeyEditor::tell()
+{
+    told = getText();
+    if (onEdit)
+        onEdit();
+}
+
+bool EveryKeyEditor::keyPressed (const juce::KeyPress& key)
+{
+    return telling ([this, &key] { return juce::TextEditor::keyPressed (key); });
+}
+
+void EveryKeyEditor::insertTextAtCaret (const juce::String& text)
+{
+    telling ([this, &text]
+    {
+        juce::TextEditor::insertTextAtCaret (text);
+        return true;
+    });
+}
+
+void EveryKeyEditor::performPopupMenuAction (int menuItemId)
+{
+    telling ([this, menuItemId]
+    {
+        juce::TextEditor::performPopupMenuAction (menuItemId);
+        return true;
+    });
+}

@@ -6,15 +6,21 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+ #include <X11/Xproto.h>
+ #include <dlfcn.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace vesk::ui
 {
 namespace
 {
+void boxDrawn (juce::AlertWindow& box);
+
 // The framework's own box draws its icon from outside the top-left corner, so the frame cuts it;
 // this one draws it whole inside the column the box keeps for it.
 class AlertLook final : public juce::LookAndFeel_V4
@@ -23,6 +29,7 @@ public:
     void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                        juce::TextLayout& textLayout) override
     {
+        boxDrawn (alert);
         constexpr float kCorner = 4.0f;
         constexpr int kIconColumn = 80, kIconSize = 48, kIconInset = 16;
         g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
@@ -77,6 +84,115 @@ AlertLook& alertLook()
     return look;
 }
 
+// A box can come up unasked while the window is busy (a capture's analysis): a click made
+// meanwhile waits in the display server's queue and would land on whatever button is then under
+// the pointer. So a box takes no press the server made before the box was drawn: from its show
+// until its first drawing has reached the server, presses are kept out of the queue as they arrive,
+// and those already in it are taken out. The last of them are found by their place in the
+// server's own order, never by a clock, since the clock of the events and the wall clock part
+// ways when the machine sleeps or the clock is set. Their releases go on and click nothing. Keys
+// are not held back. A box that comes back from beneath another is held the same way until it is
+// drawn again.
+juce::Component::SafePointer<juce::AlertWindow>& undrawnBox()
+{
+    static juce::Component::SafePointer<juce::AlertWindow> box;
+    return box;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// Read by the display library as it takes each event off the connection, on the thread reading.
+std::atomic<bool> pressesHeld { false };
+
+using WireToEvent = Bool (*) (::Display*, XEvent*, xEvent*);
+WireToEvent madeFromWire = nullptr;
+::Display* heldDisplay = nullptr;
+
+Bool pressOrNothing (::Display* display, XEvent* event, xEvent* wire)
+{
+    const Bool made = madeFromWire (display, event, wire);
+    return made != False && event->type == ButtonPress && pressesHeld.load() ? False : made;
+}
+
+// The display library's hook for turning the connection's bytes into queued events, found in the
+// library the framework loaded.
+void holdPressesOn (::Display* display)
+{
+    using SetWireToEvent = WireToEvent (*) (::Display*, int, WireToEvent);
+    static const auto setter = []
+    {
+        void* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        return library != nullptr ? reinterpret_cast<SetWireToEvent> (dlsym (library, "XESetWireToEvent")) : nullptr;
+    }();
+    if (setter == nullptr || display == heldDisplay)
+        return;
+    madeFromWire = setter (display, ButtonPress, pressOrNothing);
+    heldDisplay = display;
+}
+
+::Display* framedDisplay()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+
+// Takes out of the queue the presses in it, after a round trip when `sync`: every event the
+// server made before is then in the queue. Any other event the round trip took in is handed on,
+// since the framework reads its queue only when more arrives from the server.
+void dropQueuedPresses (::Display* display, bool sync)
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x = juce::X11Symbols::getInstance();
+    if (sync)
+        x->xSync (display, False);
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+        {
+            const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+            XEvent press;
+            while (x->xCheckTypedWindowEvent (display, window, ButtonPress, &press) != False)
+            {
+            }
+        }
+    if (sync && x->xEventsQueued (display, QueuedAlready) > 0)
+        juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
+                                         { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
+}
+#endif
+
+// The box is the newest and not drawn yet: presses wait for its drawing.
+void holdPressesFor (juce::AlertWindow* box)
+{
+    undrawnBox() = box;
+#if JUCE_LINUX || JUCE_BSD
+    pressesHeld = box != nullptr;
+    auto* display = framedDisplay();
+    if (display == nullptr || box == nullptr)
+        return;
+    holdPressesOn (display);
+    dropQueuedPresses (display, false);
+#endif
+}
+
+// The box has been drawn: once the server has it, the presses it made up to then are gone and the
+// next ones are the box's.
+void boxDrawn (juce::AlertWindow& box)
+{
+    if (undrawnBox() != &box || box.getAlpha() <= 0.0f)
+        return;
+    // The drawing reaches the server when the window's painting is done, after this.
+    juce::MessageManager::callAsync ([drawn = juce::Component::SafePointer<juce::AlertWindow> (&box)]
+    {
+        if (drawn == nullptr || undrawnBox() != drawn)
+            return;
+#if JUCE_LINUX || JUCE_BSD
+        if (auto* display = framedDisplay())
+            dropQueuedPresses (display, true);
+        pressesHeld = false;
+#endif
+        undrawnBox() = nullptr;
+    });
+}
+
 // The boxes on screen from every owner, the newest last: only the newest is drawn, so two never
 // draw over one another, and the one beneath comes back when it goes. A box beneath is made
 // transparent, never hidden: the framework ends the modal state of a box that stops showing,
@@ -110,8 +226,12 @@ public:
     {
         box.removeComponentListener (this);
         auto& boxes = shownBoxes();
+        const bool wasNewest = ! boxes.empty() && boxes.back().getComponent() == &box;
         boxes.erase (std::remove_if (boxes.begin(), boxes.end(), [&box] (const auto& shown) { return shown == nullptr || shown.getComponent() == &box; }),
                      boxes.end());
+        // The one beneath comes back undrawn; with none, nothing is held.
+        if (wasNewest)
+            holdPressesFor (boxes.empty() ? nullptr : boxes.back().getComponent());
         // The box is half gone: the one beneath shows once the framework has finished with it.
         juce::MessageManager::callAsync ([] { showNewest(); });
     }
@@ -123,39 +243,6 @@ Departure& departure()
     return listener;
 }
 
-// A box can come up unasked while the window is busy (a capture's analysis): a click made
-// meanwhile waits in the display server's queue and would land on whatever button is then under
-// the pointer. When a box comes, the presses the server made before it are taken out of the queue;
-// they are found by their place in the server's own order, never by a clock, since the clock of the
-// events and the wall clock part ways when the machine sleeps or the clock is set. Their releases
-// go on and click nothing. Keys are not held back.
-void dropEarlierPresses()
-{
-#if JUCE_LINUX || JUCE_BSD
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    auto* x = juce::X11Symbols::getInstance();
-    // Once the server has answered, every event it made before is in this side's queue.
-    x->xSync (display, False);
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        if (auto* peer = juce::ComponentPeer::getPeer (i))
-        {
-            const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
-            XEvent press;
-            while (x->xCheckTypedWindowEvent (display, window, ButtonPress, &press) != False)
-            {
-            }
-        }
-    // The framework reads its queue only when more arrives from the server; what the sync took in
-    // is handed on without waiting for that.
-    if (x->xEventsQueued (display, QueuedAlready) > 0)
-        juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
-                                         { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
-#endif
-}
 }
 
 OwnedAlert::~OwnedAlert()
@@ -192,7 +279,7 @@ void OwnedAlert::show (std::unique_ptr<juce::AlertWindow> window, std::function<
                                   onResult (result);
                           }),
                           true);
-    dropEarlierPresses();
+    holdPressesFor (box);
 }
 
 void OwnedAlert::close()

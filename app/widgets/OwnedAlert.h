@@ -18,7 +18,9 @@ public:
     ~OwnedAlert();
 
     // Takes over a fully built box and shows it modally, inside `parent` when one is given (else
-    // on the desktop); onResult receives the result code of the button that dismissed it.
+    // on the desktop); onResult receives the result code of the button that dismissed it. The box
+    // takes no press the display server made before the box was drawn, however long the thread
+    // stays busy after this returns.
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onResult,
                juce::Component* parent = nullptr);
 

@@ -1,7 +1,10 @@
 #include "tests/support/XHand.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+
+#include <vector>
 
 namespace xhand
 {
@@ -53,6 +56,39 @@ bool Hand::click (juce::Component& window, juce::Point<int> screen)
     // The server answers only after it has handled every request before: the events are made.
     XSync (d, False);
     return true;
+}
+
+bool Hand::type (const juce::String& text, int msPerKey)
+{
+    auto* d = asDisplay (display);
+    if (d == nullptr)
+        return false;
+    std::vector<KeyCode> keys;
+    for (const auto c : text)
+    {
+        // A Latin-1 character's key symbol is its code.
+        const auto symbol = static_cast<KeySym> (c);
+        const auto key = XKeysymToKeycode (d, symbol);
+        if (key == 0 || XkbKeycodeToKeysym (d, key, 0, 0) != symbol)
+            return false;
+        keys.push_back (key);
+    }
+    bool first = true;
+    for (const auto key : keys)
+    {
+        // The delay holds the server's handling of this hand's requests only, not its other clients.
+        XTestFakeKeyEvent (d, key, True, first ? CurrentTime : static_cast<unsigned long> (msPerKey));
+        XTestFakeKeyEvent (d, key, False, CurrentTime);
+        first = false;
+    }
+    XFlush (d);
+    return true;
+}
+
+void Hand::settle()
+{
+    if (display != nullptr)
+        XSync (asDisplay (display), False);
 }
 
 bool Hand::shows (juce::Component& component) const

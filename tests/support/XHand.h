@@ -23,6 +23,15 @@ public:
     // and queued them for that window. False, with no press, when another window was there.
     bool click (juce::Component& window, juce::Point<int> screen);
 
+    // Types the text, one key a character, the server making each key `msPerKey` after the one
+    // before, into the window that holds the display's input focus. Returns once the requests are
+    // sent, the keys still to come; false, with no key sent, for a character with no key of its own
+    // (one that needs Shift).
+    bool type (const juce::String& text, int msPerKey);
+
+    // Returns once the server has made every event asked for before.
+    void settle();
+
     // Whether the server shows the component's window (mapped and viewable).
     bool shows (juce::Component& component) const;
 

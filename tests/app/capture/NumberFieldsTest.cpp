@@ -2,8 +2,11 @@
 #include "tests/support/RealInput.h"
 #include "tests/app/mix/MixTakes.h"
 #include "tests/app/shell/Snapshot.h"
+#include "tests/support/XHand.h"
 
 #include "persist/ScanQueries.h"
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -209,6 +212,84 @@ TEST_F (NumberFields, TheScanFieldsStoreEveryKeystrokeTheyTakeAndShowWhatIsStore
         EXPECT_EQ (Probe::status (*main), c.status) << c.typed;
     }
     keepSnapshot (*main, "number-fields-scan-end");
+}
+
+namespace
+{
+struct Typist
+{
+    xhand::Hand hand;
+    int holds = 0;
+};
+
+// Called by the library while it saves a scan: holds the window until the hand has made its keys.
+void holdUntilTyped (sqlite3_context* context, int, sqlite3_value**)
+{
+    auto* typist = static_cast<Typist*> (sqlite3_user_data (context));
+    typist->hand.settle();
+    ++typist->holds;
+    sqlite3_result_null (context);
+}
+}
+
+// Keys come from the display server as a person types them, 20 ms apart: every key that leaves a
+// step the scan takes reaches the library in order, also when the window is busy as they come and
+// reads them all at once. The comma ends what the step takes: "12,5" keeps 12.
+TEST_F (NumberFields, EveryKeyThatLeavesAStepReachesTheLibraryHoweverFastItComes)
+{
+    Probe::setRadiusScan (*main, true);
+    auto& row = Probe::captureTab (*main).scanRows[0];
+    ASSERT_TRUE (testwait::until ([&row] { return row.scanSwitch.isShowing(); }));
+    ASSERT_TRUE (realinput::click (row.scanSwitch));
+    ASSERT_TRUE (testwait::until ([&row] { return row.stepEditor.isShowing(); }));
+    ASSERT_TRUE (Probe::currentSession (*main).has_value());
+    Typist typist;
+    ASSERT_TRUE (typist.hand.ready());
+    auto& library = Probe::library (*main);
+    ASSERT_EQ (sqlite3_create_function (library.db.handle(), "hold_until_typed", 0, SQLITE_UTF8, &typist, holdUntilTyped, nullptr, nullptr),
+               SQLITE_OK);
+    const auto storedStep = [this, &library]
+    {
+        const auto session = Probe::currentSession (*main)->id;
+        auto read = library.guard ("read", [&] { return vesk::library::readScans (library, session); });
+        return read.ok() && read.value().size() == 1 ? read.value().front().stepMm : -100.0;
+    };
+
+    const struct
+    {
+        const char* typed;
+        bool busy; // the save of the first key holds the window until the last key is made
+        double stored;
+    } cases[] {
+        { "12,5", false, 12 },
+        { "12,5", true, 12 },
+        { "25", true, 25 }, // the last key wins
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String typed (c.typed);
+        SCOPED_TRACE (typed + (c.busy ? " while the window is busy" : ""));
+        ASSERT_TRUE (realinput::clickToType (row.stepEditor));
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+        const juce::String first = typed.substring (0, 1);
+        if (c.busy)
+            library.db.exec ("CREATE TEMP TRIGGER hold AFTER UPDATE OF step_mm ON main.session_scan WHEN NEW.step_mm = " + first.toStdString()
+                             + " BEGIN SELECT hold_until_typed(); END");
+        typist.holds = 0;
+        ASSERT_TRUE (typist.hand.type (typed, 20));
+        ASSERT_TRUE (testwait::until ([&row, &typed] { return row.stepEditor.getText() == typed; })) << row.stepEditor.getText();
+        ASSERT_TRUE (testwait::throughQueue());
+        if (c.busy)
+        {
+            library.db.exec ("DROP TRIGGER temp.hold");
+            EXPECT_EQ (typist.holds, 1) << "the first key's save held the window";
+        }
+        EXPECT_EQ (storedStep(), c.stored);
+        EXPECT_EQ (Probe::places (*main)[0].scan.stepMm, c.stored);
+        // Leaving the field shows the step the library holds.
+        ASSERT_TRUE (realinput::press (*main, juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_EQ (row.stepEditor.getText(), juce::String (c.stored));
+    }
 }
 
 // A step the scan does not take stays out of it, also when the click on the switch is what takes

@@ -17,17 +17,28 @@
 #include <vector>
 
 // Clicks on a box come from the display server, the way a person's hand makes them: a click made
-// while the box was not yet there (the window busy) answers nothing, a click once it is there
-// answers, and a wall clock set forward or back changes neither.
+// while the box was not yet there or not yet drawn (the window busy) answers nothing, a click once
+// it is drawn answers, and a wall clock set forward or back changes neither.
 namespace
 {
 const char* const kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-// The box that asks before quitting over an unsaved capture, with its three answers.
-std::unique_ptr<juce::AlertWindow> quitBox (juce::Component& parent)
+// A strip inside the box that counts the box's drawings.
+class Drawings final : public juce::Component
 {
-    return vesk::ui::makeAlert ("Quit", "The last capture is not saved. Save it before quitting, or discard its audio?",
-                                { { "Save and quit", 1 }, { "Discard and quit", 2 }, { "Cancel", 0 } }, &parent);
+public:
+    Drawings() { setSize (100, 2); }
+    void paint (juce::Graphics&) override { ++count; }
+    int count = 0;
+};
+
+// The box that asks before quitting over an unsaved capture, with its three answers.
+std::unique_ptr<juce::AlertWindow> quitBox (juce::Component& parent, Drawings& drawings)
+{
+    auto box = vesk::ui::makeAlert ("Quit", "The last capture is not saved. Save it before quitting, or discard its audio?",
+                                    { { "Save and quit", 1 }, { "Discard and quit", 2 }, { "Cancel", 0 } }, &parent);
+    box->addCustomComponent (&drawings);
+    return box;
 }
 
 class Host final : public juce::Component
@@ -70,7 +81,14 @@ public:
 
     void show()
     {
-        owned.show (quitBox (host), [this] (int answer) { answers.push_back (answer); }, &host);
+        drawings.count = 0;
+        owned.show (quitBox (host, drawings), [this] (int answer) { answers.push_back (answer); }, &host);
+    }
+
+    // The box has been drawn on the screen, as the user sees it before aiming at it.
+    bool drawn()
+    {
+        return testwait::until ([this] { return drawings.count > 0; }) && testwait::throughQueue();
     }
 
     std::optional<juce::Point<int>> centreOf (const juce::String& text)
@@ -93,6 +111,7 @@ public:
     }
 
     Host host;
+    Drawings drawings;
     vesk::ui::OwnedAlert owned;
     xhand::Hand hand;
     std::vector<int> answers;
@@ -103,7 +122,7 @@ std::string laterClickAnswers (Stage& stage)
 {
     stage.answers.clear();
     stage.show();
-    if (! testwait::until ([&stage] { return stage.owned.window() != nullptr && stage.owned.window()->isShowing(); }))
+    if (! testwait::until ([&stage] { return stage.owned.window() != nullptr && stage.owned.window()->isShowing(); }) || ! stage.drawn())
         return "the box never showed";
     const auto clicked = stage.clickAndWait ("Discard and quit");
     stage.owned.close();
@@ -135,6 +154,8 @@ std::string earlierClickAnswersNothing (Stage& stage)
     stage.show();
     if (stage.centreOf ("Save and quit") != save)
         return "the box came up elsewhere";
+    if (! stage.drawn())
+        return "the box was never drawn";
     const auto clicked = stage.clickAndWait ("Cancel");
     stage.owned.close();
     const auto& answers = stage.answers;
@@ -145,6 +166,36 @@ std::string earlierClickAnswersNothing (Stage& stage)
     if (answers != std::vector<int> { 0 })
         return "the early click answered " + (answers.empty() ? std::string ("nothing, nor did Cancel") : std::to_string (answers[0]));
     return {};
+}
+
+// The box is up but not drawn yet, the message thread busy from its show on: a click on "Save and
+// quit" waits in the server's queue. Once the box is drawn, only the later click on "Cancel" answers.
+std::string clickBeforeDrawnAnswersNothing (Stage& stage)
+{
+    stage.answers.clear();
+    const int pressesBefore = stage.host.presses;
+    stage.show();
+    const auto save = stage.centreOf ("Save and quit");
+    if (! save)
+        return "the box has no Save and quit button";
+    if (stage.drawings.count != 0)
+        return "the box was drawn before the click";
+    if (! stage.hand.click (stage.host, *save))
+        return "another window lies over this one";
+    const auto& answers = stage.answers;
+    testwait::until ([&stage] { return stage.drawings.count > 0 || ! stage.answers.empty(); });
+    testwait::throughQueue();
+    if (! answers.empty())
+        return "the click before the drawing answered " + std::to_string (answers[0]);
+    if (stage.drawings.count == 0)
+        return "the box was never drawn";
+    const auto clicked = stage.clickAndWait ("Cancel");
+    stage.owned.close();
+    if (! clicked.empty())
+        return clicked;
+    if (stage.host.presses != pressesBefore)
+        return "the early click went through to the window";
+    return answers == std::vector<int> { 0 } ? std::string() : "Cancel answered " + (answers.empty() ? std::string ("nothing") : std::to_string (answers[0]));
 }
 
 // Under the faked clock: after the first click the wall clock steps an hour forward, then back an
@@ -188,6 +239,8 @@ TEST (OwnedAlertClicks, AClickOnTheBoxAnswersAndOneMadeBeforeItNothing)
     EXPECT_EQ (earlierClickAnswersNothing (stage), "");
     // Twice over: the box after a box takes only its own clicks too.
     EXPECT_EQ (earlierClickAnswersNothing (stage), "");
+    EXPECT_EQ (laterClickAnswers (stage), "");
+    EXPECT_EQ (clickBeforeDrawnAnswersNothing (stage), "");
     EXPECT_EQ (laterClickAnswers (stage), "");
 }
 
