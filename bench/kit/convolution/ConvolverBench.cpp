@@ -42,14 +42,17 @@ void oursBlock512Ir05s96k (benchmark::State& state)
     c.prepare (kBlock, 524288, kBlock, 1);
     auto ir = noise (kIrSamples, 1);
     c.loadIr (ir.data(), kIrSamples);
-    auto x = noise (kBlock, 2);
-    float* io[] = { x.data() };
+    const auto x = noise (kBlock, 2);
+    std::vector<float> y (kBlock);
+    float* io[] = { y.data() };
     for (int i = 0; i < 100 && c.swapState() != 0; ++i)
         c.process (io, io, 1, kBlock); // prime and finish the crossfade first
     for (auto _ : state)
     {
+        // The same noise each call: fed its own output, the block would grow without bound.
+        std::copy (x.begin(), x.end(), y.begin());
         c.process (io, io, 1, kBlock);
-        benchmark::DoNotOptimize (x.data());
+        benchmark::DoNotOptimize (y.data());
         benchmark::ClobberMemory();
     }
     budget (state);
