@@ -1,6 +1,7 @@
 #include "tests/support/Signals.h"
 #include "kit/convolution/Convolve.h"
 #include "kit/convolution/Convolver.h"
+#include "kit/convolution/Finite.h"
 
 #include "tests/kit/convolution/AllocationCounter.h"
 
@@ -517,6 +518,28 @@ TEST (Convolver, RefusesWithoutTouchingAndIgnoresEmptyCalls)
     const auto after = run (c, std::vector<float> (32, 0.0f), { 32 });
     for (float v : after)
         EXPECT_NEAR (v, 0.0f, 1e-6);
+}
+
+TEST (AllFinite, FindsEveryNaNAndInfinityAndNothingElseAtAnyPlaceOfABlock)
+{
+    // The edges of the bit test: the largest float and the smallest denormal are finite, NaN of
+    // either sign and a signalling one are not; at every place of blocks that fill the lanes, end
+    // in a tail, or both.
+    using limits = std::numeric_limits<float>;
+    const std::pair<float, bool> values[] = {
+        { 0.0f, true }, { -0.0f, true }, { limits::max(), true }, { -limits::max(), true }, { limits::denorm_min(), true },
+        { limits::infinity(), false }, { -limits::infinity(), false }, { limits::quiet_NaN(), false },
+        { -limits::quiet_NaN(), false }, { limits::signaling_NaN(), false },
+    };
+    EXPECT_TRUE (korvell::convolution::allFinite (nullptr, 0));
+    for (int n = 1; n <= 19; ++n)
+        for (int at = 0; at < n; ++at)
+            for (const auto& [value, finite] : values)
+            {
+                std::vector<float> x (static_cast<std::size_t> (n), 0.5f);
+                x[static_cast<std::size_t> (at)] = value;
+                ASSERT_EQ (korvell::convolution::allFinite (x.data(), n), finite) << value << " at " << at << " of " << n;
+            }
 }
 
 TEST (Convolver, ACallMeetingANaNOrAnInfinityIsSilentAndTheNextStartFromAnEmptyHistory)
