@@ -1,5 +1,6 @@
 #include "audio/AudioEngine.h"
 
+#include "kit/convolution/Finite.h"
 #include "kit/convolution/FlushDenormals.h"
 
 #include <algorithm>
@@ -261,7 +262,11 @@ void AudioEngine::playMixFeed (const float* const* inputs, int numInputs, float*
     }
 
     float* io[] = { s };
+    // The convolver's output is finite; an unprepared one passes the block as it came, so the
+    // block is checked again: a NaN or an infinity reaches no output and no spectrum.
     convolver.process (io, io, 1, m);
+    if (! korvell::convolution::allFinite (s, m))
+        std::fill_n (s, m, 0.0f);
     for (int i = 0; i < m; ++i)
     {
         writeAll (outputs, numOutputs, i, s[i]);

@@ -14,7 +14,9 @@ namespace vesk
 {
 // The one object the audio device calls on its own thread. Every block it meters the inputs,
 // fills the outputs from exactly one source (the capture sweep, else the mix feed, else the
-// level-setting noise, else silence) and taps what the mix feed played for the spectrum.
+// level-setting noise, else silence) and taps what the mix feed played for the spectrum. No
+// sample it writes is a NaN or an infinity, whatever a clip or an input holds: a mix feed block
+// that would be plays as silence (finite samples, however loud, are played as they are).
 //
 // The audio thread never locks, allocates, waits or calls into the message thread, not even at a
 // sweep's end: it raises sweepDone, which the message thread's upkeep polls. (Posting a message

@@ -10,6 +10,13 @@ bool tooShort (std::size_t count, double rate)
     return static_cast<double> (count) < std::trunc (0.25 * rate);
 }
 
+bool finite (const std::vector<float>& samples, Kept kept)
+{
+    const auto end = std::min (kept.end, samples.size());
+    return std::all_of (samples.begin() + static_cast<std::ptrdiff_t> (std::min (kept.begin, end)),
+                        samples.begin() + static_cast<std::ptrdiff_t> (end), [] (float s) { return std::isfinite (s); });
+}
+
 Kept trim (const std::vector<float>& samples, double rate)
 {
     const std::size_t n = samples.size();

@@ -20,6 +20,11 @@ struct Kept
     std::size_t end = 0;
 };
 
+// Whether every sample in the range is a finite number. A recording that came in as NaN or
+// infinities (an output heard back by its own input, a broken input) is never stored: it would
+// play as silence or a blast.
+bool finite (const std::vector<float>& samples, Kept kept);
+
 // The onset: walked back from the first peak while the samples stay at 1% of it, then 8 samples
 // and 50 ms earlier; the end: 250 ms after the last sample at 2% of the peak, within the
 // recording. A silent recording is kept whole.

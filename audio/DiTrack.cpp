@@ -55,6 +55,12 @@ DiTrack readDiTrack (juce::AudioFormatManager& formats, const juce::File& file)
             for (std::size_t c = 0; c < width; ++c)
                 *out++ = destinations[c][i];
     }
+    if (! std::all_of (track.samples.begin(), track.samples.end(), [] (float s) { return std::isfinite (s); }))
+    {
+        track.samples = {};
+        track.outcome = Outcome::notFinite;
+        return track;
+    }
 
     track.outcome = Outcome::read;
     track.channels = kept;
@@ -86,8 +92,11 @@ juce::String loadedText (const juce::String& fileName, const DiTrack& track)
                                         { { "file", fileName }, { "seconds", seconds } });
 }
 
-juce::String refusedText (const juce::String& fileName, Outcome)
+juce::String refusedText (const juce::String& fileName, Outcome outcome)
 {
+    if (outcome == Outcome::notFinite)
+        return korvell::appkit::i18n::fill (vesk::tr ("Could not read {file}: it holds samples that are not numbers."),
+                                            { { "file", fileName } });
     return korvell::appkit::i18n::fill (vesk::tr ("Could not read {file}"), { { "file", fileName } });
 }
 }

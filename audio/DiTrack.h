@@ -12,7 +12,8 @@ class AudioFormatManager;
 
 // Reading an audio file the user loads as a DI sample. Its header is outside input: it never
 // sizes a buffer on its own. Only the first 60 seconds and the first two channels are read, of a
-// file of any channel count and rate; a file that ends before its header says is refused.
+// file of any channel count and rate; a file that ends before its header says is refused, and so
+// is one whose kept samples are not all finite numbers.
 // Message thread (any thread but the audio thread); allocates.
 namespace vesk::ditrack
 {
@@ -30,6 +31,7 @@ enum class Outcome
 {
     read,
     unreadable, // no reader, no length or no rate, samples it cannot decode, or fewer than its header says
+    notFinite,  // a kept sample is a NaN or an infinity (a float file): it would play as silence or a blast
 };
 
 struct DiTrack

@@ -8,6 +8,9 @@
 #include "persist/SampleBytes.h"
 #include "persist/ValueBinders.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vesk::library
 {
 namespace
@@ -35,6 +38,12 @@ constexpr std::string_view kDeleteSample = "DELETE FROM di_sample WHERE id = :id
 
 constexpr std::string_view kFloat32Le = "f32le";
 constexpr std::int64_t kBytesPerSample = 4;
+
+// A NaN or an infinity would play as silence or a blast: the library neither keeps nor hands one out.
+bool allFinite (const std::vector<float>& samples)
+{
+    return std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); });
+}
 }
 
 Result<std::vector<DiSample>> listDiSamples (Library& library)
@@ -83,6 +92,9 @@ Result<DiSampleAudio> loadDiSample (Library& library, Id<DiSampleTag> sample)
         audio.channels = static_cast<std::int32_t> (channels);
         audio.sampleRate = detail::readInt (row, "sample_rate");
         audio.samples = detail::floatsOfF32le (bytes);
+        // Earlier versions stored what the input gave, a feedback loop's NaN included.
+        if (! allFinite (audio.samples))
+            detail::refuse (FailureKind::damaged, "the DI sample holds samples that are not numbers");
         return audio;
     });
 }
@@ -98,6 +110,8 @@ Result<Id<DiSampleTag>> insertDiSample (Library& library, std::string_view name,
             detail::refuse (FailureKind::invalid, "a DI sample is mono or stereo");
         if (samples.empty() || samples.size() % static_cast<std::size_t> (channels) != 0)
             detail::refuse (FailureKind::invalid, "the samples do not make whole frames");
+        if (! allFinite (samples))
+            detail::refuse (FailureKind::invalid, "a sample is not a finite number");
         const auto frames = static_cast<std::int64_t> (samples.size() / static_cast<std::size_t> (channels));
 
         Transaction transaction (library.db);

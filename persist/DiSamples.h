@@ -37,14 +37,14 @@ struct DiSample
 // Every sample, by name in byte order (upper case before lower case), then id.
 Result<std::vector<DiSample>> listDiSamples (Library& library);
 
-// A missing sample is refused (gone); audio that is missing, in another format or of another
-// length than its row states as damaged.
+// A missing sample is refused (gone); audio that is missing, in another format, of another
+// length than its row states or holding a NaN or an infinity as damaged.
 Result<DiSampleAudio> loadDiSample (Library& library, Id<DiSampleTag> sample);
 
 // Stores the interleaved samples whole or not at all, under the name trimmed of blanks and tabs;
-// returns the new id. A blank name, a channel count other than 1 or 2, or samples that do not
-// make whole frames are refused (invalid) before anything is written, a name in use (nameTaken)
-// inside the write.
+// returns the new id. A blank name, a channel count other than 1 or 2, samples that do not make
+// whole frames or a sample that is not a finite number are refused (invalid) before anything is
+// written, a name in use (nameTaken) inside the write.
 Result<Id<DiSampleTag>> insertDiSample (Library& library, std::string_view name, std::int32_t channels,
                                         const std::vector<float>& samples, std::int32_t sampleRate,
                                         const std::optional<std::string>& sourceFileName);

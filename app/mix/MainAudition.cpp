@@ -130,6 +130,12 @@ void CaptureComponent::finishSampleRecording()
         return;
     }
     const auto kept = vesk::direcording::trim (recorded, rate);
+    // Refused before the prompt: no name would make it storable.
+    if (! vesk::direcording::finite (recorded, kept))
+    {
+        showMixStatus (vesk::tr ("The sample was not saved: the recording holds samples that are not numbers."));
+        return;
+    }
     auto riff = std::make_shared<std::vector<float>> (recorded.begin() + static_cast<std::ptrdiff_t> (kept.begin),
                                                       recorded.begin() + static_cast<std::ptrdiff_t> (kept.end));
     showMixStatus ({});

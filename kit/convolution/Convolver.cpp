@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "kit/convolution/Finite.h"
 #include "kit/convolution/FlushDenormals.h"
 
 namespace korvell::convolution
@@ -381,6 +383,15 @@ void Convolver::clearChannel() noexcept
     blockPosition = 0;
     inputPosition = 0;
     priming = false; // a waiting set is primed again from the cleared history
+    holdsInput = false;
+}
+
+void Convolver::silence (float* output, int samples) noexcept
+{
+    // A run of bad calls clears once: nothing has entered the history since.
+    if (holdsInput)
+        clearChannel();
+    std::fill_n (output, samples, 0.0f);
 }
 
 void Convolver::setIr (int set, const float* ir, int irSamples)
@@ -392,8 +403,10 @@ void Convolver::setIr (int set, const float* ir, int irSamples)
     irSamples = std::min (irSamples, capacitySamples);
 
     const auto s = static_cast<std::size_t> (set);
+    // A NaN or an infinity in an IR would make every output sample one: it counts as 0.
+    const auto tap = [ir] (int i) { return std::isfinite (ir[i]) ? ir[i] : 0.0f; };
     for (int i = 0; i < headLength; ++i)
-        head[s][static_cast<std::size_t> (i)] = i < irSamples ? ir[i] : 0.0f;
+        head[s][static_cast<std::size_t> (i)] = i < irSamples ? tap (i) : 0.0f;
     const int rest = irSamples > partitionSize ? irSamples - partitionSize : 0;
     irUnits[s] = std::min ((rest + partitionSize - 1) / partitionSize, tailPartitions);
 
@@ -428,7 +441,7 @@ void Convolver::setIr (int set, const float* ir, int irSamples)
             const int first = level.offset + jobs[k].index * m;
             segment.assign (static_cast<std::size_t> (m), 0.0f);
             for (int i = 0; i < m && first + i < irSamples; ++i)
-                segment[static_cast<std::size_t> (i)] = ir[first + i] * scale;
+                segment[static_cast<std::size_t> (i)] = tap (first + i) * scale;
             float* re = level.partitions[s].data() + 2 * static_cast<std::size_t> (m) * static_cast<std::size_t> (jobs[k].index);
             const Plan plan (m);
             for (int t = 0; t < plan.tasks(); ++t)
@@ -910,6 +923,17 @@ bool Convolver::process (const float* const* inputs, float* const* outputs, int 
     if (channelCount == 0)
         return true;
 
+    const float* x = inputs[0];
+    float* y = outputs[0];
+    // A NaN or an infinity taken in would stay in the history and the levels' spectra and come
+    // round in every period that reads them: the call plays silence and the convolver goes on
+    // from an empty history, its IRs kept. Checked before anything is written: y may be x.
+    if (! allFinite (x, samples))
+    {
+        silence (y, samples);
+        return true;
+    }
+
     auto startFade = [this] {
         priming = false;
         fadePosition = 0;
@@ -923,12 +947,11 @@ bool Convolver::process (const float* const* inputs, float* const* outputs, int 
             startFade();
     }
 
-    const float* x = inputs[0];
-    float* y = outputs[0];
     const auto ringMask = static_cast<std::int32_t> (input.size()) - 1;
     float* oldOut = headOut.data();
     float* newOut = headOut.data() + blockSize;
 
+    holdsInput = holdsInput || samples > 0;
     for (int done = 0; done < samples;)
     {
         const int first = blockPosition;
@@ -993,6 +1016,9 @@ bool Convolver::process (const float* const* inputs, float* const* outputs, int 
                 startFade();
         }
     }
+    // Finite input may still overflow: huge samples through a loud IR. The same way back.
+    if (! allFinite (y, samples))
+        silence (y, samples);
     return true;
 }
 }

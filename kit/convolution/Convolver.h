@@ -97,7 +97,8 @@ public:
     bool prepare (int partitionSamples, int maxIrSamples, int crossfadeSamples, int channelCount);
 
     // Message thread: loads an IR into one set (0 or 1). Write only the set that is not playing,
-    // and only while swapState() is 0. Samples past P x (K + 1) are not used. Not wait-free.
+    // and only while swapState() is 0. Samples past P x (K + 1) are not used; a NaN or an
+    // infinity counts as 0. Not wait-free.
     void setIr (int set, const float* ir, int irSamples);
 
     // Message thread: loads the IR into the inactive set and asks the audio thread to crossfade to
@@ -106,7 +107,10 @@ public:
 
     // Audio thread: wait-free, no allocation. Convolves n samples of c channels; input and output
     // may be the same buffers. False, with nothing done, for negative counts, an unprepared
-    // convolver or more channels than prepared.
+    // convolver or more channels than prepared. Its output is always finite: a call whose input
+    // holds a NaN or an infinity, or whose output would, gives silence and empties the history
+    // (the input it holds, the levels' spectra and sums), as a restart does but keeping the IRs, the
+    // swap and its fade; later calls convolve from there.
     bool process (const float* const* input, float* const* output, int channelCount, int samples) noexcept;
 
     // Any thread: 0 idle, 1 a new set waits (or is being primed), 2 crossfading to it.
@@ -159,6 +163,7 @@ private:
     void emptySets() noexcept;
     void restart() noexcept;
     void clearChannel() noexcept;
+    void silence (float* output, int samples) noexcept;
     bool audible (int set) const noexcept;
     const float* spectrum (const Level& level, int slot) const noexcept;
     // The worker's side and the audio thread's side of a level's hand-over.
@@ -197,6 +202,7 @@ private:
     std::atomic<std::int32_t> swapStateWord { 0 };
     bool ready = false;
     bool priming = false;
+    bool holdsInput = false; // input has entered the history since it was last cleared
     std::int64_t primeCredit = 0;
     std::int32_t partitionSize = 0;
     std::int32_t tailPartitions = 0;

@@ -1,9 +1,12 @@
 #include "audio/AudioEngine.h"
 
 #include "tests/kit/convolution/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -395,6 +398,160 @@ TEST (EngineMixFeed, TheCallbackFlushesDenormalsAndLeavesTheThreadsModeAsItWas)
     EXPECT_EQ (std::fpclassify (kept * 1.0f), FP_SUBNORMAL);
 }
 
+namespace
+{
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+// A cabinet-like IR reaching past the head into the first two levels of partitions, loud at its
+// start (gain 8): swapped in and faded over on silence.
+std::vector<float> cabinet (AudioEngine& e)
+{
+    auto h = testsignals::decayingNoise (2000, 81, 0.5f, 300.0f);
+    h[0] = 8.0f;
+    EXPECT_TRUE (e.convolver.loadIr (h.data(), static_cast<int> (h.size())));
+    std::vector<float> silence (64, 0.0f);
+    float* io[] = { silence.data() };
+    for (int i = 0; i < 1000 && e.convolver.swapState() != 0; ++i)
+        e.convolver.process (io, io, 1, 64);
+    EXPECT_EQ (e.convolver.swapState(), 0);
+    return h;
+}
+
+bool finite (const std::vector<float>& v)
+{
+    return std::all_of (v.begin(), v.end(), [] (float x) { return std::isfinite (x); });
+}
+
+double worstError (const std::vector<float>& got, const std::vector<double>& want)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        const double error = std::abs (got[i] - want[i]);
+        if (! (error <= worst)) // a NaN is the worst of all
+            worst = error;
+    }
+    return worst;
+}
+
+// What the mix plays for a stream of blocks through h: silence for a block holding a NaN or an
+// infinity, else the convolution of what came after the last such block alone.
+std::vector<std::vector<double>> heardOf (const std::vector<std::vector<float>>& blocks, const std::vector<float>& h)
+{
+    std::vector<std::vector<double>> heard;
+    std::vector<float> since;
+    for (const auto& block : blocks)
+    {
+        auto& out = heard.emplace_back (block.size(), 0.0);
+        if (! finite (block))
+        {
+            since.clear();
+            continue;
+        }
+        since.insert (since.end(), block.begin(), block.end());
+        const std::size_t first = since.size() - block.size();
+        for (std::size_t t = first; t < since.size(); ++t)
+            for (std::size_t k = 0; k < h.size() && k <= t; ++k)
+                out[t - first] += static_cast<double> (h[k]) * since[t - k];
+    }
+    return heard;
+}
+}
+
+TEST (EngineMixFeed, NoNaNOrInfinityInAClipOrTheLiveInputReachesAnOutputAndTheMixComesBack)
+{
+    // A looping clip with bad samples in one block comes round to them on every loop; the live
+    // input has them in three blocks. The outputs and the spectrum's blocks stay finite, a bad
+    // block is silence, and every other block is the mix of what came after the last bad one.
+    struct Case { const char* what; int kind; std::vector<std::vector<float>> blocks; };
+    std::vector<float> clip = testsignals::noise (6 * kBlock, 80, 0.5f);
+    clip[2 * kBlock + 10] = kNaN;
+    clip[2 * kBlock + 200] = kInf;
+    clip[3 * kBlock - 1] = -kInf;
+    std::vector<std::vector<float>> looped, live;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto at = clip.begin() + (i % 6) * kBlock;
+        looped.emplace_back (at, at + kBlock);
+        live.push_back (testsignals::noise (kBlock, 90 + static_cast<unsigned> (i), 0.5f));
+    }
+    live[3][0] = kNaN;
+    live[4][100] = kInf;
+    live[11][kBlock - 1] = -kInf;
+    const Case cases[] = { { "a looping DI clip", 1, looped }, { "the live input", 2, live } };
+
+    for (const auto& c : cases)
+    {
+        AudioEngine e;
+        start (e);
+        const auto h = cabinet (e);
+        if (c.kind == 1)
+        {
+            e.mixFeed.buffer = clip;
+            e.mixFeed.length = static_cast<std::int32_t> (clip.size());
+            e.loop = true;
+        }
+        ASSERT_TRUE (e.mixFeed.state.arm (c.kind));
+        const auto heard = heardOf (c.blocks, h);
+        Block b (1, 2);
+        std::array<float, AudioEngine::kTapSize> tap {};
+        int taps = 0;
+        for (std::size_t i = 0; i < c.blocks.size(); ++i)
+        {
+            std::copy (c.blocks[i].begin(), c.blocks[i].end(), b.in[0].begin());
+            b.run (e);
+            ASSERT_TRUE (finite (b.out[0]) && finite (b.out[1])) << c.what << ", block " << i;
+            EXPECT_LT (worstError (b.out[0], heard[i]), 1e-3) << c.what << ", block " << i;
+            EXPECT_EQ (b.out[0], b.out[1]);
+            if (e.takeTapBlock (tap.data()))
+            {
+                ++taps;
+                EXPECT_TRUE (std::all_of (tap.begin(), tap.end(), [] (float v) { return std::isfinite (v); })) << c.what;
+            }
+        }
+        EXPECT_GT (taps, 0) << c.what;
+    }
+}
+
+TEST (EngineMixFeed, AFeedbackLoopRunsAwayIntoSilenceNeverIntoNaN)
+{
+    // The outputs patched back to the live input, through an IR of gain 8: each block is louder
+    // than the last until the mix overflows. That block is silence and the loop dies out; live
+    // input heard after it is mixed as if the runaway never happened.
+    AudioEngine e;
+    start (e);
+    const auto h = cabinet (e);
+    ASSERT_TRUE (e.mixFeed.state.arm (2));
+    Block b (1, 1);
+    const auto kick = testsignals::noise (kBlock, 95, 0.5f);
+    std::copy (kick.begin(), kick.end(), b.in[0].begin());
+    float loudest = 0;
+    int block = 0;
+    for (; block < 500; ++block)
+    {
+        b.run (e);
+        ASSERT_TRUE (finite (b.out[0])) << "block " << block;
+        const float peak = std::abs (*std::max_element (b.out[0].begin(), b.out[0].end(), [] (float x, float y) { return std::abs (x) < std::abs (y); }));
+        loudest = std::max (loudest, peak);
+        if (loudest > 1e30f && peak == 0.0f)
+            break;
+        std::copy (b.out[0].begin(), b.out[0].end(), b.in[0].begin());
+    }
+    ASSERT_LT (block, 500) << "the loop never ran away and stopped; loudest " << loudest;
+
+    std::vector<std::vector<float>> after;
+    for (int i = 0; i < 10; ++i)
+        after.push_back (testsignals::noise (kBlock, 96 + static_cast<unsigned> (i), 0.5f));
+    const auto heard = heardOf (after, h);
+    for (std::size_t i = 0; i < after.size(); ++i)
+    {
+        std::copy (after[i].begin(), after[i].end(), b.in[0].begin());
+        b.run (e);
+        EXPECT_LT (worstError (b.out[0], heard[i]), 1e-3) << "block " << i << " after the runaway";
+    }
+}
+
 TEST (EngineTap, HandsOverFullBlocksAndDropsThoseNotTaken)
 {
     AudioEngine e;
@@ -456,6 +613,9 @@ TEST (EngineRealTime, CallbacksAllocateNothingAcrossAnIrSwap)
     for (int i = 0; i < 4; ++i)
         b.run (e);
     EXPECT_EQ (e.convolver.swapState(), 0);
+    b.in[0][7] = std::numeric_limits<float>::quiet_NaN(); // silence, and the history cleared
+    b.run (e);
+    b.in[0][7] = 0.0f;
     e.mixFeed.state.takeBack();
     e.mixFeed.length = 500;
     e.mixFeed.position = 0;

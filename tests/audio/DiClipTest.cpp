@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -183,6 +184,30 @@ TEST_F (DiFiles, AnyChannelCountAndRateLoadsItsFirstTwoChannels)
     EXPECT_EQ (ditrack::refusedText ("notes.wav", ditrack::Outcome::unreadable), "Could not read notes.wav");
     const auto empty = read (write ("empty.wav", Format::wav, 48000, { {} }));
     EXPECT_EQ (empty.outcome, ditrack::Outcome::unreadable);
+}
+
+TEST_F (DiFiles, AFloatFileWithANaNOrAnInfinityIsRefusedAndSaysWhy)
+{
+    // In either kept channel; the third channel is never read, so what it holds does not count.
+    formats.registerBasicFormats();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; std::size_t channel; std::size_t at; float value; ditrack::Outcome outcome; };
+    const Case cases[] = {
+        { "nan.wav", 0, 0, nan, ditrack::Outcome::notFinite },
+        { "inf.wav", 1, 47999, inf, ditrack::Outcome::notFinite },
+        { "minus inf.wav", 0, 70000, -inf, ditrack::Outcome::notFinite }, // in the second block read
+        { "third.wav", 2, 10, nan, ditrack::Outcome::read },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::vector<float>> channels (3, std::vector<float> (96000, 0.25f));
+        channels[c.channel][c.at] = c.value;
+        const auto track = read (writeChannels (folder.getChildFile (c.name), Format::wav, 48000, channels, true));
+        EXPECT_EQ (track.outcome, c.outcome) << c.name;
+        EXPECT_EQ (track.samples.empty(), c.outcome != ditrack::Outcome::read) << c.name;
+    }
+    EXPECT_EQ (ditrack::refusedText ("nan.wav", ditrack::Outcome::notFinite),
+               "Could not read nan.wav: it holds samples that are not numbers.");
 }
 
 TEST_F (DiFiles, AFileThatHoldsLessThanItsHeaderSaysOrSamplesNoReaderDecodesIsRefused)

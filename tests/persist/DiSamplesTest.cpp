@@ -2,7 +2,9 @@
 
 #include "persist/DiSamples.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace vesk::library::testing
 {
@@ -86,6 +88,10 @@ TEST_F (DiSamples, InsertRefusesBadInputBeforeAnyWrite)
         { "Odd", 2, std::vector<float> (1001, 0.0f), FailureKind::invalid,
           "The DI sample was not added: the samples do not make whole frames" },
         { "Empty", 1, {}, FailureKind::invalid, "The DI sample was not added: the samples do not make whole frames" },
+        { "NaN", 2, { 0.5f, std::numeric_limits<float>::quiet_NaN() }, FailureKind::invalid,
+          "The DI sample was not added: a sample is not a finite number" },
+        { "Inf", 1, { -std::numeric_limits<float>::infinity() }, FailureKind::invalid,
+          "The DI sample was not added: a sample is not a finite number" },
     };
     for (const auto& c : cases)
     {
@@ -125,6 +131,18 @@ TEST_F (DiSamples, LoadRefusesAMissingOrDamagedSample)
     const auto wrongLength = failed (loadDiSample (lib(), stretched));
     EXPECT_EQ (wrongLength.kind, FailureKind::damaged);
     EXPECT_EQ (wrongLength.message, "The DI sample could not be loaded: the DI sample: its samples do not match its length");
+
+    // A riff an earlier version recorded from a feedback loop: 1.0, a NaN, an infinity.
+    exec ("INSERT INTO di_sample (name, format_id, channels, sample_rate, frames) "
+          "VALUES ('Crunch riff A', (SELECT id FROM sample_format WHERE code = 'f32le'), 1, 48000, 3); "
+          "INSERT INTO di_sample_data (di_sample_id, samples) VALUES (last_insert_rowid(), x'0000803f0000c07f0000807f')");
+    const auto list = listDiSamples (lib());
+    ASSERT_TRUE (list.ok());
+    const auto riff = std::find_if (list.value().begin(), list.value().end(), [] (const DiSample& s) { return s.name == "Crunch riff A"; });
+    ASSERT_NE (riff, list.value().end());
+    const auto notNumbers = failed (loadDiSample (lib(), riff->id));
+    EXPECT_EQ (notNumbers.kind, FailureKind::damaged);
+    EXPECT_EQ (notNumbers.message, "The DI sample could not be loaded: the DI sample holds samples that are not numbers");
 }
 }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <pthread.h>
 #include <random>
@@ -42,14 +43,17 @@ void oursBlock512Ir05s96k (benchmark::State& state)
     c.prepare (kBlock, 524288, kBlock, 1);
     auto ir = noise (kIrSamples, 1);
     c.loadIr (ir.data(), kIrSamples);
-    auto x = noise (kBlock, 2);
-    float* io[] = { x.data() };
+    const auto x = noise (kBlock, 2);
+    std::vector<float> y (kBlock);
+    float* io[] = { y.data() };
     for (int i = 0; i < 100 && c.swapState() != 0; ++i)
         c.process (io, io, 1, kBlock); // prime and finish the crossfade first
     for (auto _ : state)
     {
+        // The same noise each call: fed its own output, the block would grow without bound.
+        std::copy (x.begin(), x.end(), y.begin());
         c.process (io, io, 1, kBlock);
-        benchmark::DoNotOptimize (x.data());
+        benchmark::DoNotOptimize (y.data());
         benchmark::ClobberMemory();
     }
     budget (state);
@@ -213,9 +217,11 @@ public:
             c.process (channels, channels, 1, kDeviceBlock); // prime and finish the crossfade
     }
 
-    void call (int k)
+    void call (int k) { call (x.data() + k * kDeviceBlock); }
+
+    void call (const float* block)
     {
-        std::copy_n (x.begin() + k * kDeviceBlock, kDeviceBlock, io.begin());
+        std::copy_n (block, kDeviceBlock, io.begin());
         c.process (channels, channels, 1, kDeviceBlock);
         benchmark::DoNotOptimize (io.data());
         benchmark::ClobberMemory();
@@ -326,6 +332,23 @@ void zitaBackToBack (benchmark::State& state)
     LiveZita zita (state, static_cast<int> (state.range (0)), 0, SCHED_OTHER);
     if (zita.ok())
         backToBack (state, [&] (int k) { zita.call (k, true); });
+}
+
+// A call that meets a NaN, at the engine's shape with an IR of irSamples: it plays silence and
+// clears the input history and every level's spectra and sums, whose size grows with the IR.
+// Each timed call follows one of noise, so there is a history to clear; the time is that call's.
+void oursNaNCall (benchmark::State& state)
+{
+    LiveOurs ours (static_cast<int> (state.range (0)));
+    const std::vector<float> bad (kDeviceBlock, std::numeric_limits<float>::quiet_NaN());
+    int k = 0;
+    for (auto _ : state)
+    {
+        ours.call (k++ % kPacedCallbacks);
+        const auto start = std::chrono::steady_clock::now();
+        ours.call (bad.data());
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 // A mixer knob moved every ~100 ms (150 calls) while the calls are paced at the device's period
@@ -504,5 +527,6 @@ BENCHMARK (oursBackToBack)->Name ("convolver/block64@96k back-to-back ours")->Ar
 BENCHMARK (zitaBackToBack)->Name ("convolver/block64@96k back-to-back zita-convolver")->ArgName ("ir")->Arg (192000)->Arg (480000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursKnobMoves)->Name ("convolver/block64@96k knob moves ours")->ArgName ("ir")->Arg (192000)->Arg (524288)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (oursSilenceAfterLoud)->Name ("convolver/block64@96k silence after a loud block ours")->ArgName ("flush")->Arg (1)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (oursNaNCall)->Name ("convolver/block64@96k a NaN call ours")->ArgName ("ir")->Arg (48000)->Arg (524288)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (oursBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k ours");
 BENCHMARK (zitaBlock512Ir05s96k)->Name ("convolver/block512 ir0.5s@96k zita-convolver");

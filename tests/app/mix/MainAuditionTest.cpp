@@ -161,6 +161,46 @@ TEST_F (Audition, ARecordingUnderAQuarterSecondIsDroppedAndOneAtItGoesToTheNameP
     EXPECT_TRUE (Probe::userClips (*main).empty());
 }
 
+TEST_F (Audition, ARecordingWithANaNOrAnInfinityIsNotSavedAndAsksForNoName)
+{
+    // One bad sample inside the riff, or a runaway as a feedback loop records it: mostly NaN,
+    // the rest absurdly loud.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> note (24000, 0.0f);
+    for (std::size_t i = 4800; i < 16000; ++i)
+    {
+        const auto t = static_cast<float> (i - 4800);
+        note[i] = 0.5f * std::exp (-3.0f * t / 48000.0f) * std::sin (t * 0.05f);
+    }
+    auto withNaN = note, withInf = note, runaway = note;
+    withNaN[9000] = nan;
+    withInf[15000] = -inf;
+    for (std::size_t i = 0; i < runaway.size(); ++i)
+        runaway[i] = i % 6 == 0 ? 4.39e36f : nan;
+    for (const auto* take : { &withNaN, &withInf, &runaway })
+    {
+        page().hintLabel.setText ({}, juce::dontSendNotification);
+        clickRec (true);
+        recorded (*take);
+        clickRec (false);
+        EXPECT_EQ (line(), "The sample was not saved: the recording holds samples that are not numbers.");
+        EXPECT_EQ (engine().recorder.state.kind(), 0);
+        EXPECT_EQ (modalBox(), nullptr);
+    }
+    EXPECT_TRUE (Probe::userClips (*main).empty());
+    const auto listed = vesk::library::listDiSamples (Probe::library (*main));
+    ASSERT_TRUE (listed.ok());
+    EXPECT_TRUE (listed.value().empty());
+
+    // The same riff, finite, goes on to the prompt.
+    clickRec (true);
+    recorded (note);
+    clickRec (false);
+    auto* box = prompt ("Sample name");
+    ASSERT_NE (box, nullptr);
+    answer (box, korvell::appkit::kPromptCancel);
+}
+
 TEST_F (Audition, ARecordedRiffIsTrimmedStoredAtTheDeviceRateAndPicked)
 {
     clickRec (true);

@@ -4,7 +4,9 @@
 #include "tests/audio/IrFiles.h"
 
 #include "audio/MixRender.h"
+#include "kit/sql/Statement.h"
 #include "persist/DiSamples.h"
+#include "persist/SampleBytes.h"
 #include "persist/LaunchThread.h"
 #include "tests/support/RealInput.h"
 
@@ -40,6 +42,17 @@ void openUnitTake (CaptureComponent& main)
     const auto made = mixtakes::addTake (main, { unit });
     mixtakes::addMix (main, made.take, "Main", false, { { made.channels[0], {} } });
     mixtakes::open (main, made.take);
+}
+
+// A second at 48 kHz with 11 NaN and infinities spread over it.
+std::vector<float> nanSecond()
+{
+    std::vector<float> second (48000, 0.1f);
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (std::size_t i = 0; i < 11; ++i)
+        second[i * 4321] = bad[i % 3];
+    return second;
 }
 
 // What the DI rows show and do, on a main component without an audio device.
@@ -83,6 +96,29 @@ TEST_F (DiClips, TheUserSamplesComeFirstInTheLibrarysOrderThenTheFactoryRiffs)
     EXPECT_EQ (Probe::userClips (*main)[0].sampleRate, 44100.0);
     EXPECT_GT (Probe::userClips (*main)[2].sampleId, 0);
     EXPECT_EQ (Probe::factoryClips (*main)[0].sampleId, 0);
+}
+
+TEST_F (DiClips, AStoredSampleOfNaNIsLeftOutAtTheStartAndTheOthersLoad)
+{
+    // A riff an earlier version recorded from a feedback loop, stored as it came in.
+    auto& library = Probe::library (*main);
+    ASSERT_TRUE (vesk::library::insertDiSample (library, "Clean", 1, { 0.5f }, 48000, std::nullopt).ok());
+    const auto riff = nanSecond();
+    korvell::sql::sqlite::Statement sample (library.db, "INSERT INTO di_sample (name, format_id, channels, sample_rate, frames) "
+                                                        "VALUES ('Crunch riff A', (SELECT id FROM sample_format WHERE code = 'f32le'), 1, 48000, 48000)");
+    sample.stepDone();
+    korvell::sql::sqlite::Statement data (library.db, "INSERT INTO di_sample_data (di_sample_id, samples) VALUES (last_insert_rowid(), :samples)");
+    vesk::library::detail::bindF32le (data, ":samples", riff);
+    data.stepDone();
+
+    main.reset();
+    main = std::make_unique<CaptureComponent> (libraryPath());
+    ASSERT_EQ (Probe::userClips (*main).size(), 1u);
+    EXPECT_EQ (Probe::userClips (*main)[0].name, "Clean");
+    EXPECT_EQ (pickerEntries (picker()), (std::vector<std::string> { "# User", "Clean", "# Factory", "quibs-hard-day",
+                                                                     "deep-space", "eleven-light-years" }));
+    // The start shows the Capture page, whose status line tells it.
+    EXPECT_EQ (Probe::status (*main), "The DI samples could not be read: what the library holds is damaged.");
 }
 
 TEST_F (DiClips, AnotherLibraryBringsItsOwnSamples)
@@ -167,6 +203,8 @@ TEST_F (DiClips, AFileThatCannotBeReadSaysSoAndOneOfAnyWidthOrRateLoads)
         { noise, "Could not read noise.wav" },
         { cut, "Could not read cut.wav" },
         { write (" .wav", 48000, { std::vector<float> (64, 0.1f) }), "The sample was not saved: the library cannot keep it as given." },
+        { writeChannels (files.getChildFile ("nan.wav"), Format::wav, 48000, { nanSecond() }, true),
+          "Could not read nan.wav: it holds samples that are not numbers." },
     };
     for (const auto& c : cases)
     {

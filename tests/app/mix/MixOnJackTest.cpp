@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -216,6 +217,78 @@ TEST_F (MixOnJack, ARestartAtAnotherRatePlaysTheMixRenderedAtTheNewRate)
 }
 
 // Play and Stop clicked in the window: the line that says the mix plays goes with the clip.
+// The outputs patched back to the inputs while the live input plays through the mix (a mic
+// hearing the cabinet it feeds): the riff played before comes round some 2.6 dB louder each
+// period until the mix overflows. What reaches the outputs stays finite, the runaway ends in
+// silence, and a riff played after it is heard through the mix again.
+TEST_F (MixOnJack, AFeedbackLoopThroughTheLiveMixPutsNoNaNOnTheOutputs)
+{
+    main->setSize (1280, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    ASSERT_TRUE (testwait::until ([this] { return main->isShowing(); }));
+    openJack();
+    loopBack();
+    std::vector<float> a (512, 0.0f), b (512, 0.0f);
+    a[0] = 4.0f;
+    b[64] = 4.0f;
+    const auto made = addTake (*main, { a, b });
+    open (*main, made.take);
+    Probe::pages (*main).show (CaptureComponent::mixPage);
+    auto& page = Probe::reviewTab (*main);
+    auto& engine = Probe::engine (*main);
+    HookedTap tap (Probe::devices (*main), static_cast<std::size_t> (48000 * 60));
+
+    ASSERT_TRUE (realinput::click (page.playStop));
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.mixFeed.state.kind() == 1 && engine.convolver.swapState() == 0; }));
+    const int played = tap.blocks.load();
+    ASSERT_TRUE (testwait::until ([&tap, played] { return tap.blocks.load() > played + 8; }));
+    ASSERT_TRUE (realinput::click (page.playLiveButton));
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.mixFeed.state.kind() == 2; }));
+
+    // What comes back at the input is what the outputs played a period before. The runaway has
+    // ended once a period above 1e30 is followed by 50 silent ones.
+    int scanned = 0, loudAt = -1, silent = 0, firstBad = -1;
+    ASSERT_TRUE (testwait::until ([&]
+    {
+        const int kept = static_cast<int> (tap.kept.size()) / kPeriod;
+        for (const int end = std::min (tap.blocks.load(), kept); scanned < end; ++scanned)
+        {
+            float peak = 0.0f;
+            for (int i = 0; i < kPeriod; ++i)
+            {
+                const float v = tap.block (scanned)[i];
+                if (! std::isfinite (v) && firstBad < 0)
+                    firstBad = scanned;
+                peak = std::max (peak, std::abs (v));
+            }
+            if (peak > 1e30f)
+                loudAt = scanned;
+            silent = loudAt >= 0 && peak == 0.0f ? silent + 1 : 0;
+        }
+        return silent >= 50 || firstBad >= 0;
+    }, 60000)) << "the loop never ran away into silence; the last loud period: " << loudAt;
+    EXPECT_EQ (firstBad, -1) << "a NaN or an infinity on the outputs";
+
+    // The live input stopped, a riff plays (the input is not heard): it comes through the mix
+    // again, at its own level.
+    ASSERT_TRUE (realinput::click (page.playLiveButton));
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.mixFeed.state.kind() == 0; }));
+    ASSERT_TRUE (realinput::click (page.playStop));
+    ASSERT_TRUE (testwait::until ([&engine] { return engine.mixFeed.state.kind() == 1; }));
+    const int again = tap.blocks.load();
+    ASSERT_TRUE (testwait::until ([&tap, again] { return tap.blocks.load() > again + 40; }));
+    float riff = 0.0f;
+    for (int blk = again + 8; blk < again + 40; ++blk)
+        for (int i = 0; i < kPeriod; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (tap.block (blk)[i]));
+            riff = std::max (riff, std::abs (tap.block (blk)[i]));
+        }
+    EXPECT_GT (riff, 0.01f);
+    EXPECT_LT (riff, 100.0f);
+}
+
 TEST_F (MixOnJack, ThePlayingLineGoesWhenTheClipStops)
 {
     main->setSize (1280, 800);

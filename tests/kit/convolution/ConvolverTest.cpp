@@ -1,6 +1,7 @@
 #include "tests/support/Signals.h"
 #include "kit/convolution/Convolve.h"
 #include "kit/convolution/Convolver.h"
+#include "kit/convolution/Finite.h"
 
 #include "tests/kit/convolution/AllocationCounter.h"
 
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <cstdint>
 #include <numbers>
@@ -61,15 +63,17 @@ double worstError (const std::vector<float>& got, const std::vector<double>& wan
 {
     double worst = 0;
     for (std::size_t i = 0; i < got.size(); ++i)
-        worst = std::max (worst, std::abs (got[i] - want[i]));
+    {
+        const double error = std::abs (got[i] - want[i]);
+        if (! (error <= worst)) // a NaN is the worst of all
+            worst = error;
+    }
     return worst;
 }
 
-// Loads an IR and feeds zeros, one sample a call, until it is primed and its one-sample fade is
-// done: the convolver then holds the IR and a silent history, as if fresh.
-void loadNow (Convolver& c, const std::vector<float>& h)
+// Feeds zeros, one sample a call, until a swap is primed and its fade is done.
+void settle (Convolver& c)
 {
-    ASSERT_TRUE (c.loadIr (h.data(), static_cast<int> (h.size())));
     float sample = 0;
     float* io[] = { &sample };
     for (int i = 0; i < 1 << 20 && c.swapState() != 0; ++i)
@@ -79,6 +83,13 @@ void loadNow (Convolver& c, const std::vector<float>& h)
         ASSERT_TRUE (c.process (io, io, 1, 1));
     }
     ASSERT_EQ (c.swapState(), 0);
+}
+
+// Loads an IR and settles it: the convolver then holds the IR and a silent history, as if fresh.
+void loadNow (Convolver& c, const std::vector<float>& h)
+{
+    ASSERT_TRUE (c.loadIr (h.data(), static_cast<int> (h.size())));
+    settle (c);
 }
 }
 
@@ -509,6 +520,98 @@ TEST (Convolver, RefusesWithoutTouchingAndIgnoresEmptyCalls)
         EXPECT_NEAR (v, 0.0f, 1e-6);
 }
 
+TEST (AllFinite, FindsEveryNaNAndInfinityAndNothingElseAtAnyPlaceOfABlock)
+{
+    // The edges of the bit test: the largest float and the smallest denormal are finite, NaN of
+    // either sign and a signalling one are not; at every place of blocks that fill the lanes, end
+    // in a tail, or both.
+    using limits = std::numeric_limits<float>;
+    const std::pair<float, bool> values[] = {
+        { 0.0f, true }, { -0.0f, true }, { limits::max(), true }, { -limits::max(), true }, { limits::denorm_min(), true },
+        { limits::infinity(), false }, { -limits::infinity(), false }, { limits::quiet_NaN(), false },
+        { -limits::quiet_NaN(), false }, { limits::signaling_NaN(), false },
+    };
+    EXPECT_TRUE (korvell::convolution::allFinite (nullptr, 0));
+    for (int n = 1; n <= 19; ++n)
+        for (int at = 0; at < n; ++at)
+            for (const auto& [value, finite] : values)
+            {
+                std::vector<float> x (static_cast<std::size_t> (n), 0.5f);
+                x[static_cast<std::size_t> (at)] = value;
+                ASSERT_EQ (korvell::convolution::allFinite (x.data(), n), finite) << value << " at " << at << " of " << n;
+            }
+}
+
+TEST (Convolver, ACallMeetingANaNOrAnInfinityIsSilentAndTheNextStartFromAnEmptyHistory)
+{
+    // The engine's shape and IRs over its first three levels, the third primed by the worker. A
+    // call with a bad sample, or whose output overflows, is silence; from the next call on the
+    // output is the convolution of what came after it alone, whatever the history held, also when
+    // the call came in the middle of a swap's prime.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, float>> bad; // (index in the call, value); empty: every sample huge
+        int calls;
+        bool duringSwap;
+    };
+    const Case cases[] = {
+        { "a NaN first", { { 0, nan } }, 1, false },
+        { "infinities inside and last", { { 30, inf }, { 63, -inf } }, 1, false },
+        { "finite samples that overflow", {}, 1, false },
+        { "three NaN calls in a row", { { 5, nan } }, 3, false },
+        { "a NaN while a new IR is primed", { { 17, nan } }, 1, true },
+    };
+    const auto first = noise (10000, 60), second = noise (9000, 61);
+    const auto before = noise (12000, 62), after = noise (9000, 63);
+    const auto wantFirst = direct (after, first), wantSecond = direct (after, second);
+    for (const auto& k : cases)
+    {
+        Convolver c;
+        ASSERT_TRUE (c.prepare (512, 524288, 64, 1));
+        loadNow (c, first);
+        (void) run (c, before, { 64 });
+        if (k.duringSwap)
+        {
+            ASSERT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
+            (void) run (c, noise (64, 64), { 64 });
+            ASSERT_EQ (c.swapState(), 1) << k.what;
+        }
+        for (int call = 0; call < k.calls; ++call)
+        {
+            auto x = noise (64, 65 + static_cast<unsigned> (call));
+            if (k.bad.empty())
+                std::fill (x.begin(), x.end(), 3e38f);
+            for (const auto& [at, v] : k.bad)
+                x[static_cast<std::size_t> (at)] = v;
+            float* io[] = { x.data() };
+            ASSERT_TRUE (c.process (io, io, 1, 64));
+            for (float v : x)
+                ASSERT_EQ (v, 0.0f) << k.what;
+        }
+        if (k.duringSwap)
+            settle (c);
+        const auto y = run (c, after, { 64, 100, 7 });
+        const auto& want = k.duringSwap ? wantSecond : wantFirst;
+        EXPECT_LT (worstError (y, want), 2e-5 * std::sqrt (10000.0)) << k.what;
+    }
+}
+
+TEST (Convolver, ANaNOrAnInfinityInAnIrCountsAsZero)
+{
+    // In the head and in a partition: the rest of the IR plays as it is.
+    auto h = noise (3000, 70);
+    h[3] = std::numeric_limits<float>::quiet_NaN();
+    h[2000] = -std::numeric_limits<float>::infinity();
+    Convolver c;
+    ASSERT_TRUE (c.prepare (512, 524288, 64, 1));
+    loadNow (c, h);
+    h[3] = h[2000] = 0.0f;
+    const auto x = noise (5000, 71);
+    EXPECT_LT (worstError (run (c, x, { 64 }), direct (x, h)), 2e-5 * std::sqrt (3000.0));
+}
+
 TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
 {
     // The engine's shape and IRs up to its longest, swapped in 64-sample calls; loadIr, on the
@@ -540,6 +643,8 @@ TEST (Convolver, ProcessPrimeAndSwapAllocateNothing)
     halcyra::test::AllocationScope scope;
     ASSERT_TRUE (c.process (io, io, 1, 64));
     ASSERT_NE (c.swapState(), 0); // primed at the soonest, not yet faded in
+    x[9] = std::numeric_limits<float>::quiet_NaN(); // the history cleared while the worker primes
+    ASSERT_TRUE (c.process (io, io, 1, 64));
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1)); // a device restart
     untilIdle();
     EXPECT_EQ (scope.allocations(), 0u);
