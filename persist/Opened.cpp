@@ -322,8 +322,10 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
         // SQLite must play back the very journal, onto the very file, that was rehearsed: a
         // journal put there since is refused before SQLite writes anything.
         const auto changed = [&] {
-            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
-                              canonicalPath + ": the file or its journal changed after the rollback was rehearsed");
+            Failure f = failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                                   canonicalPath + ": the file or its journal changed after the rollback was rehearsed");
+            f.placeCode = PlaceProblem::journalChanged;
+            return f;
         };
         if (! rehearsal->stillRehearsed (handle.descriptor()))
             return changed();
@@ -348,8 +350,12 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
         // small tables sound, before anything is written. The recordings' pages are read when
         // they are used.
         if (! rehearsal->heldBy (handle.descriptor()))
-            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
-                              canonicalPath + ": the file once rolled back is not what its rehearsal read");
+        {
+            Failure f = failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                                   canonicalPath + ": the file once rolled back is not what its rehearsal read");
+            f.placeCode = PlaceProblem::changedInRollBack;
+            return f;
+        }
         // What was emptied held no table (the rehearsal saw to it): the default library is then
         // filled, any other refused by its check.
         if (pages == 0)

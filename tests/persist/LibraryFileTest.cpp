@@ -880,6 +880,7 @@ TEST_F (MisleadingFile, AJournalThatChangesBetweenItsRehearsalAndItsRollbackIsNo
         ASSERT_FALSE (opened.ok());
         EXPECT_EQ (opened.failure().message, "The library was not opened: the write cut short could not be rolled back");
         EXPECT_NE (opened.failure().detail.find ("changed after the rollback was rehearsed"), std::string::npos) << opened.failure().detail;
+        EXPECT_EQ (opened.failure().placeCode, PlaceProblem::journalChanged) << "said as what happened, not as a full disk";
         EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
         EXPECT_TRUE (fs::exists (journal)) << "the journal is still there";
         EXPECT_TRUE (bytesOf (journal) == (inPlace ? foreign + own.substr (std::min (own.size(), foreign.size())) : foreign));
@@ -940,6 +941,7 @@ TEST_F (MisleadingFile, AJournalRewrittenInPlaceWithItsSizeAndTimesKeptIsNotPlay
             << "the rewrite kept the journal's size and times";
         EXPECT_EQ (rolled.failure().message, "The library was not opened: the write cut short could not be rolled back");
         EXPECT_NE (rolled.failure().detail.find ("changed after the rollback was rehearsed"), std::string::npos) << rolled.failure().detail;
+        EXPECT_EQ (rolled.failure().placeCode, PlaceProblem::journalChanged);
         EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
         EXPECT_FALSE (bytesOf (journal) == own) << "the journal is as the other program left it";
         EXPECT_EQ (bytesOf (journal).size(), own.size());
@@ -1486,6 +1488,7 @@ TEST_F (MisleadingFile, AFileWrittenByAnotherOnceRolledBackToEmptyIsRefused)
     EXPECT_EQ (opened.failure().message, "The library was not opened: the write cut short could not be rolled back");
     EXPECT_NE (opened.failure().detail.find ("the file once rolled back is not what its rehearsal read"), std::string::npos)
         << opened.failure().detail;
+    EXPECT_EQ (opened.failure().placeCode, PlaceProblem::changedInRollBack) << "said as what happened, not as a full disk";
     EXPECT_TRUE (bytesOf (path) == written) << "what the other wrote is left alone";
     EXPECT_FALSE (lockedHere (path));
 }
