@@ -330,10 +330,15 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
         if (! rehearsal->stillRehearsed (handle.descriptor()))
             return changed();
         std::int64_t pages = -1;
+        // The file as SQLite's rollback left it, taken the moment it returns: a write after that
+        // is outside what the rehearsal's check read.
+        struct ::stat rolledBack {};
+        bool stamped = false;
         try
         {
             const auto pinned = rehearsal->pinJournal();
             pages = rollBackByReading (*db);
+            stamped = ::fstat (handle.descriptor(), &rolledBack) == 0;
         }
         catch (const sqlite::StoreError& e)
         {
@@ -366,11 +371,10 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
             return std::move (*refused);
         if (hotJournal)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
-        // Every page of the file as it now is was read by the rehearsal's whole check.
+        // Every page of the file as SQLite's rollback left it was read by the rehearsal's whole check.
         ReadWhole read;
-        struct ::stat now {};
-        if (rehearsal->checkedWhole() && ::fstat (handle.descriptor(), &now) == 0)
-            read.file = now;
+        if (rehearsal->checkedWhole() && stamped)
+            read.file = rolledBack;
         return read;
     }
     catch (...)

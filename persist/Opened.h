@@ -37,15 +37,15 @@ struct Opened
     bool samplesRead = false;
 };
 
-// A file as a rollback left it once the rehearsal's whole check had passed (SQLite's integrity
-// check of every page, the recordings' overflow chains among them); empty when the rollback was
-// not checked whole, or nothing was rolled back.
+// A file as a rollback left it, taken the moment SQLite's rollback returned, once the rehearsal's
+// whole check had passed (SQLite's integrity check of every page, the recordings' overflow chains
+// among them); empty when the rollback was not checked whole, or nothing was rolled back.
 struct ReadWhole
 {
     std::optional<struct ::stat> file;
 
-    // Whether the file at the path is still that file, unchanged since (device, inode, size and
-    // the time it was last written).
+    // Whether the file at the path is still that file, unchanged since (device, inode, size, the
+    // time it was last written and its status-change time).
     bool holds (const std::string& path) const;
 };
 
