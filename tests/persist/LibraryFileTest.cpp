@@ -774,28 +774,37 @@ TEST_F (MisleadingFile, AJournalThatEmptiesMoreThanANewLibrarysFirstPageIsRefuse
             EXPECT_FALSE (lockedHere (path));
         }
 
-    // Beside a new library's first page, holding no table, the same journal is rolled back: the
-    // default library is made again over the emptied file, a remembered one is refused empty.
+    // Beside a new library's first page, holding no table, the same journal is rolled back and the
+    // new library it was is made again over the emptied file, at the default place or a remembered
+    // one; rolled back by the opening itself, or by the start's own rollback before it.
     for (const auto mode : { OpenMode::defaultPath, OpenMode::remembered })
-    {
-        const auto folder = data / ("first-" + std::to_string (static_cast<int> (mode)));
-        fs::create_directories (folder);
-        const auto path = (folder / (mode == OpenMode::defaultPath ? "library.db" : "takes.db")).string();
-        std::ofstream (path, std::ios::binary) << firstPage;
-        std::ofstream (path + "-journal", std::ios::binary) << firstStart;
-        auto opened = open (path, mode, {});
-        EXPECT_FALSE (fs::exists (path + "-journal"));
-        if (mode == OpenMode::defaultPath)
+        for (const bool onItsOwn : { false, true })
         {
-            ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
-            EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0);
+            SCOPED_TRACE (std::string (mode == OpenMode::defaultPath ? "the default library" : "a remembered library")
+                          + (onItsOwn ? ", rolled back by the start" : ", rolled back by the opening"));
+            const auto folder = data / ("first-" + std::to_string (static_cast<int> (mode)) + (onItsOwn ? "-start" : ""));
+            fs::create_directories (folder);
+            const auto path = (folder / (mode == OpenMode::defaultPath ? "library.db" : "takes.db")).string();
+            std::ofstream (path, std::ios::binary) << firstPage;
+            std::ofstream (path + "-journal", std::ios::binary) << firstStart;
+            LibraryInUse inUse;
+            if (onItsOwn)
+            {
+                const auto rolled = recoverJournal (path);
+                ASSERT_TRUE (rolled.ok()) << rolled.failure().message << " [" << rolled.failure().detail << "]";
+                EXPECT_EQ (fs::file_size (path), 0u);
+                ASSERT_TRUE (inUse.openAtStartUp (path, mode, JournalBeside::settled, rolled.value()))
+                    << inUse.fault().message << " [" << inUse.fault().detail << "]";
+            }
+            else
+                ASSERT_TRUE (inUse.openLibraryAt (path, mode)) << inUse.fault().message << " [" << inUse.fault().detail << "]";
+            EXPECT_FALSE (fs::exists (path + "-journal"));
+            auto& library = inUse.store()->library;
+            EXPECT_TRUE (library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); }).ok());
+            inUse.close();
+            EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM session"), 0);
         }
-        else
-        {
-            ASSERT_FALSE (opened.ok());
-            EXPECT_EQ (opened.failure().message, "The library was not opened: the file is not a Halcyra library");
-        }
-    }
+
 }
 
 TEST_F (MisleadingFile, AJournalThatIsNotTheFilesOwnIsRefusedAndBothStayAsTheyWere)
