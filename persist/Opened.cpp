@@ -338,7 +338,7 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
         bool stamped = false;
         try
         {
-            const auto pinned = rehearsal->pinJournal();
+            const auto pinned = rehearsal->pinJournal (handle.descriptor());
             pages = rollBackByReading (*db);
             stamped = ::fstat (handle.descriptor(), &rolledBack) == 0;
         }

@@ -235,9 +235,9 @@ bool RollBackRehearsal::stillRehearsed (int descriptor) const
     return content && *content == journalContent;
 }
 
-sqlite::PinnedFile RollBackRehearsal::pinJournal() const
+sqlite::PinnedFile RollBackRehearsal::pinJournal (int descriptor) const
 {
-    return sqlite::PinnedFile (journalPath, journalStatus, journalContent);
+    return sqlite::PinnedFile (journalPath, journalStatus, journalContent, descriptor, fileStatus);
 }
 
 bool RollBackRehearsal::heldBy (int descriptor) const

@@ -87,8 +87,8 @@ void registerSafeVfs()
 }
 } // namespace
 
-PinnedFile::PinnedFile (std::string path, const struct ::stat& status, const Digest& digest)
-    : pinned (std::move (path)), expected (status), content (digest)
+PinnedFile::PinnedFile (std::string path, const struct ::stat& status, const Digest& digest, int target, const struct ::stat& targetStatus)
+    : pinned (std::move (path)), expected (status), content (digest), onto (target), ontoExpected (targetStatus)
 {
     pin = this;
 }
@@ -116,7 +116,10 @@ bool PinnedFile::admits (int descriptor) const
         return false;
     // Read through the very descriptor SQLite is handed: what it then plays is what was digested.
     const auto found = contentDigest (descriptor);
-    return found && *found == content;
+    if (! found || *found != content)
+        return false;
+    struct stat target {};
+    return onto < 0 || (::fstat (onto, &target) == 0 && sameUnchanged (target, ontoExpected));
 }
 
 std::optional<Digest> contentDigest (int descriptor)

@@ -35,11 +35,15 @@ std::optional<Digest> contentDigest (int descriptor);
 // file, unchanged, that `expected` (its fstat) describes (sameWritten), and its bytes are still
 // the ones `content` digests: a file rewritten in place with its size and times kept is another
 // file. A rollback of a hot journal then plays the journal its rehearsal read, or is refused
-// (SQLITE_CANTOPEN) before SQLite writes anything. One at a time per thread.
+// (SQLITE_CANTOPEN) before SQLite writes anything. The file it is played onto, when a descriptor
+// of it is given (`onto`), must still be, unchanged, the one `ontoExpected` describes
+// (sameUnchanged), looked at last, the moment before SQLite plays the journal. One at a time per
+// thread.
 class PinnedFile
 {
 public:
-    PinnedFile (std::string path, const struct ::stat& expected, const Digest& content);
+    PinnedFile (std::string path, const struct ::stat& expected, const Digest& content, int onto = -1,
+                const struct ::stat& ontoExpected = {});
     ~PinnedFile();
     PinnedFile (const PinnedFile&) = delete;
     PinnedFile& operator= (const PinnedFile&) = delete;
@@ -52,6 +56,8 @@ private:
     std::string pinned;
     struct ::stat expected;
     Digest content;
+    int onto;
+    struct ::stat ontoExpected;
 };
 
 } // namespace korvell::sql::sqlite
