@@ -50,6 +50,10 @@ enum class PlaceProblem : std::int32_t
     journalRefused = 5,
     // The check of the journal beside it was stopped before it was rolled back.
     journalUnchecked = 6,
+    // The file or its journal changed once the rollback was rehearsed: nothing was rolled back.
+    journalChanged = 7,
+    // Once rolled back, the file did not hold what the rehearsal had checked.
+    changedInRollBack = 8,
 };
 
 struct Failure

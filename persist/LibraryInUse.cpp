@@ -56,10 +56,7 @@ bool LibraryInUse::openAtStartUp (const std::string& path, transfer::OpenMode mo
                                   const transfer::ReadWhole& rolledBack)
 {
     const bool made = madeByOpening (path, mode);
-    auto result = transfer::open (path, mode, {}, transfer::ReadPages::yes, journal);
-    if (result && rolledBack.holds (result.value().path))
-        result.value().samplesRead = true;
-    return install (std::move (result), path, ! made);
+    return install (transfer::open (path, mode, {}, transfer::ReadPages::yes, journal, rolledBack), path, ! made);
 }
 
 bool LibraryInUse::openChecked (transfer::Checked checked, transfer::OpenMode mode)

@@ -34,7 +34,7 @@ public:
 
     // The same for the library opened at start-up, before the window shows, or once the start's
     // rollback has settled its journal: a file that rollback's whole check read, still the same
-    // file unchanged, owes no read of its samples.
+    // file unchanged, owes no read of its samples, and one it emptied is filled in again.
     bool openAtStartUp (const std::string& path, transfer::OpenMode mode, transfer::JournalBeside journal = transfer::JournalBeside::settle,
                         const transfer::ReadWhole& rolledBack = {});
 

@@ -104,8 +104,9 @@ Result<Opened> makeDefault (const std::string& path, FailureLog log)
     return assemble (*id, std::move (lock), std::move (library).value(), canonical);
 }
 
-// Way B: the default library is an empty file; it is filled in place.
-Result<Opened> fillDefault (const std::string& path, FailureLog log)
+// Way B: the default library is an empty file, or a remembered one its rollback emptied (a new
+// library's first write cut short); it is filled in place.
+Result<Opened> fillEmpty (const std::string& path, FailureLog log)
 {
     if (isHeldHere (path))
         return failureOf (FailureKind::inUse, kOpenAction, kInUse, path);
@@ -151,14 +152,15 @@ bool journalBeside (const std::string& path)
 }
 }
 
-Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages, JournalBeside journal)
+Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages, JournalBeside journal,
+                     const ReadWhole& settled)
 {
     std::error_code error;
     auto type = fs::symlink_status (path, error).type();
     if (error)
         type = fs::file_type::none;
 
-    ReadWhole rolledBack;
+    ReadWhole rolledBack = settled;
     if (mode != OpenMode::chosen && journal == JournalBeside::settle && type == fs::file_type::regular && journalBeside (path))
     {
         auto recovered = recoverJournal (path);
@@ -173,8 +175,8 @@ Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, Rea
 
     if (mode == OpenMode::defaultPath && ! exists)
         return makeDefault (path, std::move (log));
-    if (mode == OpenMode::defaultPath && empty)
-        return fillDefault (path, std::move (log));
+    if (empty && (mode == OpenMode::defaultPath || (rolledBack.emptied && rolledBack.holds (path))))
+        return fillEmpty (path, std::move (log));
 
     auto checked = check (path, pages);
     if (! checked)
@@ -322,16 +324,23 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
         // SQLite must play back the very journal, onto the very file, that was rehearsed: a
         // journal put there since is refused before SQLite writes anything.
         const auto changed = [&] {
-            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
-                              canonicalPath + ": the file or its journal changed after the rollback was rehearsed");
+            Failure f = failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                                   canonicalPath + ": the file or its journal changed after the rollback was rehearsed");
+            f.placeCode = PlaceProblem::journalChanged;
+            return f;
         };
         if (! rehearsal->stillRehearsed (handle.descriptor()))
             return changed();
         std::int64_t pages = -1;
+        // The file as SQLite's rollback left it, taken the moment it returns: a write after that
+        // is outside what the rehearsal's check read.
+        struct ::stat rolledBack {};
+        bool stamped = false;
         try
         {
-            const auto pinned = rehearsal->pinJournal();
+            const auto pinned = rehearsal->pinJournal (handle.descriptor());
             pages = rollBackByReading (*db);
+            stamped = ::fstat (handle.descriptor(), &rolledBack) == 0;
         }
         catch (const sqlite::StoreError& e)
         {
@@ -348,23 +357,32 @@ Result<ReadWhole> rollBackJournal (const std::string& canonicalPath, FileHandle&
         // small tables sound, before anything is written. The recordings' pages are read when
         // they are used.
         if (! rehearsal->heldBy (handle.descriptor()))
-            return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
-                              canonicalPath + ": the file once rolled back is not what its rehearsal read");
-        // What was emptied held no table (the rehearsal saw to it): the default library is then
-        // filled, any other refused by its check.
+        {
+            Failure f = failureOf (FailureKind::io, kCheckedAction, kNotRolledBack,
+                                   canonicalPath + ": the file once rolled back is not what its rehearsal read");
+            f.placeCode = PlaceProblem::changedInRollBack;
+            return f;
+        }
+        // What was emptied held no table (the rehearsal saw to it): the new library it was is
+        // filled in again.
         if (pages == 0)
-            return ReadWhole {};
+        {
+            ReadWhole emptied;
+            emptied.emptied = true;
+            if (stamped)
+                emptied.file = rolledBack;
+            return emptied;
+        }
         bool hotJournal = false;
         if (auto refused = detail::contentFailure (kCheckedAction, *db, handle.descriptor(), canonicalPath,
                                                    detail::Scan::smallTables, hotJournal))
             return std::move (*refused);
         if (hotJournal)
             return failureOf (FailureKind::io, kCheckedAction, kNotRolledBack, canonicalPath);
-        // Every page of the file as it now is was read by the rehearsal's whole check.
+        // Every page of the file as SQLite's rollback left it was read by the rehearsal's whole check.
         ReadWhole read;
-        struct ::stat now {};
-        if (rehearsal->checkedWhole() && ::fstat (handle.descriptor(), &now) == 0)
-            read.file = now;
+        if (rehearsal->checkedWhole() && stamped)
+            read.file = rolledBack;
         return read;
     }
     catch (...)

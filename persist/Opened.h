@@ -37,15 +37,19 @@ struct Opened
     bool samplesRead = false;
 };
 
-// A file as a rollback left it once the rehearsal's whole check had passed (SQLite's integrity
-// check of every page, the recordings' overflow chains among them); empty when the rollback was
-// not checked whole, or nothing was rolled back.
+// A file as a rollback left it, taken the moment SQLite's rollback returned, once the rehearsal's
+// whole check had passed (SQLite's integrity check of every page, the recordings' overflow chains
+// among them), or once the rollback emptied it; empty when the rollback was not checked whole, or
+// nothing was rolled back.
 struct ReadWhole
 {
     std::optional<struct ::stat> file;
+    // The rollback emptied the file: it was a new library's first write cut short, holding no
+    // table (the rehearsal saw to it), and is filled in again wherever it is.
+    bool emptied = false;
 
-    // Whether the file at the path is still that file, unchanged since (device, inode, size and
-    // the time it was last written).
+    // Whether the file at the path is still that file, unchanged since (device, inode, size, the
+    // time it was last written and its status-change time).
     bool holds (const std::string& path) const;
 };
 
@@ -56,15 +60,16 @@ struct ReadWhole
 // that out, only the header, schema and size are looked at); the samples' own bytes are read
 // afterwards on a thread of their own, while the library is in use (LibraryInUse).
 // A journal beside the file is rolled back first (settle), unless the caller has just done so
-// (settled): what SQLite then left beside it is no hot journal and is not rehearsed again, and one
-// that has become hot since is still rolled back before the file is used.
+// (settled, with what that rollback left): what SQLite then left beside it is no hot journal and
+// is not rehearsed again, and one that has become hot since is still rolled back before the file
+// is used.
 enum class JournalBeside
 {
     settle,
     settled,
 };
 Result<Opened> open (const std::string& path, OpenMode mode, FailureLog log, ReadPages pages = ReadPages::yes,
-                     JournalBeside journal = JournalBeside::settle);
+                     JournalBeside journal = JournalBeside::settle, const ReadWhole& settled = {});
 
 // Rolls back a cut-short write beside a library that is not in use here, under its own lock:
 // rehearsed first on a view of the file as the journal would leave it, with SQLite's whole check

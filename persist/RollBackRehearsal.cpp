@@ -223,21 +223,21 @@ bool RollBackRehearsal::stillRehearsed (int descriptor) const
 {
     struct ::stat file {}, named {};
     if (::fstat (descriptor, &file) != 0 || ! sqlite::sameUnchanged (file, fileStatus) || ::stat (journalPath.c_str(), &named) != 0
-        || ! sqlite::sameUnchanged (named, journalStatus))
+        || ! sqlite::sameWritten (named, journalStatus))
         return false;
-    // The very file, unchanged by its times; its bytes may still have been written over in place.
+    // The very journal, unchanged by its times; its bytes may still have been written over in place.
     int error = 0;
     const auto journalNow = openFileHandle (journalPath, error, readOnlyFlags(), 0);
     struct ::stat opened {};
-    if (! journalNow.isOpen() || ::fstat (journalNow.descriptor(), &opened) != 0 || ! sqlite::sameUnchanged (opened, journalStatus))
+    if (! journalNow.isOpen() || ::fstat (journalNow.descriptor(), &opened) != 0 || ! sqlite::sameWritten (opened, journalStatus))
         return false;
     const auto content = sqlite::contentDigest (journalNow.descriptor());
     return content && *content == journalContent;
 }
 
-sqlite::PinnedFile RollBackRehearsal::pinJournal() const
+sqlite::PinnedFile RollBackRehearsal::pinJournal (int descriptor) const
 {
-    return sqlite::PinnedFile (journalPath, journalStatus, journalContent);
+    return sqlite::PinnedFile (journalPath, journalStatus, journalContent, descriptor, fileStatus);
 }
 
 bool RollBackRehearsal::heldBy (int descriptor) const

@@ -48,8 +48,9 @@ public:
     bool stillRehearsed (int descriptor) const;
 
     // While it lives, SQLite on this thread opens the journal only if it is still the one rehearsed,
-    // its bytes read again through the descriptor SQLite plays it from.
-    korvell::sql::sqlite::PinnedFile pinJournal() const;
+    // its bytes read again through the descriptor SQLite plays it from, and the file behind the
+    // descriptor is still, unchanged, the one rehearsed.
+    korvell::sql::sqlite::PinnedFile pinJournal (int descriptor) const;
 
     // After SQLite's rollback: whether the file behind the descriptor holds what was rehearsed
     // (its size and every page the journal gave back). Reads only those pages.

@@ -36,6 +36,12 @@ juce::String placeProblemReason (const library::Failure& failure, bool forExport
                        "so the file and its journal were left as they were");
         case PlaceProblem::journalUnchecked:
             return tr ("the check of the write cut short was stopped: nothing was changed, and the next start checks it again");
+        case PlaceProblem::journalChanged:
+            return tr ("the file or its journal changed while the write cut short was checked (another program may be writing "
+                       "to them): nothing was rolled back, and the next start checks it again");
+        case PlaceProblem::changedInRollBack:
+            return tr ("the file changed while the write cut short was rolled back (another program may be writing to it), "
+                       "so it was not opened: the next start checks it again");
         case PlaceProblem::none:
         default: return {};
     }

@@ -87,8 +87,8 @@ void registerSafeVfs()
 }
 } // namespace
 
-PinnedFile::PinnedFile (std::string path, const struct ::stat& status, const Digest& digest)
-    : pinned (std::move (path)), expected (status), content (digest)
+PinnedFile::PinnedFile (std::string path, const struct ::stat& status, const Digest& digest, int target, const struct ::stat& targetStatus)
+    : pinned (std::move (path)), expected (status), content (digest), onto (target), ontoExpected (targetStatus)
 {
     pin = this;
 }
@@ -98,20 +98,28 @@ PinnedFile::~PinnedFile()
     pin = nullptr;
 }
 
-bool sameUnchanged (const struct ::stat& a, const struct ::stat& b) noexcept
+bool sameWritten (const struct ::stat& a, const struct ::stat& b) noexcept
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
            && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+bool sameUnchanged (const struct ::stat& a, const struct ::stat& b) noexcept
+{
+    return sameWritten (a, b) && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 bool PinnedFile::admits (int descriptor) const
 {
     struct stat now {};
-    if (::fstat (descriptor, &now) != 0 || ! sameUnchanged (now, expected))
+    if (::fstat (descriptor, &now) != 0 || ! sameWritten (now, expected))
         return false;
     // Read through the very descriptor SQLite is handed: what it then plays is what was digested.
     const auto found = contentDigest (descriptor);
-    return found && *found == content;
+    if (! found || *found != content)
+        return false;
+    struct stat target {};
+    return onto < 0 || (::fstat (onto, &target) == 0 && sameUnchanged (target, ontoExpected));
 }
 
 std::optional<Digest> contentDigest (int descriptor)

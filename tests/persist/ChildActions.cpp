@@ -11,6 +11,7 @@
 #include "tests/support/StopAtWrite.h"
 
 #include <cerrno>
+#include <ctime>
 #include <iostream>
 
 #include <fcntl.h>
@@ -188,6 +189,38 @@ int childMain (const std::vector<std::string>& arguments)
             return 2;
         ::close (fd);
         std::cout << "swapped " << swapped << std::endl;
+        return 0;
+    }
+    // Another program that edits the file in place: writes each run of bytes (an offset, then
+    // the bytes in hex) with pwrite, then puts the times back with futimens ("put-back") or leaves
+    // them as written ("as-written"); "written" once the file's size (and times) are as before. It
+    // writes only once the clock has moved past the file's status-change time, so the write gives
+    // it another one.
+    if (arguments.size() >= 5 && arguments.size() % 2 == 1 && arguments[0] == "write-in-place")
+    {
+        const int fd = ::open (arguments[1].c_str(), O_RDWR | O_CLOEXEC);
+        struct stat before {};
+        if (fd < 0 || ::fstat (fd, &before) != 0)
+            return 2;
+        for (timespec now {}; ::clock_gettime (CLOCK_REALTIME_COARSE, &now) == 0
+                              && (now.tv_sec < before.st_ctim.tv_sec || (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec <= before.st_ctim.tv_nsec));)
+            ::usleep (1000);
+        for (std::size_t i = 3; i + 1 < arguments.size(); i += 2)
+        {
+            std::string bytes;
+            for (std::size_t h = 0; h + 1 < arguments[i + 1].size(); h += 2)
+                bytes += static_cast<char> (std::stoi (arguments[i + 1].substr (h, 2), nullptr, 16));
+            if (::pwrite (fd, bytes.data(), bytes.size(), static_cast<off_t> (std::stoll (arguments[i]))) != static_cast<ssize_t> (bytes.size()))
+                return 2;
+        }
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
+        const bool putBack = arguments[2] == "put-back";
+        struct stat after {};
+        if (::fsync (fd) != 0 || (putBack && ::futimens (fd, times) != 0) || ::fstat (fd, &after) != 0 || after.st_size != before.st_size
+            || (putBack && (after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)))
+            return 2;
+        ::close (fd);
+        std::cout << "written" << std::endl;
         return 0;
     }
     return 2;

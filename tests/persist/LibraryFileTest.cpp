@@ -774,28 +774,37 @@ TEST_F (MisleadingFile, AJournalThatEmptiesMoreThanANewLibrarysFirstPageIsRefuse
             EXPECT_FALSE (lockedHere (path));
         }
 
-    // Beside a new library's first page, holding no table, the same journal is rolled back: the
-    // default library is made again over the emptied file, a remembered one is refused empty.
+    // Beside a new library's first page, holding no table, the same journal is rolled back and the
+    // new library it was is made again over the emptied file, at the default place or a remembered
+    // one; rolled back by the opening itself, or by the start's own rollback before it.
     for (const auto mode : { OpenMode::defaultPath, OpenMode::remembered })
-    {
-        const auto folder = data / ("first-" + std::to_string (static_cast<int> (mode)));
-        fs::create_directories (folder);
-        const auto path = (folder / (mode == OpenMode::defaultPath ? "library.db" : "takes.db")).string();
-        std::ofstream (path, std::ios::binary) << firstPage;
-        std::ofstream (path + "-journal", std::ios::binary) << firstStart;
-        auto opened = open (path, mode, {});
-        EXPECT_FALSE (fs::exists (path + "-journal"));
-        if (mode == OpenMode::defaultPath)
+        for (const bool onItsOwn : { false, true })
         {
-            ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
-            EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0);
+            SCOPED_TRACE (std::string (mode == OpenMode::defaultPath ? "the default library" : "a remembered library")
+                          + (onItsOwn ? ", rolled back by the start" : ", rolled back by the opening"));
+            const auto folder = data / ("first-" + std::to_string (static_cast<int> (mode)) + (onItsOwn ? "-start" : ""));
+            fs::create_directories (folder);
+            const auto path = (folder / (mode == OpenMode::defaultPath ? "library.db" : "takes.db")).string();
+            std::ofstream (path, std::ios::binary) << firstPage;
+            std::ofstream (path + "-journal", std::ios::binary) << firstStart;
+            LibraryInUse inUse;
+            if (onItsOwn)
+            {
+                const auto rolled = recoverJournal (path);
+                ASSERT_TRUE (rolled.ok()) << rolled.failure().message << " [" << rolled.failure().detail << "]";
+                EXPECT_EQ (fs::file_size (path), 0u);
+                ASSERT_TRUE (inUse.openAtStartUp (path, mode, JournalBeside::settled, rolled.value()))
+                    << inUse.fault().message << " [" << inUse.fault().detail << "]";
+            }
+            else
+                ASSERT_TRUE (inUse.openLibraryAt (path, mode)) << inUse.fault().message << " [" << inUse.fault().detail << "]";
+            EXPECT_FALSE (fs::exists (path + "-journal"));
+            auto& library = inUse.store()->library;
+            EXPECT_TRUE (library.guard ("The session was not created", [&] { return insertSession (library, "New", "Me", "cm"); }).ok());
+            inUse.close();
+            EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM session"), 0);
         }
-        else
-        {
-            ASSERT_FALSE (opened.ok());
-            EXPECT_EQ (opened.failure().message, "The library was not opened: the file is not a Halcyra library");
-        }
-    }
+
 }
 
 TEST_F (MisleadingFile, AJournalThatIsNotTheFilesOwnIsRefusedAndBothStayAsTheyWere)
@@ -880,6 +889,7 @@ TEST_F (MisleadingFile, AJournalThatChangesBetweenItsRehearsalAndItsRollbackIsNo
         ASSERT_FALSE (opened.ok());
         EXPECT_EQ (opened.failure().message, "The library was not opened: the write cut short could not be rolled back");
         EXPECT_NE (opened.failure().detail.find ("changed after the rollback was rehearsed"), std::string::npos) << opened.failure().detail;
+        EXPECT_EQ (opened.failure().placeCode, PlaceProblem::journalChanged) << "said as what happened, not as a full disk";
         EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
         EXPECT_TRUE (fs::exists (journal)) << "the journal is still there";
         EXPECT_TRUE (bytesOf (journal) == (inPlace ? foreign + own.substr (std::min (own.size(), foreign.size())) : foreign));
@@ -940,6 +950,7 @@ TEST_F (MisleadingFile, AJournalRewrittenInPlaceWithItsSizeAndTimesKeptIsNotPlay
             << "the rewrite kept the journal's size and times";
         EXPECT_EQ (rolled.failure().message, "The library was not opened: the write cut short could not be rolled back");
         EXPECT_NE (rolled.failure().detail.find ("changed after the rollback was rehearsed"), std::string::npos) << rolled.failure().detail;
+        EXPECT_EQ (rolled.failure().placeCode, PlaceProblem::journalChanged);
         EXPECT_TRUE (bytesOf (path) == before) << "the file is as it was";
         EXPECT_FALSE (bytesOf (journal) == own) << "the journal is as the other program left it";
         EXPECT_EQ (bytesOf (journal).size(), own.size());
@@ -950,6 +961,128 @@ TEST_F (MisleadingFile, AJournalRewrittenInPlaceWithItsSizeAndTimesKeptIsNotPlay
     auto opened = open (path, OpenMode::remembered, {});
     ASSERT_TRUE (opened.ok()) << opened.failure().message << " [" << opened.failure().detail << "]";
     EXPECT_FALSE (fs::exists (journal));
+}
+
+// The runs of bytes where two files of one size differ, as the "write-in-place" child takes
+// them: an offset, then the bytes in hex.
+std::vector<std::string> differences (const std::string& from, const std::string& to)
+{
+    std::vector<std::string> runs;
+    for (std::size_t at = 0; at < std::min (from.size(), to.size());)
+    {
+        if (from[at] == to[at])
+        {
+            ++at;
+            continue;
+        }
+        runs.push_back (std::to_string (at));
+        std::string hex;
+        for (; at < from.size() && from[at] != to[at]; ++at)
+        {
+            char two[3] {};
+            std::snprintf (two, sizeof (two), "%02x", static_cast<unsigned char> (to[at]));
+            hex += two;
+        }
+        runs.push_back (hex);
+    }
+    return runs;
+}
+
+TEST_F (MisleadingFile, AFileRewrittenInPlaceDuringTheStartsRollbackIsReadAndRefusedAsDamaged)
+{
+    // A library whose last save was cut short, and the bytes that bend the first recording's
+    // chain so its samples read back changed without an error: pages no save since has touched,
+    // so neither the journal nor the small tables' check meets them.
+    const auto source = makeLibrary (data / "source.db");
+    addTakes (source, 2);
+    fs::copy_file (source, data / "bent.db");
+    testing::bendSampleChain ((data / "bent.db").string(), testing::Bend::loopInTheMiddle);
+    const auto bend = differences (bytesOf (source), bytesOf ((data / "bent.db").string()));
+    ASSERT_FALSE (bend.empty());
+    const auto journal = killedMidWrite ({ "save-stopped", source, "1" });
+    const auto cutFile = bytesOf (source), cutJournal = bytesOf (journal);
+
+    enum class Moment { lateInTheCheck, afterTheRehearsal, afterTheRollBack, beforeTheOpening };
+    struct Case
+    {
+        const char* name;
+        Moment moment;
+        bool timesPutBack;
+        bool beforeTheRollBack; // the rollback is then refused, the file and the journal kept
+    };
+    const Case cases[] = {
+        { "late in the start's check", Moment::lateInTheCheck, true, true },
+        { "after the rehearsal", Moment::afterTheRehearsal, true, true },
+        { "after SQLite's rollback", Moment::afterTheRollBack, true, false },
+        { "after SQLite's rollback, the times left as written", Moment::afterTheRollBack, false, false },
+        { "before the opening", Moment::beforeTheOpening, true, false },
+    };
+    int n = 0;
+    // Each case on its own: one that fails does not stop the others.
+    const auto run = [&] (const Case& c) {
+        const auto folder = data / ("case-" + std::to_string (n++));
+        fs::create_directories (folder);
+        const auto path = (folder / "takes.db").string();
+        std::ofstream (path, std::ios::binary) << cutFile;
+        std::ofstream (path + "-journal", std::ios::binary) << cutJournal;
+
+        // A second process rewrites the pages in place, keeping the file's size (and its times).
+        std::vector<std::string> write { "write-in-place", path, c.timesPutBack ? "put-back" : "as-written" };
+        write.insert (write.end(), bend.begin(), bend.end());
+        bool written = false;
+        const auto once = [&] {
+            if (! std::exchange (written, true))
+            {
+                EXPECT_EQ (testing::runChild (write), "written\n");
+            }
+        };
+        switch (c.moment)
+        {
+            case Moment::lateInTheCheck:
+                // Once the check has read its last page.
+                detail::replaceDuringRehearsalCheck ([&] (std::int64_t checked, std::int64_t pages) {
+                    if (checked >= pages)
+                        once();
+                });
+                break;
+            case Moment::afterTheRehearsal: detail::replaceAfterRehearsal (once); break;
+            case Moment::afterTheRollBack: detail::replaceAfterRollBack (once); break;
+            case Moment::beforeTheOpening: break;
+        }
+        RollBackRehearsal::Progress progress;
+        const auto rolled = recoverJournal (path, &progress);
+        detail::replaceDuringRehearsalCheck ({});
+        detail::replaceAfterRehearsal ({});
+        detail::replaceAfterRollBack ({});
+        if (c.moment == Moment::beforeTheOpening)
+            once();
+        ASSERT_TRUE (written);
+
+        LibraryInUse inUse;
+        if (c.beforeTheRollBack)
+        {
+            // The check had passed the pages before they changed: nothing is rolled back, and
+            // the next start's check meets them.
+            ASSERT_FALSE (rolled.ok());
+            EXPECT_EQ (rolled.failure().placeCode, PlaceProblem::journalChanged) << rolled.failure().detail;
+            EXPECT_TRUE (bytesOf (path + "-journal") == cutJournal) << "the journal is kept";
+            EXPECT_FALSE (inUse.openAtStartUp (path, OpenMode::remembered));
+            EXPECT_EQ (inUse.fault().placeCode, PlaceProblem::journalRefused);
+            EXPECT_NE (inUse.fault().detail.find ("once rolled back, the library file is damaged"), std::string::npos) << inUse.fault().detail;
+            return;
+        }
+        ASSERT_TRUE (rolled.ok()) << rolled.failure().message << " [" << rolled.failure().detail << "]";
+        ASSERT_TRUE (inUse.openAtStartUp (path, OpenMode::remembered, JournalBeside::settled, rolled.value()))
+            << inUse.fault().message << " [" << inUse.fault().detail << "]";
+        EXPECT_EQ (inUse.awaitSamplesCheck(), LibraryInUse::SamplesCheck::failed) << "the samples are read";
+        EXPECT_EQ (inUse.fault().kind, FailureKind::damaged);
+        EXPECT_NE (inUse.fault().detail.find ("Bad ptr map entry key="), std::string::npos) << inUse.fault().detail;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (c);
+    }
 }
 
 TEST_F (MisleadingFile, AFileShorterOrLongerThanItsPagesIsRefusedAsDamaged)
@@ -1486,6 +1619,7 @@ TEST_F (MisleadingFile, AFileWrittenByAnotherOnceRolledBackToEmptyIsRefused)
     EXPECT_EQ (opened.failure().message, "The library was not opened: the write cut short could not be rolled back");
     EXPECT_NE (opened.failure().detail.find ("the file once rolled back is not what its rehearsal read"), std::string::npos)
         << opened.failure().detail;
+    EXPECT_EQ (opened.failure().placeCode, PlaceProblem::changedInRollBack) << "said as what happened, not as a full disk";
     EXPECT_TRUE (bytesOf (path) == written) << "what the other wrote is left alone";
     EXPECT_FALSE (lockedHere (path));
 }

@@ -483,6 +483,38 @@ TEST_F (KilledMidway, TheStartRollsBackWithTheWindowDrawnAndRefusesAJournalThatI
         ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
     }
 
+    // The journal rewritten in place by another program once its rollback was rehearsed: the box
+    // says the file or its journal changed, not that the disk failed; with its own bytes again the
+    // next start rolls it back.
+    killStopped (library);
+    {
+        const auto journal = library.string() + "-journal";
+        const auto own = bytesOf (journal);
+        const auto fileBefore = bytesOf (library);
+        vesk::library::transfer::detail::replaceAfterRehearsal ([&journal, &own] {
+            auto edited = own;
+            edited[own.size() / 2] = static_cast<char> (edited[own.size() / 2] ^ 0x5a);
+            std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << edited;
+        });
+        {
+            auto main = std::make_unique<CaptureComponent> (library);
+            show (*main);
+            ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::libraryWindow (*main) != nullptr; }));
+            vesk::library::transfer::detail::replaceAfterRehearsal ({});
+            EXPECT_FALSE (CaptureComponentProbe::hasLibrary (*main));
+            EXPECT_TRUE (CaptureComponentProbe::libraryBoxText (*main).startsWith (
+                "The library could not be opened: the file or its journal changed while the write cut short was checked "
+                "(another program may be writing to them): nothing was rolled back, and the next start checks it again."))
+                << CaptureComponentProbe::libraryBoxText (*main);
+            keepSnapshot (*CaptureComponentProbe::libraryWindow (*main), "road-start-journal-changed");
+        }
+        EXPECT_TRUE (bytesOf (library) == fileBefore) << "nothing was rolled back";
+        std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << own;
+        auto main = std::make_unique<CaptureComponent> (library);
+        show (*main);
+        ASSERT_TRUE (testwait::until ([&main] { return CaptureComponentProbe::hasLibrary (*main); }));
+    }
+
     // An older copy put back beside the journal of a later save: the start refuses it and leaves
     // both as they were.
     killStopped (library);

@@ -30,6 +30,16 @@ TEST (LibraryWords, APlaceProblemSpeaksFirstThenTheKind)
           "that was writing it, and do not delete the journal" },
         { "lock folder", failure (FailureKind::io, PlaceProblem::lockFolderUnwritable, Mismatch::none, "/x/locks"),
           "the folder for the app's lock files cannot be written (/x/locks)", "the folder for the app's lock files cannot be written (/x/locks)" },
+        { "changed once rehearsed", failure (FailureKind::io, PlaceProblem::journalChanged),
+          "the file or its journal changed while the write cut short was checked (another program may be writing to them): "
+          "nothing was rolled back, and the next start checks it again",
+          "the file or its journal changed while the write cut short was checked (another program may be writing to them): "
+          "nothing was rolled back, and the next start checks it again" },
+        { "changed in the rollback", failure (FailureKind::io, PlaceProblem::changedInRollBack),
+          "the file changed while the write cut short was rolled back (another program may be writing to it), so it was not "
+          "opened: the next start checks it again",
+          "the file changed while the write cut short was rolled back (another program may be writing to it), so it was not "
+          "opened: the next start checks it again" },
         { "in use", failure (FailureKind::inUse), "it is the library in use - choose another name", "it is the library in use" },
         { "name taken", failure (FailureKind::nameTaken), "a file with that name is already there - choose another name", "the name is taken" },
         { "gone", failure (FailureKind::gone), "it is no longer in the library",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -121,9 +122,33 @@ TEST (SafeVfs, APinnedJournalIsPlayedOnlyWhileItsBytesAreTheOnesPinned)
     EXPECT_TRUE (bytesOf (path) == before) << "nothing was played";
     EXPECT_TRUE (bytesOf (journal) == edited);
 
-    // Its own bytes again: played.
+    // Its own bytes again, but the file it is played onto rewritten in place since it was pinned,
+    // its size and times kept.
     std::ofstream (journal, std::ios::binary | std::ios::in | std::ios::out) << own;
     ASSERT_EQ (::utimensat (AT_FDCWD, journal.c_str(), times, 0), 0);
+    const int file = ::open (path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (file, 0);
+    struct stat onto {};
+    ASSERT_EQ (::fstat (file, &onto), 0);
+    auto rewritten = before;
+    rewritten.back() = static_cast<char> (rewritten.back() ^ 0x5a);
+    for (timespec now {}; ::clock_gettime (CLOCK_REALTIME_COARSE, &now) == 0
+                          && (now.tv_sec < onto.st_ctim.tv_sec || (now.tv_sec == onto.st_ctim.tv_sec && now.tv_nsec <= onto.st_ctim.tv_nsec));)
+        ::usleep (1000); // the clock past the file's status-change time, so the rewrite gives it another
+    ASSERT_EQ (::pwrite (file, rewritten.data() + rewritten.size() - 1, 1, static_cast<off_t> (rewritten.size() - 1)), 1);
+    const struct timespec fileTimes[2] = { onto.st_atim, onto.st_mtim };
+    ASSERT_EQ (::futimens (file, fileTimes), 0);
+    {
+        const PinnedFile pin (journal, pinned, *digest, file, onto);
+        auto db = openFile (path, OpenMode::readWrite);
+        EXPECT_EQ (codeOf (db, "SELECT count(*) FROM t") & 0xff, 14) << "SQLITE_CANTOPEN";
+    }
+    ::close (file);
+    EXPECT_TRUE (bytesOf (path) == rewritten) << "nothing was played";
+    EXPECT_TRUE (std::filesystem::exists (journal));
+    std::ofstream (path, std::ios::binary | std::ios::in | std::ios::out) << before;
+
+    // Its own bytes again, onto the file as it was: played.
     {
         const PinnedFile pin (journal, pinned, *digest);
         auto db = openFile (path, OpenMode::readWrite);
