@@ -69,7 +69,7 @@ public:
         forgetChannels();
     }
 
-    bool isOpen() override { return inner != nullptr && opened && ! stoppedByDriver(); }
+    bool isOpen() override { return inner != nullptr && opened && ! stoppedByDriver() && inner->isOpen(); }
 
     void start (juce::AudioIODeviceCallback* callback) override
     {
@@ -222,10 +222,12 @@ private:
         // The framework's device stops and starts itself again when its ports' connections change;
         // it stops for good when its server quit, and then it has forgotten its client (its rate
         // reads 0) on this same thread before it stops.
-        if (! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0)
-            driverStopped.store (true, std::memory_order_release);
+        const bool byServer = ! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0;
         if (auto* callback = outer.load (std::memory_order_acquire))
             callback->audioDeviceStopped();
+        // Last: from then on the message thread may let this device go.
+        if (byServer)
+            driverStopped.store (true, std::memory_order_release);
     }
 
     void audioDeviceError (const juce::String& message) override

@@ -278,3 +278,46 @@ TEST_F (JackDriver, TheManagerKeepsTheChannelsItOpenedWhateverTheyArePatchedTo)
     EXPECT_EQ (listener.starts, 1 + 7);
     EXPECT_EQ (listener.stops, 7);
 }
+
+// The server quits under the manager's open, under one of its calls to the device, or on its own:
+// the device reads closed each time, so that the app lets it go and makes it anew.
+TEST_F (JackDriver, ADeviceItsServerClosedReadsClosedWhereverTheServerQuit)
+{
+    struct Case { const char* when; bool inOpen, inStart; };
+    for (const Case c : { Case { "during the open", true, false }, Case { "during the start", false, true }, Case { "on its own", false, false } })
+    {
+        events = {};
+        events.quitInOpen = c.inOpen;
+        events.quitInStart = c.inStart;
+        auto& d = openDevice (bits ({ 0, 1 }), bits ({ 0, 1 }));
+        if (! c.inOpen && ! c.inStart)
+            inner().serverQuits();
+        EXPECT_FALSE (d.isOpen()) << c.when;
+        EXPECT_FALSE (d.isPlaying()) << c.when;
+        device.reset();
+        EXPECT_FALSE (events.gone) << c.when << ": JACK's threads may still call it until the next client opens";
+        type->scanForDevices();
+        EXPECT_TRUE (events.gone) << c.when;
+    }
+}
+
+// The device learns of its server's quitting on JACK's thread, while the message thread may look
+// for devices at any moment: the driver's device stays until its stop has been passed on and the
+// wrapper is done with it.
+TEST_F (JackDriver, AServerStopBeingPassedOnKeepsTheDriversDevice)
+{
+    auto& d = openDevice (bits ({ 0, 1 }), bits ({ 0, 1 }));
+    bool goneBeforeTheStopReturned = true;
+    listener.onStopped = [&]
+    {
+        type->scanForDevices();
+        goneBeforeTheStopReturned = events.gone;
+    };
+    inner().serverQuits();
+    EXPECT_FALSE (goneBeforeTheStopReturned);
+    EXPECT_FALSE (events.goneInside);
+    EXPECT_FALSE (d.isOpen());
+    listener.onStopped = nullptr;
+    type->scanForDevices();
+    EXPECT_TRUE (events.gone) << "let go at the next look once its stop was passed on";
+}
