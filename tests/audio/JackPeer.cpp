@@ -85,9 +85,20 @@ bool Patchbay::isolate (const std::string& name) const
 {
     if (client == nullptr)
         return false;
-    for (const auto& port : names (portsOf (client, name)))
-        jack_port_disconnect (client, jack_port_by_name (client, port.c_str()));
-    return connections (name) == 0;
+    // The server's graph as clients read it takes a change at its next cycle, which a loaded
+    // machine delays: the connections are broken again until none reads back.
+    return testwait::until ([&]
+    {
+        for (const auto& port : names (portsOf (client, name)))
+            if (auto* handle = jack_port_by_name (client, port.c_str()); handle != nullptr && jack_port_connected (handle) > 0)
+                jack_port_disconnect (client, handle);
+        return connections (name) == 0;
+    }, kPeerWaitMs);
+}
+
+bool Patchbay::unconnected (const std::string& name) const
+{
+    return client != nullptr && testwait::until ([&] { return connections (name) == 0; }, kPeerWaitMs);
 }
 
 int Patchbay::connections (const std::string& name) const

@@ -41,11 +41,14 @@ public:
     bool connect (const std::string& from, const std::string& to) const;
     // Breaks every connection of the client's ports; true when none is left.
     bool isolate (const std::string& client) const;
-    // The connections of the client's ports, each counted from both ends.
-    int connections (const std::string& client) const;
+    // Waits until no port of the client reads as connected; false if one still does after 10 s.
+    bool unconnected (const std::string& client) const;
     // The ports of the client.
     int ports (const std::string& client) const;
 
 private:
+    // The connections of the client's ports as the server's graph reads now.
+    int connections (const std::string& client) const;
+
     jack_client_t* client = nullptr;
 };

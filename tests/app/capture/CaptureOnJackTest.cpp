@@ -974,7 +974,7 @@ TEST_P (APatchedPeerQuits, AndTheDeviceRunsOnWithItsInputsAndOutputsAndCaptures)
     expectDeviceAsChosen ("patched to the other program", outputs, true);
 
     ASSERT_TRUE (peer.quit (quit.signal));
-    EXPECT_EQ (patchbay.connections (app), 0) << "the application's ports are left with no connection";
+    EXPECT_TRUE (patchbay.unconnected (app)) << "the application's ports are left with no connection";
     ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); })) << "the quit was not followed";
     expectDeviceAsChosen ("patched to nothing", outputs, false);
     keepSnapshot (*main, (std::string ("capture-after-peer-") + quit.how).c_str());
