@@ -14,6 +14,12 @@ class KeptJackType;
 // One JACK device as the manager sees it: every call goes to the framework's device, and the
 // manager's callback is passed on through this one, which learns so when the driver stops the
 // device on its own (the server quit).
+//
+// The framework's device counts as active only the ports that are connected, and passes the
+// callback only theirs: a port patched away, or a client it was patched to that quits, takes that
+// channel away and renumbers the rest. The manager sees instead the channels it opened, whatever
+// they are patched to: a port with no connection reads silence, and what is written to it is
+// dropped.
 class KeptJackDevice final : public juce::AudioIODevice, private juce::AudioIODeviceCallback
 {
 public:
@@ -21,6 +27,7 @@ public:
     ~KeptJackDevice() override;
 
     juce::AudioIODevice* framework() { return inner.get(); }
+    juce::BigInteger connectedPorts (bool inputs) const { return inputs ? ins.connected : outs.connected; }
     bool stoppedByDriver() const { return driverStopped.load (std::memory_order_acquire); }
     // The framework's device, once its driver stopped it, handed over to be let go.
     std::unique_ptr<juce::AudioIODevice> takeStopped() { return stoppedByDriver() ? std::move (inner) : nullptr; }
@@ -35,9 +42,18 @@ public:
     {
         if (inner == nullptr)
             return "The JACK server quit.";
+        // No callback runs while the channels change.
+        stop();
+        // Copies: the framework's open tells the manager of its ports, and the manager then reads
+        // the channels active into the setup these masks may belong to.
+        const auto wantedIns = inputs, wantedOuts = outputs;
+        ins.open (wantedIns, inner->getInputChannelNames().size());
+        outs.open (wantedOuts, inner->getOutputChannelNames().size());
         const Ours ours (*this);
-        auto error = inner->open (inputs, outputs, rate, bufferSize);
+        auto error = inner->open (wantedIns, wantedOuts, rate, bufferSize);
         opened = error.isEmpty();
+        if (! opened)
+            forgetChannels();
         return error;
     }
 
@@ -50,9 +66,10 @@ public:
             inner->close();
         }
         opened = false;
+        forgetChannels();
     }
 
-    bool isOpen() override { return inner != nullptr && opened && ! stoppedByDriver(); }
+    bool isOpen() override { return inner != nullptr && opened && ! stoppedByDriver() && inner->isOpen(); }
 
     void start (juce::AudioIODeviceCallback* callback) override
     {
@@ -76,18 +93,77 @@ public:
         outer.store (nullptr, std::memory_order_release);
     }
 
-    bool isPlaying() override { return isOpen() && inner->isPlaying(); }
+    // The framework's device passes no callback while none of its ports is connected: it is
+    // open then, and plays again once one is patched.
+    bool isPlaying() override
+    {
+        return isOpen() && inner->isPlaying() && ! (ins.connected.isZero() && outs.connected.isZero());
+    }
     juce::String getLastError() override { return inner ? inner->getLastError() : juce::String ("The JACK server quit."); }
     int getCurrentBufferSizeSamples() override { return inner ? inner->getCurrentBufferSizeSamples() : 0; }
     double getCurrentSampleRate() override { return inner ? inner->getCurrentSampleRate() : 0; }
     int getCurrentBitDepth() override { return inner ? inner->getCurrentBitDepth() : 0; }
-    juce::BigInteger getActiveOutputChannels() const override { return inner ? inner->getActiveOutputChannels() : juce::BigInteger(); }
-    juce::BigInteger getActiveInputChannels() const override { return inner ? inner->getActiveInputChannels() : juce::BigInteger(); }
+    juce::BigInteger getActiveOutputChannels() const override { return inner ? outs.opened : juce::BigInteger(); }
+    juce::BigInteger getActiveInputChannels() const override { return inner ? ins.opened : juce::BigInteger(); }
     int getOutputLatencyInSamples() override { return inner ? inner->getOutputLatencyInSamples() : 0; }
     int getInputLatencyInSamples() override { return inner ? inner->getInputLatencyInSamples() : 0; }
     int getXRunCount() const noexcept override { return inner ? inner->getXRunCount() : 0; }
 
 private:
+    // The channels of one direction as the manager opened them, and where each one is in the
+    // framework's callback: the position among the framework's connected ports, or none.
+    struct Channels
+    {
+        juce::BigInteger opened;
+        juce::BigInteger connected;  // the framework's active ports at its last start
+        std::vector<int> ports;      // the port of each opened channel, in order
+        std::vector<int> from;       // its position in the framework's arrays; -1 when not connected
+        std::vector<int> strays;     // framework positions of connected ports not opened
+        std::vector<float> spare;    // outputs: one block per opened channel, written when not connected
+
+        void open (const juce::BigInteger& wanted, int portCount)
+        {
+            opened.clear();
+            connected.clear();
+            ports.clear();
+            for (int p = 0; p < portCount; ++p)
+                if (wanted[p])
+                {
+                    opened.setBit (p);
+                    ports.push_back (p);
+                }
+            from.assign (ports.size(), -1);
+            strays.clear();
+        }
+
+        // Message thread, while the framework's device passes no callback: its connected ports
+        // stay as they are until its next stop. A spare block per channel when blockSize is above 0.
+        void follow (const juce::BigInteger& now, int blockSize)
+        {
+            connected = now;
+            std::fill (from.begin(), from.end(), -1);
+            strays.clear();
+            int position = 0;
+            for (int p = 0; p <= connected.getHighestBit(); ++p)
+                if (connected[p])
+                {
+                    const auto it = std::find (ports.begin(), ports.end(), p);
+                    if (it != ports.end())
+                        from[static_cast<std::size_t> (it - ports.begin())] = position;
+                    else
+                        strays.push_back (position);
+                    ++position;
+                }
+            spare.assign (ports.size() * static_cast<std::size_t> (std::max (blockSize, 0)), 0.0f);
+        }
+    };
+
+    void forgetChannels()
+    {
+        ins.open ({}, 0);
+        outs.open ({}, 0);
+    }
+
     // Marks the framework device's calls made from here, so that a stop during one is known as ours.
     struct Ours
     {
@@ -96,28 +172,62 @@ private:
         KeptJackDevice& device;
     };
 
+    // JACK's thread: the framework's arrays hold its connected ports only; the manager gets every
+    // channel it opened, in blocks no longer than the spare ones.
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                            int numSamples, const juce::AudioIODeviceCallbackContext& context) override
     {
-        if (auto* callback = outer.load (std::memory_order_acquire))
-            callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+        for (int position : outs.strays)
+            if (position < numOutputs && outputs[position] != nullptr)
+                std::fill_n (outputs[position], std::max (numSamples, 0), 0.0f);
+        auto* callback = outer.load (std::memory_order_acquire);
+        if (callback == nullptr || blockSize <= 0)
+            return;
+        const auto inCount = ins.ports.size();
+        const auto outCount = outs.ports.size();
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - done);
+            for (std::size_t c = 0; c < inCount; ++c)
+            {
+                const int at = ins.from[c];
+                inPointers[c] = at >= 0 && at < numInputs && inputs[at] != nullptr ? inputs[at] + done : silence.data();
+            }
+            for (std::size_t c = 0; c < outCount; ++c)
+            {
+                const int at = outs.from[c];
+                outPointers[c] = at >= 0 && at < numOutputs && outputs[at] != nullptr ? outputs[at] + done
+                                                                                     : outs.spare.data() + c * static_cast<std::size_t> (blockSize);
+            }
+            callback->audioDeviceIOCallbackWithContext (inPointers.data(), static_cast<int> (inCount), outPointers.data(),
+                                                        static_cast<int> (outCount), n, context);
+        }
     }
 
     void audioDeviceAboutToStart (juce::AudioIODevice*) override
     {
+        // The framework starts (again) with its ports' connections as they are now.
+        blockSize = std::max (inner->getCurrentBufferSizeSamples(), kLeastBlock);
+        ins.follow (inner->getActiveInputChannels(), 0);
+        outs.follow (inner->getActiveOutputChannels(), blockSize);
+        silence.assign (static_cast<std::size_t> (blockSize), 0.0f);
+        inPointers.assign (ins.ports.size(), nullptr);
+        outPointers.assign (outs.ports.size(), nullptr);
         if (auto* callback = outer.load (std::memory_order_acquire))
             callback->audioDeviceAboutToStart (this);
     }
 
     void audioDeviceStopped() override
     {
-        // The framework's device stops and starts itself again when its ports change; it stops for
-        // good when its server quit, and then it has forgotten its client (its rate reads 0) on
-        // this same thread before it stops.
-        if (! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0)
-            driverStopped.store (true, std::memory_order_release);
+        // The framework's device stops and starts itself again when its ports' connections change;
+        // it stops for good when its server quit, and then it has forgotten its client (its rate
+        // reads 0) on this same thread before it stops.
+        const bool byServer = ! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0;
         if (auto* callback = outer.load (std::memory_order_acquire))
             callback->audioDeviceStopped();
+        // Last: from then on the message thread may let this device go.
+        if (byServer)
+            driverStopped.store (true, std::memory_order_release);
     }
 
     void audioDeviceError (const juce::String& message) override
@@ -126,8 +236,16 @@ private:
             callback->audioDeviceError (message);
     }
 
+    // A block of at least this many samples: JACK's periods may grow while the device runs.
+    static constexpr int kLeastBlock = 8192;
+
     std::unique_ptr<juce::AudioIODevice> inner;
     KeptJackType& type;
+    Channels ins, outs;
+    std::vector<float> silence;
+    std::vector<const float*> inPointers;
+    std::vector<float*> outPointers;
+    int blockSize = 0;
     std::atomic<juce::AudioIODeviceCallback*> outer { nullptr };
     std::atomic<bool> asking { false };
     std::atomic<bool> driverStopped { false };
@@ -222,6 +340,17 @@ KeptJackDevice::~KeptJackDevice()
 }
 }
 
+juce::BigInteger connectedPorts (juce::AudioIODevice& device, bool inputs)
+{
+    auto* wrapped = dynamic_cast<KeptJackDevice*> (&device);
+    return wrapped != nullptr ? wrapped->connectedPorts (inputs) : juce::BigInteger();
+}
+
+std::unique_ptr<juce::AudioIODeviceType> wrapJackDriver (std::unique_ptr<juce::AudioIODeviceType> driver)
+{
+    return std::make_unique<KeptJackType> (std::move (driver));
+}
+
 void AudioDevices::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
@@ -229,7 +358,7 @@ void AudioDevices::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceT
         if (types[i]->getTypeName() == "JACK")
         {
             std::unique_ptr<juce::AudioIODeviceType> driver (types.removeAndReturn (i));
-            types.insert (i, new KeptJackType (std::move (driver)));
+            types.insert (i, wrapJackDriver (std::move (driver)).release());
             break;
         }
 }

@@ -175,12 +175,15 @@ void DeviceRule::letStoppedDeviceGo()
 
 bool DeviceRule::ruleRuns() const { return matches() && manager.getCurrentAudioDevice() != nullptr && ! deviceStopped(); }
 
-void DeviceRule::lookAgain (std::uint32_t nowMs)
+bool DeviceRule::lookAgain (std::uint32_t nowMs)
 {
     lastLook = nowMs;
     for (auto* type : manager.getAvailableDeviceTypes())
         if (utf8 (type->getTypeName()) == rule.type)
             type->scanForDevices();
+    const bool present = isPresent (rule);
+    looks = present ? 0 : looks + 1;
+    return present;
 }
 
 std::vector<double> DeviceRule::availableRates() const
@@ -241,6 +244,7 @@ void DeviceRule::failedAttempt()
 void DeviceRule::succeeded()
 {
     retries = 0;
+    looks = 0;
     preferHighestRate();
 }
 
@@ -402,6 +406,7 @@ void DeviceRule::retry (std::uint32_t nowMs)
     if (deviceStopped())
     {
         letStoppedDeviceGo();
+        looks = 0;
         tell();
     }
     if (retries > 0)
@@ -409,10 +414,9 @@ void DeviceRule::retry (std::uint32_t nowMs)
         if (nowMs - lastTry < retryDelayMs (retries))
             return;
         // The device list may be older than the device's going: it is read again before trying.
-        lookAgain (nowMs);
-        if (! isPresent (rule))
+        if (! lookAgain (nowMs))
         {
-            // Absent: no more back-off, it is looked for every few seconds from now on.
+            // Absent: no more retries; it is looked for from now on.
             retries = 0;
             tell();
             return;
@@ -421,11 +425,11 @@ void DeviceRule::retry (std::uint32_t nowMs)
     else
     {
         // No driver tells of every device that comes back (a JACK server started again sends
-        // nothing): while the rule's device is absent its type lists its devices again now and then.
-        if (nowMs - lastLook < kLookDelayMs)
+        // nothing): while the rule's device is absent its type lists its devices again, after
+        // 1, 2, 4, 8, 16 s, then every 30 s.
+        if (nowMs - lastLook < retryDelayMs (looks))
             return;
-        lookAgain (nowMs);
-        if (! isPresent (rule))
+        if (! lookAgain (nowMs))
             return;
     }
 
@@ -440,6 +444,8 @@ void DeviceRule::store (const std::string& type, const std::string& input, const
                         const std::vector<int>& outputs)
 {
     Device d { type, input, output };
+    // The user's pick: an absent device is looked for again within a second.
+    looks = 0;
     if (input.empty() && output.empty())
         for (auto* t : manager.getAvailableDeviceTypes())
         {

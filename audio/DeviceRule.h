@@ -51,8 +51,8 @@ public:
     // Asks the open device once for 96 kHz, else its highest rate, and notes what it did.
     void preferHighestRate();
     // The 20 Hz timer's step: re-applies the rule after 1, 2, 4, 8, 16 s, then every 30 s; while
-    // the rule's device is absent, looks for it again every few seconds (a driver such as JACK
-    // tells nothing when its server comes back) and opens it as remembered once it is there.
+    // the rule's device is absent, looks for it again (a driver such as JACK tells nothing when its
+    // server comes back) on the same growing delays, and opens it as remembered once it is there.
     void retry (std::uint32_t nowMs);
     // The Setup panel's choice: on success it becomes the rule and is written to the settings.
     void store (const std::string& type, const std::string& input, const std::string& output,
@@ -73,10 +73,9 @@ public:
     static std::string joinOutputs (const std::vector<int>& outputs);
     // The text up to its first line break or its first ". ", trailing blanks removed.
     static std::string firstSentence (const std::string& text);
-    // The wait before retry n: 1 s doubling to at most 30 s.
+    // The wait before retry n, and after the n-th look in a row that found the device absent:
+    // 1 s doubling to at most 30 s.
     static std::uint32_t retryDelayMs (int retries) noexcept;
-    // The wait between two looks for an absent device.
-    static constexpr std::uint32_t kLookDelayMs = 3000;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -93,6 +92,10 @@ public:
     std::uint32_t lastTry = 0;
     // Millisecond counter when the rule's device type last listed its devices again.
     std::uint32_t lastLook = 0;
+    // Looks in a row that found the rule's device absent. A look opens a client of the driver on
+    // this thread (JACK's takes tens of milliseconds, and every JACK program sees it come and go):
+    // each one that finds nothing waits longer for the next.
+    int looks = 0;
     bool armed = false;
     // How often start ran: a window starts its device once.
     int starts = 0;
@@ -107,7 +110,8 @@ public:
 
 private:
     void tell() const;
-    void lookAgain (std::uint32_t nowMs);
+    // Lists the devices of the rule's type again; true when the rule's device is there.
+    bool lookAgain (std::uint32_t nowMs);
     void reopenSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     void failedAttempt();
     void succeeded();

@@ -200,32 +200,58 @@ TEST_F (DeviceRuleOnJack, RetriesOnTheBackOffScheduleOnly)
         EXPECT_EQ (changes, 1);
     }
 
-    // A remembered device found absent when its turn comes is not tried: the back-off ends, and
-    // from then on the device is looked for again every few seconds.
+    // A remembered device found absent when its turn comes is not tried: the retries end, and
+    // from then on it is looked for after 1, 2, 4, 8 and 16 s, then every 30 s.
     closeDevice();
     r.rule = { "JACK", "gone", "gone" };
     r.retries = 3;
     r.lastTry = 0;
     changes = 0;
-    r.retry (1000000);
+    std::uint32_t at = 1000000;
+    r.retry (at);
     EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (r.retries, 0);
     EXPECT_EQ (changes, 1);
-    r.retry (1000000 + DeviceRule::kLookDelayMs);
+    ASSERT_EQ (r.lastLook, at);
+    for (const std::uint32_t wait : { 1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u })
+    {
+        r.retry (at + wait - 1);
+        EXPECT_EQ (r.lastLook, at) << "a look before the " << wait << " ms wait ended";
+        at += wait;
+        r.retry (at);
+        EXPECT_EQ (r.lastLook, at) << "no look once the " << wait << " ms wait ended";
+    }
     EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (r.retries, 0);
     EXPECT_EQ (changes, 1) << "a look that finds nothing tells nothing";
 
-    // The remembered device present again: the next look opens it with its outputs.
+    // The user picks it again, absent still: the next look comes a second after the last one.
+    r.store ("JACK", "gone", "gone", {});
+    EXPECT_EQ (changes, 2);
+    r.retry (at + 999);
+    EXPECT_EQ (r.lastLook, at);
+    r.retry (at + 1000);
+    EXPECT_EQ (r.lastLook, at + 1000);
+
+    // The remembered device present again: the next look, a second after that one, opens it with
+    // its outputs; once it has gone again the looks start again from a second.
+    at += 1000;
+    closeDevice();
     r.rule = jackSystem();
     r.outputsText = "1,2";
-    r.retry (1000000 + 2 * DeviceRule::kLookDelayMs - 1);
+    r.retry (at + 999);
     EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr) << "too early for the next look";
-    r.retry (1000000 + 2 * DeviceRule::kLookDelayMs);
+    at += 1000;
+    r.retry (at);
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (r.matches());
     EXPECT_EQ (r.activeOutputs(), "1,2");
-    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (changes, 3);
+    closeDevice();
+    r.rule = { "JACK", "gone", "gone" };
+    r.retry (at + 999);
+    EXPECT_EQ (r.lastLook, at);
+    r.retry (at + 1000);
+    EXPECT_EQ (r.lastLook, at + 1000);
 }
 
 TEST_F (DeviceRuleOnJack, ChangeMessagesWaitForArmingThenSwitchOnEveryInput)

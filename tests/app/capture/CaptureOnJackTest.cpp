@@ -1,4 +1,5 @@
 #include "tests/app/shell/OnJack.h"
+#include "tests/audio/JackPeer.h"
 #include "tests/app/shell/Snapshot.h"
 #include "tests/road/InputGain.h"
 #include "tests/support/FileSizeLimit.h"
@@ -7,6 +8,7 @@
 #include "app/capture/ProblemsPanel.h"
 #include "app/capture/StatusRows.h"
 #include "app/shell/HandBack.h"
+#include "audio/AudioDevices.h"
 #include "persist/LibraryCopy.h"
 
 #include <filesystem>
@@ -898,3 +900,103 @@ TEST_F (CaptureOnJack, DiscardingACaptureKeptAfterAFailedSaveTakesItsReadingsOff
         EXPECT_TRUE (card.response.points.empty() && card.responseNote.getText().isEmpty()) << card.responseNote.getText();
     keepSnapshot (*main, "capture-discarded-after-a-full-disk");
 }
+
+namespace
+{
+// The application's ports patched to another JACK program only, disconnected from the system's,
+// as a reamp host or a patchbay does it; that program then quits.
+struct PeerQuit
+{
+    const char* how;
+    int signal;
+    int peerInputs;  // fed by the application's first outputs
+    int peerOutputs; // feeding its first inputs
+};
+
+void PrintTo (const PeerQuit& quit, std::ostream* out) { *out << quit.how; }
+
+class APatchedPeerQuits : public CaptureOnJack, public ::testing::WithParamInterface<PeerQuit>
+{
+protected:
+    static juce::BigInteger first (int n)
+    {
+        juce::BigInteger m;
+        m.setRange (0, n, true);
+        return m;
+    }
+
+    // The device's driver followed those connections of its ports, and the upkeep its start.
+    bool followed (int inputs, int outputs)
+    {
+        auto* device = Probe::devices (*main).getCurrentAudioDevice();
+        const auto starts = Probe::engine (*main).deviceStarts.load();
+        return device != nullptr && vesk::connectedPorts (*device, true) == first (inputs)
+               && vesk::connectedPorts (*device, false) == first (outputs) && Probe::deviceStartsSeen (*main) == starts;
+    }
+
+    // The device is open as before with every input on the cards, places A and B on theirs, and
+    // the sweep on its outputs; it plays while a port is patched.
+    void expectDeviceAsChosen (const char* when, const std::string& outputs, bool patched)
+    {
+        auto* device = Probe::devices (*main).getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr) << when;
+        EXPECT_TRUE (device->isOpen()) << when;
+        EXPECT_EQ (device->isPlaying(), patched) << when;
+        EXPECT_TRUE (Probe::rule (*main).matches()) << when;
+        EXPECT_EQ (Probe::rule (*main).activeOutputs(), outputs) << when;
+        EXPECT_TRUE (Probe::header (*main).device.labelText().endsWith ("48 kHz")) << when << ": " << Probe::header (*main).device.labelText();
+        EXPECT_EQ (tab().cards[0].inputBox.getNumItems(), 5) << when;
+        EXPECT_EQ (tab().cards[0].inputBox.getText(), "In 1") << when;
+        EXPECT_EQ (tab().cards[1].inputBox.getText(), "In 2") << when;
+        EXPECT_TRUE (tab().ready.ok[0]) << when;
+        EXPECT_NE (tab().status.getText(), "No audio input: choose a device in Setup (the gear).") << when;
+    }
+};
+}
+
+TEST_P (APatchedPeerQuits, AndTheDeviceRunsOnWithItsInputsAndOutputsAndCaptures)
+{
+    const auto& quit = GetParam();
+    const std::string app = "JUCEJack";
+    const Patchbay patchbay;
+    ASSERT_TRUE (patchbay.running());
+    JackPeer peer ("reamp", quit.peerInputs, quit.peerOutputs);
+    ASSERT_TRUE (peer.running());
+    const auto outputs = Probe::rule (*main).activeOutputs();
+    ASSERT_EQ (outputs, "0,1");
+
+    ASSERT_TRUE (patchbay.isolate (app));
+    for (int n = 1; n <= quit.peerInputs; ++n)
+        ASSERT_TRUE (patchbay.connect (app + ":out_" + std::to_string (n), peer.name() + ":in_" + std::to_string (n)));
+    for (int n = 1; n <= quit.peerOutputs; ++n)
+        ASSERT_TRUE (patchbay.connect (peer.name() + ":out_" + std::to_string (n), app + ":in_" + std::to_string (n)));
+    ASSERT_TRUE (testwait::until ([&] { return followed (quit.peerOutputs, quit.peerInputs); })) << "the patch was not followed";
+    expectDeviceAsChosen ("patched to the other program", outputs, true);
+
+    ASSERT_TRUE (peer.quit (quit.signal));
+    EXPECT_TRUE (patchbay.unconnected (app)) << "the application's ports are left with no connection";
+    ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); })) << "the quit was not followed";
+    expectDeviceAsChosen ("patched to nothing", outputs, false);
+    keepSnapshot (*main, (std::string ("capture-after-peer-") + quit.how).c_str());
+
+    // Patched back through the knob: a capture works on the same device.
+    ASSERT_TRUE (knob->connect (app));
+    ASSERT_TRUE (testwait::until ([&] { return followed (2, 2); })) << "the knob's patch was not followed";
+    setLevels();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::takes (*main).empty(); }, kSweepWaitMs))
+        << Probe::status (*main);
+    EXPECT_TRUE (Probe::status (*main).startsWith ("Take 1 saved to ")) << Probe::status (*main);
+
+    // No audio passes a device patched to nothing: a capture is refused, not left waiting for it.
+    ASSERT_TRUE (patchbay.isolate (app));
+    ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); }));
+    ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
+    ASSERT_TRUE (realinput::click (tab().captureButton));
+    EXPECT_FALSE (Probe::running (*main));
+    EXPECT_EQ (tab().status.getText(), "No audio device is running.");
+}
+
+INSTANTIATE_TEST_SUITE_P (CaptureOnJack, APatchedPeerQuits,
+                          ::testing::Values (PeerQuit { "quits", SIGTERM, 2, 4 }, PeerQuit { "is-killed", SIGKILL, 1, 1 }),
+                          [] (const ::testing::TestParamInfo<PeerQuit>& info) { return info.param.signal == SIGTERM ? "Cleanly" : "ByKill9"; });

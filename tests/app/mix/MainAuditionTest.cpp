@@ -484,7 +484,8 @@ TEST_F (Audition, AHandleEditsTheChosenStripOrTheMasterAndTheMixIsSavedWhenTheEd
 }
 
 // A riff played into the third input of the JACK device by a second callback of the device
-// manager, whose outputs the manager adds to the engine's. Out 3 is patched to in 3.
+// manager, whose outputs the manager adds to the engine's: on the device's second output, which is
+// patched to in 3.
 class RiffSource final : public juce::AudioIODeviceCallback
 {
 public:
@@ -506,7 +507,7 @@ public:
         for (int c = 0; c < numOut; ++c)
             if (out[c] != nullptr)
                 for (int i = 0; i < n; ++i)
-                    out[c][i] = on && c == 2 ? riff[(position + static_cast<std::size_t> (i)) % riff.size()] : 0.0f;
+                    out[c][i] = on && c == 1 ? riff[(position + static_cast<std::size_t> (i)) % riff.size()] : 0.0f;
         if (on)
             position += static_cast<std::size_t> (n);
     }
@@ -523,7 +524,7 @@ using AuditionOnJack = OnJack;
 TEST_F (AuditionOnJack, ARiffRecordedFromTheLiveInputIsSavedAndPlaysBack)
 {
     openJack();
-    ASSERT_TRUE (jack.connect ("JUCEJack:out_3", "JUCEJack:in_3"));
+    ASSERT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_3"));
     ASSERT_TRUE (testwait::throughQueue());
     Probe::pages (*main).show (CaptureComponent::mixPage);
     // The mix is muted while the input is monitored, so the engine's own output never comes back.

@@ -123,6 +123,8 @@ struct CaptureComponentProbe
     static auto& devices (CaptureComponent& c) { return c.deviceManager; }
     static auto& rule (CaptureComponent& c) { return c.deviceRule; }
     static auto& engine (CaptureComponent& c) { return c.engine; }
+    // The engine's device starts as the upkeep last followed them.
+    static std::uint32_t deviceStartsSeen (CaptureComponent& c) { return c.deviceStartsSeen; }
     static auto& setup (CaptureComponent& c) { return c.setupPanel; }
     static auto& places (CaptureComponent& c) { return c.places; }
     static auto& inputs (CaptureComponent& c) { return c.placeInput; }
