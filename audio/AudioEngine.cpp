@@ -261,7 +261,10 @@ void AudioEngine::playMixFeed (const float* const* inputs, int numInputs, float*
     }
 
     float* io[] = { s };
+    const auto fadesBefore = convolver.crossfadesBegun();
     convolver.process (io, io, 1, m);
+    if (convolver.crossfadesBegun() != fadesBefore)
+        swapBlock.store (blocksPlayed.load (std::memory_order_relaxed) - 1, std::memory_order_release);
     for (int i = 0; i < m; ++i)
     {
         writeAll (outputs, numOutputs, i, s[i]);
@@ -283,6 +286,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         numOutputs = 0;
     if (n <= 0)
         return;
+    // Only this thread writes it: a plain store, no read-modify-write.
+    blocksPlayed.store (blocksPlayed.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 
     meter (inputs, numInputs, n);
 

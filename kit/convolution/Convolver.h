@@ -113,6 +113,9 @@ public:
     int swapState() const noexcept { return swapStateWord.load (std::memory_order_acquire); }
     // Message thread: the store that hands a set written with setIr to the audio thread.
     void requestSwap() noexcept { swapStateWord.store (1, std::memory_order_release); }
+    // Audio thread: the crossfades whose first sample has been output, since construction. A
+    // caller that compares it around process() knows the call in which a new set began to sound.
+    std::uint32_t crossfadesBegun() const noexcept { return fadesBegun; }
 
     // Message thread: the set being played; stable while swapState() is 0.
     int activeSetIndex() const noexcept { return activeSet; }
@@ -210,5 +213,6 @@ private:
     std::int32_t fadePosition = 0;
     std::int32_t fadeLength = 1;
     std::int32_t crossfadeSamples = 1;
+    std::uint32_t fadesBegun = 0;
 };
 }
