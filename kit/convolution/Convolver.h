@@ -132,6 +132,15 @@ public:
     // primes every level itself) and how many levels it primes.
     bool hasWorker() const noexcept { return worker.joinable(); }
     int workerLevelCount() const noexcept;
+    // Any thread: whether a level handed to the worker is still with it. A caller that waits for
+    // it before its next call gives the worker the time a device's period would.
+    bool workerBusy() const noexcept
+    {
+        for (const auto& h : handovers)
+            if (h.state.load (std::memory_order_acquire) == 1)
+                return true;
+        return false;
+    }
 
     // For tests, empty otherwise; set before the first prepare. The worker calls it before each
     // product it reads, once the product's spectrum buffer is pinned and the job is not
