@@ -651,7 +651,7 @@ TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
     // Once the noise stops the idle meters fall with the quiet inputs: nothing holds them up.
     setLevels();
     EXPECT_GT (card.meter.level, -30.0f);
-    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f && card.levelText.getText() == juce::String::fromUTF8 ("\xe2\x80\x94"); }, 6000))
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f && card.levelText.getText() == juce::String::fromUTF8 ("\xe2\x80\x94"); }, kSweepWaitMs))
         << card.meter.level << " " << card.levelText.getText();
     keepSnapshot (*main, "capture-meters-after-noise");
 
@@ -680,7 +680,7 @@ TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
     ASSERT_TRUE (realinput::click (tab().noiseButton));
     ASSERT_TRUE (testwait::until ([&card] { return card.meter.level > -30.0f; })) << card.meter.level;
     Probe::devices (*main).closeAudioDevice();
-    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, 6000)) << card.meter.level;
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, kSweepWaitMs)) << card.meter.level;
 }
 
 TEST_F (CaptureOnJack, TheStatusAndItsPanelShowWholeLinesAndTheArrivalsTheIrsShow)
