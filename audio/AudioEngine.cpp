@@ -264,7 +264,10 @@ void AudioEngine::playMixFeed (const float* const* inputs, int numInputs, float*
     float* io[] = { s };
     // The convolver's output is finite; an unprepared one passes the block as it came, so the
     // block is checked again: a NaN or an infinity reaches no output and no spectrum.
+    const auto fadesBefore = convolver.crossfadesBegun();
     convolver.process (io, io, 1, m);
+    if (convolver.crossfadesBegun() != fadesBefore)
+        swapBlock.store (blocksPlayed.load (std::memory_order_relaxed) - 1, std::memory_order_release);
     if (! korvell::convolution::allFinite (s, m))
         std::fill_n (s, m, 0.0f);
     for (int i = 0; i < m; ++i)
@@ -288,6 +291,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         numOutputs = 0;
     if (n <= 0)
         return;
+    // Only this thread writes it: a plain store, no read-modify-write.
+    blocksPlayed.store (blocksPlayed.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 
     meter (inputs, numInputs, n);
 

@@ -146,6 +146,11 @@ public:
     // Raised at each device start, after the convolver is emptied; the message thread's upkeep
     // compares it with the last it saw.
     std::atomic<std::uint32_t> deviceStarts { 0 };
+    // The audio thread's blocks, counted as each begins, and the index of the block in which the
+    // convolver began its latest crossfade to a new IR set (-1 before the first): the block whose
+    // output first carries a new mix, whatever the message thread was doing meanwhile.
+    std::atomic<std::int64_t> blocksPlayed { 0 };
+    std::atomic<std::int64_t> swapBlock { -1 };
     std::vector<float> scratch;
     std::atomic<std::int32_t> monitorInput { 0 };
     RecordSlot recorder;

@@ -968,6 +968,8 @@ bool Convolver::process (const float* const* inputs, float* const* outputs, int 
             std::copy (oldOut, oldOut + run, y + done);
         else
         {
+            if (fadePosition == 0)
+                ++fadesBegun;
             const int b = 1 - a;
             headRun (b, first, run, newOut);
             addLevels (b, first, run, newOut);

@@ -117,6 +117,9 @@ public:
     int swapState() const noexcept { return swapStateWord.load (std::memory_order_acquire); }
     // Message thread: the store that hands a set written with setIr to the audio thread.
     void requestSwap() noexcept { swapStateWord.store (1, std::memory_order_release); }
+    // Audio thread: the crossfades whose first sample has been output, since construction. A
+    // caller that compares it around process() knows the call in which a new set began to sound.
+    std::uint32_t crossfadesBegun() const noexcept { return fadesBegun; }
 
     // Message thread: the set being played; stable while swapState() is 0.
     int activeSetIndex() const noexcept { return activeSet; }
@@ -133,6 +136,15 @@ public:
     // primes every level itself) and how many levels it primes.
     bool hasWorker() const noexcept { return worker.joinable(); }
     int workerLevelCount() const noexcept;
+    // Any thread: whether a level handed to the worker is still with it. A caller that waits for
+    // it before its next call gives the worker the time a device's period would.
+    bool workerBusy() const noexcept
+    {
+        for (const auto& h : handovers)
+            if (h.state.load (std::memory_order_acquire) == 1)
+                return true;
+        return false;
+    }
 
     // For tests, empty otherwise; set before the first prepare. The worker calls it before each
     // product it reads, once the product's spectrum buffer is pinned and the job is not
@@ -216,5 +228,6 @@ private:
     std::int32_t fadePosition = 0;
     std::int32_t fadeLength = 1;
     std::int32_t crossfadeSamples = 1;
+    std::uint32_t fadesBegun = 0;
 };
 }

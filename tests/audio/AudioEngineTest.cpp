@@ -603,8 +603,10 @@ TEST (EngineRealTime, CallbacksAllocateNothingAcrossAnIrSwap)
     ASSERT_TRUE (e.convolver.loadIr (ir.data(), static_cast<int> (ir.size()))); // message thread: may allocate
     const auto afterLoad = scope.allocations();
     // The swap, its crossfade and steady blocks; while the worker primes the new IR's large levels,
-    // the blocks come at a device's pace rather than back to back.
-    for (int i = 0; i < 2000 && e.convolver.swapState() != 0; ++i)
+    // the blocks come at a device's pace rather than back to back. The deadline only ends a swap
+    // that never completes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (e.convolver.swapState() != 0 && std::chrono::steady_clock::now() < deadline)
     {
         if (e.convolver.swapState() == 1)
             std::this_thread::sleep_for (std::chrono::microseconds (500));

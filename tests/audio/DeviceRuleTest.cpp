@@ -152,8 +152,9 @@ TEST_F (DeviceRuleOnJack, AppliesTheStoredOutputsWithinTheDevicesCount)
     for (const Case c : { Case { "1,3,9", "1,3" }, Case { "9", "0,1" }, Case { "2", "2" }, Case { "", "0,1" } })
     {
         EXPECT_TRUE (r.apply (jackSystem(), c.stored)) << c.stored << ": " << r.message;
-        ASSERT_TRUE (testwait::throughQueue());
-        EXPECT_EQ (r.activeOutputs(), c.active) << c.stored;
+        // The device's active outputs follow the server's notices of the connections, which come
+        // on the server's thread and then through the queue.
+        EXPECT_TRUE (testwait::until ([&r, &c] { return r.activeOutputs() == c.active; })) << c.stored << ": " << r.activeOutputs();
         EXPECT_EQ (r.lastApplied, jackSystem());
     }
 
@@ -161,7 +162,8 @@ TEST_F (DeviceRuleOnJack, AppliesTheStoredOutputsWithinTheDevicesCount)
     EXPECT_FALSE (r.apply ({ "JACK", "nosuch", "nosuch" }, "0,1"));
     EXPECT_EQ (r.message, "No such device: nosuch");
     EXPECT_EQ (r.current(), jackSystem());
-    EXPECT_EQ (r.activeOutputs(), "0,1");
+    EXPECT_TRUE (testwait::until ([&r] { return r.activeOutputs() == "0,1"; }))
+        << (manager.getCurrentAudioDevice() == nullptr ? "no device open" : r.activeOutputs());
 }
 
 TEST_F (DeviceRuleOnJack, RetriesOnTheBackOffScheduleOnly)

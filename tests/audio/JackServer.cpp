@@ -59,10 +59,14 @@ bool JackServer::start (int rate)
     ready = false;
     pid = spawn ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", std::to_string (rate), "-p", "256", "-C", "4", "-P", "4" },
                  true, true);
-    for (int attempt = 0; attempt < 100 && pid > 0 && ! ready; ++attempt)
+    // Asked until it answers or its process ends; the deadline only ends a server that hangs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (pid > 0 && ! ready && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
         ready = runToSuccess ({ "jack_lsp", "-s", serverName });
+        if (int status = 0; ! ready && waitpid (pid, &status, WNOHANG) == pid)
+            pid = -1;
     }
     return ready;
 }

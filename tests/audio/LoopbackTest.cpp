@@ -183,7 +183,7 @@ double Loopback::clipErrorDb (bool restart)
     engine.loop = false;
     InputTap tap (engine, clip.size() + ir.size() + 4 * kPeriod);
     manager.addAudioCallback (&tap);
-    EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > 0; }, 5000));
+    EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > 0; }));
     EXPECT_TRUE (engine.convolver.isReady());
     EXPECT_TRUE (engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())));
     if (restart)
@@ -193,9 +193,9 @@ double Loopback::clipErrorDb (bool restart)
         auto swapIn = [&] {
             engine.monitorInput = 3;
             EXPECT_TRUE (engine.mixFeed.state.arm (2));
-            EXPECT_TRUE (testwait::until ([&] { return engine.convolver.swapState() == 0; }, 5000)) << "the IR was not swapped in";
+            EXPECT_TRUE (testwait::until ([&] { return engine.convolver.swapState() == 0; })) << "the IR was not swapped in";
             engine.mixFeed.state.stop();
-            EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 5000));
+            EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }));
         };
         swapIn();
         const int before = tap.starts.load();
@@ -203,7 +203,7 @@ double Loopback::clipErrorDb (bool restart)
         manager.closeAudioDevice();
         EXPECT_GE (tap.stops.load(), 1);
         manager.restartLastAudioDevice();
-        EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > before && tap.blocks.load() > 0; }, 5000)) << "the device did not restart";
+        EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > before && tap.blocks.load() > 0; })) << "the device did not restart";
         EXPECT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
         EXPECT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
         // The restart emptied the convolver, as the IR was made for the old device's rate, and
@@ -218,7 +218,7 @@ double Loopback::clipErrorDb (bool restart)
     EXPECT_TRUE (engine.mixFeed.state.arm (1));
     EXPECT_TRUE (testwait::until ([&] { return engine.mixFeed.state.word() == 0u; }, 10000)) << "the clip did not end";
     const auto wanted = tap.filled.load() + static_cast<std::size_t> (2 * kPeriod); // the last block's way back
-    EXPECT_TRUE (testwait::until ([&] { return tap.filled.load() >= std::min (wanted, tap.kept.size()); }, 5000));
+    EXPECT_TRUE (testwait::until ([&] { return tap.filled.load() >= std::min (wanted, tap.kept.size()); }));
     manager.removeAudioCallback (&tap);
 
     const std::vector<double> clipD (clip.begin(), clip.end()), irD (ir.begin(), ir.end());

@@ -650,10 +650,13 @@ TEST_F (CaptureDuringExport, NeitherACaptureNorARiffStartsWhileTheLibraryIsExpor
 TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
 {
     auto& card = tab().cards[0];
-    // Once the noise stops the idle meters fall with the quiet inputs: nothing holds them up.
-    setLevels();
-    EXPECT_GT (card.meter.level, -30.0f);
-    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f && card.levelText.getText() == juce::String::fromUTF8 ("\xe2\x80\x94"); }, 6000))
+    // The noise lifts the meter; once it stops the idle meters fall with the quiet inputs: nothing
+    // holds them up. (Read after the noise stops, the meter may already have fallen a tick's worth.)
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    ASSERT_TRUE (testwait::until ([this, &card] { return tab().ready.ok[3] && card.meter.level > -30.0f; })) << card.meter.level;
+    ASSERT_TRUE (realinput::click (tab().noiseButton));
+    ASSERT_FALSE (tab().noiseButton.getToggleState());
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f && card.levelText.getText() == juce::String::fromUTF8 ("\xe2\x80\x94"); }, kSweepWaitMs))
         << card.meter.level << " " << card.levelText.getText();
     keepSnapshot (*main, "capture-meters-after-noise");
 
@@ -682,7 +685,7 @@ TEST_F (CaptureOnJack, TheReadoutsGoWithWhatTheyMeasured)
     ASSERT_TRUE (realinput::click (tab().noiseButton));
     ASSERT_TRUE (testwait::until ([&card] { return card.meter.level > -30.0f; })) << card.meter.level;
     Probe::devices (*main).closeAudioDevice();
-    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, 6000)) << card.meter.level;
+    ASSERT_TRUE (testwait::until ([&card] { return card.meter.level <= -60.0f; }, kSweepWaitMs)) << card.meter.level;
 }
 
 TEST_F (CaptureOnJack, TheStatusAndItsPanelShowWholeLinesAndTheArrivalsTheIrsShow)

@@ -583,16 +583,18 @@ TEST_F (AuditionOnJack, ARiffRecordedFromTheLiveInputIsSavedAndPlaysBack)
     ASSERT_EQ (page.diPicker.getText(), "Jack riff");
     Probe::togglePlay (*main);
     ASSERT_EQ (engine.mixFeed.state.kind(), 1);
+    // Some tapped block carries it, however many the message thread missed.
     float played = 0.0f;
     auto& block = Probe::spectrumBlock (*main);
-    for (int k = 0; k < 20 && played < 0.05f; ++k)
-    {
-        block.fill (std::numeric_limits<float>::quiet_NaN());
-        ASSERT_TRUE (testwait::until ([&block] { return ! std::isnan (block[0]); }));
+    block.fill (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE (testwait::until ([&] {
+        if (std::isnan (block[0]))
+            return false;
         for (const float v : block)
             played = std::max (played, std::abs (v));
-    }
-    EXPECT_GT (played, 0.05f);
+        block.fill (std::numeric_limits<float>::quiet_NaN());
+        return played > 0.05f;
+    })) << played;
     EXPECT_EQ (page.spectrum.liveCurve.size(), 256u) << "the analyser follows what plays";
     Probe::togglePlay (*main);
 }

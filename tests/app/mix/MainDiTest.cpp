@@ -373,11 +373,10 @@ TEST_F (DiClipsOnJack, EachRiffPlaysAndAStereoFileOfOppositeSidesPlaysAsSilence)
         picker.setSelectedId (id, juce::dontSendNotification);
         Probe::togglePlay (*main);
         ASSERT_TRUE (Probe::reviewTab (*main).playStop.playing);
-        // Some block of the first few carries the riff's notes.
+        // Some block that plays carries the riff's notes, however many the message thread missed.
         float loudest = 0.0f;
-        for (int k = 0; k < 8 && loudest < 0.01f; ++k)
-            loudest = std::max (loudest, peakOf (nextPlayedBlock()));
-        EXPECT_GT (loudest, 0.01f);
+        EXPECT_TRUE (testwait::until ([&] { return (loudest = std::max (loudest, peakOf (nextPlayedBlock()))) > 0.01f; }))
+            << loudest;
         EXPECT_LE (loudest, 0.5f + 1e-3f) << "the riff as it is, through the unit impulse";
         Probe::togglePlay (*main);
         EXPECT_FALSE (Probe::reviewTab (*main).playStop.playing);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace
@@ -59,7 +60,9 @@ protected:
 };
 
 // Two microphones a quarter period apart: their balance changes the waveform the clip plays
-// through, so every step of the second one's gain is heard.
+// through, so every step of the second one's gain is heard. Each step loads the new mix into the
+// convolver's idle set; the block in which the engine begins to fade to it is the first to carry
+// it, faded in over the convolver's 512 samples, whenever the audio thread reached it.
 TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
 {
     openJack();
@@ -70,7 +73,7 @@ TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
 
     auto& engine = Probe::engine (*main);
     ASSERT_TRUE (engine.convolver.isReady());
-    HookedTap tap (Probe::devices (*main), static_cast<std::size_t> (48000 * 30));
+    HookedTap tap (Probe::devices (*main), static_cast<std::size_t> (48000 * 30), &engine.blocksPlayed);
 
     // Play the clip through the mix, as the DI player hands it over.
     auto& link = Probe::link (*main);
@@ -81,30 +84,67 @@ TEST_F (MixOnJack, TheOutputFollowsAStripsGainWithinOneBlockWhileADiClipPlays)
     ASSERT_TRUE (main->sendMixLive());
     ASSERT_TRUE (testwait::until ([&engine] { return engine.convolver.swapState() == 0; }));
 
+    // The engine plays first on each device call and its output comes back one period later: the
+    // tap's block that holds engine block e is the one whose clock reads e + 2.
+    auto heardAt = [&tap] (std::int64_t engineBlock) {
+        for (int b = 0; b < tap.blocks.load() && static_cast<std::size_t> (b) < tap.clocks.size(); ++b)
+            if (tap.clocks[static_cast<std::size_t> (b)] == engineBlock + 2)
+                return b;
+        return -1;
+    };
+    auto waitForBlocks = [&tap] (int count) { return testwait::until ([&tap, count] { return tap.blocks.load() >= count; }); };
+
+    constexpr int kFade = vesk::AudioEngine::kCrossfadeSamples;
     auto& gain = page.strips[1]->gain;
     gain.onDragStart();
     for (const double db : { -12.0, -6.0, 0.0 })
     {
         // A steady stretch first: two blocks alike at the input, well after any swap.
+        ASSERT_TRUE (testwait::until ([&engine] { return engine.convolver.swapState() == 0; }));
         const int settled = tap.blocks.load() + 8;
-        ASSERT_TRUE (testwait::until ([&tap, settled] { return tap.blocks.load() > settled + 1; }));
+        ASSERT_TRUE (waitForBlocks (settled + 2));
         ASSERT_LT (difference (tap.block (settled), tap.block (settled + 1)), 1e-4) << "the output is steady before the change";
-        const auto* steady = tap.block (settled);
+        const std::vector<float> steady (tap.block (settled), tap.block (settled) + kPeriod);
 
-        const int gestureBlock = tap.blocks.load();
+        const auto swapsBefore = engine.swapBlock.load();
+        const auto playedBefore = engine.blocksPlayed.load();
         gain.setValue (db, juce::sendNotificationSync);
-        ASSERT_TRUE (testwait::until ([&tap, gestureBlock] { return tap.blocks.load() > gestureBlock + 6; }));
+        ASSERT_TRUE (testwait::until ([&engine, swapsBefore] { return engine.swapBlock.load() != swapsBefore; }))
+            << "the engine never took the set of " << db << " dB";
+        const auto swap = engine.swapBlock.load();
+        EXPECT_GE (swap, playedBefore) << "the new set began before the gesture";
 
-        int changed = -1;
-        for (int blk = settled + 1; blk < gestureBlock + 6 && changed < 0; ++blk)
-            if (difference (tap.block (blk), steady) > 0.01)
-                changed = blk;
-        ASSERT_GE (changed, 0) << "the output did not follow " << db << " dB";
-        EXPECT_GE (changed, gestureBlock) << "the output changed before the gesture";
-        // The block the engine plays after the gesture changes; it comes back one period later.
-        const int outputBlock = changed - 1;
-        EXPECT_LE (outputBlock - gestureBlock, 1) << "at " << db << " dB the output followed " << (outputBlock - gestureBlock)
-                                                  << " blocks after the gesture";
+        // The swap block and the fade's two periods after it, then two of the new steady output.
+        ASSERT_TRUE (testwait::until ([&] { return heardAt (swap) >= 0 && tap.blocks.load() > heardAt (swap) + 4; }))
+            << "engine block " << swap << " never came back";
+        const int at = heardAt (swap);
+        ASSERT_GT (at, settled);
+        EXPECT_EQ (engine.swapBlock.load(), swap) << "one swap for the step to " << db << " dB";
+        EXPECT_LT (difference (tap.block (at - 1), steady.data()), 1e-4) << "the block before the swap plays the old mix";
+        const auto* after = tap.block (at + 3);
+        ASSERT_LT (difference (after, tap.block (at + 4)), 1e-4) << "the output is steady after the fade";
+        ASSERT_GT (difference (after, steady.data()), 0.01) << "the mix at " << db << " dB sounds different";
+
+        // The swap block is the fade's first: from some sample in it, the smooth step from the old
+        // output to the new over kFade samples gives every sample of it and of the next two.
+        auto worstFrom = [&] (int start) {
+            double worst = 0.0;
+            for (int i = 0; i < 3 * kPeriod; ++i)
+            {
+                const float u = static_cast<float> (std::clamp (i - start, 0, kFade - 1)) / static_cast<float> (kFade - 1);
+                const float w = i < start ? 0.0f : u * u * (3.0f - 2.0f * u);
+                const auto k = static_cast<std::size_t> (i % kPeriod);
+                const float want = (1.0f - w) * steady[k] + w * after[k];
+                worst = std::max (worst, static_cast<double> (std::abs (tap.block (at)[i] - want)));
+            }
+            return worst;
+        };
+        int start = 0;
+        for (int f = 1; f < kPeriod; ++f)
+            if (worstFrom (f) < worstFrom (start))
+                start = f;
+        EXPECT_LT (worstFrom (start), 2e-4) << "at " << db << " dB the swap block and the two after it are no fade from the old mix";
+        EXPECT_GT (difference (tap.block (at), steady.data()), 2e-4) << "at " << db << " dB the swap block carries none of the new mix";
     }
     gain.onDragEnd();
     EXPECT_FALSE (tap.odd.load()) << "every block was one period";

@@ -71,6 +71,16 @@ double worstError (const std::vector<float>& got, const std::vector<double>& wan
     return worst;
 }
 
+// Waits until the worker has given back the level it was handed, as a device's period would let
+// it; the deadline only ends a worker that never does.
+void awaitWorker (const Convolver& c)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (c.workerBusy() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_FALSE (c.workerBusy()) << "the worker never finished its level";
+}
+
 // Feeds zeros, one sample a call, until a swap is primed and its fade is done.
 void settle (Convolver& c)
 {
@@ -78,8 +88,7 @@ void settle (Convolver& c)
     float* io[] = { &sample };
     for (int i = 0; i < 1 << 20 && c.swapState() != 0; ++i)
     {
-        if (i % 64 == 63 && c.swapState() == 1)
-            std::this_thread::sleep_for (std::chrono::microseconds (100)); // time for the worker
+        ASSERT_NO_FATAL_FAILURE (awaitWorker (c));
         ASSERT_TRUE (c.process (io, io, 1, 1));
     }
     ASSERT_EQ (c.swapState(), 0);
@@ -340,12 +349,12 @@ std::size_t checkSwap (const std::vector<float>& y, const std::vector<double>& b
     return SIZE_MAX;
 }
 
-// Calls as a device makes them while a swap waits: a sleep before each, so the worker that primes
-// the large levels runs beside the calls as it does beside a device.
+// Calls as a device makes them while a swap waits: each after the worker has done the level it
+// holds, so the worker that primes the large levels keeps up as it does beside a device.
 void pacedWhilePending (const Convolver& c)
 {
     if (c.swapState() == 1)
-        std::this_thread::sleep_for (std::chrono::microseconds (500));
+        awaitWorker (c);
 }
 }
 
@@ -414,11 +423,21 @@ TEST (Convolver, ASwapPrimesThenCrossfadesWithoutAGlitchForAnySplitOfCalls)
 
 TEST (Convolver, ALateWorkerDelaysTheChangeAndNeverTheSound)
 {
-    // Calls back to back, many times faster than a device makes them, run the largest level's
-    // periods by before the worker can finish its prime: every job it is handed may end void, and
-    // the old IR must play on exactly until the change is ready, however late.
+    // The worker held at its first read of the new IR while calls run four periods of the largest
+    // level by: every job it is handed ends void, and the old IR must play on exactly until the
+    // change is ready, however late. Let go, it primes the new IR and the change comes in.
     Convolver c;
+    std::atomic<bool> hold { false }, held { false };
+    c.beforeWorkerRead = [&hold, &held] (int, int, const float*, std::size_t) {
+        while (hold.load())
+        {
+            held = true;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    };
     ASSERT_TRUE (c.prepare (512, 524288, 512, 1));
+    if (! c.hasWorker())
+        GTEST_SKIP() << "no worker thread could be started";
     const auto first = noise (200000, 50), second = noise (200000, 51);
     const auto x = noise (12 * 32768, 52);
     ASSERT_TRUE (c.loadIr (first.data(), static_cast<int> (first.size())));
@@ -429,13 +448,29 @@ TEST (Convolver, ALateWorkerDelaysTheChangeAndNeverTheSound)
         if (at == 3 * 32768) // the first IR is in by then
         {
             ASSERT_EQ (c.swapState(), 0);
+            hold = true;
             ASSERT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
             swapAt = at;
         }
-        if (at < swapAt + 4 * 32768)
-            pacedWhilePending (c); // the first IR comes in; then four periods of the largest level unpaced
+        if (swapAt > 0 && at == swapAt + 4 * 32768)
+        {
+            EXPECT_EQ (c.swapState(), 1) << "no fade begins while the new IR's large levels are unprimed";
+            hold = false;
+        }
+        if (! hold)
+        {
+            ASSERT_NO_FATAL_FAILURE (pacedWhilePending (c));
+        }
         const auto part = run (c, std::vector<float> (x.begin() + static_cast<std::ptrdiff_t> (at), x.begin() + static_cast<std::ptrdiff_t> (at) + 4096), { 4096 });
         y.insert (y.end(), part.begin(), part.end());
+        if (at == swapAt && swapAt > 0)
+        {
+            // The first call handed the worker its levels: it is held at its first read.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (! held && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_TRUE (held) << "the worker was never handed the new IR";
+        }
     }
     EXPECT_EQ (c.swapState(), 0);
     const std::vector<double> xd (x.begin(), x.end());
