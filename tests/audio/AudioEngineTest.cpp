@@ -16,6 +16,7 @@
 
 using vesk::AudioEngine;
 using Slot = AudioEngine::SlotState;
+using testsignals::worstError;
 
 namespace
 {
@@ -421,18 +422,6 @@ std::vector<float> cabinet (AudioEngine& e)
 bool finite (const std::vector<float>& v)
 {
     return std::all_of (v.begin(), v.end(), [] (float x) { return std::isfinite (x); });
-}
-
-double worstError (const std::vector<float>& got, const std::vector<double>& want)
-{
-    double worst = 0;
-    for (std::size_t i = 0; i < got.size(); ++i)
-    {
-        const double error = std::abs (got[i] - want[i]);
-        if (! (error <= worst)) // a NaN is the worst of all
-            worst = error;
-    }
-    return worst;
 }
 
 // What the mix plays for a stream of blocks through h: silence for a block holding a NaN or an

@@ -29,4 +29,17 @@ inline std::vector<float> decayingNoise (std::size_t count, unsigned seed, float
         x[i] = amplitude * g (rng) * std::exp (-static_cast<float> (i) / decaySamples);
     return x;
 }
+
+// The largest distance of `got` from `want`, sample by sample; a NaN counts as the worst of all.
+inline double worstError (const std::vector<float>& got, const std::vector<double>& want)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        const double error = std::abs (got[i] - want[i]);
+        if (! (error <= worst)) // a NaN is the worst of all
+            worst = error;
+    }
+    return worst;
+}
 }

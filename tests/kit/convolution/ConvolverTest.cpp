@@ -31,6 +31,7 @@ using korvell::convolution::Convolver;
 namespace
 {
 using testsignals::noise;
+using testsignals::worstError;
 
 // The oracle: y[t] = sum h[k] x[t - k], the first output sample already carrying h[0].
 std::vector<double> direct (const std::vector<float>& x, const std::vector<float>& h)
@@ -57,18 +58,6 @@ std::vector<float> run (Convolver& c, const std::vector<float>& x, const std::ve
         at += static_cast<std::size_t> (n);
     }
     return y;
-}
-
-double worstError (const std::vector<float>& got, const std::vector<double>& want)
-{
-    double worst = 0;
-    for (std::size_t i = 0; i < got.size(); ++i)
-    {
-        const double error = std::abs (got[i] - want[i]);
-        if (! (error <= worst)) // a NaN is the worst of all
-            worst = error;
-    }
-    return worst;
 }
 
 // Waits until the worker has given back the level it was handed, as a device's period would let
@@ -603,12 +592,27 @@ TEST (Convolver, ACallMeetingANaNOrAnInfinityIsSilentAndTheNextStartFromAnEmptyH
     const auto wantFirst = direct (after, first), wantSecond = direct (after, second);
     for (const auto& k : cases)
     {
+        // The worker is held at its first read of the new IR, so the bad call surely comes while
+        // the swap is still being primed, however fast the worker would have been.
+        std::atomic<bool> hold { false };
         Convolver c;
+        c.beforeWorkerRead = [&hold] (int, int, const float*, std::size_t) {
+            while (hold.load())
+                std::this_thread::yield();
+        };
+        const struct Release
+        {
+            std::atomic<bool>& hold;
+            ~Release() { hold = false; }
+        } release { hold };
         ASSERT_TRUE (c.prepare (512, 524288, 64, 1));
+        if (k.duringSwap && ! c.hasWorker())
+            GTEST_SKIP() << "no worker thread could be started";
         loadNow (c, first);
         (void) run (c, before, { 64 });
         if (k.duringSwap)
         {
+            hold = true;
             ASSERT_TRUE (c.loadIr (second.data(), static_cast<int> (second.size())));
             (void) run (c, noise (64, 64), { 64 });
             ASSERT_EQ (c.swapState(), 1) << k.what;
@@ -626,7 +630,10 @@ TEST (Convolver, ACallMeetingANaNOrAnInfinityIsSilentAndTheNextStartFromAnEmptyH
                 ASSERT_EQ (v, 0.0f) << k.what;
         }
         if (k.duringSwap)
+        {
+            hold = false;
             settle (c);
+        }
         const auto y = run (c, after, { 64, 100, 7 });
         const auto& want = k.duringSwap ? wantSecond : wantFirst;
         EXPECT_LT (worstError (y, want), 2e-5 * std::sqrt (10000.0)) << k.what;
