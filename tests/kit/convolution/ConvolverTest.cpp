@@ -816,15 +816,20 @@ TEST (Convolver, TheAudioThreadNeverWritesTheSpectrumTheWorkerReads)
         }
     };
     // The largest level's job is handed over once the prime begins; noise fills the spectra.
-    while (true)
+    // Between two blocks the worker has the time a device's period would give it: it gives back
+    // its level or stops in the hook, however slow the machine.
+    const auto isStopped = [&] {
+        const std::lock_guard<std::mutex> hold (lock);
+        return stopped;
+    };
+    while (! isStopped())
     {
-        {
-            const std::lock_guard<std::mutex> hold (lock);
-            if (stopped)
-                break;
-        }
         ASSERT_LT (at, x.size() - 3 * 32768) << "the worker never read the largest level";
-        feed (512);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (c.workerBusy() && ! isStopped() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (! isStopped())
+            feed (512);
     }
     feed (2 * 32768);
     {
