@@ -69,8 +69,21 @@ protected:
         ASSERT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
         // Every port already meets the system's, so the patch switches no port on or off and the
         // device runs on; the client's notice of it comes through the queue.
-        ASSERT_TRUE (testwait::throughQueue());
+        ASSERT_TRUE (portsSettled());
         ASSERT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
+    }
+
+    // The framework's device reads its ports' connections as it opens, from a graph that may show
+    // its own connections a cycle late, and starts itself again once their notices come: waits
+    // until it counts both ports of each side as connected and no notice is left in the queue.
+    bool portsSettled()
+    {
+        const bool connected = testwait::until ([this] {
+            auto* device = manager.getCurrentAudioDevice();
+            return device != nullptr && device->getActiveInputChannels().countNumberOfSetBits() == 2
+                   && device->getActiveOutputChannels().countNumberOfSetBits() == 2;
+        });
+        return connected && testwait::throughQueue();
     }
 
     void TearDown() override { manager.closeAudioDevice(); }
@@ -206,9 +219,11 @@ double Loopback::clipErrorDb (bool restart)
         EXPECT_TRUE (testwait::until ([&] { return tap.starts.load() > before && tap.blocks.load() > 0; })) << "the device did not restart";
         EXPECT_TRUE (jack.connect ("JUCEJack:out_1", "JUCEJack:in_1"));
         EXPECT_TRUE (jack.connect ("JUCEJack:out_2", "JUCEJack:in_2"));
+        EXPECT_TRUE (portsSettled()) << "the device did not take in its ports' connections";
         // The restart emptied the convolver, as the IR was made for the old device's rate, and
-        // counted the start; the message thread then loads the IR made for the new one.
-        EXPECT_EQ (engine.deviceStarts.load(), startsBefore + 1);
+        // counted the start (the framework may have started its device once more as it took in
+        // the connections); the message thread then loads the IR made for the new one.
+        EXPECT_GE (engine.deviceStarts.load(), startsBefore + 1);
         EXPECT_EQ (engine.convolver.partitionsInSet (0) + engine.convolver.partitionsInSet (1), 0);
         EXPECT_TRUE (engine.convolver.loadIr (ir.data(), static_cast<int> (ir.size())));
         swapIn();
