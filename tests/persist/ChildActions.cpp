@@ -1,4 +1,5 @@
 #include "TestFolders.h"
+#include "tests/support/ClockPast.h"
 
 #include "kit/sql/OpenStore.h"
 #include "persist/Leftovers.h"
@@ -202,9 +203,7 @@ int childMain (const std::vector<std::string>& arguments)
         struct stat before {};
         if (fd < 0 || ::fstat (fd, &before) != 0)
             return 2;
-        for (timespec now {}; ::clock_gettime (CLOCK_REALTIME_COARSE, &now) == 0
-                              && (now.tv_sec < before.st_ctim.tv_sec || (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec <= before.st_ctim.tv_nsec));)
-            ::usleep (1000);
+        waitPastChangeTime (before); // so the rewrite gives it another status-change time
         for (std::size_t i = 3; i + 1 < arguments.size(); i += 2)
         {
             std::string bytes;

@@ -121,13 +121,20 @@ protected:
         return "  <VALUE name=\"library.path\" val=\"" + (data / "Volumes" / "Cabs" / "mine.cablibrary").string() + "\"/>\n";
     }
 
-    // Presses and lets go of the box's button with that text, as the pointer does.
-    static void click (juce::AlertWindow& box, const juce::String& text)
+    // The box's button with that text, or null.
+    static juce::TextButton* buttonOf (juce::Component& box, const juce::String& text)
     {
         juce::TextButton* button = nullptr;
         for (auto* child : box.getChildren())
             if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
                 button = b;
+        return button;
+    }
+
+    // Presses and lets go of the box's button with that text, as the pointer does.
+    static void click (juce::AlertWindow& box, const juce::String& text)
+    {
+        juce::TextButton* button = buttonOf (box, text);
         ASSERT_NE (button, nullptr) << text;
         const auto at = button->getLocalBounds().getCentre().toFloat();
         const auto event = [button, at] (juce::ModifierKeys mods)
@@ -333,10 +340,7 @@ TEST_F (ChainBentAfterShow, DamageFoundWithTheWindowUpIsSaidOfTheOpenLibraryAndH
     EXPECT_TRUE (bytesOf (remembered()) == atTheBox) << "nothing reached the file";
 
     // What the box offers works through the window: another library may be chosen.
-    juce::TextButton* choose = nullptr;
-    for (auto* child : box->getChildren())
-        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Choose another...")
-            choose = b;
+    juce::TextButton* choose = buttonOf (*box, "Choose another...");
     ASSERT_NE (choose, nullptr);
     ASSERT_TRUE (realinput::click (*choose));
     EXPECT_TRUE (testwait::until ([this] { return Probe::libraryChooser (*main) != nullptr; })) << "the file chooser opened";
@@ -401,10 +405,7 @@ TEST_F (DamagedInUse, AFailedPickAfterTheFoundFaultIsSaidOfThePickedFile)
         ASSERT_TRUE (Probe::libraryBoxText (*main).startsWith ("Reading back the library in use found a fault: "));
         auto* box = Probe::libraryWindow (*main);
         EXPECT_EQ (buttonTexts (*box).joinIntoString (" | "), c.buttons) << "the damaged library is the file that failed";
-        juce::TextButton* choose = nullptr;
-        for (auto* child : box->getChildren())
-            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Choose another...")
-                choose = b;
+        juce::TextButton* choose = buttonOf (*box, "Choose another...");
         ASSERT_NE (choose, nullptr);
         ASSERT_TRUE (realinput::click (*choose));
         ASSERT_TRUE (testwait::until ([this] { return Probe::libraryChooser (*main) != nullptr && Probe::libraryWindow (*main) == nullptr; }));

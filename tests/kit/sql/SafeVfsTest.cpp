@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "tests/support/ClockPast.h"
 
 #include "kit/sql/OpenStore.h"
 #include "kit/sql/SafeVfs.h"
@@ -132,9 +133,7 @@ TEST (SafeVfs, APinnedJournalIsPlayedOnlyWhileItsBytesAreTheOnesPinned)
     ASSERT_EQ (::fstat (file, &onto), 0);
     auto rewritten = before;
     rewritten.back() = static_cast<char> (rewritten.back() ^ 0x5a);
-    for (timespec now {}; ::clock_gettime (CLOCK_REALTIME_COARSE, &now) == 0
-                          && (now.tv_sec < onto.st_ctim.tv_sec || (now.tv_sec == onto.st_ctim.tv_sec && now.tv_nsec <= onto.st_ctim.tv_nsec));)
-        ::usleep (1000); // the clock past the file's status-change time, so the rewrite gives it another
+    waitPastChangeTime (onto); // so the rewrite gives it another status-change time
     ASSERT_EQ (::pwrite (file, rewritten.data() + rewritten.size() - 1, 1, static_cast<off_t> (rewritten.size() - 1)), 1);
     const struct timespec fileTimes[2] = { onto.st_atim, onto.st_mtim };
     ASSERT_EQ (::futimens (file, fileTimes), 0);
