@@ -65,7 +65,9 @@ bool JackPeer::quit (int signal)
     const bool ended = waitpid (pid, &status, 0) == pid;
     pid = -1;
     const Patchbay look;
-    return ended && look.running() && testwait::until ([&] { return look.ports (clientName) == 0; }, kPeerWaitMs);
+    // Its ports go at once; their connections as clients read them only at the server's next cycle.
+    return ended && look.running()
+           && testwait::withoutMessages ([&] { return look.ports (clientName) == 0 && look.linksTo (clientName) == 0; }, kPeerWaitMs);
 }
 
 Patchbay::Patchbay() : client (jack_client_open ("patchbay", JackNoStartServer, nullptr)) {}
@@ -78,16 +80,20 @@ Patchbay::~Patchbay()
 
 bool Patchbay::connect (const std::string& from, const std::string& to) const
 {
-    return client != nullptr && jack_connect (client, from.c_str(), to.c_str()) == 0;
+    return client != nullptr && jack_connect (client, from.c_str(), to.c_str()) == 0 && testwait::withoutMessages ([&]
+    {
+        auto* port = jack_port_by_name (client, from.c_str());
+        return port != nullptr && jack_port_connected_to (port, to.c_str()) != 0;
+    }, kPeerWaitMs);
 }
 
 bool Patchbay::isolate (const std::string& name) const
 {
     if (client == nullptr)
         return false;
-    // The server's graph as clients read it takes a change at its next cycle, which a loaded
-    // machine delays: the connections are broken again until none reads back.
-    return testwait::until ([&]
+    // A connection still on its way reads back a cycle late: what reads as connected is broken
+    // again until none is left.
+    return testwait::withoutMessages ([&]
     {
         for (const auto& port : names (portsOf (client, name)))
             if (auto* handle = jack_port_by_name (client, port.c_str()); handle != nullptr && jack_port_connected (handle) > 0)
@@ -107,6 +113,18 @@ int Patchbay::connections (const std::string& name) const
     if (client != nullptr)
         for (const auto& port : names (portsOf (client, name)))
             count += static_cast<int> (names (PortList (jack_port_get_all_connections (client, jack_port_by_name (client, port.c_str())))).size());
+    return count;
+}
+
+int Patchbay::linksTo (const std::string& name) const
+{
+    int count = 0;
+    if (client == nullptr)
+        return count;
+    const auto prefix = name + ":";
+    for (const auto& port : names (PortList (jack_get_ports (client, nullptr, nullptr, 0))))
+        for (const auto& other : names (PortList (jack_port_get_all_connections (client, jack_port_by_name (client, port.c_str())))))
+            count += other.rfind (prefix, 0) == 0 ? 1 : 0;
     return count;
 }
 

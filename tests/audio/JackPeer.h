@@ -19,7 +19,8 @@ public:
     bool running() const noexcept { return ready; }
     const std::string& name() const noexcept { return clientName; }
     // SIGTERM (its client closes) or SIGKILL (it leaves nothing behind but its ports, which the
-    // server drops once it learns): returns once the process ended and its ports are gone.
+    // server drops once it learns): returns once the process ended and its ports and their
+    // connections are gone, read back as Patchbay::connect's.
     bool quit (int signal);
 
 private:
@@ -38,13 +39,17 @@ public:
     Patchbay& operator= (const Patchbay&) = delete;
 
     bool running() const noexcept { return client != nullptr; }
+    // Connects two ports; returns once the server's graph reads the connection back, before any
+    // message is dispatched (testwait::withoutMessages).
     bool connect (const std::string& from, const std::string& to) const;
-    // Breaks every connection of the client's ports; true when none is left.
+    // Breaks every connection of the client's ports; true when none is left, read back as connect's.
     bool isolate (const std::string& client) const;
     // Waits until no port of the client reads as connected; false if one still does after 10 s.
     bool unconnected (const std::string& client) const;
     // The ports of the client.
     int ports (const std::string& client) const;
+    // The connections of every port to one of the client's, as the server's graph reads now.
+    int linksTo (const std::string& client) const;
 
 private:
     // The connections of the client's ports as the server's graph reads now.

@@ -1,5 +1,7 @@
 #include "tests/road/InputGain.h"
 
+#include "tests/support/Wait.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -42,7 +44,17 @@ bool InputGain::connect (const std::string& application)
         ok = jack_connect (client, (application + ":out_" + n).c_str(), ("road-gain:in_" + n).c_str()) == 0 && ok;
         ok = jack_connect (client, ("road-gain:out_" + n).c_str(), (application + ":in_" + n).c_str()) == 0 && ok;
     }
-    return ok;
+    return ok && testwait::withoutMessages ([&]
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto n = std::to_string (c + 1);
+            if (jack_port_connected_to (in[c], (application + ":out_" + n).c_str()) == 0
+                || jack_port_connected_to (out[c], (application + ":in_" + n).c_str()) == 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 int InputGain::process (unsigned int frames, void* self)

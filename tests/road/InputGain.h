@@ -19,7 +19,8 @@ public:
     InputGain& operator= (const InputGain&) = delete;
 
     bool running() const noexcept { return client != nullptr; }
-    // Output n of the application through the knob into its input n, for n = 1 and 2.
+    // Output n of the application through the knob into its input n, for n = 1 and 2; returns
+    // once the server's graph reads the connections back, before any message is dispatched.
     bool connect (const std::string& application);
 
     std::atomic<float> gain { 1.0f };

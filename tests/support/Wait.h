@@ -38,6 +38,25 @@ bool until (Condition&& condition, int deadlineMs = kDeadlineMs)
     }
 }
 
+// This thread, without dispatching a message: waits until `condition` holds or `deadlineMs`
+// have passed; returns whether it held. A change to JACK's graph waits so until it reads back.
+// The server makes a change current at its next cycle, which a loaded machine delays beyond the
+// one period JACK's client library waits for it; the framework's device reads its ports'
+// connections once, in the message that the change's notice posts, and read before that cycle
+// it keeps the old ones until the next change.
+template <typename Condition>
+bool withoutMessages (Condition&& condition, int deadlineMs = kDeadlineMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (deadlineMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
 // Message thread: waits until a message posted now has been delivered. The queue is first in,
 // first out, so everything posted before it has run by then: what a negative check looks for
 // would have happened.

@@ -937,6 +937,18 @@ protected:
                && vesk::connectedPorts (*device, false) == first (outputs) && Probe::deviceStartsSeen (*main) == starts;
     }
 
+    // What followed() compares, for a failure's message.
+    std::string seen()
+    {
+        auto* device = Probe::devices (*main).getCurrentAudioDevice();
+        if (device == nullptr)
+            return "no device";
+        return "connected inputs " + vesk::connectedPorts (*device, true).toString (2).toStdString() + ", outputs "
+               + vesk::connectedPorts (*device, false).toString (2).toStdString() + ", device starts "
+               + std::to_string (Probe::engine (*main).deviceStarts.load()) + ", seen " + std::to_string (Probe::deviceStartsSeen (*main))
+               + (device->isOpen() ? ", open" : ", closed") + (device->isPlaying() ? ", playing" : ", not playing");
+    }
+
     // The device is open as before with every input on the cards, places A and B on theirs, and
     // the sweep on its outputs; it plays while a port is patched.
     void expectDeviceAsChosen (const char* when, const std::string& outputs, bool patched)
@@ -973,18 +985,18 @@ TEST_P (APatchedPeerQuits, AndTheDeviceRunsOnWithItsInputsAndOutputsAndCaptures)
         ASSERT_TRUE (patchbay.connect (app + ":out_" + std::to_string (n), peer.name() + ":in_" + std::to_string (n)));
     for (int n = 1; n <= quit.peerOutputs; ++n)
         ASSERT_TRUE (patchbay.connect (peer.name() + ":out_" + std::to_string (n), app + ":in_" + std::to_string (n)));
-    ASSERT_TRUE (testwait::until ([&] { return followed (quit.peerOutputs, quit.peerInputs); })) << "the patch was not followed";
+    ASSERT_TRUE (testwait::until ([&] { return followed (quit.peerOutputs, quit.peerInputs); })) << "the patch was not followed: " << seen();
     expectDeviceAsChosen ("patched to the other program", outputs, true);
 
     ASSERT_TRUE (peer.quit (quit.signal));
     EXPECT_TRUE (patchbay.unconnected (app)) << "the application's ports are left with no connection";
-    ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); })) << "the quit was not followed";
+    ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); })) << "the quit was not followed: " << seen();
     expectDeviceAsChosen ("patched to nothing", outputs, false);
     keepSnapshot (*main, (std::string ("capture-after-peer-") + quit.how).c_str());
 
     // Patched back through the knob: a capture works on the same device.
     ASSERT_TRUE (knob->connect (app));
-    ASSERT_TRUE (testwait::until ([&] { return followed (2, 2); })) << "the knob's patch was not followed";
+    ASSERT_TRUE (testwait::until ([&] { return followed (2, 2); })) << "the knob's patch was not followed: " << seen();
     setLevels();
     ASSERT_TRUE (realinput::click (tab().captureButton));
     ASSERT_TRUE (testwait::until ([this] { return ! Probe::running (*main) && ! Probe::takes (*main).empty(); }, kSweepWaitMs))
@@ -993,7 +1005,7 @@ TEST_P (APatchedPeerQuits, AndTheDeviceRunsOnWithItsInputsAndOutputsAndCaptures)
 
     // No audio passes a device patched to nothing: a capture is refused, not left waiting for it.
     ASSERT_TRUE (patchbay.isolate (app));
-    ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); }));
+    ASSERT_TRUE (testwait::until ([&] { return followed (0, 0); })) << "the isolation was not followed: " << seen();
     ASSERT_TRUE (testwait::until ([this] { return tab().captureButton.isEnabled(); })) << tab().status.getText();
     ASSERT_TRUE (realinput::click (tab().captureButton));
     EXPECT_FALSE (Probe::running (*main));
