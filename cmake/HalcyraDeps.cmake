@@ -114,14 +114,17 @@ function(halcyra_embed)
   target_include_directories(${E_TARGET} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/generated")
 endfunction()
 
-# A GoogleTest binary registered with CTest. halcyra_test(name [FOCUS] [ALONE pattern] SOURCES ... LIBS ...)
+# A GoogleTest binary registered with CTest.
+# halcyra_test(name [FOCUS] [ALONE pattern] [JACK pattern] SOURCES ... LIBS ...)
 # FOCUS: its tests type into windows and rely on the keyboard focus, which another program's
 # window can take away: each test process runs on an X display of its own (tests/support/
 # OwnDisplay), and its tests run while no other test runs. ALONE: only the tests the GoogleTest
 # pattern names run while no other test runs (clicks through the display server need their window
-# alone on screen).
+# alone on screen). JACK: the tests the pattern names start a private JACK server, one at a time
+# per user (tests/audio/JackServer); CTest runs them one at a time too, so that none spends its
+# time limit waiting for another's server.
 function(halcyra_test name)
-  cmake_parse_arguments(T "GUI;FOCUS" "ALONE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;FOCUS" "ALONE;JACK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} halcyra_options GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
@@ -136,11 +139,25 @@ function(halcyra_test name)
   # In a debug build the framework reports a failed assertion or a leaked object on stderr and goes
   # on; either one fails the test.
   set(faults "JUCE Assertion failure|Leaked objects detected")
-  set(rest)
+  set(taken)
   if(T_ALONE)
     gtest_discover_tests(${name} TEST_FILTER "${T_ALONE}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}" RUN_SERIAL TRUE
       FAIL_REGULAR_EXPRESSION "${faults}")
-    set(rest TEST_FILTER "-${T_ALONE}")
+    list(APPEND taken "${T_ALONE}")
+  endif()
+  if(T_JACK)
+    set(jack_filter "${T_JACK}")
+    if(T_ALONE)
+      string(APPEND jack_filter "-${T_ALONE}")
+    endif()
+    gtest_discover_tests(${name} TEST_FILTER "${jack_filter}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}"
+      RUN_SERIAL ${serial} RESOURCE_LOCK jack FAIL_REGULAR_EXPRESSION "${faults}")
+    list(APPEND taken "${T_JACK}")
+  endif()
+  set(rest)
+  if(taken)
+    list(JOIN taken ":" taken_filter)
+    set(rest TEST_FILTER "-${taken_filter}")
   endif()
   gtest_discover_tests(${name} ${rest} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}" RUN_SERIAL ${serial}
     FAIL_REGULAR_EXPRESSION "${faults}")
