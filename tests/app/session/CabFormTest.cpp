@@ -1,5 +1,6 @@
 #include "../../persist/QueryLibrary.h"
 #include "../../support/Gui.h"
+#include "../../support/InputFocus.h"
 #include "../../support/Wait.h"
 #include "../../support/RealInput.h"
 #include "../../app/shell/Snapshot.h"
@@ -222,6 +223,9 @@ protected:
             return;
         form->addToDesktop (0);
         form->setVisible (true);
+        // A pop-up menu closes itself once it finds no window of the process holding the input
+        // focus: the form's window holds it, and the framework knows so, before a menu opens.
+        ASSERT_TRUE (inputfocus::hold (*form));
     }
 
     static juce::Component* modal() { return juce::Component::getCurrentlyModalComponent(); }
