@@ -2,14 +2,46 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#if JUCE_LINUX
+ #include <unistd.h>
+#endif
 
 namespace vesk
 {
 namespace
 {
 class KeptJackType;
+
+// The thread that runs this, as the kernel names it; 0 where no such name is read.
+int currentThread() noexcept
+{
+#if JUCE_LINUX
+    return static_cast<int> (::gettid());
+#else
+    return 0;
+#endif
+}
+
+// Waits until the given thread of this process has ended, or is the caller itself. The bound only
+// ends a wait for a thread that never ends.
+void waitUntilEnded (int thread)
+{
+    if (thread == 0 || thread == currentThread())
+        return;
+    const auto task = std::filesystem::path ("/proc/self/task") / std::to_string (thread);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    std::error_code error;
+    while (std::filesystem::exists (task, error) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
 
 // One JACK device as the manager sees it: every call goes to the framework's device, and the
 // manager's callback is passed on through this one, which learns so when the driver stops the
@@ -31,6 +63,8 @@ public:
     bool stoppedByDriver() const { return driverStopped.load (std::memory_order_acquire); }
     // The framework's device, once its driver stopped it, handed over to be let go.
     std::unique_ptr<juce::AudioIODevice> takeStopped() { return stoppedByDriver() ? std::move (inner) : nullptr; }
+    // The JACK thread that passes (or passed) on its server's stop, handed over once; 0 when none did.
+    int takeStopper() { return stopper.exchange (0, std::memory_order_acq_rel); }
 
     juce::StringArray getOutputChannelNames() override { return inner ? inner->getOutputChannelNames() : juce::StringArray(); }
     juce::StringArray getInputChannelNames() override { return inner ? inner->getInputChannelNames() : juce::StringArray(); }
@@ -223,6 +257,9 @@ private:
         // it stops for good when its server quit, and then it has forgotten its client (its rate
         // reads 0) on this same thread before it stops.
         const bool byServer = ! asking.load (std::memory_order_relaxed) && inner->getCurrentSampleRate() <= 0;
+        // Named first: what the manager does with the stop may open a client at once.
+        if (byServer)
+            stopper.store (currentThread(), std::memory_order_release);
         if (auto* callback = outer.load (std::memory_order_acquire))
             callback->audioDeviceStopped();
         // Last: from then on the message thread may let this device go.
@@ -249,6 +286,7 @@ private:
     std::atomic<juce::AudioIODeviceCallback*> outer { nullptr };
     std::atomic<bool> asking { false };
     std::atomic<bool> driverStopped { false };
+    std::atomic<int> stopper { 0 };
     bool opened = false;
 };
 
@@ -258,6 +296,11 @@ private:
 // joins its threads, in the next client it opens (a device list, a new device). From then on the
 // old device's ports are gone too, and a port notice still queued for it would read them: so it is
 // let go at once after that opening, before any message runs.
+//
+// That closing cancels the old client's threads wherever they are, at any instruction. The thread
+// that passes on a device's stop by its server (the manager's change message, the engine) would
+// die inside it, and the process abort or a lock it held stay held: so no client opens until each
+// such thread has ended. It ends soon after, as its server is gone.
 class KeptJackType final : public juce::AudioIODeviceType, private juce::AudioIODeviceType::Listener
 {
 public:
@@ -270,17 +313,21 @@ public:
     ~KeptJackType() override
     {
         if (! kept.empty())
+        {
+            letStoppersEnd();
             inner->scanForDevices();
+        }
         kept.clear();
         inner->removeListener (this);
     }
 
-    void keep (std::unique_ptr<juce::AudioIODevice> device) { kept.push_back (std::move (device)); }
+    void keep (std::unique_ptr<juce::AudioIODevice> device, int stopper) { kept.push_back ({ std::move (device), stopper }); }
     void add (KeptJackDevice& device) { live.push_back (&device); }
     void remove (KeptJackDevice& device) { live.erase (std::remove (live.begin(), live.end(), &device), live.end()); }
 
     void scanForDevices() override
     {
+        letStoppersEnd();
         inner->scanForDevices();
         letStoppedGo();
     }
@@ -298,12 +345,28 @@ public:
 
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
+        letStoppersEnd();
         std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputName, inputName));
         letStoppedGo();
         return device != nullptr ? new KeptJackDevice (std::move (device), *this) : nullptr;
     }
 
 private:
+    struct Kept
+    {
+        std::unique_ptr<juce::AudioIODevice> device;
+        int stopper = 0;
+    };
+
+    // Right before a client opens.
+    void letStoppersEnd()
+    {
+        for (auto& k : kept)
+            waitUntilEnded (std::exchange (k.stopper, 0));
+        for (auto* device : live)
+            waitUntilEnded (device->takeStopper());
+    }
+
     // Right after a client was opened: every device stopped by its server goes, held or not.
     void letStoppedGo()
     {
@@ -315,7 +378,7 @@ private:
     void audioDeviceListChanged() override { callDeviceChangeListeners(); }
 
     std::unique_ptr<juce::AudioIODeviceType> inner;
-    std::vector<std::unique_ptr<juce::AudioIODevice>> kept;
+    std::vector<Kept> kept;
     std::vector<KeptJackDevice*> live;
 };
 
@@ -334,7 +397,7 @@ KeptJackDevice::~KeptJackDevice()
     // when its server quits): kept until the next client opens. One that never had a client reads
     // the same and is kept too, at no cost.
     if (stoppedByDriver() || inner->getCurrentSampleRate() <= 0)
-        type.keep (std::move (inner));
+        type.keep (std::move (inner), takeStopper());
     else
         close();
 }

@@ -1,11 +1,20 @@
 #include "audio/AudioDevices.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // The app's JACK driver over a driver of the test's own that behaves as the framework's JACK
 // device does: it counts as active only its connected ports and passes the callback only theirs,
@@ -154,7 +163,11 @@ class Driver final : public juce::AudioIODeviceType
 {
 public:
     explicit Driver (Events& e) : juce::AudioIODeviceType ("JACK"), events (e) {}
-    void scanForDevices() override {}
+    void scanForDevices() override
+    {
+        if (onScan)
+            onScan();
+    }
     juce::StringArray getDeviceNames (bool) const override { return { "system" }; }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
@@ -167,6 +180,7 @@ public:
 
     Events& events;
     DriversDevice* made = nullptr;
+    std::function<void()> onScan; // stands for the client the framework's driver opens to look
 };
 
 // The manager's side: what the callback was given, and what it wrote (output n writes 10 + n).
@@ -320,4 +334,71 @@ TEST_F (JackDriver, AServerStopBeingPassedOnKeepsTheDriversDevice)
     listener.onStopped = nullptr;
     type->scanForDevices();
     EXPECT_TRUE (events.gone) << "let go at the next look once its stop was passed on";
+}
+
+namespace
+{
+// Whether the thread sleeps in a timed sleep: the kernel names the system call a sleeping thread
+// is in; of a thread that runs it says "running".
+bool sleepsTimed (pid_t tid)
+{
+    std::ifstream in ("/proc/self/task/" + std::to_string (tid) + "/syscall");
+    std::string number;
+    if (! (in >> number) || number == "running")
+        return false;
+    const long call = std::stol (number);
+#ifdef SYS_nanosleep
+    if (call == SYS_nanosleep)
+        return true;
+#endif
+    return call == SYS_clock_nanosleep;
+}
+}
+
+// JACK's client library closes the clients of a server that quit in the next client the process
+// opens, and cancels their threads wherever they are. The thread that passed the device's stop on
+// (JACK's own, here the test's) must have ended before a look for devices opens a client.
+TEST_F (JackDriver, ALookForDevicesWaitsUntilTheThreadThatPassedAServerStopOnHasEnded)
+{
+    openDevice (bits ({ 0, 1 }), bits ({ 0, 1 }));
+    std::atomic<bool> stopPassed { false }, release { false }, stopperRuns { true }, looked { false };
+    bool lookedWhileTheStopperRan = false;
+    listener.onStopped = [&] { stopPassed = true; };
+    driver->onScan = [&] { lookedWhileTheStopperRan = stopperRuns.load(); };
+
+    std::thread stopper ([&]
+    {
+        inner().serverQuits();
+        // JACK's own code after the stop, until the test lets it end.
+        while (! release.load())
+            std::this_thread::yield();
+        stopperRuns = false;
+    });
+    if (! testwait::withoutMessages ([&] { return stopPassed.load(); }))
+    {
+        release = true;
+        stopper.join();
+        FAIL() << "the stop was not passed on";
+    }
+
+    std::atomic<pid_t> lookerThread { 0 };
+    std::thread looker ([&]
+    {
+        lookerThread = static_cast<pid_t> (::gettid());
+        type->scanForDevices();
+        looked = true;
+    });
+    // The look either went ahead at once or waits, asleep, for the stopper.
+    bool waits = false;
+    EXPECT_TRUE (testwait::withoutMessages ([&]
+    {
+        waits = lookerThread.load() != 0 && sleepsTimed (lookerThread.load());
+        return waits || looked.load();
+    }));
+    release = true;
+    looker.join();
+    stopper.join();
+    EXPECT_TRUE (waits) << "the look went ahead while the stopper ran";
+    EXPECT_FALSE (lookedWhileTheStopperRan);
+    EXPECT_TRUE (events.gone) << "let go at that look, once its stop was passed on";
 }
