@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <numeric>
 
 namespace vesk::testing
 {
@@ -64,6 +67,42 @@ std::vector<std::int32_t> samples24 (const juce::File& file)
     return out;
 }
 
+namespace
+{
+// sox's rate conversion of a WAV file, on the grid of the application's converter. That one puts
+// output sample e at input position (e + 0.5) * src / dst - 0.5 (sample centres meet); sox lets
+// sample 0 of both meet. So sox goes up to a rate on which every such position is a whole sample,
+// shifts the grid there, and comes down to dst: the pass band stays 95 % of the lower rate's
+// Nyquist frequency, as in the application. The shift cuts into silence put before the file, never
+// into the IR's own ringing, and the silence comes off the result in whole samples.
+std::vector<float> soxAtCentres (const juce::File& wav, int src, int dst)
+{
+    const long long a = 2LL * src, b = 2LL * dst, offset = static_cast<long long> (src) - dst;
+    const auto up = b / std::gcd (b, std::gcd (a, std::llabs (offset)));
+    const auto step = a * up / b, shift = offset * up / b;
+    const long long whole = src / std::gcd (src, dst); // input samples that make whole output ones
+    const auto silence = whole * ((1000 + whole - 1) / whole);
+    const auto cut = (shift % step + step) % step;
+    const auto lead = (silence * up + shift - cut) / step;
+
+    juce::StringArray command { "sox", "-D", wav.getFullPathName(), "-t", "f32" };
+    const juce::TemporaryFile raw (".f32");
+    command.add (raw.getFile().getFullPathName());
+    command.addArray ({ "pad", juce::String (silence) + "s", "rate", "-v", juce::String (src * up), "trim", juce::String (cut) + "s" });
+    command.addArray ({ "rate", "-v", juce::String (dst), "trim", juce::String (lead) + "s" });
+
+    juce::ChildProcess child;
+    EXPECT_TRUE (child.start (command, juce::ChildProcess::wantStdErr)) << command.joinIntoString (" ");
+    const auto said = child.readAllProcessOutput();
+    EXPECT_TRUE (child.waitForProcessToFinish (60000) && child.getExitCode() == 0) << command.joinIntoString (" ") << "\n" << said;
+    juce::MemoryBlock bytes;
+    raw.getFile().loadFileAsData (bytes);
+    std::vector<float> out (bytes.getSize() / sizeof (float));
+    std::memcpy (out.data(), bytes.getData(), out.size() * sizeof (float));
+    return out;
+}
+}
+
 void expectDeliverableTree (const juce::File& folder, int takeRate)
 {
     std::map<std::string, std::int64_t> files;
@@ -73,6 +112,7 @@ void expectDeliverableTree (const juce::File& folder, int takeRate)
 
     const std::map<std::string, int> rates { { "44.1kHz", 44100 }, { "48kHz", 48000 }, { "96kHz", 96000 } };
     std::map<std::string, int> perFolder;
+    std::vector<std::string> resampledMixes;
     int mixFiles = 0;
     for (const auto& [path, size] : files)
     {
@@ -108,16 +148,48 @@ void expectDeliverableTree (const juce::File& folder, int takeRate)
             std::int32_t peak = 0;
             for (const auto s : samples)
                 peak = std::max (peak, std::abs (s));
-            // Full scale is 2^23. Away from the take's rate the resampler's low-pass moves the peak of a
-            // broadband IR (a loopback's is nearly one sample) by several percent either way.
+            // Full scale is 2^23.
             if (rate == takeRate)
                 EXPECT_NEAR (peak, 0.98 * 8388608, 1.0) << path;
             else
-                EXPECT_NEAR (peak, 0.98 * 8388608, 0.15 * 8388608) << path;
+                resampledMixes.push_back (path);
         }
     }
     EXPECT_EQ (mixFiles, 6);
     for (const auto& [where, count] : perFolder)
         EXPECT_EQ (count, 3) << where;
+
+    // Away from the take's rate the peak of a broadband IR (a loopback's is nearly one sample) lands
+    // anywhere from 0.6 to 0.9 of the take's, by where the IR's arrival falls between the new
+    // samples; which sample the onset cut puts the arrival on can move with the recording's noise.
+    // So each such mix is held against sox's conversion of the take's own 500 ms mix, sample by
+    // sample. On single-sample IRs at any arrival the two converters differ by at most 0.7 % of full
+    // scale; a gain 2 % off, or the grid of a converter that lets sample 0 meet (half a sample off
+    // at 96 kHz), is above 1 %.
+    const auto takeFolder = std::find_if (rates.begin(), rates.end(), [takeRate] (const auto& r) { return r.second == takeRate; });
+    ASSERT_NE (takeFolder, rates.end());
+    for (const auto& path : resampledMixes)
+    {
+        const auto parts = juce::StringArray::fromTokens (juce::String (path), "/", "");
+        const auto source = folder.getChildFile (juce::String (takeFolder->first)).getChildFile ("500ms").getChildFile (parts[2]);
+        ASSERT_TRUE (source.existsAsFile()) << source.getFullPathName();
+        const int rate = rates.at (parts[0].toStdString());
+        const auto outside = soxAtCentres (source, takeRate, rate);
+        const auto ours = samples24 (folder.getChildFile (juce::String (path)));
+        // Leave out the ends: both files fade their last 64 samples, each before or after its own
+        // conversion, and the kernel reaches 64 input samples into the fade.
+        const auto tail = static_cast<std::size_t> (std::ceil (3.0 * 64 * rate / takeRate)) + 2;
+        const auto compared = std::min (ours.size() - 64, outside.size() - tail);
+        ASSERT_GT (compared, ours.size() / 2) << path << ": sox gave " << outside.size() << " samples";
+        double worst = 0.0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < compared; ++i)
+            if (const auto d = std::abs (ours[i] / 8388608.0 - outside[i]); d > worst)
+            {
+                worst = d;
+                at = i;
+            }
+        EXPECT_LT (worst, 0.01) << path << ": at sample " << at << " " << ours[at] / 8388608.0 << ", sox " << outside[at];
+    }
 }
 }

@@ -22,6 +22,7 @@ std::vector<std::int32_t> samples24 (const juce::File& file);
 // The export of a take of two microphones at 2048 samples and 500 ms, 44.1, 48 and 96 kHz, per
 // microphone and mixed: 18 files, three in every rate and length folder, each read back by soxi
 // and sndfile-info as mono 24-bit PCM at its rate and length, each ending on a silent sample,
-// the mix peaking at 0.98 of full scale at the take's own rate (near it at the others).
+// the mix peaking at 0.98 of full scale at the take's own rate and, at the others, matching sox's
+// conversion of that mix.
 void expectDeliverableTree (const juce::File& folder, int takeRate);
 }
