@@ -1558,13 +1558,18 @@ TEST_F (MisleadingFile, EveryOpeningOfAnExistingFileReadsItsSamplesAfterwardsWit
     EXPECT_EQ (fresh.samplesCheck(), LibraryInUse::SamplesCheck::none);
 }
 
-TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOpens)
+// A first start stopped before its first write, then after each of SQLite's writes in turn, until a
+// start that was not stopped made the library whole. The stops are dealt out over shards, shard k
+// taking k, k + kShards, ..., so that each test holds a part of them (a first start makes some 340
+// writes) and the sanitizer builds on a loaded machine keep every test far inside its time limit.
+constexpr int kShards = 8;
+class FirstStartStopped : public MisleadingFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P (FirstStartStopped, AfterAnyOfItsWritesLeavesALibraryTheNextStartOpens)
 {
-    // Killed before its first write, then after each of SQLite's writes in turn, until a start
-    // that was not stopped made the library whole.
     constexpr int kMostWrites = 1000; // a first start makes far fewer; only ends a start that never stops writing
-    int writes = 0;
-    for (;; ++writes)
+    int writes = GetParam();
+    for (;; writes += kShards)
     {
         ASSERT_LT (writes, kMostWrites) << "the first start never ended";
         const auto path = (data / ("start-" + std::to_string (writes)) / "library.db").string();
@@ -1587,9 +1592,14 @@ TEST_F (MisleadingFile, AFirstStartKilledAtAnyMomentLeavesALibraryTheNextStartOp
         ASSERT_TRUE (next.ok()) << "after " << writes << " writes: " << next.failure().message << " [" << next.failure().detail << "]";
         EXPECT_GT (scalar (path, "SELECT count(*) AS v FROM sqlite_schema WHERE name = 'take'"), 0) << writes;
     }
-    EXPECT_GT (writes, 1) << "the first start was stopped at no write";
+    EXPECT_GE (writes, kShards) << "the first start was not stopped where it was told";
+}
 
-    // Killed once the first page of the new library reached the file, its journal emptying it.
+INSTANTIATE_TEST_SUITE_P (MisleadingFile, FirstStartStopped, ::testing::Range (0, kShards));
+
+TEST_F (MisleadingFile, AFirstStartKilledOnceItsFirstPageReachedTheFileLeavesALibraryTheNextStartOpens)
+{
+    // The journal empties the new library's first page.
     const auto path = (data / "stopped" / "library.db").string();
     const auto journal = killedMidWrite ({ "make-stopped", path });
     ASSERT_GT (fs::file_size (path), 0u);
