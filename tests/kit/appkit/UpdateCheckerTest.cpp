@@ -33,6 +33,7 @@ struct Exchange
     bool blockInConnect = false; // waits in connect until cancelled
     std::atomic<bool> cancelled { false };
     std::atomic<int> made { 0 };
+    std::atomic<bool> inConnect { false }; // the request got as far as its connect
     std::mutex mutex;
     std::condition_variable wake;
 };
@@ -43,6 +44,7 @@ public:
     explicit FakeRequest (Exchange& e) : exchange (e) {}
     bool connect() override
     {
+        exchange.inConnect = true;
         if (exchange.blockInConnect)
         {
             std::unique_lock<std::mutex> hold (exchange.mutex);
@@ -512,7 +514,9 @@ TEST_F (CheckerTest, DestroyingCancelsTheRequestInFlight)
     {
         UpdateChecker checker (siteConfig());
         checker.check ([&] (UpdateChecker::Result) { called = true; });
-        ASSERT_TRUE (testwait::until ([&] { return exchange.made.load() == 1; }));
+        // In connect, not only made: a checker that goes before its request is in flight never
+        // sends it, and has nothing to cancel.
+        ASSERT_TRUE (testwait::until ([&] { return exchange.inConnect.load(); }));
     }
     EXPECT_TRUE (exchange.cancelled.load());
     ASSERT_TRUE (testwait::throughQueue()); // an answer posted before the checker went has come by now
