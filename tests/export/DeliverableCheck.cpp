@@ -179,6 +179,7 @@ void expectDeliverableTree (const juce::File& folder, int takeRate)
         // Leave out the ends: both files fade their last 64 samples, each before or after its own
         // conversion, and the kernel reaches 64 input samples into the fade.
         const auto tail = static_cast<std::size_t> (std::ceil (3.0 * 64 * rate / takeRate)) + 2;
+        ASSERT_GT (outside.size(), tail) << path << ": sox gave " << outside.size() << " samples";
         const auto compared = std::min (ours.size() - 64, outside.size() - tail);
         ASSERT_GT (compared, ours.size() / 2) << path << ": sox gave " << outside.size() << " samples";
         double worst = 0.0;
